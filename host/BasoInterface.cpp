@@ -1,0 +1,146 @@
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "host/Baso.h"
+#include "script/KAMOContextGlobals.h"
+#include "script/KAMOLuaRuntime.h"
+#include "util/RKVfs.h"
+
+namespace {
+
+struct ContextHolder {
+  KAMOContextGlobals* globals;
+  ~ContextHolder() { KAMOContextGlobals::Destroy(globals); }
+};
+
+int32_t gLastContextId = 0;
+std::map<int32_t, std::unique_ptr<ContextHolder>>* gContextMap = nullptr;
+
+// What the host interface keeps until the simulation, graphics and input
+// singletons take these over.
+struct HostState {
+  double simStep = 1.0 / 60.0;
+  int viewWidth = 0;
+  int viewHeight = 0;
+  BASOOpenWindowFunc openWindow = nullptr;
+  BASOEnterFullscreenFunc enterFullscreen = nullptr;
+  BASOExitFullscreenFunc exitFullscreen = nullptr;
+};
+HostState gHost;
+
+// Raw deflate (no zlib header); whatever the inflater yields replaces the data.
+std::vector<char> inflateRaw(const std::vector<char>& input) {
+  std::vector<char> output;
+  z_stream stream{};
+  if (inflateInit2(&stream, -15) != Z_OK) return output;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  stream.avail_in = static_cast<uInt>(input.size());
+  char piece[16384];
+  int result = Z_OK;
+  while (result == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(piece);
+    stream.avail_out = sizeof piece;
+    result = inflate(&stream, Z_NO_FLUSH);
+    output.insert(output.end(), piece, piece + (sizeof piece - stream.avail_out));
+    if (result == Z_BUF_ERROR && stream.avail_in == 0) break;  // truncated input
+    if (result == Z_BUF_ERROR) result = Z_OK;
+  }
+  inflateEnd(&stream);
+  return output;
+}
+
+void runSource(KAMOLuaState& state, const char* bytes, size_t length) {
+  // Source text ends at its first zero byte, but never beyond the given size.
+  const void* zero = std::memchr(bytes, 0, length);
+  size_t textLength = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : length;
+  int status = luaL_loadbuffer(state, bytes, textLength, bytes);
+  if (status != 0) {
+    state.ReportErrorStatus(status);
+    return;
+  }
+  state.CallWithTraceback(0, 0);
+}
+
+}  // namespace
+
+void baso_app_initialize() {
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  rk_vfs_initialize();
+  if (!gContextMap) gContextMap = new std::map<int32_t, std::unique_ptr<ContextHolder>>;
+}
+
+void baso_app_finalize() {
+  if (gContextMap) {
+    gContextMap->clear();  // ascending id order
+    delete gContextMap;
+    gContextMap = nullptr;
+  }
+  rk_vfs_finalize();
+}
+
+int32_t baso_create_context() {
+  KAMOContextGlobals* globals = KAMOContextGlobals::Create();
+  std::unique_ptr<ContextHolder> holder(new ContextHolder{globals});
+  int32_t id = ++gLastContextId;
+  if (gContextMap) (*gContextMap)[id] = std::move(holder);
+  KAMOContextGlobals::SetCurrent(globals);
+
+  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Affirm();
+  runtime->OpenState();
+  runtime->OpenStandardLibraries();
+  return id;
+}
+
+lua_State* baso_get_lua_state() {
+  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
+  return runtime ? runtime->GetMainState().Get() : nullptr;
+}
+
+void baso_run_data(const void* data, size_t size, int dataType, int compression) {
+  if (size == 0 || !data) return;
+  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
+  if (!runtime || !runtime->GetMainState().IsValid()) return;
+
+  std::vector<char> buffer(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+  if (compression == BASO_DATA_DEFLATED) buffer = inflateRaw(buffer);
+  if (buffer.empty()) return;
+
+  KAMOScopedLuaState state = runtime->GetScopedState();
+  if (dataType == BASO_DATA_CHUNK) {
+    state.LoadStringAndCall(buffer.data(), buffer.size());
+  } else if (dataType == BASO_DATA_SOURCE) {
+    runSource(state, buffer.data(), buffer.size());
+  }
+}
+
+void baso_update() {}
+void baso_render() {}
+double baso_get_sim_step() { return gHost.simStep; }
+void baso_detect_gfx_context() {}
+void baso_set_screen_size(int, int) {}
+
+void baso_set_view_size(int width, int height) {
+  gHost.viewWidth = width;
+  gHost.viewHeight = height;
+}
+
+void baso_enqueue_button_event(uint8_t, uint8_t, bool) {}
+void baso_enqueue_keyboard_event(uint8_t, uint8_t, uint32_t, bool) {}
+void baso_enqueue_pointer_event(uint8_t, uint8_t, int32_t, int32_t) {}
+void baso_reserve_input_devices(uint8_t) {}
+void baso_reserve_input_device_sensors(uint8_t, uint8_t) {}
+void baso_set_input_configuration_name(const char*) {}
+void baso_set_input_device(uint8_t, const char*) {}
+void baso_set_input_device_button(uint8_t, uint8_t, const char*) {}
+void baso_set_input_device_keyboard(uint8_t, uint8_t, const char*) {}
+void baso_set_input_device_pointer(uint8_t, uint8_t, const char*) {}
+
+void baso_set_func_enter_fullscreen(BASOEnterFullscreenFunc func) { gHost.enterFullscreen = func; }
+void baso_set_func_exit_fullscreen(BASOExitFullscreenFunc func) { gHost.exitFullscreen = func; }
+void baso_set_func_open_window(BASOOpenWindowFunc func) { gHost.openWindow = func; }

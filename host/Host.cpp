@@ -1,0 +1,206 @@
+#include "host/Host.h"
+
+#include <SDL_image.h>
+#include <SDL_opengl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/Baso.h"
+#include "platform/PlatformUserFolders.h"
+
+namespace {
+
+SDL_Window* gWindow = nullptr;
+int gWindowTop = kMinimumWindowTop;
+int gDisplayWidth = kWindowedWidth;
+int gDisplayHeight = kWindowedHeight;
+
+constexpr const char* kIconPath = "assets/images/ZAZ/Mistvale.ico";
+
+bool desktopSessionPresent() {
+  if (const char* headless = std::getenv("KAMO_HEADLESS")) {
+    if (*headless && std::strcmp(headless, "0") != 0) return false;
+  }
+  if (const char* driver = std::getenv("SDL_VIDEODRIVER")) {
+    if (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) return false;
+  }
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+void setWindowIcon() {
+  // Read straight from the working folder, not through the file layer.
+  SDL_RWops* file = SDL_RWFromFile(kIconPath, "rb");
+  if (!file) return;
+  if (SDL_Surface* icon = IMG_LoadICO_RW(file)) {
+    SDL_SetWindowIcon(gWindow, icon);
+    SDL_FreeSurface(icon);
+  }
+  SDL_RWclose(file);
+}
+
+}  // namespace
+
+SDL_Window* host_window() { return gWindow; }
+
+void host_show_error(const char* title, const char* text) {
+  std::fprintf(stderr, "%s: %s\n", title, text ? text : "");
+  std::fflush(stderr);
+  if (desktopSessionPresent()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+}
+
+int host_window_top(int displayHeight) {
+  if (displayHeight <= kMinimumWindowTop + kWindowedHeight) return kMinimumWindowTop;
+  int top = (displayHeight - kWindowedHeight) / 2;
+  return top < kMinimumWindowTop ? kMinimumWindowTop : top;
+}
+
+uint32_t host_frame_delay_ms(double simStep, uint32_t elapsedMs) {
+  uint32_t frameLength = static_cast<uint32_t>(simStep * 1000.0);
+  return elapsedMs < frameLength ? frameLength - elapsedMs : 0;
+}
+
+void host_init() {
+  platform_default_appdata();
+  SDL_SetHintWithPriority("SDL_RENDER_VSYNC", "1", SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0", SDL_HINT_OVERRIDE);
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER |
+               SDL_INIT_EVENTS) != 0) {
+    host_show_error("Unable to initialize SDL", SDL_GetError());
+    std::exit(1);
+  }
+  baso_app_initialize();
+  host_call_module_app_hooks();
+  baso_create_context();
+  host_init_modules();
+  host_run_boot_script();
+
+  baso_set_input_configuration_name("SDL");
+  baso_reserve_input_devices(1);
+  baso_set_input_device(0, "device");
+  baso_reserve_input_device_sensors(0, 4);
+  baso_set_input_device_keyboard(0, 0, "keyboard");
+  baso_set_input_device_pointer(0, 1, "pointer");
+  baso_set_input_device_button(0, 2, "mouseLeft");
+
+  baso_set_func_enter_fullscreen(host_enter_fullscreen);
+  baso_set_func_exit_fullscreen(host_exit_fullscreen);
+  baso_set_func_open_window(host_open_window);
+  std::atexit(host_shutdown);
+}
+
+int host_main(int, char**) {
+  host_init();
+  host_run_game_scripts();
+  if (gWindow) host_main_loop();
+  return 0;
+}
+
+void host_open_window(const char* title, int width, int height) {
+  if (gWindow) return;  // one window per process; later requests are ignored
+  gWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  SDL_GLContext context = gWindow ? SDL_GL_CreateContext(gWindow) : nullptr;
+  if (!context) {
+    host_show_error("Could not get OpenGL context.", SDL_GetError());
+    // A failure, so the exit status says so.
+    std::exit(1);
+  }
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version || std::strlen(version) < 3) std::exit(-1);
+  std::printf("OpenGL version: %d.%d \n", version[0] - '0', version[2] - '0');
+  std::fflush(stdout);
+  SDL_GL_SetSwapInterval(1);  // fails under a virtual display; harmless
+
+  baso_detect_gfx_context();
+  baso_set_screen_size(width, height);
+  host_query_display();
+  SDL_SetWindowPosition(gWindow, SDL_WINDOWPOS_CENTERED, gWindowTop);
+  SDL_ShowCursor(0);
+  baso_set_view_size(width, height);
+  setWindowIcon();
+}
+
+void host_query_display() {
+  for (int index = 0; index < SDL_GetNumVideoDisplays(); ++index) {
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(index, &mode) != 0) {
+      host_show_error("Wrong Display Mode", SDL_GetError());
+      continue;
+    }
+    gDisplayWidth = mode.w;
+    gDisplayHeight = mode.h;
+  }
+  gWindowTop = host_window_top(gDisplayHeight);
+}
+
+void host_enter_fullscreen() {
+  SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowPosition(gWindow, 0, 0);
+  host_query_display();
+  baso_set_screen_size(gDisplayWidth, gDisplayHeight);
+  baso_set_view_size(gDisplayWidth, gDisplayHeight);
+}
+
+void host_exit_fullscreen() {
+  if (!gWindow) return;
+  SDL_SetWindowFullscreen(gWindow, 0);
+  host_query_display();
+  SDL_SetWindowSize(gWindow, kWindowedWidth, kWindowedHeight);
+  SDL_SetWindowPosition(gWindow, SDL_WINDOWPOS_CENTERED, gWindowTop);
+  baso_set_screen_size(kWindowedWidth, kWindowedHeight);
+  baso_set_view_size(kWindowedWidth, kWindowedHeight);
+}
+
+bool host_handle_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      uint32_t keyCode = static_cast<uint32_t>(event.key.keysym.sym);
+      // Keys without a character arrive as 256 plus their scan code.
+      if (keyCode & 0x40000000u) keyCode = (keyCode & 0x3FFFFFFFu) + 256;
+      baso_enqueue_keyboard_event(0, 0, keyCode, event.type == SDL_KEYDOWN);
+      return false;
+    }
+    case SDL_MOUSEMOTION:
+      baso_enqueue_pointer_event(0, 1, event.motion.x, event.motion.y);
+      return false;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT) baso_enqueue_button_event(0, 2, event.type == SDL_MOUSEBUTTONDOWN);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void host_main_loop() {
+  uint32_t frameStart = SDL_GetTicks();
+  bool quit = false;
+  while (!quit) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (host_handle_event(event)) quit = true;  // the frame still completes
+    }
+    baso_update();
+    baso_render();
+    SDL_GL_SwapWindow(gWindow);
+    uint32_t delay = host_frame_delay_ms(baso_get_sim_step(), SDL_GetTicks() - frameStart);
+    if (delay) SDL_Delay(delay);
+    frameStart = SDL_GetTicks();
+  }
+}
+
+void host_shutdown() {
+  host_call_module_app_hooks();
+  baso_app_finalize();
+  if (gWindow) {
+    SDL_DestroyWindow(gWindow);
+    gWindow = nullptr;
+  }
+  IMG_Quit();
+  SDL_Quit();
+}

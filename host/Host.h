@@ -1,0 +1,38 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "host/HostModules.h"
+
+// The native host: SDL start-up, the window and its OpenGL context (made on
+// the scripts' request), the frame loop and the exit handler.
+
+constexpr const char* kGameId = "$GAME_ID$";
+constexpr int kWindowedWidth = 1024;
+constexpr int kWindowedHeight = 768;
+constexpr int kMinimumWindowTop = 30;
+
+int host_main(int argc, char** argv);
+void host_init();
+void host_open_window(const char* title, int width, int height);
+void host_enter_fullscreen();
+void host_exit_fullscreen();
+void host_query_display();
+void host_main_loop();
+void host_shutdown();
+
+SDL_Window* host_window();
+
+// Prints an error to standard error and, when a person can answer it, shows a
+// message box too (under a virtual display a box would block forever).
+void host_show_error(const char* title, const char* text);
+
+// Pure pieces of the loop, kept apart so they can be checked on their own.
+// Translates one SDL event into host-interface calls; true for a quit event.
+bool host_handle_event(const SDL_Event& event);
+// Milliseconds to wait so a frame lasts at least one simulation step.
+uint32_t host_frame_delay_ms(double simStep, uint32_t elapsedMs);
+// Vertical window position for a display of the given height.
+int host_window_top(int displayHeight);

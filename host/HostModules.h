@@ -1,0 +1,10 @@
+#pragma once
+
+// Module start-up and the start-up script, run by the host while it starts.
+void host_init_modules();
+void host_call_module_app_hooks();
+void host_run_boot_script();
+
+// Defined by the program that embeds the host: the game runs its modules, the
+// script runner the files on its command line.
+void host_run_game_scripts();

@@ -1,0 +1,65 @@
+#include "platform/PlatformFiles.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+std::string platform_current_directory() {
+  char buffer[PATH_MAX];
+  if (!getcwd(buffer, sizeof buffer)) return "/";
+  return buffer;
+}
+
+int platform_change_directory(const char* path) { return chdir(path) == 0 ? 0 : -1; }
+
+int platform_make_directory(const char* path) {
+  if (mkdir(path, 0777) == 0 || errno == EEXIST) return 0;
+  return -1;
+}
+
+int platform_stat(const char* path, PlatformStat* out) {
+  struct stat st;
+  if (stat(path, &st) != 0) return -1;
+  out->isDirectory = S_ISDIR(st.st_mode);
+  out->creationTime = st.st_ctime;
+  out->modificationTime = st.st_mtime;
+  out->accessTime = st.st_atime;
+  out->size = static_cast<uint64_t>(st.st_size);
+  return 0;
+}
+
+FILE* platform_open_shared(const char* path, const char* mode) {
+  // POSIX files carry no sharing locks: a plain open already denies nothing.
+  return std::fopen(path, mode);
+}
+
+PlatformDirListing::~PlatformDirListing() {
+  if (dir_) closedir(static_cast<DIR*>(dir_));
+}
+
+bool PlatformDirListing::Open(const char* path) {
+  if (dir_) closedir(static_cast<DIR*>(dir_));
+  path_ = path;
+  dir_ = opendir(path);
+  return dir_ != nullptr;
+}
+
+bool PlatformDirListing::Next(std::string& name, bool& isDirectory) {
+  if (!dir_) return false;
+  dirent* entry = readdir(static_cast<DIR*>(dir_));
+  if (!entry) return false;
+  name = entry->d_name;
+  if (entry->d_type == DT_DIR) {
+    isDirectory = true;
+  } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+    struct stat st;
+    std::string full = path_ + "/" + name;
+    isDirectory = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  } else {
+    isDirectory = false;
+  }
+  return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// POSIX back end of the virtual file layer: the plain-disk operations that
+// the layer makes on real paths once it has resolved mounts and relative paths.
+
+struct PlatformStat {
+  bool isDirectory = false;
+  int64_t creationTime = 0;  // status-change time: POSIX keeps no creation time
+  int64_t modificationTime = 0;
+  int64_t accessTime = 0;
+  uint64_t size = 0;
+};
+
+std::string platform_current_directory();
+int platform_change_directory(const char* path);  // 0 or -1
+// 0 when the directory was made or already exists; -1 on any other failure.
+int platform_make_directory(const char* path);
+int platform_stat(const char* path, PlatformStat* out);  // 0 or -1
+// Opens a file that other openers may still open, read and write.
+FILE* platform_open_shared(const char* path, const char* mode);
+
+// A listing of one real directory, "." and ".." included.
+class PlatformDirListing {
+ public:
+  PlatformDirListing() = default;
+  ~PlatformDirListing();
+  PlatformDirListing(const PlatformDirListing&) = delete;
+  PlatformDirListing& operator=(const PlatformDirListing&) = delete;
+
+  bool Open(const char* path);
+  // Advances to the next entry; false at the end.
+  bool Next(std::string& name, bool& isDirectory);
+
+ private:
+  void* dir_ = nullptr;
+  std::string path_;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// The user's data folder: $XDG_DATA_HOME, else ~/.local/share.
+std::string platform_user_data_folder();
+
+// The game keeps its saves below the folder named by APPDATA; where that is
+// unset (it always is on Linux), point it at the user's data folder.
+void platform_default_appdata();

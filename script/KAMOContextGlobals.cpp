@@ -1,0 +1,48 @@
+#include "script/KAMOContextGlobals.h"
+
+#include <set>
+
+namespace {
+uint32_t gNextClassId = 0;
+KAMOContextGlobals* gCurrent = nullptr;
+std::set<KAMOContextGlobals*>* gAllTables = nullptr;  // kept for the process's life
+}  // namespace
+
+uint32_t KAMOClassIdCounter::Next() { return gNextClassId++; }
+
+KAMOContextGlobals* KAMOContextGlobals::Create() {
+  if (!gAllTables) gAllTables = new std::set<KAMOContextGlobals*>;
+  auto* table = new KAMOContextGlobals;
+  gAllTables->insert(table);
+  gCurrent = table;
+  return table;
+}
+
+void KAMOContextGlobals::Destroy(KAMOContextGlobals* table) {
+  if (gAllTables && gAllTables->erase(table)) delete table;
+  if (gCurrent == table) gCurrent = nullptr;
+}
+
+KAMOContextGlobals* KAMOContextGlobals::Current() { return gCurrent; }
+void KAMOContextGlobals::SetCurrent(KAMOContextGlobals* table) { gCurrent = table; }
+
+void KAMOContextGlobals::GrowInChunks(uint32_t index, uint32_t chunk) {
+  uint32_t target = (index / chunk + 1) * chunk;
+  uint32_t oldSize = Size();
+  if (target <= oldSize) return;
+  Resize(target);
+  for (uint32_t i = oldSize; i < Size(); ++i) (*this)[i] = KAMOGlobalPair{nullptr, nullptr, true};
+}
+
+// Highest class id first, so the runtime (id 0) and log manager (id 1) go
+// last and every other global still has a script state and logging.
+KAMOContextGlobals::~KAMOContextGlobals() {
+  for (uint32_t i = Size(); i-- > 0;) {
+    KAMOGlobalPair& entry = (*this)[i];
+    entry.valid = false;
+    if (KAMOGlobalClassBase* global = entry.global) {
+      global->OnContextShutdown();
+      delete global;
+    }
+  }
+}

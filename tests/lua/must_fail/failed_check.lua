@@ -1,0 +1,1 @@
+check_eq(1 + 1, 3, "arithmetic")

@@ -1,0 +1,2 @@
+-- An uncaught error must make the runner fail.
+error("this script fails on purpose")

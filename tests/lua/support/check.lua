@@ -1,0 +1,38 @@
+-- Assertion helpers for the script tests. Each failure raises an error that
+-- names the test's file and line, so the runner reports it and fails.
+
+local function fail(message, level)
+  error(message, level + 1)
+end
+
+local function show(v)
+  if type(v) == "string" then return string.format("%q", v) end
+  return tostring(v)
+end
+
+function check(condition, message)
+  if not condition then fail(message or "check failed", 2) end
+  return condition
+end
+
+function check_eq(actual, expected, message)
+  if actual ~= expected then
+    fail(string.format("%sexpected %s, got %s", message and (message .. ": ") or "", show(expected), show(actual)), 2)
+  end
+end
+
+function check_near(actual, expected, tolerance, message)
+  tolerance = tolerance or 1e-6
+  if type(actual) ~= "number" or math.abs(actual - expected) > tolerance then
+    fail(string.format("%sexpected %s within %g, got %s", message and (message .. ": ") or "", show(expected), tolerance, show(actual)), 2)
+  end
+end
+
+-- Calls fn and checks that it raises an error whose text contains pattern.
+function check_error(fn, pattern, message)
+  local ok, err = pcall(fn)
+  if ok then fail((message or "expected an error") .. ", but the call succeeded", 2) end
+  if pattern and not string.find(tostring(err), pattern, 1, true) then
+    fail(string.format("%serror %s does not contain %s", message and (message .. ": ") or "", show(err), show(pattern)), 2)
+  end
+end
