@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/Baso.h"
@@ -59,7 +60,10 @@ void runSource(KAMOLuaState& state, const char* bytes, size_t length) {
   // Source text ends at its first zero byte, but never beyond the given size.
   const void* zero = std::memchr(bytes, 0, length);
   size_t textLength = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : length;
-  int status = luaL_loadbuffer(state, bytes, textLength, bytes);
+  // Named after its text, as compiled source always is, so messages read
+  // [string "..."]; the name needs its own terminating zero.
+  std::string chunkName(bytes, textLength);
+  int status = luaL_loadbuffer(state, bytes, textLength, chunkName.c_str());
   if (status != 0) {
     state.ReportErrorStatus(status);
     return;
