@@ -212,7 +212,18 @@ void KAMOLuaObject::RegisterInstanceMethods(KAMOLuaState& state) {
 // __gc of the ref table: marks the object collected, runs its finalizer and
 // deletes it when nothing native retains it.
 int KAMOLuaObject::_gc(lua_State* L) {
-  KAMOLuaObject* self = objectAt(L, 1);
+  // Also runs while the runtime closes the state, when the runtime can no
+  // longer vouch for its userdata: trust only a userdata whose ref table
+  // carries this very finalizer, and take its pointer so it runs once.
+  if (lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) != sizeof(void*) || !lua_getmetatable(L, 1)) return 0;
+  lua_getfield(L, -1, "__gc");
+  bool ours = lua_tocfunction(L, -1) == &_gc;
+  lua_pop(L, 2);
+  if (!ours) return 0;
+  void** block = static_cast<void**>(lua_touserdata(L, 1));
+  auto* base = static_cast<RTTIBase*>(*block);
+  *block = nullptr;
+  KAMOLuaObject* self = base ? RTTIBase::CastTo<KAMOLuaObject>(base) : nullptr;
   if (!self) return 0;
   self->collected_ = true;
   KAMOLuaState state(L);

@@ -58,12 +58,16 @@ class KAMOLuaRef {
 
 class KAMOLuaStrongRef : public KAMOLuaRef {
  public:
+  KAMOLuaStrongRef() = default;
+  KAMOLuaStrongRef(KAMOLuaStrongRef& other) : KAMOLuaRef(other) {}
   void Assign(KAMOLuaState& state, int index) override;
 };
 
 // Does not keep its value alive.
 class KAMOLuaWeakRef : public KAMOLuaRef {
  public:
+  KAMOLuaWeakRef() = default;
+  KAMOLuaWeakRef(KAMOLuaWeakRef& other) : KAMOLuaRef(other) {}
   void Assign(KAMOLuaState& state, int index) override;
 };
 
