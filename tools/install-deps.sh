@@ -9,6 +9,7 @@ PACKAGES=(
   libluajit-5.1-dev luajit
   zlib1g-dev
   libgl-dev libglew-dev
+  lua-socket-dev lua-filesystem-dev lua-sql-sqlite3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
 )
