@@ -5,18 +5,29 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/Baso.h"
 #include "script/KAMOContextGlobals.h"
+#include "script/KAMOLogMgr.h"
+#include "script/KAMOLuaClass.h"
 #include "script/KAMOLuaRuntime.h"
 #include "util/RKVfs.h"
 
 namespace {
 
+// Owns one context's table of globals. The context is made current while it
+// is destroyed, so its objects release their references through its own
+// runtime; whichever other context was current stays current.
 struct ContextHolder {
   KAMOContextGlobals* globals;
-  ~ContextHolder() { KAMOContextGlobals::Destroy(globals); }
+  ~ContextHolder() {
+    KAMOContextGlobals* previous = KAMOContextGlobals::Current();
+    KAMOContextGlobals::SetCurrent(globals);
+    KAMOContextGlobals::Destroy(globals);
+    if (previous != globals) KAMOContextGlobals::SetCurrent(previous);
+  }
 };
 
 int32_t gLastContextId = 0;
@@ -59,9 +70,12 @@ void runSource(KAMOLuaState& state, const char* bytes, size_t length) {
   // Source text ends at its first zero byte, but never beyond the given size.
   const void* zero = std::memchr(bytes, 0, length);
   size_t textLength = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : length;
-  int status = luaL_loadbuffer(state, bytes, textLength, bytes);
+  // Named after its text, as compiled source always is, so messages read
+  // [string "..."]; the name needs its own terminating zero.
+  std::string chunkName(bytes, textLength);
+  int status = luaL_loadbuffer(state, bytes, textLength, chunkName.c_str());
   if (status != 0) {
-    state.ReportErrorStatus(status);
+    state.ReportErrorStatus(KAMOLogMgr::Get() ? KAMOLogMgr::Get()->Output() : nullptr, status);
     return;
   }
   state.CallWithTraceback(0, 0);
@@ -92,8 +106,13 @@ int32_t baso_create_context() {
   KAMOContextGlobals::SetCurrent(globals);
 
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Affirm();
+  KAMOLogMgr* log = KAMOLogMgr::Affirm();
   runtime->OpenState();
   runtime->OpenStandardLibraries();
+  log->RegisterDefaultMessages();
+
+  kamo_register_singleton_class<KAMOLuaRuntime>();
+  kamo_register_singleton_class<KAMOLogMgr>();
   return id;
 }
 
@@ -113,7 +132,7 @@ void baso_run_data(const void* data, size_t size, int dataType, int compression)
 
   KAMOScopedLuaState state = runtime->GetScopedState();
   if (dataType == BASO_DATA_CHUNK) {
-    state.LoadStringAndCall(buffer.data(), buffer.size());
+    state.LoadStringAndCall(buffer.data(), buffer.size(), 0, 0);
   } else if (dataType == BASO_DATA_SOURCE) {
     runSource(state, buffer.data(), buffer.size());
   }

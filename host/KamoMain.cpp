@@ -8,6 +8,7 @@
 #include "host/Baso.h"
 #include "host/Host.h"
 #include "script/KAMOLuaRuntime.h"
+#include "tests/support/KAMOTestObject.h"
 #include "util/RKVfs.h"
 
 namespace {
@@ -47,6 +48,7 @@ bool runScript(const char* path) {
 }  // namespace
 
 void host_run_game_scripts() {
+  kamo_register_test_classes();
   for (const char* path : gScripts) {
     if (!runScript(path)) {
       std::fprintf(stderr, "kamo: %s failed\n", path);

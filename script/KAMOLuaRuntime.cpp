@@ -1,67 +1,71 @@
 #include "script/KAMOLuaRuntime.h"
 
-#include "util/RKVfs.h"
+#include <cctype>
+#include <cstring>
+#include <vector>
 
-namespace {
-void writeStackTrace(lua_State* state, int level) {
-  luaL_traceback(state, state, nullptr, level);
-  rk_fprintf(rk_stdout, "%s\n", lua_tostring(state, -1));
-  lua_pop(state, 1);
-}
-}  // namespace
+#include "script/KAMOLuaClass.h"
+#include "util/RKVfs.h"
 
 KAMOLuaRuntime::~KAMOLuaRuntime() { CloseState(); }
 
+KAMOLuaClass* KAMOLuaRuntime::GetClassObject() { return KAMOContextGlobals::Affirm<KAMOLuaSingletonClass<KAMOLuaRuntime>>(); }
+
 void* KAMOLuaRuntime::AllocHook(void*, void* block, size_t oldSize, size_t newSize) {
   KAMOLuaRuntime* runtime = Get();
+  size_t oldBytes = block ? oldSize : 0;  // for a new block, oldSize is a type tag
   if (newSize == 0) {
-    if (runtime && block) runtime->bytesInUse_ -= static_cast<uint32_t>(oldSize);
+    if (runtime) runtime->bytesInUse_ -= static_cast<uint32_t>(oldBytes);
     rk_free(block);
     return nullptr;
   }
   void* result = rk_realloc(block, newSize);
   if (runtime && result) {
-    runtime->bytesInUse_ += static_cast<uint32_t>(newSize) - static_cast<uint32_t>(block ? oldSize : 0);
+    if (runtime->allocationLogging_) rk_fprintf(rk_stdout, "Lua alloc: %d\n", static_cast<int>(newSize));
+    runtime->bytesInUse_ += static_cast<uint32_t>(newSize) - static_cast<uint32_t>(oldBytes);
   }
   return result;
 }
 
-int KAMOLuaRuntime::OnPanic(lua_State* state) {
-  writeStackTrace(state, 1);
-  const char* message = lua_tostring(state, -1);
+int KAMOLuaRuntime::OnPanic(lua_State* L) {
+  KAMOLuaState(L).WriteStackTrace(rk_stdout, 1);
+  const char* message = lua_tostring(L, -1);
   rk_fprintf(rk_stderr, "PANIC: unprotected error in call to Lua API (%s)\n", message ? message : "?");
   rk_fflush(rk_stdout);
   rk_fflush(rk_stderr);
   return 0;
 }
 
-int KAMOLuaRuntime::Traceback(lua_State* state) {
+int KAMOLuaRuntime::_traceback(lua_State* L) {
+  KAMOLuaState state(L);
   const char* message = nullptr;
-  if (lua_type(state, 1) == LUA_TSTRING || lua_type(state, 1) == LUA_TNUMBER) message = lua_tostring(state, 1);
+  if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) message = lua_tostring(L, 1);
   KAMOLuaRuntime* runtime = Get();
-  if (runtime && runtime->HasTracebackFunction()) {
-    lua_rawgeti(state, LUA_REGISTRYINDEX, runtime->tracebackRef_);
-    if (lua_isfunction(state, -1)) {
-      int handler = lua_gettop(state);
-      lua_pushvalue(state, handler);
-      lua_pushvalue(state, 1);
-      if (lua_pcall(state, 1, 0, handler) != 0) {
-        rk_fprintf(rk_stdout, "error in user supplied traceback func\n");
-        rk_fprintf(rk_stdout, "falling back on default error handler:\n");
-      }
+  if (runtime && runtime->HasTracebackFunction() && runtime->tracebackFunction_.PushTo(state)) {
+    int handler = lua_gettop(L);
+    lua_pushvalue(L, handler);
+    lua_pushvalue(L, 1);
+    if (lua_pcall(L, 1, 0, handler) != 0) {
+      rk_fprintf(rk_stdout, "error in user supplied traceback func\n");
+      rk_fprintf(rk_stdout, "falling back on default error handler:\n");
     }
   }
   if (message) rk_fprintf(rk_stdout, "%s\n", message);
-  writeStackTrace(state, 0);
+  state.WriteStackTrace(rk_stdout, 0);
   return 0;
 }
 
 KAMOLuaState KAMOLuaRuntime::OpenState() {
   CloseState();
-  lua_State* state = lua_newstate(&KAMOLuaRuntime::AllocHook, nullptr);
-  if (!state) return KAMOLuaState();
-  lua_atpanic(state, &KAMOLuaRuntime::OnPanic);
-  mainState_ = KAMOLuaState(state);
+  lua_State* L = lua_newstate(&KAMOLuaRuntime::AllocHook, nullptr);
+  if (!L) return KAMOLuaState();
+  lua_atpanic(L, &KAMOLuaRuntime::OnPanic);
+  mainState_ = KAMOLuaState(L);
+  lua_newtable(L);
+  userdataMarker_ = lua_topointer(L, -1);
+  userdataMarkerRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
+  strongRefs_.InitStrong(mainState_);
+  weakRefs_.InitWeak(mainState_);
   return mainState_;
 }
 
@@ -69,24 +73,192 @@ void KAMOLuaRuntime::OpenStandardLibraries() {
   if (mainState_.IsValid()) luaL_openlibs(mainState_);
 }
 
-void KAMOLuaRuntime::SetTracebackFunction(lua_State* state, int index) {
-  lua_State* main = mainState_.Get();
-  if (!main) return;
-  if (tracebackRef_ != LUA_NOREF) luaL_unref(main, LUA_REGISTRYINDEX, tracebackRef_);
-  tracebackRef_ = LUA_NOREF;
-  if (lua_isnoneornil(state, index)) return;
-  lua_pushvalue(state, index);
-  if (state != main) lua_xmove(state, main, 1);
-  tracebackRef_ = luaL_ref(main, LUA_REGISTRYINDEX);
+bool KAMOLuaRuntime::PushUserdataMarker(KAMOLuaState& state) {
+  if (userdataMarkerRef_ == LUA_NOREF) return false;
+  lua_rawgeti(state, LUA_REGISTRYINDEX, userdataMarkerRef_);
+  return true;
 }
 
-void KAMOLuaRuntime::PushTracebackHandler(lua_State* state) { lua_pushcfunction(state, &KAMOLuaRuntime::Traceback); }
+void KAMOLuaRuntime::CollectAllGarbage() {
+  if (!mainState_.IsValid()) return;
+  for (;;) {
+    uint32_t bytes = bytesInUse_;
+    uint32_t live = liveObjects_;
+    lua_gc(mainState_, LUA_GCCOLLECT, 0);
+    if (bytes == bytesInUse_ && live == liveObjects_) break;
+  }
+}
 
 void KAMOLuaRuntime::CloseState() {
   if (!mainState_.IsValid()) return;
-  lua_close(mainState_.Get());
+  lua_State* L = mainState_.Get();
   mainState_ = KAMOLuaState();
-  tracebackRef_ = LUA_NOREF;
+  userdataMarkerRef_ = LUA_NOREF;
+  lua_close(L);
+  userdataMarker_ = nullptr;
 }
 
 void KAMOLuaRuntime::OnContextShutdown() { CloseState(); }
+
+void KAMOLuaRuntime::RegisterObject(KAMOLuaObject* object) {
+  ++liveObjects_;
+  if (histogramEnabled_) trackedObjects_.insert(object);
+}
+
+void KAMOLuaRuntime::DeregisterObject(KAMOLuaObject* object) {
+  if (liveObjects_) --liveObjects_;
+  if (histogramEnabled_) trackedObjects_.erase(object);
+}
+
+void KAMOLuaRuntime::TrackObjectAllocation(KAMOLuaObject* object) {
+  if (!object || !leakTracking_ || !mainState_.IsValid()) return;
+  allocationTraces_[object] = mainState_.BuildStackTrace(1);
+}
+
+void KAMOLuaRuntime::ForgetObjectAllocation(KAMOLuaObject* object) { allocationTraces_.erase(object); }
+
+void KAMOLuaRuntime::SetHistogramEnabled(bool enabled) {
+  histogramEnabled_ = enabled;
+  if (!enabled) trackedObjects_.clear();
+}
+
+namespace {
+std::map<std::string, int> countByClass(const std::set<KAMOLuaObject*>& objects) {
+  std::map<std::string, int> counts;
+  for (KAMOLuaObject* object : objects) ++counts[object->ClassName()];
+  return counts;
+}
+}  // namespace
+
+void KAMOLuaRuntime::WriteHistogram(RKVfsFile* file) {
+  if (!histogramEnabled_) return;
+  int tracked = static_cast<int>(trackedObjects_.size());
+  rk_fprintf(file, "tracking %d of %d allocated KAMOObjects\n", tracked, static_cast<int>(liveObjects_));
+  for (const auto& [name, count] : countByClass(trackedObjects_)) {
+    float share = static_cast<float>(count) / static_cast<float>(tracked) * 100.0f;
+    rk_fprintf(file, "%-32.32s %d (%.2f%% of %d)\n", name.c_str(), count, static_cast<double>(share), tracked);
+  }
+}
+
+void KAMOLuaRuntime::PushHistogram(KAMOLuaState& state) {
+  if (!histogramEnabled_) {
+    state.PushNil();
+    return;
+  }
+  lua_newtable(state);
+  for (const auto& [name, count] : countByClass(trackedObjects_)) {
+    lua_pushinteger(state, count);
+    lua_setfield(state, -2, name.c_str());
+  }
+}
+
+bool KAMOLuaRuntime::IsPlainIdentifier(const char* text) {
+  if (!text || !*text) return false;
+  for (const char* c = text; *c; ++c) {
+    if (!(std::isalnum(static_cast<unsigned char>(*c)) || *c == '_')) return false;
+  }
+  return true;
+}
+
+void KAMOLuaRuntime::WriteLeakReport(RKVfsFile* file) {
+  CollectAllGarbage();
+  std::map<std::string, std::vector<KAMOLuaObject*>> groups;
+  for (const auto& [object, trace] : allocationTraces_) groups[trace].push_back(object);
+
+  rk_fprintf(file, "-- BEGIN LUA OBJECT LEAKS --\n");
+  for (const auto& [trace, objects] : groups) {
+    rk_fprintf(file, "Allocation: %lu x %s\n", static_cast<unsigned long>(objects.size()), objects.front()->ClassName());
+    for (KAMOLuaObject* object : objects) rk_fprintf(file, "\t%p\n", static_cast<void*>(object));
+    if (mainState_.IsValid()) {
+      KAMOScopedLuaState state = GetScopedState();
+      lua_newtable(state);
+      int visited = state.StackTop();
+      lua_pushvalue(state, LUA_GLOBALSINDEX);
+      FindReferences(state, visited, "_G", file, std::set<KAMOLuaObject*>(objects.begin(), objects.end()));
+    }
+    rk_fwrite(trace.data(), 1, trace.size(), file);
+    rk_fprintf(file, "\n");
+    rk_fflush(file);
+  }
+  rk_fprintf(file, "-- END LUA LEAKS --\n");
+}
+
+// Searches the value on top (and pops it) for references to the group's objects.
+void KAMOLuaRuntime::FindReferences(KAMOLuaState& state, int visited, const std::string& path, RKVfsFile* file,
+                                    const std::set<KAMOLuaObject*>& group) {
+  lua_State* L = state.Get();
+  int value = lua_gettop(L);
+  int type = lua_type(L, value);
+  if (type != LUA_TTABLE && type != LUA_TFUNCTION && type != LUA_TUSERDATA) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushvalue(L, value);
+  lua_rawget(L, visited);
+  bool seen = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  if (seen) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushvalue(L, value);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, visited);
+
+  if (type == LUA_TTABLE) {
+    lua_pushnil(L);
+    while (lua_next(L, value)) {
+      std::string childPath;
+      if (lua_type(L, -2) == LUA_TSTRING) {
+        const char* key = lua_tostring(L, -2);
+        childPath = IsPlainIdentifier(key) ? path + "." + key : path + "[\"" + key + "\"]";
+      } else {
+        lua_getglobal(L, "tostring");
+        lua_pushvalue(L, -3);
+        lua_call(L, 1, 1);
+        const char* key = lua_tostring(L, -1);
+        childPath = path + "[" + (key ? key : "?") + "]";
+        lua_pop(L, 1);
+      }
+      FindReferences(state, visited, childPath, file, group);  // pops the value
+    }
+    if (lua_getmetatable(L, value)) FindReferences(state, visited, path + "~mt", file, group);
+  } else if (type == LUA_TFUNCTION) {
+    for (int n = 1;; ++n) {
+      const char* name = lua_getupvalue(L, value, n);
+      if (!name) break;
+      FindReferences(state, visited, path + "(" + name + ")", file, group);
+    }
+  } else {
+    auto* base = state.IsEngineUserdata(value) ? static_cast<RTTIBase*>(state.GetUserdataPointer(value)) : nullptr;
+    auto* object = base ? RTTIBase::CastTo<KAMOLuaObject>(base) : nullptr;
+    if (object && group.count(object)) {
+      rk_fprintf(file, "\tLua Ref: %s = %s <%p>\n", path.c_str(), object->ClassName(), static_cast<void*>(object));
+    }
+    if (lua_getmetatable(L, value)) FindReferences(state, visited, path + "~mt", file, group);
+  }
+  lua_settop(L, value - 1);
+}
+
+int KAMOLuaRuntime::_debugCall(lua_State* L) {
+  KAMOLuaState state(L);
+  state.CallWithTraceback(0, 0);
+  return 0;
+}
+
+int KAMOLuaRuntime::_nothing(lua_State*) { return 0; }
+
+int KAMOLuaRuntime::_reportGC(lua_State* L) {
+  if (KAMOLuaRuntime* runtime = Get()) {
+    runtime->reportGC_ = lua_type(L, -1) == LUA_TBOOLEAN && lua_toboolean(L, -1);
+  }
+  return 0;
+}
+
+void KAMOLuaRuntime::RegisterClassTable(KAMOLuaState& state) {
+  static const luaL_Reg functions[] = {
+      {"debugCall", &_debugCall}, {"dump", &_nothing},         {"dumpStack", &_nothing},
+      {"reportGC", &_reportGC},   {"traceback", &_traceback}, {nullptr, nullptr},
+  };
+  luaL_register(state, nullptr, functions);
+}

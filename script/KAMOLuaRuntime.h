@@ -1,43 +1,91 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
+#include <string>
 
 #include "script/KAMOContextGlobals.h"
+#include "script/KAMOLuaObject.h"
+#include "script/KAMOLuaRef.h"
 #include "script/KAMOLuaState.h"
 
+struct RKVfsFile;
+
 // The per-context owner of the script virtual machine: it creates the state
-// with a counting allocator and a panic handler, holds the optional traceback
-// function and provides the traceback handler used by protected calls.
-class KAMOLuaRuntime : public KAMOGlobalClassBase {
+// with a counting allocator and a panic handler, holds the reference tables
+// and the optional traceback function, counts the bound objects that are
+// alive, and can report leaks and a histogram of live objects.
+class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
  public:
   KAMOLuaRuntime() = default;
   ~KAMOLuaRuntime() override;
+  const char* ClassName() const override { return "KAMOLuaRuntime"; }
+  KAMOLuaClass* GetClassObject() override;
+  void RegisterClassTable(KAMOLuaState& state) override;
 
-  static KAMOLuaRuntime* Get() { return KAMOContextGlobals::Get<KAMOLuaRuntime>(); }
-  static KAMOLuaRuntime* Affirm() { return KAMOContextGlobals::Affirm<KAMOLuaRuntime>(); }
-
-  // Closes an open state, then makes a new one.
+  // Closes an open state, then makes a new one with its reference tables.
   KAMOLuaState OpenState();
   void OpenStandardLibraries();
   KAMOLuaState& GetMainState() { return mainState_; }
   KAMOScopedLuaState GetScopedState() { return KAMOScopedLuaState(mainState_.Get()); }
   uint32_t GetMemoryUsage() const { return bytesInUse_; }
+  uint32_t GetLiveObjectCount() const { return liveObjects_; }
+  void CollectAllGarbage();
+
+  KAMOLuaRefTable& StrongRefs() { return strongRefs_; }
+  KAMOLuaRefTable& WeakRefs() { return weakRefs_; }
+  // The table that marks userdata as the engine's own (their environment).
+  bool PushUserdataMarker(KAMOLuaState& state);
+  bool IsUserdataMarker(const void* table) const { return table && table == userdataMarker_; }
 
   // Scripts set a traceback function through the simulation; only then are
   // calls made through CallWithTraceback protected.
-  bool HasTracebackFunction() const { return tracebackRef_ != LUA_NOREF; }
-  void SetTracebackFunction(lua_State* state, int index);
-  void PushTracebackHandler(lua_State* state);
+  bool HasTracebackFunction() const { return !tracebackFunction_.IsEmpty(); }
+  void SetTracebackFunction(KAMOLuaState& state, int index) { tracebackFunction_.Assign(state, index); }
+  void PushTracebackHandler(KAMOLuaState& state) { lua_pushcfunction(state, &_traceback); }
+
+  // Bound objects: live counts, the histogram and leak tracking.
+  void RegisterObject(KAMOLuaObject* object);
+  void DeregisterObject(KAMOLuaObject* object);
+  void TrackObjectAllocation(KAMOLuaObject* object);
+  void ForgetObjectAllocation(KAMOLuaObject* object);
+  void ClearLeakMap() { allocationTraces_.clear(); }
+  void SetLeakTrackingEnabled(bool enabled) { leakTracking_ = enabled; }
+  void SetHistogramEnabled(bool enabled);
+  void WriteHistogram(RKVfsFile* file);
+  void PushHistogram(KAMOLuaState& state);
+  void WriteLeakReport(RKVfsFile* file);
+  static bool IsPlainIdentifier(const char* text);
+
+  void SetAllocationLogging(bool enabled) { allocationLogging_ = enabled; }
+  bool IsReportingGC() const { return reportGC_; }
 
   void OnContextShutdown() override;
 
  private:
   static void* AllocHook(void* userData, void* block, size_t oldSize, size_t newSize);
-  static int OnPanic(lua_State* state);
-  static int Traceback(lua_State* state);
+  static int OnPanic(lua_State* L);
+  static int _traceback(lua_State* L);
+  static int _debugCall(lua_State* L);
+  static int _nothing(lua_State* L);
+  static int _reportGC(lua_State* L);
   void CloseState();
+  void FindReferences(KAMOLuaState& state, int visited, const std::string& path, RKVfsFile* file,
+                      const std::set<KAMOLuaObject*>& group);
 
+  bool histogramEnabled_ = false;
+  std::set<KAMOLuaObject*> trackedObjects_;
+  bool leakTracking_ = false;
+  std::map<KAMOLuaObject*, std::string> allocationTraces_;
+  KAMOLuaRefTable strongRefs_;
+  KAMOLuaRefTable weakRefs_;
+  KAMOLuaStrongRef tracebackFunction_;
   KAMOLuaState mainState_;
-  int tracebackRef_ = LUA_NOREF;
   uint32_t bytesInUse_ = 0;
+  uint32_t liveObjects_ = 0;
+  bool allocationLogging_ = false;
+  bool reportGC_ = false;
+  int userdataMarkerRef_ = LUA_NOREF;
+  const void* userdataMarker_ = nullptr;
 };

@@ -1,7 +1,231 @@
 #include "script/KAMOLuaState.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "script/KAMOLogMgr.h"
+#include "script/KAMOLuaObject.h"
+#include "script/KAMOLuaRef.h"
 #include "script/KAMOLuaRuntime.h"
 #include "util/RKVfs.h"
+
+int KAMOLuaState::ToAbsoluteIndex(int index) const { return index < 0 ? lua_gettop(state_) + index + 1 : index; }
+
+void KAMOLuaState::PushIndexedField(int index, int n) {
+  index = ToAbsoluteIndex(index);
+  lua_pushinteger(state_, n);
+  lua_gettable(state_, index);
+}
+
+bool KAMOLuaState::PushFieldIfType(int index, const char* key, int type) {
+  lua_getfield(state_, index, key);
+  if (lua_type(state_, -1) == type) return true;
+  lua_pop(state_, 1);
+  return false;
+}
+
+bool KAMOLuaState::PushIndexedFieldIfType(int index, int n, int type) {
+  PushIndexedField(index, n);
+  if (lua_type(state_, -1) == type) return true;
+  lua_pop(state_, 1);
+  return false;
+}
+
+bool KAMOLuaState::HoldsTableOrUserdata(int index) const {
+  int type = lua_type(state_, index);
+  return type == LUA_TTABLE || type == LUA_TUSERDATA;
+}
+
+const char* KAMOLuaState::TypeNameOf(int type) {
+  static const char* const kNames[] = {"none",   "nil",   "boolean",  "lightuserdata", "number",
+                                       "string", "table", "function", "userdata",      "coroutine"};
+  if (type < -1 || type > 8) return "unknown";
+  return kNames[type + 1];
+}
+
+int KAMOLuaState::BeginTableWalk(int index) {
+  int table = ToAbsoluteIndex(index);
+  lua_pushnil(state_);
+  lua_pushnil(state_);
+  lua_pushnil(state_);
+  return table;
+}
+
+bool KAMOLuaState::StepTableWalk(int tableIndex) {
+  lua_pop(state_, 2);
+  if (lua_next(state_, tableIndex) == 0) return false;
+  lua_pushvalue(state_, -2);
+  lua_insert(state_, -2);
+  return true;
+}
+
+void KAMOLuaState::PushShallowCopy(int index) {
+  PushCopyOf(index);
+  int source = lua_gettop(state_);
+  lua_newtable(state_);
+  int copy = source + 1;
+  int table = BeginTableWalk(source);
+  while (StepTableWalk(table)) {
+    lua_pushvalue(state_, -3);  // key
+    lua_pushvalue(state_, -2);  // value
+    lua_rawset(state_, copy);
+  }
+  if (lua_getmetatable(state_, source)) lua_setmetatable(state_, copy);
+  lua_replace(state_, source);
+}
+
+void KAMOLuaState::PushObjectOrNil(KAMOLuaObject* object) {
+  if (!object) {
+    lua_pushnil(state_);
+    return;
+  }
+  object->PushUserdata(*this);
+}
+
+void KAMOLuaState::PushLuaRef(KAMOLuaRef& ref) { ref.PushTo(*this); }
+
+void KAMOLuaState::PushPointerUserdata(void* pointer) {
+  void** block = static_cast<void**>(lua_newuserdata(state_, sizeof(void*)));
+  *block = pointer;
+  // The environment marks the userdata as ours, so pointers are only ever
+  // read from userdata the engine made.
+  if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get()) {
+    if (runtime->PushUserdataMarker(*this)) lua_setfenv(state_, -2);
+  }
+}
+
+bool KAMOLuaState::IsEngineUserdata(int index) const {
+  if (lua_type(state_, index) != LUA_TUSERDATA) return false;
+  if (lua_objlen(state_, index) != sizeof(void*)) return false;
+  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
+  if (!runtime) return false;
+  lua_getfenv(state_, index);
+  bool ours = runtime->IsUserdataMarker(lua_topointer(state_, -1));
+  lua_pop(state_, 1);
+  return ours;
+}
+
+void* KAMOLuaState::GetUserdataPointer(int index) const {
+  if (!IsEngineUserdata(index)) return nullptr;
+  return *static_cast<void**>(lua_touserdata(state_, index));
+}
+
+KAMOLuaObject* KAMOLuaState::GetBoundObject(int index, bool report) {
+  if (ToAbsoluteIndex(index) > lua_gettop(state_)) return nullptr;
+  return GetObject<KAMOLuaObject>(index, report);
+}
+
+void KAMOLuaState::ReportBadCast(int index, const char* className) {
+  kamo_log(this, KAMO_BadCast_DS, ToAbsoluteIndex(index), className);
+}
+
+bool KAMOLuaState::GetBoolean(int index, bool fallback) const {
+  return lua_type(state_, index) == LUA_TBOOLEAN ? lua_toboolean(state_, index) != 0 : fallback;
+}
+
+const char* KAMOLuaState::GetCString(int index, const char* fallback) const {
+  return lua_type(state_, index) == LUA_TSTRING ? lua_tostring(state_, index) : fallback;
+}
+
+double KAMOLuaState::GetDouble(int index, double fallback) const {
+  return lua_type(state_, index) == LUA_TNUMBER ? lua_tonumber(state_, index) : fallback;
+}
+
+float KAMOLuaState::GetFloat(int index, float fallback) const {
+  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<float>(lua_tonumber(state_, index)) : fallback;
+}
+
+namespace {
+// Truncated toward zero; out of range (or NaN) gives INT32_MIN.
+int32_t toInt32(double value) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+int64_t toInt64(double value) {
+  if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0)) return INT64_MIN;
+  return static_cast<int64_t>(value);
+}
+}  // namespace
+
+int8_t KAMOLuaState::GetS8(int index, int8_t fallback) const {
+  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<int8_t>(toInt32(lua_tonumber(state_, index))) : fallback;
+}
+
+int16_t KAMOLuaState::GetS16(int index, int16_t fallback) const {
+  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<int16_t>(toInt32(lua_tonumber(state_, index)))
+                                                : fallback;
+}
+
+int32_t KAMOLuaState::GetInt(int index, int32_t fallback) const {
+  return lua_type(state_, index) == LUA_TNUMBER ? toInt32(lua_tonumber(state_, index)) : fallback;
+}
+
+uint8_t KAMOLuaState::GetU8(int index, uint8_t fallback) const {
+  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<uint8_t>(toInt32(lua_tonumber(state_, index)))
+                                                : fallback;
+}
+
+uint16_t KAMOLuaState::GetU16(int index, uint16_t fallback) const {
+  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<uint16_t>(toInt32(lua_tonumber(state_, index)))
+                                                : fallback;
+}
+
+uint32_t KAMOLuaState::GetU32(int index, uint32_t fallback) const {
+  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<uint32_t>(toInt64(lua_tonumber(state_, index)))
+                                                : fallback;
+}
+
+int64_t KAMOLuaState::GetInt64(int index, int64_t fallback) const {
+  return lua_type(state_, index) == LUA_TNUMBER ? toInt64(lua_tonumber(state_, index)) : fallback;
+}
+
+void* KAMOLuaState::GetLightUserdata(int index, void* fallback) const {
+  return lua_type(state_, index) == LUA_TLIGHTUSERDATA ? lua_touserdata(state_, index) : fallback;
+}
+
+std::string KAMOLuaState::GetFieldString(int index, const char* key, const char* fallback) {
+  std::string result = fallback ? fallback : "";
+  lua_getfield(state_, index, key);
+  if (lua_type(state_, -1) == LUA_TSTRING) {
+    size_t length = 0;
+    const char* text = lua_tolstring(state_, -1, &length);
+    result.assign(text, length);
+  }
+  lua_pop(state_, 1);
+  return result;
+}
+
+bool KAMOLuaState::VerifyParamTypes(int index, const char* signature, bool report) {
+  index = ToAbsoluteIndex(index);
+  int top = lua_gettop(state_);
+  for (int i = 0; signature[i]; ++i) {
+    int position = index + i;
+    int actual = position <= top ? lua_type(state_, position) : LUA_TNIL;
+    int expected;
+    switch (signature[i]) {
+      case 'B': expected = LUA_TBOOLEAN; break;
+      case 'C': expected = LUA_TTHREAD; break;
+      case 'F': expected = LUA_TFUNCTION; break;
+      case 'L': expected = LUA_TLIGHTUSERDATA; break;
+      case 'N': expected = LUA_TNUMBER; break;
+      case 'S': expected = LUA_TSTRING; break;
+      case 'T': expected = LUA_TTABLE; break;
+      case 'U': expected = LUA_TUSERDATA; break;
+      default: continue;  // accepts anything, even a missing value
+    }
+    if (actual != expected) {
+      if (report) kamo_log(this, KAMO_ParamTypeMismatch_DSS, position, TypeNameOf(expected), TypeNameOf(actual));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool KAMOLuaState::CheckParams(const char* signature) {
+  KAMOLogMgr* log = KAMOLogMgr::Get();
+  if (log && !log->IsArgumentCheckingEnabled()) return true;
+  return VerifyParamTypes(1, signature, true);
+}
 
 int KAMOLuaState::CallWithTraceback(int nArgs, int nResults) {
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
@@ -9,26 +233,76 @@ int KAMOLuaState::CallWithTraceback(int nArgs, int nResults) {
     lua_call(state_, nArgs, nResults);
     return 0;
   }
-  int functionIndex = lua_gettop(state_) - nArgs;
-  runtime->PushTracebackHandler(state_);
-  lua_insert(state_, functionIndex);
-  int status = lua_pcall(state_, nArgs, nResults, functionIndex);
-  lua_remove(state_, functionIndex);
+  int base = lua_gettop(state_) - nArgs;
+  runtime->PushTracebackHandler(*this);
+  lua_insert(state_, base);
+  int status = lua_pcall(state_, nArgs, nResults, base);
+  if (status == 0) {
+    lua_remove(state_, base);
+  } else {
+    lua_settop(state_, base - 1);  // the handler has reported the error
+  }
   return status;
 }
 
-void KAMOLuaState::LoadStringAndCall(const char* bytes, size_t length) {
+int KAMOLuaState::LoadStringAndCall(const char* bytes, size_t length, int nArgs, int nResults) {
   lua_getglobal(state_, "loadstring");
   lua_pushlstring(state_, bytes, length);
-  // loadstring yields nil for text that does not compile; calling nil then
-  // raises an error like any other script error.
+  // Text that does not compile leaves nil; calling it then raises the error.
   CallWithTraceback(1, 1);
-  CallWithTraceback(0, 0);
+  if (nArgs > 0) lua_insert(state_, -nArgs - 1);
+  return CallWithTraceback(nArgs, nResults);
 }
 
-void KAMOLuaState::ReportErrorStatus(int status) {
-  if (status == 0) return;
-  const char* message = lua_tostring(state_, -1);
-  rk_fprintf(rk_stdout, "-- %s\n", message ? message : "(error object is not a string)");
+bool KAMOLuaState::ReportErrorStatus(RKVfsFile* file, int status) {
+  if (status == 0) return false;
+  if (const char* message = lua_tostring(state_, -1)) kamo_fprintf(file, "-- %s\n", message);
   lua_pop(state_, 1);
+  return true;
+}
+
+std::string KAMOLuaState::BuildStackTrace(int level) const {
+  constexpr int kLeadingFrames = 12;
+  constexpr int kTrailingFrames = 10;
+  std::string text = "stack traceback:";
+  lua_Debug ar;
+  bool skippingSettled = false;
+  while (lua_getstack(state_, level, &ar)) {
+    if (level == kLeadingFrames && !skippingSettled) {
+      skippingSettled = true;
+      lua_Debug probe;
+      if (lua_getstack(state_, kLeadingFrames + kTrailingFrames + 1, &probe)) {
+        text += "\n\t...";
+        int last = kLeadingFrames + kTrailingFrames + 1;
+        while (lua_getstack(state_, last + 1, &probe)) ++last;
+        level = last - kTrailingFrames + 1;
+        continue;
+      }
+    }
+    lua_getinfo(state_, "Snl", &ar);
+    text += "\n\t";
+    text += ar.short_src;
+    if (ar.currentline > 0) text += ":" + std::to_string(ar.currentline);
+    if (ar.name && *ar.namewhat) {
+      text += " in function '";
+      text += ar.name;
+      text += "'";
+    } else if (*ar.what == 'm') {
+      text += " in main chunk";
+    } else if (*ar.what == 'C' || *ar.what == 't') {
+      text += " ?";
+    } else {
+      text += " in function <";
+      text += ar.short_src;
+      text += ":" + std::to_string(ar.linedefined) + ">";
+    }
+    ++level;
+  }
+  text += "\n";
+  return text;
+}
+
+void KAMOLuaState::WriteStackTrace(RKVfsFile* file, int level) const {
+  std::string text = BuildStackTrace(level);
+  rk_fwrite(text.data(), 1, text.size(), file ? file : rk_stdout);
 }

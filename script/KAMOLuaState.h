@@ -3,45 +3,153 @@
 #include <lua.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
-// A thin wrapper over a script state, used by every native function that talks
-// to scripts.
+#include "script/RTTIBase.h"
+
+class KAMOLuaObject;
+class KAMOLuaRef;
+struct RKVfsFile;
+
+// The thin wrapper through which engine code works on a script stack: typed
+// getters with defaults, pushers, the argument check of script-callable
+// functions, protected calls and traceback texts.
 class KAMOLuaState {
  public:
   KAMOLuaState() = default;
-  explicit KAMOLuaState(lua_State* state) : state_(state) {}
+  KAMOLuaState(lua_State* state) : state_(state) {}  // NOLINT: wraps freely
+  virtual ~KAMOLuaState() = default;
 
   lua_State* Get() const { return state_; }
   operator lua_State*() const { return state_; }
   bool IsValid() const { return state_ != nullptr; }
 
-  // Calls the function below nArgs arguments. Protected by the runtime's
-  // traceback handler only once a script has set a traceback function;
-  // otherwise a plain call whose errors propagate to the enclosing protected
-  // call (or the panic handler). Returns the call status.
+  // Stack and tables.
+  int ToAbsoluteIndex(int index) const;
+  int StackTop() const { return lua_gettop(state_); }
+  void SetStackTop(int index) { lua_settop(state_, index); }
+  void PopValues(int n) { lua_settop(state_, -n - 1); }
+  void PushCopyOf(int index) { lua_pushvalue(state_, index); }
+  void PushField(int index, const char* key) { lua_getfield(state_, index, key); }
+  void PushIndexedField(int index, int n);
+  bool PushFieldIfType(int index, const char* key, int type);
+  bool PushIndexedFieldIfType(int index, int n, int type);
+  bool HasType(int index, int type) const { return lua_type(state_, index) == type; }
+  bool HoldsTableOrUserdata(int index) const;
+  static const char* TypeNameOf(int type);
+  // Walks a table: BeginTableWalk pushes three values; each successful
+  // StepTableWalk leaves key, key copy and value; the end leaves nothing.
+  int BeginTableWalk(int index);
+  bool StepTableWalk(int tableIndex);
+  void PushShallowCopy(int index);
+
+  // Pushers.
+  void PushNil() { lua_pushnil(state_); }
+  void PushBoolean(bool value) { lua_pushboolean(state_, value ? 1 : 0); }
+  void PushCString(const char* text) { lua_pushstring(state_, text); }
+  void PushString(const std::string& text) { lua_pushlstring(state_, text.data(), text.size()); }
+  void PushDouble(double value) { lua_pushnumber(state_, value); }
+  void PushFloat(float value) { lua_pushnumber(state_, value); }
+  void PushInt(int32_t value) { lua_pushnumber(state_, value); }
+  void PushU16(uint16_t value) { lua_pushnumber(state_, value); }
+  void PushU32(uint32_t value) { lua_pushnumber(state_, value); }
+  void PushU64(uint64_t value) { lua_pushnumber(state_, static_cast<double>(value)); }
+  void PushLightUserdata(void* pointer) { lua_pushlightuserdata(state_, pointer); }
+  void PushCFunction(lua_CFunction function) { lua_pushcfunction(state_, function); }
+  void PushObjectOrNil(KAMOLuaObject* object);
+  void PushLuaRef(KAMOLuaRef& ref);
+  // A new pointer-sized userdata holding the pointer, marked as the engine's own.
+  void PushPointerUserdata(void* pointer);
+
+  // Getters: the default unless the value has exactly the required type.
+  bool GetBoolean(int index, bool fallback) const;
+  const char* GetCString(int index, const char* fallback) const;
+  double GetDouble(int index, double fallback) const;
+  float GetFloat(int index, float fallback) const;
+  int8_t GetS8(int index, int8_t fallback) const;
+  int16_t GetS16(int index, int16_t fallback) const;
+  int32_t GetInt(int index, int32_t fallback) const;
+  uint8_t GetU8(int index, uint8_t fallback) const;
+  uint16_t GetU16(int index, uint16_t fallback) const;
+  uint32_t GetU32(int index, uint32_t fallback) const;
+  int64_t GetInt64(int index, int64_t fallback) const;
+  void* GetLightUserdata(int index, void* fallback) const;
+  std::string GetFieldString(int index, const char* key, const char* fallback);
+
+  // The pointer in a userdata the engine made; null for any other value,
+  // including userdata of other libraries (file handles and the like).
+  void* GetUserdataPointer(int index) const;
+  bool IsEngineUserdata(int index) const;
+  // The engine object at index, cast to T; a failed cast is logged when asked.
+  KAMOLuaObject* GetBoundObject(int index, bool report);
+  template <typename T>
+  T* GetObject(int index, bool report);
+  void ReportBadCast(int index, const char* className);
+
+  // The argument check: letters B, C, F, L, N, S, T, U; anything else accepts
+  // any value. Logs the first mismatch when asked.
+  bool VerifyParamTypes(int index, const char* signature, bool report);
+  // The check every script-callable function makes, while checking is on.
+  bool CheckParams(const char* signature);
+
+  // Calls and reports.
   int CallWithTraceback(int nArgs, int nResults);
-
-  // Compiles bytes of counted length through the script global `loadstring`
-  // (looked up now) and calls the chunk with no arguments and no results.
-  void LoadStringAndCall(const char* bytes, size_t length);
-
-  // Prints a failed status's message as "-- %s" to the log output and pops it.
-  void ReportErrorStatus(int status);
+  int LoadStringAndCall(const char* bytes, size_t length, int nArgs, int nResults);
+  bool ReportErrorStatus(RKVfsFile* file, int status);
+  std::string BuildStackTrace(int level) const;
+  void WriteStackTrace(RKVfsFile* file, int level) const;
 
  protected:
   lua_State* state_ = nullptr;
 };
 
-// A state whose stack top is restored when it goes out of scope.
+// A state whose stack top is put back where it was when it goes out of scope.
 class KAMOScopedLuaState : public KAMOLuaState {
  public:
-  explicit KAMOScopedLuaState(lua_State* state) : KAMOLuaState(state), restoreTop_(state ? lua_gettop(state) : 0) {}
-  ~KAMOScopedLuaState() {
-    if (state_) lua_settop(state_, restoreTop_);
+  explicit KAMOScopedLuaState(lua_State* state) : KAMOLuaState(state), savedTop_(state ? lua_gettop(state) : 0) {}
+  KAMOScopedLuaState(KAMOScopedLuaState&& other) noexcept : KAMOLuaState(other.state_), savedTop_(other.savedTop_) {
+    other.state_ = nullptr;
+  }
+  ~KAMOScopedLuaState() override {
+    if (state_ && lua_gettop(state_) != savedTop_) lua_settop(state_, savedTop_);
   }
   KAMOScopedLuaState(const KAMOScopedLuaState&) = delete;
   KAMOScopedLuaState& operator=(const KAMOScopedLuaState&) = delete;
 
  private:
-  int restoreTop_;
+  int savedTop_;
 };
+
+template <typename T>
+T* KAMOLuaState::GetObject(int index, bool report) {
+  if (lua_type(state_, index) != LUA_TUSERDATA) return nullptr;
+  if (!IsEngineUserdata(index)) {
+    if (report) ReportBadCast(index, "userdata");
+    return nullptr;
+  }
+  auto* base = static_cast<RTTIBase*>(GetUserdataPointer(index));
+  if (!base) return nullptr;
+  T* object = RTTIBase::CastTo<T>(base);
+  if (!object && report) ReportBadCast(index, base->ClassName());
+  return object;
+}
+
+// The prologue of every script-callable function. For a method on an
+// instance of T: checks the signature (while checking is on), then casts
+// argument 1 to T; on failure the function returns no results.
+//   static int _setValue(lua_State* L) {
+//     KAMO_LUA_SETUP(KAMOExample, "UN")
+//     self->value = state.GetFloat(2, 0.0f);
+//     return 0;
+//   }
+#define KAMO_LUA_SETUP(Type, signature)                      \
+  KAMOLuaState state(L);                                     \
+  if (!state.CheckParams(signature)) return 0;               \
+  Type* self = state.GetObject<Type>(1, true);               \
+  if (!self) return 0;
+
+// The same for class functions, which take no self.
+#define KAMO_LUA_SETUP_CLASS(signature) \
+  KAMOLuaState state(L);                \
+  if (!state.CheckParams(signature)) return 0;

@@ -8,6 +8,10 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 jobs=$(nproc)
+# Software OpenGL, silent audio, and no message boxes that wait for a click.
+export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy KAMO_HEADLESS=1
+# The window-system libraries keep a few KB for the process's life.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
 
 echo "== build =="

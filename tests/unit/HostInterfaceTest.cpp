@@ -114,8 +114,9 @@ TEST_F(HostInterfaceTest, SourceThatDoesNotCompileIsReportedAndSkipped) {
 
 TEST_F(HostInterfaceTest, TracebackFunctionProtectsScriptErrors) {
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
+  KAMOLuaState state(L);
   lua_pushcfunction(L, [](lua_State*) { return 0; });
-  runtime->SetTracebackFunction(L, -1);
+  runtime->SetTracebackFunction(state, -1);
   lua_pop(L, 1);
   testing::internal::CaptureStdout();
   run("error('boom')", BASO_DATA_SOURCE);

@@ -1,0 +1,259 @@
+#include "script/KAMOLogMgr.h"
+
+#include <cstdio>
+#include <string>
+
+#include "script/KAMOLuaClass.h"
+#include "util/RKVfs.h"
+#include "util/RKVfsFileSystem.h"
+
+namespace {
+
+struct DefaultMessage {
+  const char* constant;  // null for the id scripts get no constant for
+  uint32_t level;
+  const char* format;
+};
+
+const DefaultMessage kDefaultMessages[] = {
+    {"KAMO_BadCast_DS", 1, "Bad cast at position %d: unexpected '%s'"},
+    {"KAMO_FileNotFound_S", 1, "File not found: %s"},
+    {nullptr, 1, "Couldn't open file: '%s'"},
+    {"KAMO_FunctionDeprecated_S", 2, "WARNING: Function '%s' has been deprecated."},
+    {"KAMO_IndexNoReserved", 1, "Nothing reserved"},
+    {"KAMO_IndexOutOfRange_DDD", 1, "Index %d is out of acceptable range [%d, %d]"},
+    {"KAMO_NewIsUnsupported", 1,
+     "Method 'new' is unsupported. Instances of this class are created by the engine or through another interface."},
+    {"KAMO_ParamTypeMismatch", 1, "Param type mismatch: check function call"},
+    {"KAMO_ParamTypeMismatch_DSS", 1, "Param type mismatch at position %d: expected a '%s' but got a '%s'"},
+    {"KAMOAction_Profile_PSFF", 3, "KAMOAction::Update(%p: %s [%s]) step %.2f ms took %.2f ms"},
+    {"KAMOBox2DBody_InvalidVertexCount_D", 1,
+     "BOX2D ERROR: Vertex count %d is invalid (less than 3 or greater than max)"},
+    {"KAMOBox2DBody_MissingInstance", 1, "BOX2D ERROR: Attempt to access missing Box2D body instance"},
+    {"KAMOBox2DFixture_MissingInstance", 1, "BOX2D ERROR: Attempt to access missing Box2D fixture instance"},
+    {"KAMOBox2DJoint_MissingInstance", 1, "BOX2D ERROR: Attempt to access missing Box2D joint instance"},
+    {"KAMOBox2DWorld_IsLocked", 1, "BOX2D ERROR: Attempt to perform illegal operation during collision update"},
+    {"KAMOGfxDevice_OpenGLError_S", 1, "OPENGL ERROR: %s"},
+    {"KAMOGfxResource_MissingDevice", 1, "Unable to bind graphics resource - missing graphics device"},
+    {"KAMONode_AttributeNotFound", 1, "No such attribute"},
+    {"KAMOShader_ShaderInfoLog_S", 1, "%s"},
+    {"KAMOTexture_MemoryUse_SDFS", 3, "TEXTURE: '%s' %10lu = %6.2fMB < %s"},
+    {"KAMOTexture_NoFramebuffer", 1, "TEXTURE: OpenGL framebuffer object is unsupported on this device"},
+    {"KAMOTexture_NonPowerOfTwo_SDD", 2, "TEXTURE: '%s' is not a power of two (w:%d, h:%d)"},
+};
+constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
+
+// The argument kinds a format consumes, one token per conversion (length
+// modifier and class); "!" for a format no native call may ever use.
+std::string conversionKinds(const char* format) {
+  std::string kinds;
+  for (const char* c = format; *c; ++c) {
+    if (*c != '%') continue;
+    ++c;
+    if (*c == '%') continue;
+    while (*c && std::string("-+ #0").find(*c) != std::string::npos) ++c;
+    while (*c >= '0' && *c <= '9') ++c;
+    if (*c == '.') {
+      ++c;
+      while (*c >= '0' && *c <= '9') ++c;
+    }
+    if (*c == '*') return "!";
+    std::string length;
+    while (*c && std::string("hlLqjzt").find(*c) != std::string::npos) length += *c++;
+    switch (*c) {
+      case 'd': case 'i': case 'c': kinds += length + "d "; break;
+      case 'u': case 'o': case 'x': case 'X': kinds += length + "u "; break;
+      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': kinds += length + "f "; break;
+      case 's': kinds += length + "s "; break;
+      case 'p': kinds += "p "; break;
+      default: return "!";  // %n, unknown or cut-off conversions
+    }
+    if (!*c) break;
+  }
+  return kinds;
+}
+
+}  // namespace
+
+KAMOLogMgr::KAMOLogMgr() : output_(rk_stdout) {}
+
+KAMOLogMgr::~KAMOLogMgr() {
+  CloseOutput();
+  messages_.clear();
+}
+
+KAMOLuaClass* KAMOLogMgr::GetClassObject() { return KAMOContextGlobals::Affirm<KAMOLuaSingletonClass<KAMOLogMgr>>(); }
+
+void KAMOLogMgr::CloseOutput() {
+  if (ownsOutput_) rk_fclose(output_);
+  output_ = rk_stdout;
+  ownsOutput_ = false;
+}
+
+void KAMOLogMgr::WriteMessageV(KAMOLuaState* state, uint32_t id, va_list args) {
+  if (logLevel_ == LOG_NONE) return;
+  auto found = messages_.find(id);
+  if (found == messages_.end() || found->second.level > logLevel_) return;
+  if (state) rk_fprintf(output_, "%s\n", std::string(64, '-').c_str());
+  rk_vfprintf(output_, found->second.format.c_str(), args);
+  rk_fprintf(output_, "\n");
+  if (state) {
+    std::string trace = state->BuildStackTrace(0);
+    rk_fwrite(trace.data(), 1, trace.size(), output_);
+    rk_fprintf(output_, "\n");
+  }
+  rk_fflush(output_);
+}
+
+void KAMOLogMgr::PrintF(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  rk_vfprintf(output_, format, args);
+  va_end(args);
+}
+
+bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
+  if (!format || !*format) {
+    messages_.erase(id);
+    return true;
+  }
+  // Native code passes a built-in message exactly the arguments of its
+  // original format; any other format could read them as the wrong types.
+  if (id < kDefaultMessageCount && conversionKinds(format) != conversionKinds(kDefaultMessages[id].format)) {
+    return false;
+  }
+  messages_[id] = Message{level, format};
+  return true;
+}
+
+void KAMOLogMgr::RegisterDefaultMessages() {
+  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
+    SetMessage(id, kDefaultMessages[id].level, kDefaultMessages[id].format);
+  }
+}
+
+void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
+  if (!state.HoldsTableOrUserdata(-1)) return;
+  const std::pair<const char*, uint32_t> levels[] = {
+      {"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}};
+  for (const auto& [name, value] : levels) {
+    state.PushU32(value);
+    lua_setfield(state, -2, name);
+  }
+  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
+    if (!kDefaultMessages[id].constant) continue;
+    state.PushU32(id);
+    lua_setfield(state, -2, kDefaultMessages[id].constant);
+  }
+  static const luaL_Reg functions[] = {
+      {"closeFile", &_closeFile},
+      {"log", &_log},
+      {"isDebugBuild", &_isDebugBuild},
+      {"openFile", &_openFile},
+      {"registerLogMessage", &_registerLogMessage},
+      {"setLogLevel", &_setLogLevel},
+      {"setTypeCheckLuaParams", &_setTypeCheckLuaParams},
+      {nullptr, nullptr},
+  };
+  luaL_register(state, nullptr, functions);
+}
+
+// closeFile(): the log output goes back to standard output.
+int KAMOLogMgr::_closeFile(lua_State*) {
+  if (KAMOLogMgr* log = Get()) log->CloseOutput();
+  return 0;
+}
+
+// isDebugBuild() -> false
+int KAMOLogMgr::_isDebugBuild(lua_State* L) {
+  lua_pushboolean(L, 0);
+  return 1;
+}
+
+// log(text): writes the text, as it is, to standard output.
+int KAMOLogMgr::_log(lua_State* L) {
+  KAMOLuaState state(L);
+  if (!state.VerifyParamTypes(1, "S", true)) return 0;
+  size_t length = 0;
+  const char* text = lua_tolstring(L, 1, &length);
+  rk_fwrite(text, 1, length, rk_stdout);
+  return 0;
+}
+
+// openFile(name): the log output becomes that file; a failure changes nothing.
+int KAMOLogMgr::_openFile(lua_State* L) {
+  KAMOLuaState state(L);
+  if (!state.VerifyParamTypes(1, "S", true)) return 0;
+  KAMOLogMgr* log = Get();
+  if (!log) return 0;
+  RKVfsFile* file = rk_fopen(lua_tostring(L, 1), "w");
+  if (!file) return 0;
+  log->CloseOutput();
+  log->output_ = file;
+  log->ownsOutput_ = true;
+  return 0;
+}
+
+// registerLogMessage(id, format, level): adds, replaces or (empty format) removes.
+int KAMOLogMgr::_registerLogMessage(lua_State* L) {
+  KAMOLuaState state(L);
+  if (!state.VerifyParamTypes(1, "N", true)) return 0;
+  KAMOLogMgr* log = Get();
+  if (!log) return 0;
+  uint32_t id = state.GetU32(1, 0);
+  const char* format = state.GetCString(2, "");
+  if (!log->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
+    log->PrintF("registerLogMessage: the format of message %u must take the same arguments as \"%s\"\n", id,
+                kDefaultMessages[id].format);
+  }
+  return 0;
+}
+
+// setLogLevel(level): no argument means LOG_NONE.
+int KAMOLogMgr::_setLogLevel(lua_State* L) {
+  KAMOLuaState state(L);
+  if (KAMOLogMgr* log = Get()) log->logLevel_ = state.GetU32(1, LOG_NONE);
+  return 0;
+}
+
+// setTypeCheckLuaParams(flag): no argument turns checking off.
+int KAMOLogMgr::_setTypeCheckLuaParams(lua_State* L) {
+  KAMOLuaState state(L);
+  if (KAMOLogMgr* log = Get()) log->argumentChecking_ = state.GetBoolean(1, false);
+  return 0;
+}
+
+void kamo_log_id(KAMOLuaState* state, uint32_t id, ...) {
+  KAMOLogMgr* log = KAMOLogMgr::Get();
+  if (!log) return;
+  va_list args;
+  va_start(args, id);
+  log->WriteMessageV(state, id, args);
+  va_end(args);
+}
+
+bool kamo_check_index(uint32_t index, uint32_t size, KAMOLuaState* state) {
+  if (size == 0) {
+    kamo_log(state, KAMO_IndexNoReserved);
+    return false;
+  }
+  if (index < size) return true;
+  kamo_log(state, KAMO_IndexOutOfRange_DDD, static_cast<int>(index + 1), 1, static_cast<int>(size));
+  return false;
+}
+
+bool kamo_check_file_exists(const char* path, KAMOLuaState* state) {
+  RKVfsStat st;
+  if (path && rk_stat(path, &st) == 0 && st.exists && !st.isDirectory) return true;
+  std::string absolute = RKVfsFileSystem::Get().GetAbsoluteFilePath(path);
+  kamo_log(state, KAMO_FileNotFound_S, absolute.c_str());
+  return false;
+}
+
+int kamo_fprintf(RKVfsFile* file, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int result = rk_vfprintf(file ? file : rk_stdout, format, args);
+  va_end(args);
+  return result;
+}

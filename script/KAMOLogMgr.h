@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "script/KAMOContextGlobals.h"
+#include "script/KAMOLuaObject.h"
+
+struct RKVfsFile;
+
+// A message id together with the native types its format expects, so every
+// call of kamo_log passes exactly those types to the formatter.
+template <typename... Args>
+struct KAMOLogMessage {
+  uint32_t id;
+};
+
+constexpr KAMOLogMessage<int, const char*> KAMO_BadCast_DS{0};
+constexpr KAMOLogMessage<const char*> KAMO_FileNotFound_S{1};
+constexpr KAMOLogMessage<const char*> KAMO_CouldNotOpenFile_S{2};
+constexpr KAMOLogMessage<const char*> KAMO_FunctionDeprecated_S{3};
+constexpr KAMOLogMessage<> KAMO_IndexNoReserved{4};
+constexpr KAMOLogMessage<int, int, int> KAMO_IndexOutOfRange_DDD{5};
+constexpr KAMOLogMessage<> KAMO_NewIsUnsupported{6};
+constexpr KAMOLogMessage<> KAMO_ParamTypeMismatch{7};
+constexpr KAMOLogMessage<int, const char*, const char*> KAMO_ParamTypeMismatch_DSS{8};
+constexpr KAMOLogMessage<const void*, const char*, const char*, double, double> KAMOAction_Profile_PSFF{9};
+constexpr KAMOLogMessage<int> KAMOBox2DBody_InvalidVertexCount_D{10};
+constexpr KAMOLogMessage<> KAMOBox2DBody_MissingInstance{11};
+constexpr KAMOLogMessage<> KAMOBox2DFixture_MissingInstance{12};
+constexpr KAMOLogMessage<> KAMOBox2DJoint_MissingInstance{13};
+constexpr KAMOLogMessage<> KAMOBox2DWorld_IsLocked{14};
+constexpr KAMOLogMessage<const char*> KAMOGfxDevice_OpenGLError_S{15};
+constexpr KAMOLogMessage<> KAMOGfxResource_MissingDevice{16};
+constexpr KAMOLogMessage<> KAMONode_AttributeNotFound{17};
+constexpr KAMOLogMessage<const char*> KAMOShader_ShaderInfoLog_S{18};
+constexpr KAMOLogMessage<const char*, unsigned long, double, const char*> KAMOTexture_MemoryUse_SDFS{19};
+constexpr KAMOLogMessage<> KAMOTexture_NoFramebuffer{20};
+constexpr KAMOLogMessage<const char*, int, int> KAMOTexture_NonPowerOfTwo_SDD{21};
+
+// The per-context log: a table of messages by id with levels, the log
+// output (standard output or a file a script opened), and the switch for
+// the argument checking of every script-callable function.
+class KAMOLogMgr : public KAMOGlobalClass<KAMOLogMgr, KAMOLuaObject> {
+ public:
+  enum Level : uint32_t { LOG_NONE = 0, LOG_ERROR = 1, LOG_WARNING = 2, LOG_STATUS = 3 };
+
+  KAMOLogMgr();
+  ~KAMOLogMgr() override;
+  const char* ClassName() const override { return "KAMOLogMgr"; }
+  KAMOLuaClass* GetClassObject() override;
+  void RegisterClassTable(KAMOLuaState& state) override;
+
+  void WriteMessageV(KAMOLuaState* state, uint32_t id, va_list args);
+  void PrintF(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // An empty format removes the id. A built-in id only takes a format whose
+  // conversions match its arguments; false when refused.
+  bool SetMessage(uint32_t id, uint32_t level, const char* format);
+  void RegisterDefaultMessages();
+
+  bool IsArgumentCheckingEnabled() const { return argumentChecking_; }
+  void SetArgumentCheckingEnabled(bool enabled) { argumentChecking_ = enabled; }
+  uint32_t GetLogLevel() const { return logLevel_; }
+  void SetLogLevel(uint32_t level) { logLevel_ = level; }
+  RKVfsFile* Output() const { return output_; }
+
+ private:
+  struct Message {
+    uint32_t level;
+    std::string format;
+  };
+
+  void CloseOutput();
+  static int _closeFile(lua_State* L);
+  static int _isDebugBuild(lua_State* L);
+  static int _log(lua_State* L);
+  static int _openFile(lua_State* L);
+  static int _registerLogMessage(lua_State* L);
+  static int _setLogLevel(lua_State* L);
+  static int _setTypeCheckLuaParams(lua_State* L);
+
+  std::map<uint32_t, Message> messages_;
+  uint32_t logLevel_ = LOG_STATUS;
+  RKVfsFile* output_ = nullptr;
+  bool ownsOutput_ = false;
+  bool argumentChecking_ = true;
+};
+
+// Logs a message through the current context's log manager (nothing without
+// one). Pass the script state when called from a script function: the message
+// is then framed and followed by the script's traceback.
+void kamo_log_id(KAMOLuaState* state, uint32_t id, ...);
+
+template <typename T>
+struct KAMOLogArg {
+  using type = T;
+};
+
+template <typename... Args>
+void kamo_log(KAMOLuaState* state, KAMOLogMessage<Args...> message, typename KAMOLogArg<Args>::type... args) {
+  kamo_log_id(state, message.id, args...);
+}
+
+// 0-based index against a size; logs the index 1-based when it is out of range.
+bool kamo_check_index(uint32_t index, uint32_t size, KAMOLuaState* state);
+bool kamo_check_file_exists(const char* path, KAMOLuaState* state);
+// Formats to a file of the virtual layer, or to standard output for null.
+int kamo_fprintf(RKVfsFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));

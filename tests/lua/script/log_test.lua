@@ -1,0 +1,46 @@
+-- Levels, the log file, and the message table.
+local logName = os.tmpname()
+local function readLog()
+  KAMOLogMgr.closeFile()
+  local f = assert(io.open(logName, "r"))
+  local text = f:read("*a")
+  f:close()
+  KAMOLogMgr.openFile(logName)
+  return text
+end
+KAMOLogMgr.openFile(logName)
+local o = KAMOTestObject.new()
+
+check_eq(KAMOLogMgr.LOG_ERROR, 1)
+check_eq(KAMOLogMgr.KAMO_ParamTypeMismatch_DSS, 8)
+check_eq(KAMOLogMgr.KAMOTexture_NonPowerOfTwo_SDD, 21)
+check_eq(KAMOLogMgr.isDebugBuild(), false)
+
+KAMOLogMgr.setLogLevel()  -- no argument silences everything
+o:add()
+check_eq(readLog(), "")
+KAMOLogMgr.setLogLevel(KAMOLogMgr.LOG_ERROR)
+o:add()
+check(string.find(readLog(), "Param type mismatch", 1, true))
+
+-- Removing a message; adding one; a built-in format must keep its arguments.
+KAMOLogMgr.registerLogMessage(8)
+o:add()
+check_eq(readLog(), "")
+KAMOLogMgr.registerLogMessage(8, "wrong: %d %d %d")  -- refused: would read strings as numbers
+o:add()
+check(string.find(readLog(), "must take the same arguments", 1, true))
+KAMOLogMgr.registerLogMessage(8, "Mismatch %d (%s / %s)", 1)
+o:add()
+check(string.find(readLog(), "Mismatch 2 (number / nil)", 1, true))
+KAMOLogMgr.registerLogMessage(8, "Param type mismatch at position %d: expected a '%s' but got a '%s'", 1)
+KAMOLogMgr.registerLogMessage(100, "script message")
+
+-- log writes to standard output, never to the log file.
+KAMOLogMgr.log("to stdout\n")
+check_eq(readLog(), "")
+
+KAMOLogMgr.setLogLevel(KAMOLogMgr.LOG_STATUS)
+KAMOLogMgr.closeFile()
+KAMOLogMgr.closeFile()  -- without an open file: nothing
+os.remove(logName)

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "script/KAMOEventSource.h"
+#include "script/KAMOLuaClass.h"
+#include "script/KAMORetainedPtr.h"
+
+// The pattern every engine class follows, in one small class that the script
+// runner registers for the script tests: a factory class with a script name,
+// instance methods behind the method prologue, a member kept alive through
+// its owner, events, and class functions.
+class KAMOTestObject : public KAMOInstanceEventSource {
+  KAMO_LUA_FACTORY_CLASS(KAMOTestObject)
+
+ public:
+  KAMOTestObject() { ++liveCount_; }
+  ~KAMOTestObject() override;
+
+  void RegisterClassTable(KAMOLuaState& state) override;
+  void RegisterInstanceMethods(KAMOLuaState& state) override;
+
+  static int LiveCount() { return liveCount_; }
+
+ private:
+  static int _add(lua_State* L);
+  static int _fire(lua_State* L);
+  static int _getPartner(lua_State* L);
+  static int _getRetainCount(lua_State* L);
+  static int _release(lua_State* L);
+  static int _retain(lua_State* L);
+  static int _setPartner(lua_State* L);
+  static int _getWeak(lua_State* L);
+  static int _holdNatively(lua_State* L);
+  static int _dropNative(lua_State* L);
+  static int _setWeak(lua_State* L);
+
+  static int _getLiveCount(lua_State* L);
+  static int _getLiveObjectCount(lua_State* L);
+  static int _getHistogram(lua_State* L);
+  static int _reportLeaks(lua_State* L);
+  static int _setHistogramEnabled(lua_State* L);
+  static int _setLeakTracking(lua_State* L);
+  static int _setTraceback(lua_State* L);
+  static int _setTypeCheck(lua_State* L);
+
+  static inline int liveCount_ = 0;
+  KAMORetainedPtr<KAMOTestObject> partner_;
+  KAMOLuaWeakRef weak_;
+  KAMOTestObject* native_ = nullptr;  // retained natively only, as the action tree holds actions
+};
+
+// A singleton that fires its event 0 when its context shuts down, as the
+// engine's own singletons tell scripts about shutdown.
+class KAMOTestSingleton : public KAMOGlobalClass<KAMOTestSingleton, KAMOGlobalEventSource> {
+  KAMO_LUA_SINGLETON_CLASS(KAMOTestSingleton)
+
+ public:
+  void RegisterClassTable(KAMOLuaState& state) override;
+  void OnContextShutdown() override;
+};
+
+// Registers both classes in the current context.
+void kamo_register_test_classes();

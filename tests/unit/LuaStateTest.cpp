@@ -1,0 +1,125 @@
+// The script state wrapper and the reference tables, on a real context.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/Baso.h"
+#include "script/KAMOLuaRef.h"
+#include "script/KAMOLuaRuntime.h"
+#include "script/KAMOLuaState.h"
+
+namespace {
+
+class LuaStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    baso_app_initialize();
+    baso_create_context();
+    runtime = KAMOLuaRuntime::Get();
+    L = runtime->GetMainState().Get();
+  }
+  void TearDown() override { baso_app_finalize(); }
+  void run(const char* source) { ASSERT_EQ(luaL_dostring(L, source), 0) << lua_tostring(L, -1); }
+
+  KAMOLuaRuntime* runtime = nullptr;
+  lua_State* L = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LuaStateTest, GettersTakeOnlyTheirOwnTypeAndTruncate) {
+  KAMOLuaState state(L);
+  lua_settop(L, 0);
+  lua_pushnumber(L, -1);
+  lua_pushnumber(L, 2.9);
+  lua_pushnumber(L, -2.9);
+  lua_pushstring(L, "12");
+  lua_pushnil(L);
+  lua_pushboolean(L, 0);
+  lua_pushnumber(L, 1e12);
+  EXPECT_EQ(state.GetU32(1, 0), 4294967295u);
+  EXPECT_EQ(state.GetInt(2, 0), 2);
+  EXPECT_EQ(state.GetInt(3, 0), -2);
+  EXPECT_EQ(state.GetInt(4, 7), 7);  // strings are not numbers
+  EXPECT_STREQ(state.GetCString(1, "d"), "d");  // nor numbers strings
+  EXPECT_TRUE(state.GetBoolean(5, true));  // nil gives the default, not false
+  EXPECT_FALSE(state.GetBoolean(6, true));
+  EXPECT_EQ(state.GetInt(7, 0), INT32_MIN);
+  EXPECT_EQ(state.GetU8(2, 0), 2);
+  EXPECT_EQ(state.GetInt64(7, 0), 1000000000000);
+  EXPECT_EQ(state.GetDouble(20, 1.5), 1.5);  // above the top
+  EXPECT_STREQ(KAMOLuaState::TypeNameOf(8), "coroutine");
+  EXPECT_STREQ(KAMOLuaState::TypeNameOf(9), "unknown");
+  EXPECT_STREQ(KAMOLuaState::TypeNameOf(-1), "none");
+}
+
+TEST_F(LuaStateTest, TracebacksKeepTheirHeadAndTail) {
+  std::string trace;
+  lua_pushlightuserdata(L, &trace);
+  lua_pushcclosure(
+      L,
+      [](lua_State* state) {
+        auto* out = static_cast<std::string*>(lua_touserdata(state, lua_upvalueindex(1)));
+        *out = KAMOLuaState(state).BuildStackTrace(0);
+        return 0;
+      },
+      1);
+  lua_setglobal(L, "capture");
+  // 28 Lua frames below the native one, plus the main chunk: 30 levels.
+  run("local function deep(n) if n == 0 then capture() return end deep(n - 1) return 0 end deep(27)");
+  int frames = 0, dots = 0;
+  for (size_t at = trace.find("\n\t"); at != std::string::npos; at = trace.find("\n\t", at + 1)) {
+    ++frames;
+    if (trace.compare(at, 5, "\n\t...") == 0) ++dots;
+  }
+  EXPECT_EQ(dots, 1) << trace;
+  EXPECT_EQ(frames, 12 + 1 + 10) << trace;
+  EXPECT_EQ(trace.rfind("stack traceback:\n\t[C] in function 'capture'", 0), 0u) << trace;
+  EXPECT_NE(trace.find("in main chunk\n"), std::string::npos) << trace;
+  EXPECT_EQ(KAMOLuaState(L).BuildStackTrace(50), "stack traceback:\n");
+}
+
+TEST_F(LuaStateTest, RefTableIdsGrowBy1024AndReuseLastInFirstOut) {
+  KAMOLuaState state(L);
+  KAMOLuaRefTable table;
+  table.InitStrong(state);
+  lua_pushboolean(L, 1);
+  for (int32_t expected = 1; expected <= 1025; ++expected) ASSERT_EQ(table.Store(state, -1), expected);
+  table.Release(5);
+  table.Release(9);
+  EXPECT_EQ(table.Store(state, -1), 9);
+  EXPECT_EQ(table.Store(state, -1), 5);
+  EXPECT_EQ(table.Store(state, -1), 1026);
+  lua_pop(L, 1);
+}
+
+TEST_F(LuaStateTest, WeakAndCopiedReferences) {
+  KAMOLuaState state(L);
+  KAMOLuaWeakRef weak;
+  lua_newtable(L);
+  weak.Assign(state, -1);
+  lua_pop(L, 1);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  EXPECT_FALSE(weak.PushTo(state));
+  EXPECT_TRUE(lua_isnil(L, -1));
+  EXPECT_TRUE(weak.IsEmpty());
+  EXPECT_FALSE(weak.PushTo(state));
+  lua_pop(L, 2);
+
+  KAMOLuaStrongRef* original = new KAMOLuaStrongRef;
+  lua_pushstring(L, "kept");
+  original->Assign(state, -1);
+  lua_pop(L, 1);
+  {
+    KAMOLuaStrongRef copy(*original);  // the copy now gives the id back
+    delete original;
+    EXPECT_TRUE(copy.PushTo(state));
+    EXPECT_STREQ(lua_tostring(L, -1), "kept");
+    lua_pop(L, 1);
+  }
+  KAMOLuaStrongRef fresh;
+  lua_pushnil(L);
+  fresh.Assign(state, -1);  // nil: stays empty, allocates nothing
+  EXPECT_TRUE(fresh.IsEmpty());
+  lua_pop(L, 1);
+}
