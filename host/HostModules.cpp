@@ -5,6 +5,7 @@
 #include "host/Baso.h"
 #include "host/LuaCrypto.h"
 #include "script/KAMOLuaState.h"
+#include "util/RKVfs.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void openLibrary(lua_State* state, lua_CFunction opener, const char* name) {
   lua_pushcfunction(state, opener);
   lua_pushstring(state, name);
   int status = lua_pcall(state, 1, 0, 0);
-  if (status != 0) scoped.ReportErrorStatus(status);
+  if (status != 0) scoped.ReportErrorStatus(rk_stdout, status);
 }
 
 // The script extension libraries, on the current context's main state.
