@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "util/RKHeap.h"
@@ -82,17 +83,25 @@ void pushDigest(lua_State* L, const unsigned char* bytes, size_t length, bool ra
 
 // --- digest types ---
 
-// MD4, RIPEMD-160, Whirlpool and other old digests live in OpenSSL's legacy
-// provider, which is loaded the first time one of them is asked for.
+// MD4, Whirlpool and other old digests live in OpenSSL's legacy provider,
+// which is loaded the first time one of them is asked for, and unloaded at
+// exit before libcrypto cleans up (its own exit handler was registered first).
+OSSL_PROVIDER* gLegacyProvider = nullptr;
+
+void unloadLegacyProvider() {
+  OSSL_PROVIDER_unload(gLegacyProvider);
+  gLegacyProvider = nullptr;
+}
+
 bool loadLegacyProvider() {
   static bool tried = false;
-  static bool loaded = false;
   if (!tried) {
     tried = true;
-    loaded = OSSL_PROVIDER_try_load(nullptr, "legacy", 1) != nullptr;
+    gLegacyProvider = OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
     ERR_clear_error();
+    if (gLegacyProvider) std::atexit(unloadLegacyProvider);
   }
-  return loaded;
+  return gLegacyProvider != nullptr;
 }
 
 EVP_MD* fetchDigest(const char* name) {
