@@ -3,7 +3,8 @@
 #include "host/LuaExtensions.h"
 
 // Module start-up: each engine module creates its per-context singletons and
-// registers its script classes, in a fixed order.
+// registers its script classes, in a fixed order. The physics classes will
+// register first, before the extension libraries.
 void host_init_modules() { openLuaExtensions(); }
 
 // The modules' application start and finish hooks; none needs one yet.

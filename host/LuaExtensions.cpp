@@ -3,6 +3,9 @@
 #include <lua.hpp>
 
 #include "host/Baso.h"
+#include "host/LuaCrypto.h"
+#include "script/KAMOLuaState.h"
+#include "util/RKVfs.h"
 
 // The socket libraries' Lua parts, compiled to bytecode at build time.
 #include "lua_parts/ltn12.h"
@@ -67,6 +70,16 @@ void openAsGlobal(lua_State* L, lua_CFunction opener, const char* global, const 
   lua_setglobal(L, global);
 }
 
+// Opens the crypto library, which sets its global and package.loaded itself.
+// A failure is reported and the start-up goes on.
+void openCrypto(lua_State* L) {
+  KAMOScopedLuaState scoped(L);
+  lua_pushcfunction(L, &luaopen_crypto);
+  lua_pushstring(L, "crypto");
+  int status = lua_pcall(L, 1, 0, 0);
+  if (status != 0) scoped.ReportErrorStatus(rk_stdout, status);
+}
+
 }  // namespace
 
 void openLuaExtensions() {
@@ -74,6 +87,7 @@ void openLuaExtensions() {
   if (!L) return;
   int top = lua_gettop(L);
 
+  openCrypto(L);
   openAsGlobal(L, &luaopen_luasql_sqlite3, "luasql", "luasql.sqlite3");
   openAsGlobal(L, &luaopen_lfs, "lfs", "lfs");
 

@@ -7,7 +7,7 @@ PACKAGES=(
   cmake pkg-config g++ make git
   libsdl2-dev libsdl2-image-dev
   libluajit-5.1-dev luajit
-  zlib1g-dev
+  zlib1g-dev libssl-dev
   libgl-dev libglew-dev
   lua-socket-dev lua-filesystem-dev lua-sql-sqlite3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
