@@ -7,19 +7,19 @@
 
 namespace {
 
+// A positive or zero edge component extends max, a negative one min.
+void addEdge(float& lo, float& hi, float edge) {
+  if (edge >= 0.0f) {
+    hi = hi + edge;
+  } else {
+    lo = lo + edge;
+  }
+}
+
 void growEdge(RKBox& box, const RKMetaVec3D<float>& edge) {
-  if (edge.x >= 0.0f)
-    box.max.x = box.max.x + edge.x;
-  else
-    box.min.x = box.min.x + edge.x;
-  if (edge.y >= 0.0f)
-    box.max.y = box.max.y + edge.y;
-  else
-    box.min.y = box.min.y + edge.y;
-  if (edge.z >= 0.0f)
-    box.max.z = box.max.z + edge.z;
-  else
-    box.min.z = box.min.z + edge.z;
+  addEdge(box.min.x, box.max.x, edge.x);
+  addEdge(box.min.y, box.max.y, edge.y);
+  addEdge(box.min.z, box.max.z, edge.z);
 }
 
 void orderAxis(float& lo, float& hi) {
