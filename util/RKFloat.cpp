@@ -1,6 +1,7 @@
 #include "util/RKFloat.h"
 
 #include <cmath>
+#include <cstdint>
 
 float rk_sin(float x) {
   if (static_cast<double>(x) < 3.141592653589793) return static_cast<float>(std::sin(static_cast<double>(x)));
@@ -20,3 +21,21 @@ float rk_cot(float x) {
   float t = static_cast<float>(std::tan(static_cast<double>(x)));
   return 1.0f / t;
 }
+
+namespace RKFloat {
+
+float Clamp(float value, float min, float max) {
+  if (min > value) return min;
+  if (max < value) return max;
+  return value;
+}
+
+uint32_t TruncateToUInt(float value) {
+  // 2^63 is exact as a float; anything at or past it (and NaN) has no
+  // 64-bit value, where the processor's conversion would give 0x8000...0.
+  const float limit = 9223372036854775808.0f;
+  if (!(value > -limit && value < limit)) return 0;
+  return static_cast<uint32_t>(static_cast<int64_t>(value));
+}
+
+}  // namespace RKFloat
