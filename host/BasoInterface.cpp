@@ -13,6 +13,7 @@
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaClass.h"
 #include "script/KAMOLuaRuntime.h"
+#include "sim/KAMOEnvironment.h"
 #include "util/RKVfs.h"
 
 namespace {
@@ -142,7 +143,12 @@ void baso_update() {}
 void baso_render() {}
 double baso_get_sim_step() { return gHost.simStep; }
 void baso_detect_gfx_context() {}
-void baso_set_screen_size(int, int) {}
+void baso_set_screen_size(int width, int height) {
+  if (KAMOEnvironment* environment = KAMOEnvironment::Get()) {
+    environment->SetIntValue("horizontalResolution", width);
+    environment->SetIntValue("verticalResolution", height);
+  }
+}
 
 void baso_set_view_size(int width, int height) {
   gHost.viewWidth = width;
