@@ -15,6 +15,8 @@ class RKHexReader : public RKStreamReader {
   uint32_t GetCapabilities() override { return source_ ? CAN_READ : 0; }
   uint32_t GetCursor() override { return cursor_; }
   uint32_t GetLength() override { return cursor_; }
+  // The decoded length is unknown ahead, so the end is the source's end.
+  bool IsAtEnd() override { return !source_ || source_->IsAtEnd(); }
   uint32_t ReadBytes(void* buffer, uint32_t size) override;
 
  private:
