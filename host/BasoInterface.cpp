@@ -3,6 +3,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/Baso.h"
@@ -37,7 +38,10 @@ void runSource(KAMOLuaState& state, const char* bytes, size_t length) {
   // Source text ends at its first zero byte, but never beyond the given size.
   const void* zero = std::memchr(bytes, 0, length);
   size_t textLength = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : length;
-  int status = luaL_loadbuffer(state, bytes, textLength, bytes);
+  // The text names its own chunk, as luaL_loadstring does; the name must end
+  // with a zero byte even when the data has none.
+  std::string text(bytes, textLength);
+  int status = luaL_loadbuffer(state, text.data(), text.size(), text.c_str());
   if (status != 0) {
     state.ReportErrorStatus(status);
     return;
