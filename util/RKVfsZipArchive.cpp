@@ -84,6 +84,24 @@ bool findEndRecord(FILE* f, EndRecord& record) {
   return false;
 }
 
+// One central directory header, leaving the file at the next one.
+bool readCentralHeader(FILE* f, std::string& name, RKVfsZipFileEntry& fields) {
+  uint8_t header[kCentralHeaderSize];
+  if (!readExactly(f, header, sizeof header) || le32(header) != kCentralSignature) return false;
+  fields.flags = le16(header + 8);
+  fields.compressionMethod = le16(header + 10);
+  fields.crc32 = le32(header + 16);
+  fields.compressedSize = le32(header + 20);
+  fields.uncompressedSize = le32(header + 24);
+  fields.localHeaderOffset = le32(header + 42);
+  uint16_t nameLength = le16(header + 28);
+  long skip = static_cast<long>(le16(header + 30)) + le16(header + 32);
+  name.assign(nameLength, '\0');
+  if (nameLength > 0 && !readExactly(f, &name[0], nameLength)) return false;
+  name.resize(std::strlen(name.c_str()));  // raw bytes, ending at a zero byte as a C string would
+  return std::fseek(f, skip, SEEK_CUR) == 0;
+}
+
 }  // namespace
 
 RKVfsZipDirEntry::~RKVfsZipDirEntry() {
@@ -117,31 +135,15 @@ int RKVfsZipArchive::Open(const char* path) {
   fileName_ = path;
   root_ = new RKVfsZipDirEntry;
   std::string name;
+  RKVfsZipFileEntry fields;
   for (uint32_t i = 0; i < end.totalEntries; ++i) {
-    uint8_t header[kCentralHeaderSize];
-    bool ok = readExactly(file.get(), header, sizeof header) && le32(header) == kCentralSignature;
-    if (ok) {
-      RKVfsZipFileEntry fields;
-      fields.flags = le16(header + 8);
-      fields.compressionMethod = le16(header + 10);
-      fields.crc32 = le32(header + 16);
-      fields.compressedSize = le32(header + 20);
-      fields.uncompressedSize = le32(header + 24);
-      fields.localHeaderOffset = le32(header + 42);
-      uint16_t nameLength = le16(header + 28);
-      long skip = static_cast<long>(le16(header + 30)) + le16(header + 32);
-      name.assign(nameLength, '\0');
-      ok = (nameLength == 0 || readExactly(file.get(), &name[0], nameLength)) &&
-           std::fseek(file.get(), skip, SEEK_CUR) == 0;
-      // Names are raw bytes; like a C string they end at a zero byte.
-      if (ok) AddEntry(name.substr(0, std::strlen(name.c_str())), fields);
-    }
-    if (!ok) {
+    if (!readCentralHeader(file.get(), name, fields)) {
       delete root_;
       root_ = nullptr;
       fileName_.clear();
       return -1;
     }
+    AddEntry(name, fields);
   }
   return 0;
 }
