@@ -1,5 +1,3 @@
-#include <zlib.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -15,6 +13,7 @@
 #include "script/KAMOLuaRuntime.h"
 #include "sim/KAMOEnvironment.h"
 #include "util/RKVfs.h"
+#include "util/RKZPipe.h"
 
 namespace {
 
@@ -45,27 +44,6 @@ struct HostState {
   BASOExitFullscreenFunc exitFullscreen = nullptr;
 };
 HostState gHost;
-
-// Raw deflate (no zlib header); whatever the inflater yields replaces the data.
-std::vector<char> inflateRaw(const std::vector<char>& input) {
-  std::vector<char> output;
-  z_stream stream{};
-  if (inflateInit2(&stream, -15) != Z_OK) return output;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-  stream.avail_in = static_cast<uInt>(input.size());
-  char piece[16384];
-  int result = Z_OK;
-  while (result == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(piece);
-    stream.avail_out = sizeof piece;
-    result = inflate(&stream, Z_NO_FLUSH);
-    output.insert(output.end(), piece, piece + (sizeof piece - stream.avail_out));
-    if (result == Z_BUF_ERROR && stream.avail_in == 0) break;  // truncated input
-    if (result == Z_BUF_ERROR) result = Z_OK;
-  }
-  inflateEnd(&stream);
-  return output;
-}
 
 void runSource(KAMOLuaState& state, const char* bytes, size_t length) {
   // Source text ends at its first zero byte, but never beyond the given size.
@@ -128,7 +106,12 @@ void baso_run_data(const void* data, size_t size, int dataType, int compression)
   if (!runtime || !runtime->GetMainState().IsValid()) return;
 
   std::vector<char> buffer(static_cast<const char*>(data), static_cast<const char*>(data) + size);
-  if (compression == BASO_DATA_DEFLATED) buffer = inflateRaw(buffer);
+  if (compression == BASO_DATA_DEFLATED) {
+    // Raw deflate (no zlib header); what the inflater yields replaces the data.
+    RKLeanArray<uint8_t> inflated;
+    if (size <= UINT32_MAX) rk_inflate_buffer(data, static_cast<uint32_t>(size), inflated);
+    buffer.assign(inflated.begin(), inflated.end());
+  }
   if (buffer.empty()) return;
 
   KAMOScopedLuaState state = runtime->GetScopedState();

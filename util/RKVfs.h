@@ -52,6 +52,13 @@ int rk_fputs(const char* s, RKVfsFile* f);
 int rk_vfprintf(RKVfsFile* f, const char* format, va_list args);
 int rk_fprintf(RKVfsFile* f, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int rk_setvbuf(RKVfsFile* f, char* buffer, int mode, size_t size);
+// Formatted input for plain files and archive entries alike. No conversion
+// skips whitespace, and whitespace in the format must match exactly; the
+// conversions are c, d, o, u, x, X, e, E, f, g, G (with '*', a width and 'l')
+// and s, which stops at a blank, tab, newline or zero byte and honours its
+// width. Returns the number of assignments.
+int rk_vfscanf(RKVfsFile* f, const char* format, va_list args);
+int rk_fscanf(RKVfsFile* f, const char* format, ...);
 RKVfsFile* rk_popen(const char* command, const char* mode);
 int rk_pclose(RKVfsFile* f);
 RKVfsFile* rk_tmpfile();

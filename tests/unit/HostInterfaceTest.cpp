@@ -83,6 +83,15 @@ TEST_F(HostInterfaceTest, DeflatedAndPlainDataBehaveTheSame) {
   EXPECT_EQ(global("c"), 8);
 }
 
+TEST_F(HostInterfaceTest, DeflatedDataThatDoesNotInflateRunsNothing) {
+  std::string whole = rawDeflate("d = 1 + 1");
+  run(whole.substr(0, whole.size() / 2), BASO_DATA_SOURCE, BASO_DATA_DEFLATED);
+  run(std::string(16, '\xff'), BASO_DATA_CHUNK, BASO_DATA_DEFLATED);
+  EXPECT_EQ(global("d"), -1);
+  run(whole, BASO_DATA_SOURCE, BASO_DATA_DEFLATED);
+  EXPECT_EQ(global("d"), 2);
+}
+
 TEST_F(HostInterfaceTest, ChunksGoThroughWhateverLoadstringHolds) {
   run("seen = nil; loadstring = function(s) seen = #s; return function() ran = true end end", BASO_DATA_SOURCE);
   run("this is not lua", BASO_DATA_CHUNK);
