@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/unit/ZipFixture.h"
+#include "tests/unit/TempWorkingFolder.h"
 #include "util/RKVfs.h"
 #include "util/RKVfsFileSystem.h"
 
@@ -13,21 +14,8 @@ namespace {
 
 // Runs every check twice: on a real file and on an archive entry holding the
 // same bytes (the entry is big enough for window mode when asked).
-class FormattedInputTest : public ::testing::Test {
+class FormattedInputTest : public TempWorkingFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kamo-scanf-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    previous_ = RKVfsFileSystem::Get().GetWorkingDirectory();
-    ASSERT_EQ(rk_chdir(root_.c_str()), 0);
-  }
-  void TearDown() override {
-    RKVfsFileSystem::Get().Cleanup();
-    rk_chdir(previous_.c_str());
-    std::string command = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
 
   void onBothKinds(const std::string& content, const std::function<void(RKVfsFile*, const char*)>& check) {
     static int serial = 0;
@@ -50,8 +38,6 @@ class FormattedInputTest : public ::testing::Test {
     }
   }
 
-  std::string root_;
-  std::string previous_;
 };
 
 }  // namespace

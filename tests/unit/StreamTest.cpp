@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/TempWorkingFolder.h"
 #include "util/RKByteStream.h"
 #include "util/RKFileStream.h"
 #include "util/RKMemStream.h"
@@ -204,22 +205,8 @@ TEST(RKStream, PeekAndCopy) {
 
 namespace {
 
-class FileStreamTest : public ::testing::Test {
+class FileStreamTest : public TempWorkingFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kamo-stream-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    previous_ = RKVfsFileSystem::Get().GetWorkingDirectory();
-    ASSERT_EQ(rk_chdir(root_.c_str()), 0);
-  }
-  void TearDown() override {
-    rk_chdir(previous_.c_str());
-    std::string command = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  std::string root_;
-  std::string previous_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "tests/unit/TempWorkingFolder.h"
 #include "util/RKVfs.h"
 #include "util/RKVfsFileSystem.h"
 #include "util/RKVfsPath.h"
@@ -12,28 +13,14 @@
 namespace {
 
 // A fresh real folder that becomes the layer's working directory.
-class VfsTest : public ::testing::Test {
+class VfsTest : public TempWorkingFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kamo-vfs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    previous_ = RKVfsFileSystem::Get().GetWorkingDirectory();
-    ASSERT_EQ(rk_chdir(root_.c_str()), 0);
-  }
-  void TearDown() override {
-    rk_chdir(previous_.c_str());
-    std::string command = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
   void writeFile(const char* path, const char* text) {
     RKVfsFile* f = rk_fopen(path, "wb");
     ASSERT_NE(f, nullptr) << path;
     rk_fputs(text, f);
     rk_fclose(f);
   }
-  std::string root_;
-  std::string previous_;
 };
 
 }  // namespace

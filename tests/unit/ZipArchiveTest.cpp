@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/unit/ZipFixture.h"
+#include "tests/unit/TempWorkingFolder.h"
 #include "util/RKFileStream.h"
 #include "util/RKVfs.h"
 #include "util/RKVfsFileSystem.h"
@@ -16,21 +17,8 @@
 namespace {
 
 // A fresh real folder as the working directory, with archives written into it.
-class ZipArchiveTest : public ::testing::Test {
+class ZipArchiveTest : public TempWorkingFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kamo-zip-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    previous_ = RKVfsFileSystem::Get().GetWorkingDirectory();
-    ASSERT_EQ(rk_chdir(root_.c_str()), 0);
-  }
-  void TearDown() override {
-    RKVfsFileSystem::Get().Cleanup();
-    rk_chdir(previous_.c_str());
-    std::string command = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
 
   void writeFile(const std::string& path, const std::string& bytes) {
     FILE* f = std::fopen((root_ + "/" + path).c_str(), "wb");
@@ -67,8 +55,6 @@ class ZipArchiveTest : public ::testing::Test {
     return out;
   }
 
-  std::string root_;
-  std::string previous_;
 };
 
 const std::string kLogo = "\x89PNG fake logo";
