@@ -10,9 +10,11 @@
 
 #include "host/Baso.h"
 #include "script/KAMOContextGlobals.h"
+#include "script/KAMODeserializer.h"
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaClass.h"
 #include "script/KAMOLuaRuntime.h"
+#include "script/KAMOSerializer.h"
 #include "util/RKVfs.h"
 
 namespace {
@@ -112,7 +114,9 @@ int32_t baso_create_context() {
   log->RegisterDefaultMessages();
 
   kamo_register_singleton_class<KAMOLuaRuntime>();
+  kamo_register_factory_class<KAMODeserializer>();
   kamo_register_singleton_class<KAMOLogMgr>();
+  kamo_register_factory_class<KAMOSerializer>();
   return id;
 }
 
