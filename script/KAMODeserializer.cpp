@@ -306,7 +306,7 @@ KAMODeserializer* KAMODeserializer::SandboxReader(lua_State* L) {
   return reader && reader->sandboxed_ ? reader : nullptr;
 }
 
-// __index of the chunk's globals (globals, name): a singleton's userdata or
+// __index of the chunk's globals (globals, name): a handle of a singleton or
 // a proxy of a factory class; remembered in the globals.
 int KAMODeserializer::_resolveName(lua_State* L) {
   KAMODeserializer* reader = SandboxReader(L);
@@ -317,7 +317,9 @@ int KAMODeserializer::_resolveName(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   int self = 3;
   if (KAMOLuaObject* singleton = FindSingleton(name)) {
-    singleton->PushUserdata(state);
+    // A handle without methods; binding the singleton would hand it to the
+    // collector, which deletes what it collects.
+    state.PushPointerUserdata(static_cast<RTTIBase*>(singleton));
   } else if (!reader->PushClassProxy(state, self, name)) {
     return 0;
   }

@@ -12,10 +12,13 @@
 // chunk creates under their ids and hands each its member table and state.
 //
 // deserializeFromString and deserializeFromFile run a chunk as data, never
-// as code with the script's powers: source text only, with the "--KAMO"
-// first line and the "--KAMO END" last line (else it was cut off); no globals but the engine classes (whose new makes
-// instances that show no methods until the chunk has finished) and the singletons; a bound on the steps it may take;
-// and values that hold no functions.
+// as code with the script's powers:
+// - source text only, between the "--KAMO" first line and the "--KAMO END"
+//   last line (without which it was cut off);
+// - no globals but the factory classes, whose new makes instances that show
+//   no methods until the chunk has finished, and handles of the singletons;
+// - a bound on the steps it may take;
+// - values that hold no functions.
 class KAMODeserializer : public KAMOSerializerBase {
   KAMO_LUA_FACTORY_CLASS(KAMODeserializer)
 

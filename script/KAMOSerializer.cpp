@@ -232,6 +232,7 @@ void KAMOSerializer::ChunkWriter::AppendStateEntries(int index, int depth, std::
 void KAMOSerializer::Clear() {
   KAMOSerializerBase::Clear();
   ids_.clear();
+  objectIds_.clear();
   lastId_ = 0;
   initOrder_.clear();
   returned_.clear();
@@ -246,8 +247,16 @@ uint32_t KAMOSerializer::AffirmLuaValue(KAMOLuaState& state, int index) {
 
 uint32_t KAMOSerializer::AffirmObject(KAMOLuaObject* object) {
   if (!object) return 0;
-  KAMOScopedLuaState state = object->PushSelfOnNewState();
-  if (!state.IsValid() || lua_type(state, -1) != LUA_TUSERDATA) return 0;
+  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
+  if (!runtime || !runtime->GetMainState().IsValid()) return 0;
+  KAMOScopedLuaState state = runtime->GetScopedState();
+  if (object->IsSingletonObject() && !object->IsBound()) {
+    // Binding a singleton would hand it to the collector, which deletes
+    // what it collects; a plain handle names it as well.
+    state.PushPointerUserdata(static_cast<RTTIBase*>(object));
+  } else if (!object->PushUserdata(state)) {
+    return 0;
+  }
   return AffirmLuaValue(state, -1);
 }
 
@@ -276,15 +285,20 @@ uint32_t KAMOSerializer::RecordObject(KAMOLuaState& state, int index) {
     kamo_log(nullptr, KAMOSerializer_ValueLeftOut_S, "a userdata that is no engine object");
     return 0;
   }
-  std::string className = ReadClassName(state, index, *object);
+  // A singleton may be met through several userdata; it is one object.
+  if (auto known = objectIds_.find(object); known != objectIds_.end()) return known->second;
+  // A singleton is written by the name of the global its class registered.
+  bool singleton = object->IsSingletonObject();
+  std::string className = singleton ? object->ClassName() : ReadClassName(state, index, *object);
   // The class name may come from script code, which may have recorded it.
   const void* pointer = lua_topointer(state, index);
   if (auto known = ids_.find(pointer); known != ids_.end()) return known->second;
   uint32_t id = ++lastId_;
   ObjectEntry* entry = KAMOSerializerBase::RecordObject(state, index, id);
   entry->className = className;
-  entry->singleton = object->IsSingletonObject();
+  entry->singleton = singleton;
   ids_[pointer] = id;
+  objectIds_[object] = id;
   initOrder_.push_back(id);
   if (!entry->singleton) queue_.push_back(id);
   return id;

@@ -65,6 +65,7 @@ class KAMOSerializer : public KAMOSerializerBase {
   static int _serialize(lua_State* L);
 
   std::unordered_map<const void*, uint32_t> ids_;  // recorded value -> id
+  std::unordered_map<const KAMOLuaObject*, uint32_t> objectIds_;
   uint32_t lastId_ = 0;
   std::vector<uint32_t> initOrder_;  // objects, in recording order
   std::vector<uint32_t> returned_;   // one per Serialize call
