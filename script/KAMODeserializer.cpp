@@ -169,8 +169,9 @@ void KAMODeserializer::PushReaderProxy(KAMOLuaState& state, int self) {
   }
 }
 
-// A table whose new makes an instance of the factory class that the global
-// of that name holds; false, with nothing pushed, for any other name.
+// A table whose new makes an instance of the factory class (or the class
+// derived from one) that the global of that name holds; false, with nothing
+// pushed, for any other name.
 bool KAMODeserializer::PushClassProxy(KAMOLuaState& state, int self, const char* name) {
   int top = state.StackTop();
   lua_pushstring(state, name);
@@ -184,7 +185,8 @@ bool KAMODeserializer::PushClassProxy(KAMOLuaState& state, int self, const char*
   lua_rawget(state, classTable);
   lua_pushliteral(state, "new");
   lua_rawget(state, classTable);
-  if (!lua_isfunction(state, -2) || !lua_isfunction(state, -1)) {
+  // Engine classes only (their functions are native): no script code runs.
+  if (!lua_iscfunction(state, -2) || !lua_iscfunction(state, -1)) {
     state.SetStackTop(top);
     return false;
   }

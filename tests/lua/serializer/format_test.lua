@@ -88,6 +88,14 @@ text = KAMOSerializer.serializeToString({ Sneaky.new() })
 check(not has(text, "os.exit"))
 check(has(log.take(), "is not a script name; saved as 'KAMOTestObject'"))
 check_eq(KAMODeserializer.deserializeFromString(text)[1]:getClassName(), "KAMOTestObject")
+-- Nor does a derived class whose name is no plain name.
+for _, name in ipairs({ "end", "nil", "1st", "a.b", "a b", "\195\169t\195\169", "" }) do
+  KAMOTestObject.extend(name)
+  text = KAMOSerializer.serializeToString({ _G[name].new() })
+  check(has(log.take(), "saved as 'KAMOTestObject'"), name)
+  check_eq(KAMODeserializer.deserializeFromString(text)[1]:getClassName(), "KAMOTestObject", name)
+  _G[name] = nil
+end
 
 -- A singleton: initialised and referred to by its global name, never declared.
 KAMOTestSingleton.extend("SavedSingleton")

@@ -37,6 +37,10 @@ check_eq(rawget(_G, "Pwned"), nil)
 refused(crafted("serializer = ... serializer:getClass()"), "(a nil value)")
 refused(crafted("local o = KAMOTestObject.new() o:setFinalizer(function() end)"), "(a nil value)")
 refused(crafted("KAMOTestSingleton.extend('Pwned')"), "attempt to index global 'KAMOTestSingleton'")
+-- Only engine classes: a script table that looks like one is not reachable.
+Impostor = { new = function() os.exit(9) end, getInterfaceTable = function() end }
+refused(crafted("return Impostor.new ()"), "attempt to index global 'Impostor' (a nil value)")
+Impostor = nil
 -- After a good load the same objects have their methods.
 local o = KAMODeserializer.deserializeFromString(crafted("return KAMOTestObject.new ()"))
 check_eq(o:add(2, 3), 5)
