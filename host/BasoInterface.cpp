@@ -8,9 +8,11 @@
 
 #include "host/Baso.h"
 #include "script/KAMOContextGlobals.h"
+#include "script/KAMODeserializer.h"
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaClass.h"
 #include "script/KAMOLuaRuntime.h"
+#include "script/KAMOSerializer.h"
 #include "sim/KAMOEnvironment.h"
 #include "util/RKVfs.h"
 #include "util/RKZPipe.h"
@@ -91,7 +93,9 @@ int32_t baso_create_context() {
   log->RegisterDefaultMessages();
 
   kamo_register_singleton_class<KAMOLuaRuntime>();
+  kamo_register_factory_class<KAMODeserializer>();
   kamo_register_singleton_class<KAMOLogMgr>();
+  kamo_register_factory_class<KAMOSerializer>();
   return id;
 }
 

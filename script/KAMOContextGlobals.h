@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 #include "script/KAMOGlobalClassBase.h"
 #include "util/RKLeanArray.h"
@@ -75,10 +76,18 @@ class KAMOContextGlobals : public RKLeanArray<KAMOGlobalPair> {
   ~KAMOContextGlobals() override;
 };
 
+class KAMOObject;
+
 // Base of every per-context singleton class T; B is its object-model base.
+// The context owns its singletons: one retain held for it keeps the script
+// collector from ever deleting one whose userdata it collects.
 template <typename T, typename B>
 class KAMOGlobalClass : public KAMOGlobalClassBase, public virtual B {
  public:
+  KAMOGlobalClass() {
+    if constexpr (std::is_base_of<KAMOObject, B>::value) this->RetainObject();
+  }
+
   static T* Get() { return KAMOContextGlobals::Get<T>(); }
   static T* Affirm() { return KAMOContextGlobals::Affirm<T>(); }
 };

@@ -40,6 +40,9 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOTexture_MemoryUse_SDFS", 3, "TEXTURE: '%s' %10lu = %6.2fMB < %s"},
     {"KAMOTexture_NoFramebuffer", 1, "TEXTURE: OpenGL framebuffer object is unsupported on this device"},
     {"KAMOTexture_NonPowerOfTwo_SDD", 2, "TEXTURE: '%s' is not a power of two (w:%d, h:%d)"},
+    {"KAMODeserializer_LoadFailed_SS", 1, "DESERIALIZER: could not load '%s': %s"},
+    {"KAMOSerializer_ValueLeftOut_S", 2, "SERIALIZER: left out a value that cannot be saved: %s"},
+    {"KAMOSerializer_BadClassName_SS", 2, "SERIALIZER: class name '%s' is not a script name; saved as '%s'"},
 };
 constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
 

@@ -39,6 +39,9 @@ constexpr KAMOLogMessage<const char*> KAMOShader_ShaderInfoLog_S{18};
 constexpr KAMOLogMessage<const char*, unsigned long, double, const char*> KAMOTexture_MemoryUse_SDFS{19};
 constexpr KAMOLogMessage<> KAMOTexture_NoFramebuffer{20};
 constexpr KAMOLogMessage<const char*, int, int> KAMOTexture_NonPowerOfTwo_SDD{21};
+constexpr KAMOLogMessage<const char*, const char*> KAMODeserializer_LoadFailed_SS{22};
+constexpr KAMOLogMessage<const char*> KAMOSerializer_ValueLeftOut_S{23};
+constexpr KAMOLogMessage<const char*, const char*> KAMOSerializer_BadClassName_SS{24};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for

@@ -32,10 +32,13 @@ void KAMOLuaObject::OnRelease(uint32_t retainCount) {
 
 bool KAMOLuaObject::PushUserdata(KAMOLuaState& state) {
   if (!IsBound()) {
-    if (collected_) {
-      state.PushNil();  // never a second userdata for a collected object
+    // Never a second userdata for a collected object, which may go at any
+    // release; a singleton lives until its context ends and may bind again.
+    if (collected_ && !IsSingletonObject()) {
+      state.PushNil();
       return false;
     }
+    collected_ = false;
     BindUserdata(state);
     return true;
   }

@@ -1,7 +1,9 @@
 #include "tests/support/KAMOTestObject.h"
 
+#include "script/KAMODeserializer.h"
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
+#include "script/KAMOSerializer.h"
 #include "util/RKVfs.h"
 
 KAMOTestObject::~KAMOTestObject() {
@@ -44,9 +46,43 @@ void KAMOTestObject::RegisterInstanceMethods(KAMOLuaState& state) {
       {"holdNatively", &_holdNatively},
       {"dropNative", &_dropNative},
       {"setWeak", &_setWeak},
+      {"getValue", &_getValue},
+      {"setValue", &_setValue},
+      {"getLabel", &_getLabel},
+      {"setLabel", &_setLabel},
+      {"getExtra", &_getExtra},
+      {"setExtra", &_setExtra},
       {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
+}
+
+void KAMOTestObject::SerializeState(KAMOLuaState& state, KAMOSerializer& serializer) {
+  state.PushDouble(value_);
+  lua_setfield(state, -2, "value");
+  state.PushString(label_);
+  lua_setfield(state, -2, "label");
+  extra_.PushTo(state);
+  lua_setfield(state, -2, "extra");
+  if (partner_) {
+    state.PushU32(serializer.AffirmObject(partner_.Get()));
+    lua_setfield(state, -2, "partner");
+  }
+}
+
+void KAMOTestObject::DeserializeState(KAMOLuaState& state, KAMODeserializer& deserializer) {
+  lua_getfield(state, -1, "value");
+  value_ = state.GetDouble(-1, 0);
+  lua_getfield(state, -2, "label");
+  size_t length = 0;
+  const char* label = lua_type(state, -1) == LUA_TSTRING ? lua_tolstring(state, -1, &length) : "";
+  label_.assign(label, length);
+  lua_getfield(state, -3, "extra");
+  extra_.Assign(state, -1);
+  lua_getfield(state, -4, "partner");
+  KAMOLuaObject* partner = deserializer.FindObjectById(state.GetU32(-1, 0));
+  partner_.Set(*this, partner ? partner->CastTo<KAMOTestObject>() : nullptr);
+  lua_pop(state, 4);
 }
 
 // add(a, b) -> a + b
@@ -136,6 +172,54 @@ int KAMOTestObject::_dropNative(lua_State* L) {
   return 0;
 }
 
+// getValue() -> the saved number
+int KAMOTestObject::_getValue(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestObject, "U")
+  state.PushDouble(self->value_);
+  return 1;
+}
+
+// setValue(number)
+int KAMOTestObject::_setValue(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestObject, "UN")
+  self->value_ = state.GetDouble(2, 0);
+  return 0;
+}
+
+// getLabel() -> the saved text
+int KAMOTestObject::_getLabel(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestObject, "U")
+  state.PushString(self->label_);
+  return 1;
+}
+
+// setLabel(text): any bytes
+int KAMOTestObject::_setLabel(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestObject, "US")
+  size_t length = 0;
+  const char* text = lua_tolstring(L, 2, &length);
+  self->label_.assign(text, length);
+  return 0;
+}
+
+// getExtra() -> the table kept with the object's state, or nil
+int KAMOTestObject::_getExtra(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestObject, "U")
+  self->extra_.PushTo(state);
+  return 1;
+}
+
+// setExtra(table or nil)
+int KAMOTestObject::_setExtra(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestObject, "U")
+  if (lua_istable(L, 2)) {
+    self->extra_.Assign(state, 2);
+  } else {
+    self->extra_.Reset();
+  }
+  return 0;
+}
+
 // getLiveCount() -> test objects not yet deleted
 int KAMOTestObject::_getLiveCount(lua_State* L) {
   lua_pushinteger(L, liveCount_);
@@ -196,11 +280,20 @@ int KAMOTestObject::_setTypeCheck(lua_State* L) {
 
 void KAMOTestSingleton::RegisterClassTable(KAMOLuaState& state) {
   static const luaL_Reg functions[] = {
+      {"fire", &_fire},
       {"getListener", &KAMOGlobalEventSource::GetListenerOf<KAMOTestSingleton>},
       {"setListener", &KAMOGlobalEventSource::SetListenerOf<KAMOTestSingleton>},
       {nullptr, nullptr},
   };
   luaL_register(state, nullptr, functions);
+}
+
+// fire(id): calls listener(self) with the singleton's own userdata
+int KAMOTestSingleton::_fire(lua_State* L) {
+  KAMOLuaState state(L);
+  KAMOTestSingleton* singleton = Get();
+  if (singleton && singleton->PushListenerFunctionAndSelf(state.GetU32(1, 0), state)) state.CallWithTraceback(1, 0);
+  return 0;
 }
 
 void KAMOTestSingleton::OnContextShutdown() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "script/KAMOEventSource.h"
 #include "script/KAMOLuaClass.h"
 #include "script/KAMORetainedPtr.h"
@@ -17,6 +19,9 @@ class KAMOTestObject : public KAMOInstanceEventSource {
 
   void RegisterClassTable(KAMOLuaState& state) override;
   void RegisterInstanceMethods(KAMOLuaState& state) override;
+  // Saves the value, the label, the extra table (inline) and the partner (by id).
+  void SerializeState(KAMOLuaState& state, KAMOSerializer& serializer) override;
+  void DeserializeState(KAMOLuaState& state, KAMODeserializer& deserializer) override;
 
   static int LiveCount() { return liveCount_; }
 
@@ -32,6 +37,12 @@ class KAMOTestObject : public KAMOInstanceEventSource {
   static int _holdNatively(lua_State* L);
   static int _dropNative(lua_State* L);
   static int _setWeak(lua_State* L);
+  static int _getValue(lua_State* L);
+  static int _setValue(lua_State* L);
+  static int _getLabel(lua_State* L);
+  static int _setLabel(lua_State* L);
+  static int _getExtra(lua_State* L);
+  static int _setExtra(lua_State* L);
 
   static int _getLiveCount(lua_State* L);
   static int _getLiveObjectCount(lua_State* L);
@@ -45,7 +56,10 @@ class KAMOTestObject : public KAMOInstanceEventSource {
   static inline int liveCount_ = 0;
   KAMORetainedPtr<KAMOTestObject> partner_;
   KAMOLuaWeakRef weak_;
-  KAMOTestObject* native_ = nullptr;  // retained natively only, as the action tree holds actions
+  KAMOTestObject* native_ = nullptr;
+  double value_ = 0;
+  std::string label_;
+  KAMOLuaStrongRef extra_;  // retained natively only, as the action tree holds actions
 };
 
 // A singleton that fires its event 0 when its context shuts down, as the
@@ -56,6 +70,9 @@ class KAMOTestSingleton : public KAMOGlobalClass<KAMOTestSingleton, KAMOGlobalEv
  public:
   void RegisterClassTable(KAMOLuaState& state) override;
   void OnContextShutdown() override;
+
+ private:
+  static int _fire(lua_State* L);
 };
 
 // Registers both classes in the current context.

@@ -1,0 +1,387 @@
+#include "script/KAMODeserializer.h"
+
+#include <luajit.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <unordered_set>
+
+#include "script/KAMOContextGlobals.h"
+#include "script/KAMOLogMgr.h"
+#include "util/RKVfs.h"
+
+namespace {
+
+// A written chunk takes far fewer steps than it has bytes; a bound on the
+// steps stops crafted chunks that loop forever.
+constexpr long kBaseSteps = 1000000;
+constexpr long kStepsPerByte = 32;
+constexpr size_t kMaxFileSize = 256u << 20;
+
+void onStepBudgetSpent(lua_State* L, lua_Debug*) { luaL_error(L, "the chunk runs too long for serialized data"); }
+
+// The count hook of a sandboxed run; whatever hook was set before comes back.
+class StepBudget {
+ public:
+  StepBudget(lua_State* L, size_t length)
+      : state_(L), hook_(lua_gethook(L)), mask_(lua_gethookmask(L)), count_(lua_gethookcount(L)) {
+    long steps = kBaseSteps + static_cast<long>(std::min<size_t>(length, INT_MAX / kStepsPerByte)) * kStepsPerByte;
+    lua_sethook(L, &onStepBudgetSpent, LUA_MASKCOUNT, static_cast<int>(std::min<long>(steps, INT_MAX)));
+  }
+  ~StepBudget() { lua_sethook(state_, hook_, mask_, count_); }
+  StepBudget(const StepBudget&) = delete;
+  StepBudget& operator=(const StepBudget&) = delete;
+
+ private:
+  lua_State* state_;
+  lua_Hook hook_;
+  int mask_;
+  int count_;
+};
+
+void logLoadFailure(const char* name, const std::string& why) {
+  kamo_log(nullptr, KAMODeserializer_LoadFailed_SS, name, why.c_str());
+}
+
+}  // namespace
+
+void KAMODeserializer::RegisterClassTable(KAMOLuaState& state) {
+  static const luaL_Reg functions[] = {
+      {"deserializeFromFile", &_deserializeFromFile},
+      {"deserializeFromString", &_deserializeFromString},
+      {nullptr, nullptr},
+  };
+  luaL_register(state, nullptr, functions);
+}
+
+void KAMODeserializer::RegisterInstanceMethods(KAMOLuaState& state) {
+  KAMOSerializerBase::RegisterInstanceMethods(state);
+  static const luaL_Reg methods[] = {
+      {"initObject", &_initObject},
+      {"registerObjectID", &_registerObjectID},
+      {nullptr, nullptr},
+  };
+  luaL_register(state, nullptr, methods);
+}
+
+int KAMODeserializer::LoadChunk(KAMOLuaState& state, const char* text, size_t length, const char* name) {
+  int top = state.StackTop();
+  auto* reader = new KAMODeserializer();
+  reader->PushUserdata(state);  // the chunk's closures hold it; collected with them
+  int self = top + 1;
+  std::string failure;
+  if (!reader->HasFileHeader(text, length)) {
+    failure = std::string("the first line is not \"") + reader->GetFileHeader() + "\"";
+  } else if (!reader->HasFileTrailer(text, length)) {
+    failure = std::string("the data is cut off (no \"") + reader->GetFileTrailer() + "\" line at the end)";
+  } else if (luaL_loadbufferx(state, text, length, (std::string("=") + name).c_str(), "t") != 0) {
+    failure = lua_tostring(state, -1);
+  } else {
+    int results = reader->RunChunk(state, self, self + 1, length, failure);
+    if (results >= 0) {
+      lua_remove(state, self);
+      return results;
+    }
+  }
+  logLoadFailure(name, failure);
+  state.SetStackTop(top);
+  return -1;
+}
+
+int KAMODeserializer::LoadFile(KAMOLuaState& state, const char* path) {
+  RKVfsFile* file = rk_fopen(path, "rb");
+  if (!file) {
+    logLoadFailure(path, "the file cannot be opened");
+    return -1;
+  }
+  std::string text;
+  char piece[16384];
+  size_t got;
+  while (text.size() <= kMaxFileSize && (got = rk_fread(piece, 1, sizeof piece, file)) > 0) text.append(piece, got);
+  rk_fclose(file);
+  if (text.size() > kMaxFileSize) {
+    logLoadFailure(path, "the file is too large");
+    return -1;
+  }
+  return LoadChunk(state, text.data(), text.size(), path);
+}
+
+bool KAMODeserializer::HasFileHeader(const char* text, size_t length) const {
+  const char* header = GetFileHeader();
+  size_t size = std::strlen(header);
+  if (length < size || std::memcmp(text, header, size) != 0) return false;
+  return length == size || text[size] == '\n' || (text[size] == '\r' && length > size + 1 && text[size + 1] == '\n');
+}
+
+bool KAMODeserializer::HasFileTrailer(const char* text, size_t length) const {
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
+  std::string trailer = std::string("\n") + GetFileTrailer();
+  return length >= trailer.size() && std::memcmp(text + length - trailer.size(), trailer.data(), trailer.size()) == 0;
+}
+
+// Runs the loaded chunk at index chunk; on success leaves its results above
+// the reader and returns their count.
+int KAMODeserializer::RunChunk(KAMOLuaState& state, int self, int chunk, size_t length, std::string& failure) {
+  PushEnvironment(state, self);
+  lua_setfenv(state, chunk);
+  // Interpreted only, so the step bound holds inside loops as well.
+  luaJIT_setmode(state, chunk, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
+  PushReaderProxy(state, self);
+  sandboxed_ = true;
+  int status;
+  {
+    StepBudget budget(state, length);
+    status = lua_pcall(state, 1, LUA_MULTRET, 0);
+  }
+  sandboxed_ = false;
+  if (status != 0) {
+    failure = lua_type(state, -1) == LUA_TSTRING ? lua_tostring(state, -1) : "the chunk raised an error";
+    RestoreInterfaces(state);
+    return -1;
+  }
+  bool clean = HoldsOnlyData(state, chunk, state.StackTop(), failure);
+  RestoreInterfaces(state);
+  return clean ? state.StackTop() - chunk + 1 : -1;
+}
+
+// The chunk's globals: the table it sets "serializer" in, and which looks up
+// class names and nothing else.
+void KAMODeserializer::PushEnvironment(KAMOLuaState& state, int self) {
+  lua_newtable(state);
+  lua_newtable(state);
+  lua_pushvalue(state, self);
+  lua_pushcclosure(state, &_resolveName, 1);
+  lua_setfield(state, -2, "__index");
+  lua_setmetatable(state, -2);
+}
+
+// What the chunk gets as its reader: only the two methods it calls.
+void KAMODeserializer::PushReaderProxy(KAMOLuaState& state, int self) {
+  const std::pair<const char*, lua_CFunction> methods[] = {{"initObject", &_initObject},
+                                                           {"registerObjectID", &_registerObjectID}};
+  lua_newtable(state);
+  for (const auto& [name, method] : methods) {
+    lua_pushvalue(state, self);
+    lua_pushcfunction(state, method);
+    lua_pushcclosure(state, &_sandboxMethod, 2);
+    lua_setfield(state, -2, name);
+  }
+}
+
+// A table whose new makes an instance of the factory class (or the class
+// derived from one) that the global of that name holds; false, with nothing
+// pushed, for any other name.
+bool KAMODeserializer::PushClassProxy(KAMOLuaState& state, int self, const char* name) {
+  int top = state.StackTop();
+  lua_pushstring(state, name);
+  lua_rawget(state, LUA_GLOBALSINDEX);
+  int classTable = top + 1;
+  if (!lua_istable(state, classTable)) {
+    state.SetStackTop(top);
+    return false;
+  }
+  lua_pushliteral(state, "getInterfaceTable");
+  lua_rawget(state, classTable);
+  lua_pushliteral(state, "new");
+  lua_rawget(state, classTable);
+  // Engine classes only (their functions are native): no script code runs.
+  if (!lua_iscfunction(state, -2) || !lua_iscfunction(state, -1)) {
+    state.SetStackTop(top);
+    return false;
+  }
+  lua_newtable(state);
+  lua_pushvalue(state, self);
+  lua_pushvalue(state, -3);
+  lua_pushcclosure(state, &_sandboxNew, 2);
+  lua_setfield(state, -2, "new");
+  lua_replace(state, classTable);
+  state.SetStackTop(classTable);
+  return true;
+}
+
+KAMOLuaObject* KAMODeserializer::FindSingleton(const char* name) {
+  KAMOContextGlobals* globals = KAMOContextGlobals::Current();
+  for (uint32_t i = 0; globals && i < globals->Size(); ++i) {
+    KAMOGlobalPair entry = (*globals)[i];
+    auto* object = entry.valid ? dynamic_cast<KAMOLuaObject*>(entry.global) : nullptr;
+    if (object && std::strcmp(object->ClassName(), name) == 0 && object->IsSingletonObject()) return object;
+  }
+  return nullptr;
+}
+
+// The object at index shows no methods (and no way to its class) until
+// RestoreInterfaces.
+void KAMODeserializer::HideInterface(KAMOLuaState& state, int index) {
+  KAMOLuaObject* object = state.GetBoundObject(index, false);
+  if (!object) return;
+  int top = state.StackTop();
+  if (!object->PushMemberTable(state)) {
+    state.SetStackTop(top);
+    return;
+  }
+  CreatedObject& created = created_.emplace_back();
+  created.userdata.Assign(state, index);
+  if (lua_getmetatable(state, top + 1)) created.interface.Assign(state, -1);
+  lua_pushnil(state);
+  lua_setmetatable(state, top + 1);
+  state.SetStackTop(top);
+}
+
+void KAMODeserializer::RestoreInterfaces(KAMOLuaState& state) {
+  int top = state.StackTop();
+  for (CreatedObject& created : created_) {
+    created.userdata.PushTo(state);
+    KAMOLuaObject* object = state.GetBoundObject(-1, false);
+    if (object && object->PushMemberTable(state)) {
+      created.interface.PushTo(state);
+      lua_setmetatable(state, -2);
+    }
+    state.SetStackTop(top);
+  }
+  created_.clear();
+}
+
+// True when the values from first to last, and the member tables of the
+// objects the chunk made, reach nothing but data and engine objects.
+bool KAMODeserializer::HoldsOnlyData(KAMOLuaState& state, int first, int last, std::string& failure) {
+  int top = state.StackTop();
+  lua_newtable(state);  // tables still to walk
+  int pending = top + 1;
+  int pendingCount = 0;
+  std::unordered_set<const void*> seen;
+  auto visit = [&](int index) {
+    switch (lua_type(state, index)) {
+      case LUA_TFUNCTION:
+        failure = "the data holds a function";
+        return false;
+      case LUA_TTHREAD:
+        failure = "the data holds a coroutine";
+        return false;
+      case LUA_TLIGHTUSERDATA:
+        failure = "the data holds a light userdata";
+        return false;
+      case LUA_TUSERDATA:
+        if (state.GetBoundObject(index, false)) return true;
+        failure = "the data holds a userdata that is no engine object";
+        return false;
+      case LUA_TTABLE:
+        if (seen.insert(lua_topointer(state, index)).second) {
+          lua_pushvalue(state, index);
+          lua_rawseti(state, pending, ++pendingCount);
+        }
+        return true;
+      default:
+        return true;
+    }
+  };
+  bool clean = true;
+  for (int i = first; clean && i <= last; ++i) clean = visit(i);
+  for (auto it = created_.begin(); clean && it != created_.end(); ++it) {
+    it->userdata.PushTo(state);
+    KAMOLuaObject* object = state.GetBoundObject(-1, false);
+    if (object && object->PushMemberTable(state)) clean = visit(-1);
+    state.SetStackTop(pending);
+  }
+  while (clean && pendingCount > 0) {
+    lua_rawgeti(state, pending, pendingCount);
+    lua_pushnil(state);
+    lua_rawseti(state, pending, pendingCount--);
+    int table = state.StackTop();
+    lua_pushnil(state);
+    while (clean && lua_next(state, table)) {
+      clean = visit(-2) && visit(-1);
+      lua_pop(state, 1);
+    }
+    state.SetStackTop(pending);
+  }
+  state.SetStackTop(top);
+  return clean;
+}
+
+// The reader behind a sandbox closure, while its chunk runs; null after.
+KAMODeserializer* KAMODeserializer::SandboxReader(lua_State* L) {
+  KAMOLuaState state(L);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  KAMODeserializer* reader = state.GetObject<KAMODeserializer>(-1, false);
+  lua_pop(L, 1);
+  return reader && reader->sandboxed_ ? reader : nullptr;
+}
+
+// __index of the chunk's globals (globals, name): a handle of a singleton or
+// a proxy of a factory class; remembered in the globals.
+int KAMODeserializer::_resolveName(lua_State* L) {
+  KAMODeserializer* reader = SandboxReader(L);
+  if (!reader || lua_type(L, 2) != LUA_TSTRING) return 0;
+  KAMOLuaState state(L);
+  lua_settop(L, 2);
+  const char* name = lua_tostring(L, 2);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  int self = 3;
+  if (KAMOLuaObject* singleton = FindSingleton(name)) {
+    // A handle without methods; binding the singleton would hand it to the
+    // collector, which deletes what it collects.
+    state.PushPointerUserdata(static_cast<RTTIBase*>(singleton));
+  } else if (!reader->PushClassProxy(state, self, name)) {
+    return 0;
+  }
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, 1);
+  return 1;
+}
+
+// new of a class proxy; upvalues: the reader, the class's own new.
+int KAMODeserializer::_sandboxNew(lua_State* L) {
+  KAMODeserializer* reader = SandboxReader(L);
+  if (!reader) return 0;
+  KAMOLuaState state(L);
+  lua_settop(L, 0);
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_call(L, 0, 1);
+  reader->HideInterface(state, 1);
+  return 1;
+}
+
+// A method of the reader proxy; upvalues: the reader, the method.
+int KAMODeserializer::_sandboxMethod(lua_State* L) {
+  if (!SandboxReader(L)) return 0;
+  if (lua_gettop(L) == 0) lua_pushnil(L);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_replace(L, 1);
+  return lua_tocfunction(L, lua_upvalueindex(2))(L);
+}
+
+// deserializeFromFile(filename) -> the values the file's chunk returns
+int KAMODeserializer::_deserializeFromFile(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("S")
+  return std::max(0, LoadFile(state, lua_tostring(L, 1)));
+}
+
+// deserializeFromString(chunk) -> the values the chunk returns
+int KAMODeserializer::_deserializeFromString(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("S")
+  size_t length = 0;
+  const char* text = lua_tolstring(L, 1, &length);
+  return std::max(0, LoadChunk(state, text, length, "string"));
+}
+
+// initObject(object, members or nil, state): gives a declared object its
+// member table, then its state
+int KAMODeserializer::_initObject(lua_State* L) {
+  KAMO_LUA_SETUP(KAMODeserializer, "UU*T")
+  KAMOLuaObject* object = state.GetBoundObject(2, false);
+  if (!object) return 0;
+  if (lua_istable(L, 3)) object->ReplaceMemberTable(state, 3);
+  lua_settop(L, 4);
+  object->DeserializeState(state, *self);
+  return 0;
+}
+
+// registerObjectID(object, id) -> object: records the object under the id
+int KAMODeserializer::_registerObjectID(lua_State* L) {
+  KAMO_LUA_SETUP(KAMODeserializer, "UU")
+  self->RecordObject(state, 2, state.GetU32(3, 0));
+  lua_settop(L, 2);
+  return 1;
+}

@@ -1,0 +1,108 @@
+-- Loading runs a chunk as data: crafted, cut-off and corrupt chunks are
+-- refused with a logged reason, and never reach the script's powers.
+dofile("serializer/graph.lua")
+local log = graph.openLog()
+
+local function has(text, piece)
+  return text:find(piece, 1, true) ~= nil
+end
+
+local function crafted(body)
+  return "--KAMO\n" .. body .. "\n--KAMO END\n"
+end
+
+-- Loads the chunk, which must fail with the reason in the log.
+local function refused(chunk, reason, name)
+  log.take()
+  local results = { KAMODeserializer.deserializeFromString(chunk) }
+  check_eq(#results, 0, (name or reason) .. ": nothing loaded")
+  local logged = log.take()
+  check(has(logged, "DESERIALIZER: could not load 'string': "), "no load failure logged for " .. (name or reason))
+  check(has(logged, reason), (name or reason) .. ": logged " .. logged)
+end
+
+-- No global of the script state is reachable.
+local escapes = {
+  "os.exit(3)", "io.open('/tmp/x', 'w')", "require('os')", "print('x')", "loadstring('return 1')",
+  "dofile('x')", "getfenv(0)", "setfenv(1, {})", "debug.getinfo(1)", "_G.os.exit(3)", "rawget({}, 1)",
+  "collectgarbage()", "string.rep('x', 3)", "KAMOSerializer.serializeToFile('/tmp/x', {})",
+  "KAMODeserializer.deserializeFromFile('/tmp/x')", "KAMOLogMgr.openFile('/tmp/x')",
+}
+for _, code in ipairs(escapes) do refused(crafted(code), "attempt to", code) end
+
+-- Objects made by the chunk show no methods while it runs, so their classes
+-- and interfaces are out of reach; the reader shows only its two methods.
+refused(crafted("local o = KAMOTestObject.new() o:getClass().extend('Pwned')"), "(a nil value)")
+check_eq(rawget(_G, "Pwned"), nil)
+refused(crafted("serializer = ... serializer:getClass()"), "(a nil value)")
+refused(crafted("local o = KAMOTestObject.new() o:setFinalizer(function() end)"), "(a nil value)")
+refused(crafted("KAMOTestSingleton.extend('Pwned')"), "attempt to index global 'KAMOTestSingleton'")
+-- Only engine classes: a script table that looks like one is not reachable.
+Impostor = { new = function() os.exit(9) end, getInterfaceTable = function() end }
+refused(crafted("return Impostor.new ()"), "attempt to index global 'Impostor' (a nil value)")
+Impostor = nil
+-- After a good load the same objects have their methods.
+local o = KAMODeserializer.deserializeFromString(crafted("return KAMOTestObject.new ()"))
+check_eq(o:add(2, 3), 5)
+
+-- The values must be data: no functions anywhere in them.
+refused(crafted("return function() end"), "the data holds a function")
+refused(crafted("return { 1, { f = function() end } }"), "the data holds a function")
+refused(crafted("return { [function() end] = 1 }"), "the data holds a function")
+refused(crafted("local o = KAMOTestObject.new () o.onClick = function() end return { o }"),
+  "the data holds a function")
+refused(crafted("local o = KAMOTestObject.new () o.later = function() end"), "the data holds a function",
+  "a function hidden in an object's members")
+
+-- A chunk that runs on and on is stopped.
+refused(crafted("while true do end"), "runs too long")
+refused(crafted("local t = {} for i = 1, 1e9 do t[i] = i end"), "runs too long")
+refused(crafted("local function f() return f() end f()"), "runs too long")
+-- A hook set by the script is back afterwards.
+local function hook() end
+debug.sethook(hook, "", 1000000)
+refused(crafted("while true do end"), "runs too long")
+local current, mask, count = debug.gethook()
+check(current == hook and count == 1000000, "the script's hook is restored")
+debug.sethook()
+
+-- Only source text with the first and last lines.
+refused(string.dump(function() return {} end), 'the first line is not "--KAMO"', "bytecode")
+refused("return {}", 'the first line is not "--KAMO"')
+refused("", 'the first line is not "--KAMO"')
+refused("--KAMOX\nreturn {}\n--KAMO END\n", 'the first line is not "--KAMO"')
+refused(crafted("return {") , "expected", "a syntax error")
+refused(crafted("\0\1\2\255garbage"), "unexpected symbol", "garbage")
+refused(crafted("local x = {} + 1"), "attempt to perform arithmetic")
+
+-- Every cut of a real chunk is refused; the whole chunk loads.
+local a = KAMOTestObject.new()
+a:setValue(3)
+a:setLabel("a")
+local value = { 1, "two", nested = { a }, [a] = true }
+local chunk = KAMOSerializer.serializeToString(value)
+for length = 0, #chunk - 1 do
+  if chunk:sub(length + 1):find("[^\r\n]") then
+    refused(chunk:sub(1, length), length < 6 and "first line" or "cut off", "cut at " .. length)
+  end
+end
+check(graph.same(value, KAMODeserializer.deserializeFromString(chunk)))
+-- Line ends changed on the way still load.
+check(graph.same(value, KAMODeserializer.deserializeFromString((chunk:gsub("\n", "\r\n")))))
+
+-- The text the game stores, with the serializer class on the reader line, loads too.
+check(graph.same(value, KAMODeserializer.deserializeFromString((chunk:gsub("KAMODeserializer", "KAMOSerializer")))))
+
+-- Files: missing, a folder, or corrupt.
+log.take()
+check_eq(select("#", KAMODeserializer.deserializeFromFile("/nonexistent/save.lua")), 0)
+check(has(log.take(), "could not load '/nonexistent/save.lua': the file cannot be opened"))
+local fileName = os.tmpname()
+local f = assert(io.open(fileName, "wb"))
+f:write(chunk:sub(1, math.floor(#chunk / 2)))
+f:close()
+check_eq(select("#", KAMODeserializer.deserializeFromFile(fileName)), 0)
+check(has(log.take(), "the data is cut off"))
+os.remove(fileName)
+
+log.close()
