@@ -204,8 +204,8 @@ int KAMOTestObject::_setTypeCheck(lua_State* L) {
 // mount(dir, archivePath) -> whether the archive now serves the directory
 int KAMOTestObject::_mount(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("SS")
-  state.PushBoolean(RKVfsFileSystem::Get().MountVirtualDirectory(state.GetCString(1, ""), state.GetCString(2, "")) ==
-                    0);
+  int result = RKVfsFileSystem::Get().MountVirtualDirectory(state.GetCString(1, ""), state.GetCString(2, ""));
+  state.PushBoolean(result == 0);
   return 1;
 }
 
