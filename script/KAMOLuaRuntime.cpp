@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "script/KAMOLuaChunkLoader.h"
 #include "script/KAMOLuaClass.h"
+#include "script/KAMOLuaFileLibrary.h"
 #include "util/RKVfs.h"
 
 KAMOLuaRuntime::~KAMOLuaRuntime() { CloseState(); }
@@ -70,7 +72,11 @@ KAMOLuaState KAMOLuaRuntime::OpenState() {
 }
 
 void KAMOLuaRuntime::OpenStandardLibraries() {
-  if (mainState_.IsValid()) luaL_openlibs(mainState_);
+  if (!mainState_.IsValid()) return;
+  luaL_openlibs(mainState_);
+  // Scripts reach files through the virtual file layer, never the C runtime.
+  KAMOLuaFileLibrary::Install(mainState_);
+  KAMOLuaChunkLoader::Install(mainState_);
 }
 
 bool KAMOLuaRuntime::PushUserdataMarker(KAMOLuaState& state) {

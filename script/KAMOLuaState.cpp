@@ -7,6 +7,11 @@
 #include "script/KAMOLuaObject.h"
 #include "script/KAMOLuaRef.h"
 #include "script/KAMOLuaRuntime.h"
+#include "util/RKBase64Stream.h"
+#include "util/RKByteStream.h"
+#include "util/RKDeflateStream.h"
+#include "util/RKHexStream.h"
+#include "util/RKMemStream.h"
 #include "util/RKVfs.h"
 
 int KAMOLuaState::ToAbsoluteIndex(int index) const { return index < 0 ? lua_gettop(state_) + index + 1 : index; }
@@ -305,4 +310,87 @@ std::string KAMOLuaState::BuildStackTrace(int level) const {
 void KAMOLuaState::WriteStackTrace(RKVfsFile* file, int level) const {
   std::string text = BuildStackTrace(level);
   rk_fwrite(text.data(), 1, text.size(), file ? file : rk_stdout);
+}
+
+namespace {
+
+// The string at index, or null when the value is no string, is empty or is
+// too long for a stream.
+const char* filterInput(lua_State* L, int index, uint32_t& length) {
+  if (lua_type(L, index) != LUA_TSTRING) return nullptr;
+  size_t size = 0;
+  const char* text = lua_tolstring(L, index, &size);
+  if (size == 0 || size > UINT32_MAX) return nullptr;
+  length = static_cast<uint32_t>(size);
+  return text;
+}
+
+void pushStreamBytes(lua_State* L, RKMemStream& stream) {
+  std::string bytes(stream.GetLength(), '\0');
+  stream.SetCursor(0);
+  bytes.resize(stream.ReadBytes(&bytes[0], static_cast<uint32_t>(bytes.size())));
+  lua_pushlstring(L, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+bool KAMOLuaState::PushDecoded(int index, RKStreamReader& decoder) {
+  uint32_t length = 0;
+  const char* text = filterInput(state_, index, length);
+  if (!text) return false;
+  RKByteStream source;  // only read, never written
+  source.SetBuffer(const_cast<char*>(text), length, length);
+  RKMemStream decoded;
+  if (decoder.Open(&source)) {
+    decoded.WriteStream(decoder);
+    decoder.Close();
+  }
+  pushStreamBytes(state_, decoded);
+  return true;
+}
+
+bool KAMOLuaState::PushEncoded(int index, RKStreamWriter& encoder) {
+  uint32_t length = 0;
+  const char* text = filterInput(state_, index, length);
+  if (!text) return false;
+  RKMemStream encoded;
+  if (encoder.Open(&encoded)) {
+    encoder.WriteBytes(text, length);
+    encoder.Close();  // writes what the encoder still holds
+  }
+  pushStreamBytes(state_, encoded);
+  return true;
+}
+
+bool KAMOLuaState::PushHexDecoded(int index) {
+  RKHexReader decoder;
+  return PushDecoded(index, decoder);
+}
+
+bool KAMOLuaState::PushHexEncoded(int index) {
+  RKHexWriter encoder;
+  return PushEncoded(index, encoder);
+}
+
+bool KAMOLuaState::PushBase64Decoded(int index) {
+  RKBase64Reader decoder;
+  return PushDecoded(index, decoder);
+}
+
+bool KAMOLuaState::PushBase64Encoded(int index) {
+  RKBase64Writer encoder;
+  return PushEncoded(index, encoder);
+}
+
+bool KAMOLuaState::PushInflated(int index, int windowBits) {
+  RKDeflateReader decoder;
+  decoder.SetWindowBits(windowBits);
+  return PushDecoded(index, decoder);
+}
+
+bool KAMOLuaState::PushDeflated(int index, int level, int windowBits) {
+  RKDeflateWriter encoder;
+  encoder.SetLevel(level);
+  encoder.SetWindowBits(windowBits);
+  return PushEncoded(index, encoder);
 }

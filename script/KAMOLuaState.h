@@ -10,6 +10,8 @@
 
 class KAMOLuaObject;
 class KAMOLuaRef;
+class RKStreamReader;
+class RKStreamWriter;
 struct RKVfsFile;
 
 // The thin wrapper through which engine code works on a script stack: typed
@@ -93,6 +95,17 @@ class KAMOLuaState {
   // The check every script-callable function makes, while checking is on.
   bool CheckParams(const char* signature);
 
+  // Strings through stream filters: the string at index, converted, is
+  // pushed and the result is true; a non-string or empty value pushes nothing
+  // and gives false. Bytes of any value, zero included, pass unchanged.
+  bool PushHexDecoded(int index);
+  bool PushHexEncoded(int index);
+  bool PushBase64Decoded(int index);
+  bool PushBase64Encoded(int index);
+  // zlib window bits: -15 is raw deflate, 15 the zlib format, 31 gzip.
+  bool PushInflated(int index, int windowBits);
+  bool PushDeflated(int index, int level, int windowBits);
+
   // Calls and reports.
   int CallWithTraceback(int nArgs, int nResults);
   int LoadStringAndCall(const char* bytes, size_t length, int nArgs, int nResults);
@@ -102,6 +115,10 @@ class KAMOLuaState {
 
  protected:
   lua_State* state_ = nullptr;
+
+ private:
+  bool PushDecoded(int index, RKStreamReader& decoder);
+  bool PushEncoded(int index, RKStreamWriter& encoder);
 };
 
 // A state whose stack top is put back where it was when it goes out of scope.

@@ -53,6 +53,13 @@ class KAMOTestObject : public KAMOInstanceEventSource {
   static int _setTraceback(lua_State* L);
   static int _setTypeCheck(lua_State* L);
 
+  // The virtual file layer, until the engine's own script API for it exists.
+  static int _mount(lua_State* L);
+  static int _unmount(lua_State* L);
+  static int _chdir(lua_State* L);
+  static int _getWorkingDirectory(lua_State* L);
+  static int _writeZip(lua_State* L);
+
   static inline int liveCount_ = 0;
   KAMORetainedPtr<KAMOTestObject> partner_;
   KAMOLuaWeakRef weak_;
