@@ -10,10 +10,6 @@
 
 namespace {
 
-struct CRC32ZlibWriter : RKHashWriterCRC32 {
-  CRC32ZlibWriter() { SetMode(MODE_ZLIB); }
-};
-
 template <class Writer>
 void BM_HashWriter(benchmark::State& state) {
   std::string block(static_cast<size_t>(state.range(0)), 'x');
@@ -45,7 +41,6 @@ void BM_HashWriterHmacSHA256(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(BM_HashWriter, RKHashWriterAdler32)->HASH_BLOCK_SIZES;
 BENCHMARK_TEMPLATE(BM_HashWriter, RKHashWriterCRC32)->HASH_BLOCK_SIZES;
-BENCHMARK_TEMPLATE(BM_HashWriter, CRC32ZlibWriter)->HASH_BLOCK_SIZES;
 BENCHMARK_TEMPLATE(BM_HashWriter, RKHashWriterMD5)->HASH_BLOCK_SIZES;
 BENCHMARK_TEMPLATE(BM_HashWriter, RKHashWriterSHA1)->HASH_BLOCK_SIZES;
 BENCHMARK_TEMPLATE(BM_HashWriter, RKHashWriterSHA224)->HASH_BLOCK_SIZES;

@@ -17,7 +17,7 @@ void RKHashWriterAdler32::HashBytes(const void* data, uint32_t size) {
 }
 
 bool RKHashWriterCRC32::SetMode(uint32_t mode) {
-  if (mode != MODE_TABLE && mode != MODE_ZLIB) return false;
+  if (mode != MODE_CRC32 && mode != MODE_CRC32B) return false;
   mode_ = mode;
   return true;
 }
@@ -27,14 +27,8 @@ bool RKHashWriterCRC32::InitHash() {
   return true;
 }
 
+// Both modes give the standard CRC; zlib's crc32 runs about ten times faster
+// than a plain loop over the table, so both use it.
 void RKHashWriterCRC32::HashBytes(const void* data, uint32_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  if (mode_ == MODE_ZLIB) {
-    SetChecksum(static_cast<uint32_t>(crc32(GetChecksum(), bytes, size)));
-    return;
-  }
-  static const z_crc_t* const table = get_crc_table();
-  uint32_t crc = ~GetChecksum();
-  for (uint32_t i = 0; i < size; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-  SetChecksum(~crc);
+  SetChecksum(static_cast<uint32_t>(crc32(GetChecksum(), static_cast<const Bytef*>(data), size)));
 }

@@ -28,13 +28,12 @@ class RKHashWriterAdler32 : public RKHashWriterChecksum {
   void HashBytes(const void* data, uint32_t size) override;
 };
 
-// CRC-32 (polynomial 0xEDB88320, reflected). Both modes give the standard
-// CRC: MODE_TABLE runs a plain loop over zlib's table, MODE_ZLIB calls zlib's
-// crc32.
+// CRC-32 (polynomial 0xEDB88320, reflected). The two modes are the two names
+// scripts open it by; both give the standard CRC.
 class RKHashWriterCRC32 : public RKHashWriterChecksum {
  public:
-  static constexpr uint32_t MODE_TABLE = 0;
-  static constexpr uint32_t MODE_ZLIB = 1;
+  static constexpr uint32_t MODE_CRC32 = 0;
+  static constexpr uint32_t MODE_CRC32B = 1;
 
   // False, keeping the current mode, for a mode that does not exist.
   bool SetMode(uint32_t mode);
@@ -44,5 +43,5 @@ class RKHashWriterCRC32 : public RKHashWriterChecksum {
   void HashBytes(const void* data, uint32_t size) override;
 
  private:
-  uint32_t mode_ = MODE_TABLE;
+  uint32_t mode_ = MODE_CRC32;
 };

@@ -24,7 +24,7 @@ std::unique_ptr<RKHashWriter> makeWriter(Algo algo) {
       return std::make_unique<RKHashWriterCRC32>();
     case Algo::CRC32b: {
       auto writer = std::make_unique<RKHashWriterCRC32>();
-      writer->SetMode(RKHashWriterCRC32::MODE_ZLIB);
+      writer->SetMode(RKHashWriterCRC32::MODE_CRC32B);
       return writer;
     }
     case Algo::MD5:
@@ -376,11 +376,11 @@ TEST(RKHashWriter, PassesTheBytesTakenByItsTarget) {
 
 TEST(RKHashWriterCRC32, UnknownModeIsRefused) {
   RKHashWriterCRC32 writer;
-  EXPECT_EQ(writer.GetMode(), RKHashWriterCRC32::MODE_TABLE);
+  EXPECT_EQ(writer.GetMode(), RKHashWriterCRC32::MODE_CRC32);
   EXPECT_FALSE(writer.SetMode(2));
-  EXPECT_EQ(writer.GetMode(), RKHashWriterCRC32::MODE_TABLE);
-  EXPECT_TRUE(writer.SetMode(RKHashWriterCRC32::MODE_ZLIB));
-  EXPECT_EQ(writer.GetMode(), RKHashWriterCRC32::MODE_ZLIB);
+  EXPECT_EQ(writer.GetMode(), RKHashWriterCRC32::MODE_CRC32);
+  EXPECT_TRUE(writer.SetMode(RKHashWriterCRC32::MODE_CRC32B));
+  EXPECT_EQ(writer.GetMode(), RKHashWriterCRC32::MODE_CRC32B);
 }
 
 // The core hashes bit strings: bits split at any position across calls give
