@@ -165,7 +165,7 @@ void addAlignedBytes(const uint8_t* data, uint32_t count, RKWhirlpoolState* stat
 void rk_whirlpool_init(RKWhirlpoolState* state) { std::memset(state, 0, sizeof(*state)); }
 
 void rk_whirlpool_add(const uint8_t* data, uint32_t bitCount, RKWhirlpoolState* state) {
-  if (bitCount == 0) return;
+  if (bitCount == 0 || !data) return;
   addToBitLength(state->bitLength, bitCount);
   uint32_t wholeBytes = bitCount / 8;
   if ((state->bufferBits & 7) == 0) {

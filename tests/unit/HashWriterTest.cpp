@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/err.h>
 
 #include <algorithm>
 #include <cstring>
@@ -372,6 +373,20 @@ TEST(RKHashWriter, PassesTheBytesTakenByItsTarget) {
   EXPECT_EQ(writer.WriteBytes("ijk", 3), 0u);
   writer.Close();
   EXPECT_EQ(hashHex(writer), "03de6c570bfe24bfc328ccd7ca46b76eadaf4334");  // SHA-1 of "abcde"
+}
+
+// A digest the library does not offer (a build or configuration without it)
+// fails to open and then takes nothing, without leaving a library error.
+TEST(RKHashWriter, UnavailableDigestFailsToOpen) {
+  struct MissingDigestWriter : RKHashWriterDigest {
+    MissingDigestWriter() : RKHashWriterDigest("NO-SUCH-DIGEST", 64, 32) {}
+  } writer;
+  EXPECT_FALSE(writer.Open(nullptr));
+  EXPECT_FALSE(writer.SetHMACKey("k", 1));
+  EXPECT_EQ(writer.WriteBytes("abc", 3), 0u);
+  writer.Close();
+  EXPECT_EQ(hashHex(writer), std::string(64, '0'));
+  EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
 TEST(RKHashWriterCRC32, UnknownModeIsRefused) {
