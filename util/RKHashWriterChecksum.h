@@ -24,6 +24,7 @@ class RKHashWriterChecksum : public RKHashWriter {
 // Adler-32, through zlib.
 class RKHashWriterAdler32 : public RKHashWriterChecksum {
  public:
+  RKHashWriterAdler32() { InitHash(); }
   bool InitHash() override;
   void HashBytes(const void* data, uint32_t size) override;
 };
