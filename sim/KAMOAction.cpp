@@ -3,6 +3,7 @@
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
 #include "sim/KAMOActionMgr.h"
+#include "sim/KAMOScriptCall.h"
 #include "util/RKDeviceTime.h"
 #include "util/RKVfs.h"
 
@@ -135,10 +136,9 @@ void KAMOAction::OnUnblock() {
 }
 
 void KAMOAction::OnStop() {
-  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  if (!runtime || !runtime->GetMainState().IsValid()) return;
-  KAMOScopedLuaState state = runtime->GetScopedState();
-  if (PushListenerFunctionAndSelf(EVENT_STOP, state)) state.CallWithTraceback(1, 0);
+  kamo_script_call([this](KAMOLuaState& state) {
+    if (PushListenerFunctionAndSelf(EVENT_STOP, state)) state.CallWithTraceback(1, 0);
+  });
 }
 
 void KAMOAction::Update(float step, uint32_t pass, bool checkPass) {

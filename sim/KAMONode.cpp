@@ -3,6 +3,7 @@
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
 #include "sim/KAMONodeMgr.h"
+#include "sim/KAMOScriptCall.h"
 
 namespace {
 constexpr uint32_t kNullAttr = KAMOAttrOp::NULL_ATTR;
@@ -97,10 +98,9 @@ void KAMONode::PullAttributes() {
 }
 
 void KAMONode::FireUpdateEvent() {
-  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  if (!runtime || !runtime->GetMainState().IsValid()) return;
-  KAMOScopedLuaState state = runtime->GetScopedState();
-  if (PushListenerFunctionAndSelf(EVENT_UPDATE, state)) state.CallWithTraceback(1, 0);
+  kamo_script_call([this](KAMOLuaState& state) {
+    if (PushListenerFunctionAndSelf(EVENT_UPDATE, state)) state.CallWithTraceback(1, 0);
+  });
 }
 
 KAMOAttrLink* KAMONode::PullLinkAt(uint32_t position) const {

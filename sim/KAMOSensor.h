@@ -5,8 +5,8 @@
 
 #include "script/KAMOLuaClass.h"
 #include "script/KAMOLuaRef.h"
-#include "script/KAMOLuaRuntime.h"
 #include "sim/KAMOInputQueue.h"
+#include "sim/KAMOScriptCall.h"
 
 // One named input of an input device. At the start of every fixed step the
 // input manager resets each sensor, then hands it its queued records: the
@@ -60,12 +60,11 @@ class KAMOSensor : public KAMOLuaObject {
   template <typename PushArguments>
   void InvokeCallback(PushArguments pushArguments) {
     if (callback_.IsEmpty()) return;
-    KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-    if (!runtime || !runtime->GetMainState().IsValid()) return;
-    KAMOScopedLuaState state = runtime->GetScopedState();
-    if (!callback_.PushTo(state)) return;
-    int count = pushArguments(state);
-    state.CallWithTraceback(count, 0);
+    kamo_script_call([this, &pushArguments](KAMOLuaState& state) {
+      if (!callback_.PushTo(state)) return;
+      int count = pushArguments(state);
+      state.CallWithTraceback(count, 0);
+    });
   }
 
  private:

@@ -12,6 +12,7 @@
 #include "sim/KAMOActionMgr.h"
 #include "sim/KAMOInputMgr.h"
 #include "sim/KAMONodeMgr.h"
+#include "sim/KAMOScriptCall.h"
 #include "sim/KAMOViewSize.h"
 #include "util/RKDeviceTime.h"
 #include "util/RKVfs.h"
@@ -126,10 +127,9 @@ void KAMOSim::RegisterClassTable(KAMOLuaState& state) {
 void KAMOSim::OnContextShutdown() { SendFinalizeEvent(); }
 
 void KAMOSim::SendEvent(uint32_t eventId) {
-  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  if (!runtime || !runtime->GetMainState().IsValid()) return;
-  KAMOScopedLuaState state = runtime->GetScopedState();
-  if (PushListenerFunction(eventId, state)) state.CallWithTraceback(0, 0);
+  kamo_script_call([this, eventId](KAMOLuaState& state) {
+    if (PushListenerFunction(eventId, state)) state.CallWithTraceback(0, 0);
+  });
 }
 
 void KAMOSim::PauseTimer(bool pause) {
@@ -186,10 +186,11 @@ void KAMOSim::ReplaceCollectGarbage(KAMOLuaState& state) {
 }
 
 void KAMOSim::Update() {
-  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  if (!runtime || !runtime->GetMainState().IsValid()) return;
-  KAMOScopedLuaState state = runtime->GetScopedState();
+  kamo_script_call([this](KAMOLuaState& state) { UpdateOn(state); });
+}
 
+void KAMOSim::UpdateOn(KAMOLuaState& state) {
+  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
   if (savedCollectGarbage_.IsEmpty()) ReplaceCollectGarbage(state);
   if (forceGC_) {
     runtime->CollectAllGarbage();
@@ -248,7 +249,12 @@ double KAMOSim::RunSteps(double budget) {
   if (loopFlags_ & SIM_LOOP_ALLOW_SOAK) {
     budget -= step_;
     double soakStart = rk_device_time();
-    while (budget - (rk_device_time() - soakStart) > kSoakMargin) platform_sleep_ms(1);
+    // Each sleep lasts a millisecond at least, so the count bounds the wait
+    // too, should the clock ever stand still.
+    double maxSleeps = std::ceil(budget * 1000.0);
+    for (double slept = 0; slept < maxSleeps && budget - (rk_device_time() - soakStart) > kSoakMargin; ++slept) {
+      platform_sleep_ms(1);
+    }
   }
   return budget;
 }

@@ -73,6 +73,7 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   static constexpr uint32_t kFrameRateSamples = 30;
 
   void SendEvent(uint32_t eventId);
+  void UpdateOn(KAMOLuaState& state);
   void ReplaceCollectGarbage(KAMOLuaState& state);
   double SnapToTimerError(double interval) const;
   double RunSteps(double budget);
