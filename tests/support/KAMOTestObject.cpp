@@ -16,11 +16,16 @@ void KAMOTestObject::RegisterClassTable(KAMOLuaState& state) {
     lua_setfield(state, -2, "EVENT_TEST");
   }
   static const luaL_Reg functions[] = {
-      {"getLiveCount", &_getLiveCount},       {"getLiveObjectCount", &_getLiveObjectCount},
-      {"getHistogram", &_getHistogram},       {"newUnsupported", &kamo_new_unsupported},
-      {"reportLeaks", &_reportLeaks},         {"setHistogramEnabled", &_setHistogramEnabled},
-      {"setLeakTracking", &_setLeakTracking}, {"setTraceback", &_setTraceback},
-      {"setTypeCheck", &_setTypeCheck},       {nullptr, nullptr},
+      {"getLiveCount", &_getLiveCount},
+      {"getLiveObjectCount", &_getLiveObjectCount},
+      {"getHistogram", &_getHistogram},
+      {"newUnsupported", &kamo_new_unsupported},
+      {"reportLeaks", &_reportLeaks},
+      {"setHistogramEnabled", &_setHistogramEnabled},
+      {"setLeakTracking", &_setLeakTracking},
+      {"setTraceback", &_setTraceback},
+      {"setTypeCheck", &_setTypeCheck},
+      {nullptr, nullptr},
   };
   luaL_register(state, nullptr, functions);
 }
