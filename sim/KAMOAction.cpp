@@ -3,6 +3,7 @@
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
 #include "sim/KAMOActionMgr.h"
+#include "sim/KAMOHold.h"
 #include "sim/KAMOScriptCall.h"
 #include "util/RKDeviceTime.h"
 #include "util/RKVfs.h"
@@ -64,7 +65,7 @@ bool KAMOAction::Attach(KAMOAction* parent) {
     reportAttachCycle(this, parent);
     return false;
   }
-  RetainObject();
+  KAMOHold<KAMOAction> hold(this);
   parent->AcquireMember(this);
   KAMOAction* oldParent = parent_;
   if (oldParent) {
@@ -83,7 +84,6 @@ bool KAMOAction::Attach(KAMOAction* parent) {
     pass_ = manager ? manager->GetNextPass() : 0;
     if (!paused_) OnStart();
   }
-  ReleaseObject();
   return true;
 }
 
@@ -91,7 +91,7 @@ void KAMOAction::Detach() {
   if (!parent_) return;
   // The parent may hold the last reference; keep the action alive until the
   // stop has been told.
-  RetainObject();
+  KAMOHold<KAMOAction> hold(this);
   KAMOAction* parent = parent_;
   parent->children_.Remove(link_);
   ClearBlocker();
@@ -99,23 +99,20 @@ void KAMOAction::Detach() {
   parent_ = nullptr;
   parent->ReleaseMember(this);
   OnStop();
-  ReleaseObject();
 }
 
 void KAMOAction::Start() {
   KAMOActionMgr* manager = KAMOActionMgr::Get();
   if (!manager) return;
-  RetainObject();
+  KAMOHold<KAMOAction> hold(this);
   Attach(manager->AffirmRoot());
   paused_ = false;
-  ReleaseObject();
 }
 
 void KAMOAction::Stop() {
-  RetainObject();
+  KAMOHold<KAMOAction> hold(this);
   Detach();
   paused_ = false;
-  ReleaseObject();
 }
 
 void KAMOAction::ClearChildren() {
@@ -178,14 +175,11 @@ void KAMOAction::UpdateChildren(float step, uint32_t pass, bool checkPass) {
   // Children may detach themselves or their siblings while they run. The next
   // child is read before each update (a detached one ends the walk, having no
   // next link), and both are kept alive meanwhile.
-  KAMOAction* child = children_.Head() ? children_.Head()->data : nullptr;
-  if (child) child->RetainObject();
-  while (child) {
-    KAMOAction* next = child->link_.next ? child->link_.next->data : nullptr;
-    if (next) next->RetainObject();
+  KAMOHold<KAMOAction> current(children_.Head() ? children_.Head()->data : nullptr);
+  while (KAMOAction* child = current.Get()) {
+    KAMOHold<KAMOAction> following(child->link_.next ? child->link_.next->data : nullptr);
     if (child->parent_ == this) child->Update(step, pass, checkPass);
-    child->ReleaseObject();
-    child = next;
+    current.Swap(following);  // the finished child is released at the end of this round
   }
 }
 

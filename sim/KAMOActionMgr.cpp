@@ -1,5 +1,7 @@
 #include "sim/KAMOActionMgr.h"
 
+#include "sim/KAMOHold.h"
+
 KAMOActionMgr::~KAMOActionMgr() { root_.Set(*this, nullptr); }
 
 void KAMOActionMgr::RegisterClassTable(KAMOLuaState& state) {
@@ -16,16 +18,14 @@ void KAMOActionMgr::Update(float step) {
   if (!root) return;
   // Outside the update the pass is "none" again, also when a script error
   // unwinds through it. A root replaced meanwhile takes over next step.
+  KAMOHold<KAMOAction> hold(root);
   struct End {
     KAMOActionMgr* manager;
-    KAMOAction* root;
     ~End() {
       manager->pass_ = kNoPass;
       manager->current_ = nullptr;
-      root->ReleaseObject();
     }
-  } end{this, root};
-  root->RetainObject();
+  } end{this};
   passCount_ = pass_ + 2;
   for (pass_ = 0; pass_ < passCount_; ++pass_) root->Update(step, pass_, true);
 }

@@ -2,6 +2,7 @@
 
 #include "sim/KAMOButtonSensor.h"
 #include "sim/KAMOCompassSensor.h"
+#include "sim/KAMOHold.h"
 #include "sim/KAMOJoystickSensor.h"
 #include "sim/KAMOKeyboardSensor.h"
 #include "sim/KAMOLocationSensor.h"
@@ -131,9 +132,8 @@ void KAMOInputMgr::Update() {
     KAMOSensor* receiver = target ? target->GetSensor(sensor) : nullptr;
     if (receiver && receiver->GetTypeID() == type) {
       // The callback may replace sensors; keep this one alive while it reads.
-      receiver->RetainObject();
+      KAMOHold<KAMOSensor> hold(receiver);
       receiver->HandleEvent(queue_);
-      receiver->ReleaseObject();
     } else {
       // Its sensor went away or changed kind since it was queued.
       KAMOSensor::SkipPayload(type, queue_);

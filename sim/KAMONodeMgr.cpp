@@ -1,5 +1,6 @@
 #include "sim/KAMONodeMgr.h"
 
+#include "sim/KAMOHold.h"
 #include "sim/KAMONode.h"
 
 KAMONodeMgr::~KAMONodeMgr() { Release(); }
@@ -15,11 +16,9 @@ void KAMONodeMgr::Update() {
   for (KAMONode* node = head_; node;) {
     // Listeners run during the recomputation; keep the node alive until its
     // successor has been read.
-    node->RetainObject();
+    KAMOHold<KAMONode> hold(node);
     node->DepNodeUpdate();
-    KAMONode* next = node->next_;
-    node->ReleaseObject();
-    node = next;
+    node = node->next_;
   }
 }
 
