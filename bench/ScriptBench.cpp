@@ -2,7 +2,7 @@
 // life, against a plain native function as the floor.
 #include <benchmark/benchmark.h>
 
-#include "host/Baso.h"
+#include "bench/BenchContext.h"
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
 #include "tests/support/KAMOTestObject.h"
@@ -11,10 +11,7 @@ namespace {
 
 lua_State* scriptState() {
   static lua_State* L = [] {
-    baso_app_initialize();
-    baso_create_context();
-    kamo_register_test_classes();
-    lua_State* state = KAMOLuaRuntime::Get()->GetMainState().Get();
+    lua_State* state = bench_context();
     lua_register(state, "plainAdd", [](lua_State* s) {
       lua_pushnumber(s, lua_tonumber(s, 2) + lua_tonumber(s, 3));
       return 1;

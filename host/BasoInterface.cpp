@@ -14,6 +14,10 @@
 #include "script/KAMOLuaRuntime.h"
 #include "script/KAMOSerializer.h"
 #include "sim/KAMOEnvironment.h"
+#include "sim/KAMOInputMgr.h"
+#include "sim/KAMOSensor.h"
+#include "sim/KAMOSim.h"
+#include "sim/KAMOViewSize.h"
 #include "util/RKVfs.h"
 #include "util/RKZPipe.h"
 
@@ -35,17 +39,6 @@ struct ContextHolder {
 int32_t gLastContextId = 0;
 std::map<int32_t, std::unique_ptr<ContextHolder>>* gContextMap = nullptr;
 
-// What the host interface keeps until the simulation, graphics and input
-// singletons take these over.
-struct HostState {
-  double simStep = 1.0 / 60.0;
-  int viewWidth = 0;
-  int viewHeight = 0;
-  BASOOpenWindowFunc openWindow = nullptr;
-  BASOEnterFullscreenFunc enterFullscreen = nullptr;
-  BASOExitFullscreenFunc exitFullscreen = nullptr;
-};
-HostState gHost;
 
 void runSource(KAMOLuaState& state, const char* bytes, size_t length) {
   // Source text ends at its first zero byte, but never beyond the given size.
@@ -126,9 +119,17 @@ void baso_run_data(const void* data, size_t size, int dataType, int compression)
   }
 }
 
-void baso_update() {}
+void baso_update() {
+  if (KAMOSim* sim = KAMOSim::Get()) sim->Update();
+}
+
 void baso_render() {}
-double baso_get_sim_step() { return gHost.simStep; }
+
+double baso_get_sim_step() {
+  KAMOSim* sim = KAMOSim::Get();
+  return sim ? sim->GetStep() : 1.0 / KAMOSim::DEFAULT_STEPS_PER_SECOND;
+}
+
 void baso_detect_gfx_context() {}
 void baso_set_screen_size(int width, int height) {
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) {
@@ -138,21 +139,60 @@ void baso_set_screen_size(int width, int height) {
 }
 
 void baso_set_view_size(int width, int height) {
-  gHost.viewWidth = width;
-  gHost.viewHeight = height;
+  uint32_t w = static_cast<uint32_t>(width);
+  uint32_t h = static_cast<uint32_t>(height);
+  if (KAMOViewSize::GetWidth() == w && KAMOViewSize::GetHeight() == h) return;
+  KAMOViewSize::Set(w, h);
 }
 
-void baso_enqueue_button_event(uint8_t, uint8_t, bool) {}
-void baso_enqueue_keyboard_event(uint8_t, uint8_t, uint32_t, bool) {}
-void baso_enqueue_pointer_event(uint8_t, uint8_t, int32_t, int32_t) {}
-void baso_reserve_input_devices(uint8_t) {}
-void baso_reserve_input_device_sensors(uint8_t, uint8_t) {}
-void baso_set_input_configuration_name(const char*) {}
-void baso_set_input_device(uint8_t, const char*) {}
-void baso_set_input_device_button(uint8_t, uint8_t, const char*) {}
-void baso_set_input_device_keyboard(uint8_t, uint8_t, const char*) {}
-void baso_set_input_device_pointer(uint8_t, uint8_t, const char*) {}
+void baso_enqueue_button_event(uint8_t device, uint8_t sensor, bool down) {
+  if (KAMOInputMgr* input = KAMOInputMgr::Get()) input->EnqueueButtonEvent(device, sensor, down);
+}
 
-void baso_set_func_enter_fullscreen(BASOEnterFullscreenFunc func) { gHost.enterFullscreen = func; }
-void baso_set_func_exit_fullscreen(BASOExitFullscreenFunc func) { gHost.exitFullscreen = func; }
-void baso_set_func_open_window(BASOOpenWindowFunc func) { gHost.openWindow = func; }
+void baso_enqueue_keyboard_event(uint8_t device, uint8_t sensor, uint32_t keyCode, bool down) {
+  if (KAMOInputMgr* input = KAMOInputMgr::Get()) input->EnqueueKeyboardEvent(device, sensor, keyCode, down);
+}
+
+void baso_enqueue_pointer_event(uint8_t device, uint8_t sensor, int32_t x, int32_t y) {
+  if (KAMOInputMgr* input = KAMOInputMgr::Get()) input->EnqueuePointerEvent(device, sensor, x, y);
+}
+
+void baso_reserve_input_devices(uint8_t count) {
+  if (KAMOInputMgr* input = KAMOInputMgr::Get()) input->ReserveDevices(count);
+}
+
+void baso_reserve_input_device_sensors(uint8_t device, uint8_t count) {
+  if (KAMOInputMgr* input = KAMOInputMgr::Get()) input->ReserveSensors(device, count);
+}
+
+void baso_set_input_configuration_name(const char* name) {
+  if (KAMOInputMgr* input = KAMOInputMgr::Get()) input->SetConfigurationName(name);
+}
+
+void baso_set_input_device(uint8_t device, const char* name) {
+  if (KAMOInputMgr* input = KAMOInputMgr::Get()) input->SetDevice(device, name);
+}
+
+void baso_set_input_device_button(uint8_t device, uint8_t sensor, const char* name) {
+  if (KAMOInputMgr* input = KAMOInputMgr::Get()) input->SetSensor(device, sensor, name, KAMOSensor::BUTTON);
+}
+
+void baso_set_input_device_keyboard(uint8_t device, uint8_t sensor, const char* name) {
+  if (KAMOInputMgr* input = KAMOInputMgr::Get()) input->SetSensor(device, sensor, name, KAMOSensor::KEYBOARD);
+}
+
+void baso_set_input_device_pointer(uint8_t device, uint8_t sensor, const char* name) {
+  if (KAMOInputMgr* input = KAMOInputMgr::Get()) input->SetSensor(device, sensor, name, KAMOSensor::POINTER);
+}
+
+void baso_set_func_enter_fullscreen(BASOEnterFullscreenFunc func) {
+  if (KAMOSim* sim = KAMOSim::Get()) sim->SetEnterFullscreenFunc(func);
+}
+
+void baso_set_func_exit_fullscreen(BASOExitFullscreenFunc func) {
+  if (KAMOSim* sim = KAMOSim::Get()) sim->SetExitFullscreenFunc(func);
+}
+
+void baso_set_func_open_window(BASOOpenWindowFunc func) {
+  if (KAMOSim* sim = KAMOSim::Get()) sim->SetOpenWindowFunc(func);
+}

@@ -1,16 +1,14 @@
 #include "host/HostModules.h"
 
 #include "host/LuaExtensions.h"
-#include "script/KAMOLuaClass.h"
-#include "sim/KAMOEnvironment.h"
+#include "sim/SimModule.h"
 
 // Module start-up: each engine module creates its per-context singletons and
 // registers its script classes, in a fixed order. The physics classes will
 // register first, before the extension libraries.
 void host_init_modules() {
   openLuaExtensions();
-  kamo_register_singleton_class<KAMOEnvironment>();
-  if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();
+  registerSimClasses();
 }
 
 // The modules' application start and finish hooks; none needs one yet.

@@ -1,0 +1,24 @@
+#include "bench/BenchContext.h"
+
+#include "host/Baso.h"
+#include "host/HostModules.h"
+#include "script/KAMOLuaRuntime.h"
+#include "tests/support/KAMOTestObject.h"
+
+lua_State* bench_context() {
+  static lua_State* L = [] {
+    baso_app_initialize();
+    baso_create_context();
+    host_init_modules();
+    baso_set_input_configuration_name("SDL");
+    baso_reserve_input_devices(1);
+    baso_set_input_device(0, "device");
+    baso_reserve_input_device_sensors(0, 4);
+    baso_set_input_device_keyboard(0, 0, "keyboard");
+    baso_set_input_device_pointer(0, 1, "pointer");
+    baso_set_input_device_button(0, 2, "mouseLeft");
+    kamo_register_test_classes();
+    return KAMOLuaRuntime::Get()->GetMainState().Get();
+  }();
+  return L;
+}

@@ -1,0 +1,70 @@
+#include "sim/KAMOActionMgr.h"
+
+#include "sim/KAMOHold.h"
+
+KAMOActionMgr::~KAMOActionMgr() { root_.Set(*this, nullptr); }
+
+void KAMOActionMgr::RegisterClassTable(KAMOLuaState& state) {
+  static const luaL_Reg functions[] = {
+      {"getRoot", &_getRoot}, {"setProfilingEnabled", &_setProfilingEnabled},
+      {"setRoot", &_setRoot}, {"setThreadInfoEnabled", &_setThreadInfoEnabled},
+      {nullptr, nullptr},
+  };
+  luaL_register(state, nullptr, functions);
+}
+
+void KAMOActionMgr::Update(float step) {
+  KAMOAction* root = root_.Get();
+  if (!root) return;
+  // Outside the update the pass is "none" again, also when a script error
+  // unwinds through it. A root replaced meanwhile takes over next step.
+  KAMOHold<KAMOAction> hold(root);
+  struct End {
+    KAMOActionMgr* manager;
+    ~End() {
+      manager->pass_ = kNoPass;
+      manager->current_ = nullptr;
+    }
+  } end{this};
+  passCount_ = pass_ + 2;
+  for (pass_ = 0; pass_ < passCount_; ++pass_) root->Update(step, pass_, true);
+}
+
+uint32_t KAMOActionMgr::GetNextPass() {
+  passCount_ = pass_ + 2;
+  return pass_ + 1;
+}
+
+KAMOAction* KAMOActionMgr::AffirmRoot() {
+  if (!root_) root_.Set(*this, new KAMOAction());
+  return root_.Get();
+}
+
+// getRoot() -> the root action, made on first use
+int KAMOActionMgr::_getRoot(lua_State* L) {
+  KAMOLuaState state(L);
+  KAMOActionMgr* manager = Get();
+  state.PushObjectOrNil(manager ? manager->AffirmRoot() : nullptr);
+  return 1;
+}
+
+// setProfilingEnabled(flag = false): logs action updates of 5 ms or more
+int KAMOActionMgr::_setProfilingEnabled(lua_State* L) {
+  KAMOLuaState state(L);
+  if (KAMOActionMgr* manager = Get()) manager->profiling_ = state.GetBoolean(-1, false);
+  return 0;
+}
+
+// setRoot(action or nil)
+int KAMOActionMgr::_setRoot(lua_State* L) {
+  KAMOLuaState state(L);
+  if (KAMOActionMgr* manager = Get()) manager->SetRoot(state.GetObject<KAMOAction>(-1, false));
+  return 0;
+}
+
+// setThreadInfoEnabled(flag = false)
+int KAMOActionMgr::_setThreadInfoEnabled(lua_State* L) {
+  KAMOLuaState state(L);
+  if (KAMOActionMgr* manager = Get()) manager->threadInfo_ = state.GetBoolean(-1, false);
+  return 0;
+}

@@ -1,0 +1,361 @@
+#include "sim/KAMONode.h"
+
+#include "script/KAMOLogMgr.h"
+#include "script/KAMOLuaRuntime.h"
+#include "sim/KAMONodeMgr.h"
+#include "sim/KAMOScriptCall.h"
+
+namespace {
+constexpr uint32_t kNullAttr = KAMOAttrOp::NULL_ATTR;
+}
+
+KAMONode::~KAMONode() {
+  // Far nodes keep their last values and are not scheduled.
+  while (KAMOAttrLink* link = pullLinks_) {
+    pullLinks_ = link->nextPull;
+    link->source->RemovePushLink(link);
+    delete link;
+  }
+  while (KAMOAttrLink* link = pushLinks_) {
+    pushLinks_ = link->nextPush;
+    link->destination->RemovePullLink(link);
+    delete link;
+  }
+  if (state_ != STATE_IDLE) {
+    if (KAMONodeMgr* manager = KAMONodeMgr::Get()) manager->Remove(this);
+  }
+}
+
+void KAMONode::RegisterClassTable(KAMOLuaState& state) {
+  state.PushU32(EVENT_UPDATE);
+  lua_setfield(state, -2, "EVENT_UPDATE");
+}
+
+void KAMONode::RegisterInstanceMethods(KAMOLuaState& state) {
+  KAMOInstanceEventSource::RegisterInstanceMethods(state);
+  static const luaL_Reg methods[] = {
+      {"clearAttrLink", &_clearAttrLink},
+      {"clearNodeLink", &_clearNodeLink},
+      {"forceUpdate", &_forceUpdate},
+      {"getAttr", &_getAttr},
+      {"getAttrLink", &_getAttrLink},
+      {"scheduleUpdate", &_scheduleUpdate},
+      {"setAttr", &_setAttr},
+      {"setAttrLink", &_setAttrLink},
+      {"setNodeLink", &_setNodeLink},
+      {nullptr, nullptr},
+  };
+  luaL_register(state, nullptr, methods);
+}
+
+bool KAMONode::HandleAttrOp(uint32_t, KAMOAttrOp&, uint32_t) { return false; }
+
+void KAMONode::MarkDirty() {
+  KAMONodeMgr* manager = KAMONodeMgr::Get();
+  if (!manager || state_ == STATE_SCHEDULED || state_ == STATE_UPDATING) return;
+  if (state_ == STATE_IDLE) {
+    state_ = STATE_SCHEDULED;
+    manager->PushBack(this);
+    for (KAMOAttrLink* link = pullLinks_; link; link = link->nextPull) {
+      if (link->source->state_ == STATE_IDLE) link->source->ActivateBefore(this);
+    }
+  }
+  state_ = STATE_SCHEDULED;
+  for (KAMOAttrLink* link = pushLinks_; link; link = link->nextPush) link->destination->MarkDirty();
+}
+
+void KAMONode::ForceUpdate() {
+  MarkDirty();
+  DepNodeUpdate();
+}
+
+void KAMONode::DepNodeUpdate() {
+  if (state_ == STATE_SCHEDULED) {
+    state_ = STATE_UPDATING;
+    PullAttributes();
+    FireUpdateEvent();
+    OnRecompute();
+  }
+  // Only a listed node can be active; without a node manager nothing is listed.
+  if (state_ != STATE_IDLE) state_ = STATE_ACTIVE;
+}
+
+void KAMONode::PullAttributes() {
+  KAMOAttrOp op;
+  uint32_t position = 0;
+  for (KAMOAttrLink* link = pullLinks_; link; link = link->nextPull, ++position) {
+    if (link->source->state_ == STATE_SCHEDULED) {
+      link->source->DepNodeUpdate();
+      // The source's listeners may have made or removed links of this node.
+      link = PullLinkAt(position);
+      if (!link) break;
+    }
+    if (link->active) {
+      link->source->HandleAttrOp(link->sourceAttr, op, KAMOAttrOp::GET);
+      HandleAttrOp(link->destinationAttr, op, KAMOAttrOp::SET);
+    }
+  }
+}
+
+void KAMONode::FireUpdateEvent() {
+  kamo_script_call([this](KAMOLuaState& state) {
+    if (PushListenerFunctionAndSelf(EVENT_UPDATE, state)) state.CallWithTraceback(1, 0);
+  });
+}
+
+KAMOAttrLink* KAMONode::PullLinkAt(uint32_t position) const {
+  KAMOAttrLink* link = pullLinks_;
+  for (; link && position; --position) link = link->nextPull;
+  return link;
+}
+
+bool KAMONode::CheckAttr(uint32_t attrId) {
+  if (attrId == kNullAttr) return false;
+  KAMOAttrOp op;
+  HandleAttrOp(attrId, op, KAMOAttrOp::CHECK);
+  return op.GetFlags() != 0;
+}
+
+KAMOAttrLink* KAMONode::FindAttrLink(uint32_t attrId) const {
+  uint32_t key = KAMOAttrOp::WithoutFlags(attrId);
+  for (KAMOAttrLink* link = pullLinks_; link; link = link->nextPull) {
+    if (!link->IsNodeLink() && KAMOAttrOp::WithoutFlags(link->destinationAttr) == key) return link;
+  }
+  return nullptr;
+}
+
+bool KAMONode::GetLinkedValue(uint32_t attrId, KAMOAttrOp& op) {
+  uint32_t key = KAMOAttrOp::WithoutFlags(attrId);
+  for (KAMOAttrLink* link = pullLinks_; link; link = link->nextPull) {
+    if (KAMOAttrOp::WithoutFlags(link->destinationAttr) != key || !(link->sourceAttr & KAMOAttrOp::ATTR_READ)) continue;
+    link->source->HandleAttrOp(link->sourceAttr, op, KAMOAttrOp::GET);
+    return true;
+  }
+  return false;
+}
+
+void KAMONode::SetAttrLink(uint32_t destinationAttr, KAMONode* source, uint32_t sourceAttr) {
+  if (KAMOAttrOp::WithoutFlags(destinationAttr) == kNullAttr) return;
+  if (!source || KAMOAttrOp::WithoutFlags(sourceAttr) == kNullAttr || !source->CheckAttr(sourceAttr)) {
+    ClearAttrLink(KAMOAttrOp::WithoutFlags(destinationAttr));
+    return;
+  }
+  KAMOAttrOp destinationCheck;
+  HandleAttrOp(destinationAttr, destinationCheck, KAMOAttrOp::CHECK);
+  KAMOAttrOp sourceCheck;
+  source->HandleAttrOp(sourceAttr, sourceCheck, KAMOAttrOp::CHECK);
+
+  KAMOAttrLink* link = FindAttrLink(destinationAttr);
+  if (link && link->source != source) {
+    link->source->RemovePushLink(link);
+    link->nextPush = source->pushLinks_;
+    source->pushLinks_ = link;
+  } else if (!link) {
+    link = new KAMOAttrLink;
+    link->destination = this;
+    link->destinationAttr = KAMOAttrOp::WithoutFlags(destinationAttr) | destinationCheck.GetFlags();
+    link->nextPush = source->pushLinks_;
+    source->pushLinks_ = link;
+    link->nextPull = pullLinks_;
+    pullLinks_ = link;
+  }
+  link->source = source;
+  link->sourceAttr = KAMOAttrOp::WithoutFlags(sourceAttr) | sourceCheck.GetFlags();
+  link->active = (link->sourceAttr & KAMOAttrOp::ATTR_READ) && (link->destinationAttr & KAMOAttrOp::ATTR_WRITE);
+  OrderAfterSource(source);
+}
+
+void KAMONode::ClearAttrLink(uint32_t attrId) {
+  uint32_t key = KAMOAttrOp::WithoutFlags(attrId);
+  RemovePullLinks([key](KAMOAttrLink* link) {
+    return !link->IsNodeLink() && KAMOAttrOp::WithoutFlags(link->destinationAttr) == key;
+  });
+}
+
+void KAMONode::SetNodeLink(KAMONode* source) {
+  if (!source || source == this) return;
+  for (KAMOAttrLink* link = pullLinks_; link; link = link->nextPull) {
+    if (link->IsNodeLink() && link->source == source) return;
+  }
+  auto* link = new KAMOAttrLink;
+  link->source = source;
+  link->destination = this;
+  link->active = true;
+  link->nextPush = source->pushLinks_;
+  source->pushLinks_ = link;
+  link->nextPull = pullLinks_;
+  pullLinks_ = link;
+  OrderAfterSource(source);
+}
+
+void KAMONode::ClearNodeLink(KAMONode* source) {
+  RemovePullLinks([source](KAMOAttrLink* link) { return link->IsNodeLink() && link->source == source; });
+}
+
+// Takes the matching links out of both lists and frees them; kept links are
+// pushed back at the head, so they end up in reverse order. Removing an
+// attribute link schedules this node (once per link), a node link does not.
+template <typename Remove>
+void KAMONode::RemovePullLinks(Remove shouldRemove) {
+  KAMOAttrLink* link = pullLinks_;
+  pullLinks_ = nullptr;
+  uint32_t removedAttrLinks = 0;
+  while (link) {
+    KAMOAttrLink* next = link->nextPull;
+    if (shouldRemove(link)) {
+      link->source->RemovePushLink(link);
+      if (!link->IsNodeLink()) ++removedAttrLinks;
+      delete link;
+    } else {
+      link->nextPull = pullLinks_;
+      pullLinks_ = link;
+    }
+    link = next;
+  }
+  for (; removedAttrLinks; --removedAttrLinks) MarkDirty();
+}
+
+void KAMONode::RemovePullLink(KAMOAttrLink* link) {
+  KAMOAttrLink* kept = pullLinks_;
+  pullLinks_ = nullptr;
+  while (kept) {
+    KAMOAttrLink* next = kept->nextPull;
+    if (kept != link) {
+      kept->nextPull = pullLinks_;
+      pullLinks_ = kept;
+    }
+    kept = next;
+  }
+  link->nextPull = nullptr;
+}
+
+void KAMONode::RemovePushLink(KAMOAttrLink* link) {
+  KAMOAttrLink* kept = pushLinks_;
+  pushLinks_ = nullptr;
+  while (kept) {
+    KAMOAttrLink* next = kept->nextPush;
+    if (kept != link) {
+      kept->nextPush = pushLinks_;
+      pushLinks_ = kept;
+    }
+    kept = next;
+  }
+  link->nextPush = nullptr;
+}
+
+void KAMONode::ActivateBefore(KAMONode* dependent) {
+  KAMONodeMgr* manager = KAMONodeMgr::Get();
+  if (!manager || state_ != STATE_IDLE) return;
+  manager->InsertBefore(dependent, this);
+  state_ = STATE_ACTIVE;
+  for (KAMOAttrLink* link = pullLinks_; link; link = link->nextPull) {
+    if (link->source->state_ == STATE_IDLE) link->source->ActivateBefore(this);
+  }
+}
+
+void KAMONode::OrderAfterSource(KAMONode* source) {
+  if (state_ == STATE_IDLE) return;
+  if (source->state_ == STATE_IDLE) {
+    source->ActivateBefore(this);
+    return;
+  }
+  KAMONodeMgr* manager = KAMONodeMgr::Get();
+  if (!manager || state_ == STATE_UPDATING) return;
+  for (KAMONode* node = source->previous_; node; node = node->previous_) {
+    if (node != this) continue;
+    manager->Remove(this);
+    manager->InsertAfter(source, this);
+    return;
+  }
+}
+
+// clearAttrLink(attrId)
+int KAMONode::_clearAttrLink(lua_State* L) {
+  KAMO_LUA_SETUP(KAMONode, "UN")
+  self->ClearAttrLink(KAMOAttrOp::WithoutFlags(state.GetU32(2, 0)));
+  return 0;
+}
+
+// clearNodeLink(source)
+int KAMONode::_clearNodeLink(lua_State* L) {
+  KAMO_LUA_SETUP(KAMONode, "UU")
+  if (KAMONode* source = state.GetObject<KAMONode>(2, false)) self->ClearNodeLink(source);
+  return 0;
+}
+
+// forceUpdate(): recomputes the node now
+int KAMONode::_forceUpdate(lua_State* L) {
+  KAMO_LUA_SETUP(KAMONode, "U")
+  self->ForceUpdate();
+  return 0;
+}
+
+// getAttr(attrId) -> the value when it is a number, else 0
+int KAMONode::_getAttr(lua_State* L) {
+  KAMO_LUA_SETUP(KAMONode, "UN")
+  KAMOAttrOp op;
+  self->HandleAttrOp(state.GetU32(2, 0), op, KAMOAttrOp::GET);
+  if (op.GetFlags() == 0) {
+    kamo_log(&state, KAMONode_AttributeNotFound);
+    return 0;
+  }
+  state.PushFloat(op.GetValue<float>(0.0f));
+  return 1;
+}
+
+// getAttrLink(attrId) -> source node, source attribute id (with its flags)
+int KAMONode::_getAttrLink(lua_State* L) {
+  KAMO_LUA_SETUP(KAMONode, "UN")
+  KAMOAttrLink* link = self->FindAttrLink(state.GetU32(2, 0));
+  if (!link || !link->source) return 0;
+  link->source->PushUserdata(state);
+  if (link->sourceAttr == kNullAttr) return 1;
+  state.PushU32(link->sourceAttr);
+  return 2;
+}
+
+// scheduleUpdate(): marks the node dirty
+int KAMONode::_scheduleUpdate(lua_State* L) {
+  KAMO_LUA_SETUP(KAMONode, "U")
+  self->MarkDirty();
+  return 0;
+}
+
+// setAttr(attrId, value): breaks the attribute's link, then sets it
+int KAMONode::_setAttr(lua_State* L) {
+  KAMO_LUA_SETUP(KAMONode, "UNN")
+  uint32_t attrId = state.GetU32(2, 0);
+  if (attrId == kNullAttr || !self->CheckAttr(attrId)) {
+    kamo_log(&state, KAMONode_AttributeNotFound);
+    return 0;
+  }
+  self->ClearAttrLink(KAMOAttrOp::WithoutFlags(attrId));
+  KAMOAttrOp op;
+  op.SetValue(state.GetFloat(3, 0.0f));
+  self->HandleAttrOp(attrId, op, KAMOAttrOp::SET);
+  self->MarkDirty();
+  return 0;
+}
+
+// setAttrLink(attrId, source, sourceAttrId = attrId)
+int KAMONode::_setAttrLink(lua_State* L) {
+  KAMO_LUA_SETUP(KAMONode, "UNU")
+  uint32_t attrId = state.GetU32(2, 0);
+  KAMONode* source = state.GetObject<KAMONode>(3, true);
+  if (!source) return 0;
+  uint32_t sourceAttr = state.GetU32(4, attrId);
+  if (!source->CheckAttr(sourceAttr)) {
+    kamo_log(&state, KAMONode_AttributeNotFound);
+    return 0;
+  }
+  self->SetAttrLink(attrId, source, sourceAttr);
+  self->MarkDirty();
+  return 0;
+}
+
+// setNodeLink(source): updates this node after the source, without a value
+int KAMONode::_setNodeLink(lua_State* L) {
+  KAMO_LUA_SETUP(KAMONode, "UU")
+  if (KAMONode* source = state.GetObject<KAMONode>(2, false)) self->SetNodeLink(source);
+  return 0;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+
+#include "script/KAMOEventSource.h"
+#include "script/KAMOLuaClass.h"
+#include "sim/KAMOAttrOp.h"
+
+class KAMONode;
+
+// One link between two nodes: the destination pulls the source attribute's
+// value into its own attribute at each recomputation. A link with both
+// attributes NULL_ATTR only orders updates and passes dirtiness on. Links do
+// not retain either node.
+struct KAMOAttrLink {
+  KAMONode* source = nullptr;
+  KAMONode* destination = nullptr;
+  KAMOAttrLink* nextPush = nullptr;  // in the source's outgoing list
+  KAMOAttrLink* nextPull = nullptr;  // in the destination's incoming list
+  uint32_t sourceAttr = KAMOAttrOp::NULL_ATTR;
+  uint32_t destinationAttr = KAMOAttrOp::NULL_ATTR;
+  bool active = false;
+
+  bool IsNodeLink() const { return sourceAttr == KAMOAttrOp::NULL_ATTR && destinationAttr == KAMOAttrOp::NULL_ATTR; }
+};
+
+// An object with numbered attributes that can be read, set, added to and
+// linked to other nodes' attributes. Marking a node dirty schedules it, its
+// idle sources and its dependents into the node manager's update list in
+// dependency order; once per step each scheduled node pulls its links, fires
+// EVENT_UPDATE and recomputes itself.
+class KAMONode : public virtual KAMOInstanceEventSource {
+  KAMO_LUA_FACTORY_CLASS(KAMONode)
+
+ public:
+  static constexpr uint32_t EVENT_UPDATE = 0;
+  enum State : uint32_t { STATE_IDLE = 0, STATE_ACTIVE = 1, STATE_SCHEDULED = 2, STATE_UPDATING = 3 };
+
+  KAMONode() = default;
+  ~KAMONode() override;
+
+  void RegisterClassTable(KAMOLuaState& state) override;
+  void RegisterInstanceMethods(KAMOLuaState& state) override;
+
+  // Applies an op to an attribute; true when this node has the attribute.
+  // Overrides handle their own class's ids and pass others to their base.
+  virtual bool HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode);
+
+  void MarkDirty();
+  void ForceUpdate();
+  void DepNodeUpdate();
+  bool CheckAttr(uint32_t attrId);
+  bool GetLinkedValue(uint32_t attrId, KAMOAttrOp& op);
+  void SetAttrLink(uint32_t destinationAttr, KAMONode* source, uint32_t sourceAttr);
+  void ClearAttrLink(uint32_t attrId);
+  void SetNodeLink(KAMONode* source);
+  void ClearNodeLink(KAMONode* source);
+
+  uint32_t GetState() const { return state_; }
+  KAMOAttrLink* FindAttrLink(uint32_t attrId) const;
+
+ protected:
+  // The node's own recomputation, after its links were pulled.
+  virtual void OnRecompute() {}
+
+ private:
+  friend class KAMONodeMgr;
+
+  void PullAttributes();
+  void FireUpdateEvent();
+  void ActivateBefore(KAMONode* dependent);
+  void OrderAfterSource(KAMONode* source);
+  KAMOAttrLink* PullLinkAt(uint32_t position) const;
+  // Take one link out of a list without scheduling anything; the links that
+  // stay are relinked at the head, so they end up in reverse order.
+  void RemovePullLink(KAMOAttrLink* link);
+  void RemovePushLink(KAMOAttrLink* link);
+  template <typename Remove>
+  void RemovePullLinks(Remove shouldRemove);
+
+  static int _clearAttrLink(lua_State* L);
+  static int _clearNodeLink(lua_State* L);
+  static int _forceUpdate(lua_State* L);
+  static int _getAttr(lua_State* L);
+  static int _getAttrLink(lua_State* L);
+  static int _scheduleUpdate(lua_State* L);
+  static int _setAttr(lua_State* L);
+  static int _setAttrLink(lua_State* L);
+  static int _setNodeLink(lua_State* L);
+
+  KAMOAttrLink* pullLinks_ = nullptr;  // links into this node, newest first
+  KAMOAttrLink* pushLinks_ = nullptr;  // links out of this node, newest first
+  uint32_t state_ = STATE_IDLE;
+  KAMONode* previous_ = nullptr;  // neighbours in the node manager's update list
+  KAMONode* next_ = nullptr;
+};

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/Baso.h"
+#include "script/KAMOContextGlobals.h"
+#include "script/KAMOEventSource.h"
+#include "script/KAMOLuaClass.h"
+
+// The engine's clock. Once per frame an update measures the frame rate,
+// advances a real-time clock by the frame's interval and runs as many fixed
+// steps of simulation time as its loop flags and budgets allow, so that
+// simulation time chases real time. A fixed step replays the queued input,
+// updates the action tree, then the dirty nodes, then advances simulation
+// time. The script collector is stopped during updates and stepped by hand at
+// their end. It also holds the host's window callbacks.
+class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
+  KAMO_LUA_SINGLETON_CLASS(KAMOSim)
+
+ public:
+  static constexpr uint32_t EVENT_FINALIZE = 0;
+  static constexpr uint32_t EVENT_PAUSE = 1;
+  static constexpr uint32_t EVENT_RESUME = 2;
+
+  static constexpr uint32_t SIM_LOOP_FORCE_STEP = 1;
+  static constexpr uint32_t SIM_LOOP_ALLOW_BOOST = 2;
+  static constexpr uint32_t SIM_LOOP_ALLOW_SPIN = 4;
+  static constexpr uint32_t SIM_LOOP_NO_DEFICIT = 8;
+  static constexpr uint32_t SIM_LOOP_NO_SURPLUS = 16;
+  static constexpr uint32_t SIM_LOOP_LONG_DELAY = 32;  // scripts get no name for it
+  static constexpr uint32_t SIM_LOOP_RESET_CLOCK = 64;
+  static constexpr uint32_t SIM_LOOP_ALLOW_SOAK = 128;
+
+  static constexpr uint32_t LOOP_FLAGS_DEFAULT = SIM_LOOP_ALLOW_SPIN | SIM_LOOP_LONG_DELAY;
+  static constexpr uint32_t LOOP_FLAGS_FIXED = SIM_LOOP_FORCE_STEP | SIM_LOOP_NO_DEFICIT | SIM_LOOP_NO_SURPLUS;
+  static constexpr uint32_t LOOP_FLAGS_MULTISTEP = SIM_LOOP_ALLOW_SPIN | SIM_LOOP_NO_SURPLUS;
+  static constexpr uint32_t LOOP_FLAGS_SOAK = SIM_LOOP_LONG_DELAY | SIM_LOOP_ALLOW_SOAK;
+
+  static constexpr uint32_t DEFAULT_STEPS_PER_SECOND = 60;
+  static constexpr double DEFAULT_BOOST_THRESHOLD = 3.0;
+  static constexpr double DEFAULT_LONG_DELAY_THRESHOLD = 10.0;
+  static constexpr uint32_t DEFAULT_CPU_BUDGET = 2;
+  static constexpr uint32_t DEFAULT_STEP_MULTIPLIER = 1;
+
+  enum State : uint32_t { RUNNING = 0, PAUSED = 1, START = 2 };
+
+  KAMOSim();
+  void RegisterClassTable(KAMOLuaState& state) override;
+  void OnContextShutdown() override;
+
+  // One engine update; the host calls it once per frame.
+  void Update();
+  // Runs multiplier steps of the given length; returns the device time taken.
+  double RunFixedStep(double step, uint32_t multiplier);
+  // The interval since the last call; feeds the frame-rate average.
+  double MeasureFrameRate();
+
+  void SendFinalizeEvent() { SendEvent(EVENT_FINALIZE); }
+  void SendPauseEvent() { SendEvent(EVENT_PAUSE); }
+  void SendResumeEvent() { SendEvent(EVENT_RESUME); }
+  void PauseTimer(bool pause);
+
+  double GetStep() const { return step_; }
+  double GetSimTime() const { return simTime_; }
+  uint32_t GetState() const { return state_; }
+  float GetFrameRate() const { return frameRate_; }
+
+  void SetEnterFullscreenFunc(BASOEnterFullscreenFunc func) { enterFullscreen_ = func; }
+  void SetExitFullscreenFunc(BASOExitFullscreenFunc func) { exitFullscreen_ = func; }
+  void SetOpenWindowFunc(BASOOpenWindowFunc func) { openWindow_ = func; }
+
+ private:
+  static constexpr uint32_t kFrameRateSamples = 30;
+
+  void SendEvent(uint32_t eventId);
+  void UpdateOn(KAMOLuaState& state);
+  void ReplaceCollectGarbage(KAMOLuaState& state);
+  double SnapToTimerError(double interval) const;
+  double RunSteps(double budget);
+
+  static int _collectGarbageReplaced(lua_State* L);
+  static int _clearLoopFlags(lua_State* L);
+  static int _crash(lua_State* L);
+  static int _enterFullscreenMode(lua_State* L);
+  static int _exitFullscreenMode(lua_State* L);
+  static int _forceGC(lua_State* L);
+  static int _framesToTime(lua_State* L);
+  static int _getDeviceTime(lua_State* L);
+  static int _getElapsedFrames(lua_State* L);
+  static int _getElapsedTime(lua_State* L);
+  static int _getHistogram(lua_State* L);
+  static int _getLoopFlags(lua_State* L);
+  static int _getLuaObjectCount(lua_State* L);
+  static int _getMemoryUsage(lua_State* L);
+  static int _getPerformance(lua_State* L);
+  static int _getStep(lua_State* L);
+  static int _openWindow(lua_State* L);
+  static int _pauseTimer(lua_State* L);
+  static int _reportHistogram(lua_State* L);
+  static int _reportLeaks(lua_State* L);
+  static int _setBoostThreshold(lua_State* L);
+  static int _setCpuBudget(lua_State* L);
+  static int _setGCActive(lua_State* L);
+  static int _setGCStep(lua_State* L);
+  static int _setHistogramEnabled(lua_State* L);
+  static int _setLeakTrackingEnabled(lua_State* L);
+  static int _setLongDelayThreshold(lua_State* L);
+  static int _setLoopFlags(lua_State* L);
+  static int _setLuaAllocLogEnabled(lua_State* L);
+  static int _setStep(lua_State* L);
+  static int _setStepMultiplier(lua_State* L);
+  static int _setTimerError(lua_State* L);
+  static int _setTraceback(lua_State* L);
+  static int _timeToFrames(lua_State* L);
+
+  uint32_t state_ = START;
+  double step_ = 1.0 / DEFAULT_STEPS_PER_SECOND;
+  double simTime_ = 0.0;
+  double realTime_ = 0.0;
+  double lastMeasure_ = 0.0;
+  float frameRate_ = 0.0f;
+  float frameRateRing_[kFrameRateSamples] = {};
+  uint32_t ringIndex_ = 0;
+  uint32_t loopFlags_ = LOOP_FLAGS_DEFAULT;
+  double boostThreshold_ = DEFAULT_BOOST_THRESHOLD;
+  double longDelayThreshold_ = DEFAULT_LONG_DELAY_THRESHOLD;
+  double cpuBudget_ = DEFAULT_CPU_BUDGET;
+  uint32_t stepMultiplier_ = DEFAULT_STEP_MULTIPLIER;
+  double timerError_ = 0.0;
+  BASOEnterFullscreenFunc enterFullscreen_ = nullptr;
+  BASOExitFullscreenFunc exitFullscreen_ = nullptr;
+  BASOOpenWindowFunc openWindow_ = nullptr;
+  bool gcActive_ = true;
+  uint32_t gcStep_ = 0;
+  bool forceGC_ = true;
+  KAMOLuaOwnerRef savedCollectGarbage_;
+};

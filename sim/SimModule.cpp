@@ -1,0 +1,45 @@
+#include "sim/SimModule.h"
+
+#include "sim/KAMOAction.h"
+#include "sim/KAMOActionMgr.h"
+#include "sim/KAMOButtonSensor.h"
+#include "sim/KAMOCompassSensor.h"
+#include "sim/KAMOEnvironment.h"
+#include "sim/KAMOInputDevice.h"
+#include "sim/KAMOInputMgr.h"
+#include "sim/KAMOJoystickSensor.h"
+#include "sim/KAMOKeyboardSensor.h"
+#include "sim/KAMOLocationSensor.h"
+#include "sim/KAMOMotionSensor.h"
+#include "sim/KAMONodeMgr.h"
+#include "sim/KAMOPointerSensor.h"
+#include "sim/KAMOSim.h"
+#include "sim/KAMOTouchSensor.h"
+#include "sim/KAMOWheelSensor.h"
+
+// The order decides the class ids, and so the order in which the context
+// shuts the singletons down (last affirmed first).
+void registerSimClasses() {
+  KAMOActionMgr::Affirm();
+  KAMOInputMgr::Affirm();
+  KAMONodeMgr::Affirm();
+  KAMOSim::Affirm();
+
+  kamo_register_factory_class<KAMOAction>();
+  kamo_register_singleton_class<KAMOActionMgr>();
+  kamo_register_factory_class<KAMOButtonSensor>();
+  kamo_register_factory_class<KAMOCompassSensor>();
+  kamo_register_singleton_class<KAMOEnvironment>();
+  kamo_register_factory_class<KAMOInputDevice>();
+  kamo_register_singleton_class<KAMOInputMgr>();
+  kamo_register_factory_class<KAMOJoystickSensor>();
+  kamo_register_factory_class<KAMOKeyboardSensor>();
+  kamo_register_factory_class<KAMOLocationSensor>();
+  kamo_register_factory_class<KAMOMotionSensor>();
+  kamo_register_factory_class<KAMOPointerSensor>();
+  kamo_register_singleton_class<KAMOSim>();
+  kamo_register_factory_class<KAMOTouchSensor>();
+  kamo_register_factory_class<KAMOWheelSensor>();
+
+  if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "sim/KAMONode.h"
+
+// A node with one read-write number, ATTR_VALUE, one read-only number,
+// ATTR_DOUBLED (twice the value as of the last recomputation), and one
+// integer, ATTR_COUNT (its recomputations), for the node graph's tests.
+class KAMOTestNode : public KAMONode {
+  KAMO_LUA_FACTORY_CLASS(KAMOTestNode)
+
+ public:
+  enum Attribute : uint32_t { ATTR_VALUE = 0, ATTR_DOUBLED = 1, ATTR_COUNT = 2 };
+
+  static uint32_t AttrID(Attribute attribute);
+  void RegisterClassTable(KAMOLuaState& state) override;
+  bool HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode) override;
+
+ protected:
+  void OnRecompute() override;
+
+ private:
+  float value_ = 0.0f;
+  float doubled_ = 0.0f;
+  int32_t recomputes_ = 0;
+};
