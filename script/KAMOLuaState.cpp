@@ -232,16 +232,33 @@ bool KAMOLuaState::CheckParams(const char* signature) {
   return VerifyParamTypes(1, signature, true);
 }
 
+namespace {
+// Script errors unwind through C++ frames as foreign exceptions, which the
+// C++ runtime does not count; this mark tells scoped states about them.
+thread_local bool tErrorUnwinding = false;
+
+// Marks an error in flight when the call it guards does not return normally.
+struct UnwindMark {
+  bool returned = false;
+  ~UnwindMark() { tErrorUnwinding = !returned; }
+};
+}  // namespace
+
+bool kamo_script_error_unwinding() { return tErrorUnwinding; }
+
 int KAMOLuaState::CallWithTraceback(int nArgs, int nResults) {
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
   if (!runtime || !runtime->HasTracebackFunction()) {
+    UnwindMark mark;
     lua_call(state_, nArgs, nResults);
+    mark.returned = true;
     return 0;
   }
   int base = lua_gettop(state_) - nArgs;
   runtime->PushTracebackHandler(*this);
   lua_insert(state_, base);
   int status = lua_pcall(state_, nArgs, nResults, base);
+  tErrorUnwinding = false;  // whatever unwound has been caught here
   if (status == 0) {
     lua_remove(state_, base);
   } else {

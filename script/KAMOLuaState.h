@@ -121,7 +121,15 @@ class KAMOLuaState {
   bool PushEncoded(int index, RKStreamWriter& encoder);
 };
 
+// True while a script error raised under CallWithTraceback unwinds through
+// native frames, until the engine's next script call ends or a protected call
+// has caught it.
+bool kamo_script_error_unwinding();
+
 // A state whose stack top is put back where it was when it goes out of scope.
+// A script error unwinding through the scope leaves the stack alone: the
+// protected call that catches it restores the stack itself and must still
+// find the error value on top.
 class KAMOScopedLuaState : public KAMOLuaState {
  public:
   explicit KAMOScopedLuaState(lua_State* state) : KAMOLuaState(state), savedTop_(state ? lua_gettop(state) : 0) {}
@@ -129,7 +137,7 @@ class KAMOScopedLuaState : public KAMOLuaState {
     other.state_ = nullptr;
   }
   ~KAMOScopedLuaState() override {
-    if (state_ && lua_gettop(state_) != savedTop_) lua_settop(state_, savedTop_);
+    if (state_ && lua_gettop(state_) != savedTop_ && !kamo_script_error_unwinding()) lua_settop(state_, savedTop_);
   }
   KAMOScopedLuaState(const KAMOScopedLuaState&) = delete;
   KAMOScopedLuaState& operator=(const KAMOScopedLuaState&) = delete;

@@ -123,3 +123,22 @@ TEST_F(LuaStateTest, WeakAndCopiedReferences) {
   EXPECT_TRUE(fresh.IsEmpty());
   lua_pop(L, 1);
 }
+
+// A native function holding a scoped state calls a script that fails: the
+// script's pcall must still receive the error message.
+TEST_F(LuaStateTest, ScopedStateLeavesAnUnwindingErrorAlone) {
+  lua_register(L, "callThrough", [](lua_State* state) {
+    KAMOScopedLuaState scoped(state);
+    lua_pushstring(state, "clutter");
+    lua_pushvalue(state, 1);
+    scoped.CallWithTraceback(0, 0);  // unprotected: the error unwinds through this frame
+    return 0;
+  });
+  run("ok, err = pcall(callThrough, function() error('the real message', 0) end)");
+  lua_getglobal(L, "err");
+  EXPECT_STREQ(lua_tostring(L, -1), "the real message");
+  lua_pop(L, 1);
+  // Without an error the scope still restores the top.
+  run("ok2 = pcall(callThrough, function() end)");
+  EXPECT_EQ(lua_gettop(L), 0);
+}
