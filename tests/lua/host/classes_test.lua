@@ -1,0 +1,44 @@
+-- After start-up: the engine's classes are globals, each named after itself;
+-- classes whose instances only the engine makes refuse new.
+local factories = {
+  "KAMOAction", "KAMOButtonSensor", "KAMOCompassSensor", "KAMODeserializer", "KAMOInputDevice",
+  "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor",
+  "KAMOSerializer", "KAMOTouchSensor", "KAMOWheelSensor",
+}
+local singletons = { "KAMOActionMgr", "KAMOEnvironment", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOSim" }
+local engineOnly = {
+  "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor", "KAMOJoystickSensor", "KAMOKeyboardSensor",
+  "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor", "KAMOTouchSensor", "KAMOWheelSensor",
+}
+
+local expected = {}
+for _, name in ipairs(factories) do expected[name] = true end
+for _, name in ipairs(singletons) do expected[name] = true end
+local present = {}
+for name in pairs(_G) do
+  if type(name) == "string" and name:match("^KAMO") and not name:match("^KAMOTest") then
+    check(expected[name], "unexpected global class " .. name)
+    present[name] = true
+  end
+end
+for name in pairs(expected) do
+  check(present[name], "missing global class " .. name)
+  check_eq(_G[name].getClassName(), name)
+end
+
+for _, name in ipairs(factories) do
+  check(type(_G[name].new) == "function" and type(_G[name].extend) == "function", name)
+end
+for _, name in ipairs(singletons) do check_eq(rawget(getmetatable(_G[name]) or _G[name], "new"), nil, name) end
+
+local logName = os.tmpname()
+KAMOLogMgr.openFile(logName)
+for _, name in ipairs(engineOnly) do check_eq(select("#", _G[name].new()), 0, name) end
+KAMOLogMgr.closeFile()
+local f = assert(io.open(logName, "r"))
+local text = f:read("*a")
+f:close()
+os.remove(logName)
+local _, refusals = text:gsub("Method 'new' is unsupported%.", "")
+check_eq(refusals, #engineOnly)
+check(KAMOAction.new():getClassName() == "KAMOAction", "other factories create instances")
