@@ -39,7 +39,6 @@ struct ContextHolder {
 int32_t gLastContextId = 0;
 std::map<int32_t, std::unique_ptr<ContextHolder>>* gContextMap = nullptr;
 
-
 void runSource(KAMOLuaState& state, const char* bytes, size_t length) {
   // Source text ends at its first zero byte, but never beyond the given size.
   const void* zero = std::memchr(bytes, 0, length);

@@ -1,9 +1,8 @@
 #include "host/BootScript.h"
 
+#include "BootScriptDeflated.h"  // generated at build time
 #include "host/Baso.h"
 #include "host/HostModules.h"
-
-#include "BootScriptDeflated.h"  // generated at build time
 
 const unsigned char* host_boot_script_data(size_t* size) {
   *size = sizeof kBootScriptDeflated;

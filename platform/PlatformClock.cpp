@@ -15,9 +15,7 @@ double platform_clock_seconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-void platform_set_clock_source(PlatformClockSource source) {
-  gClockSource.store(source, std::memory_order_relaxed);
-}
+void platform_set_clock_source(PlatformClockSource source) { gClockSource.store(source, std::memory_order_relaxed); }
 
 void platform_sleep_ms(uint32_t milliseconds) {
   timespec ts;

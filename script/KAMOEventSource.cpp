@@ -84,7 +84,8 @@ bool KAMOGlobalEventSource::PushListenerTable(KAMOLuaState& state) {
 int KAMOGlobalEventSource::GetListener(lua_State* L, KAMOEventSource* source) {
   KAMOLuaState state(L);
   int position = lua_type(L, 1) == LUA_TNUMBER ? 1 : 2;
-  if (!source || lua_type(L, position) != LUA_TNUMBER || !source->PushListenerFunction(state.GetU32(position, 0), state)) {
+  if (!source || lua_type(L, position) != LUA_TNUMBER ||
+      !source->PushListenerFunction(state.GetU32(position, 0), state)) {
     lua_pushnil(L);
   }
   return 1;

@@ -64,12 +64,35 @@ std::string conversionKinds(const char* format) {
     std::string length;
     while (*c && std::string("hlLqjzt").find(*c) != std::string::npos) length += *c++;
     switch (*c) {
-      case 'd': case 'i': case 'c': kinds += length + "d "; break;
-      case 'u': case 'o': case 'x': case 'X': kinds += length + "u "; break;
-      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': kinds += length + "f "; break;
-      case 's': kinds += length + "s "; break;
-      case 'p': kinds += "p "; break;
-      default: return "!";  // %n, unknown or cut-off conversions
+      case 'd':
+      case 'i':
+      case 'c':
+        kinds += length + "d ";
+        break;
+      case 'u':
+      case 'o':
+      case 'x':
+      case 'X':
+        kinds += length + "u ";
+        break;
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A':
+        kinds += length + "f ";
+        break;
+      case 's':
+        kinds += length + "s ";
+        break;
+      case 'p':
+        kinds += "p ";
+        break;
+      default:
+        return "!";  // %n, unknown or cut-off conversions
     }
     if (!*c) break;
   }

@@ -150,7 +150,7 @@ int KAMOLuaClass::ExtendSingletonClass(lua_State* L) {
   lua_settop(L, 2);
   const int parentClass = lua_upvalueindex(2);
   state.PushPointerUserdata(state.GetUserdataPointer(lua_upvalueindex(1)));  // 3: U
-  state.PushShallowCopy(parentClass);                                       // 4: derived class
+  state.PushShallowCopy(parentClass);                                        // 4: derived class
   lua_pushvalue(L, 4);
   lua_setfield(L, 4, "__index");
   lua_pushvalue(L, 4);

@@ -111,9 +111,9 @@ class KAMOLuaSingletonClass : public KAMOLuaClass {
 };
 
 // What every script-visible class declares: its script name and class object.
-#define KAMO_LUA_FACTORY_CLASS(Type)                                 \
- public:                                                             \
-  const char* ClassName() const override { return #Type; }           \
+#define KAMO_LUA_FACTORY_CLASS(Type)                       \
+ public:                                                   \
+  const char* ClassName() const override { return #Type; } \
   KAMOLuaClass* GetClassObject() override { return KAMOLuaFactoryClass<Type>::Get(); }
 
 #define KAMO_LUA_SINGLETON_CLASS(Type)                     \

@@ -205,9 +205,15 @@ void KAMOLuaObject::ReleaseMember(KAMOLuaObject* member) {
 
 void KAMOLuaObject::RegisterInstanceMethods(KAMOLuaState& state) {
   static const luaL_Reg methods[] = {
-      {"getClass", &_getClass},         {"getClassName", &_getClassName}, {"getRefTable", &_getRefTable},
-      {"pin", &_pin},                   {"setFinalizer", &_setFinalizer}, {"setInterface", &_setInterface},
-      {"setMembers", &_setMembers},     {"unpin", &_unpin},               {nullptr, nullptr},
+      {"getClass", &_getClass},
+      {"getClassName", &_getClassName},
+      {"getRefTable", &_getRefTable},
+      {"pin", &_pin},
+      {"setFinalizer", &_setFinalizer},
+      {"setInterface", &_setInterface},
+      {"setMembers", &_setMembers},
+      {"unpin", &_unpin},
+      {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
 }

@@ -11,7 +11,9 @@
 
 KAMOLuaRuntime::~KAMOLuaRuntime() { CloseState(); }
 
-KAMOLuaClass* KAMOLuaRuntime::GetClassObject() { return KAMOContextGlobals::Affirm<KAMOLuaSingletonClass<KAMOLuaRuntime>>(); }
+KAMOLuaClass* KAMOLuaRuntime::GetClassObject() {
+  return KAMOContextGlobals::Affirm<KAMOLuaSingletonClass<KAMOLuaRuntime>>();
+}
 
 void* KAMOLuaRuntime::AllocHook(void*, void* block, size_t oldSize, size_t newSize) {
   KAMOLuaRuntime* runtime = Get();
@@ -173,7 +175,8 @@ void KAMOLuaRuntime::WriteLeakReport(RKVfsFile* file) {
 
   rk_fprintf(file, "-- BEGIN LUA OBJECT LEAKS --\n");
   for (const auto& [trace, objects] : groups) {
-    rk_fprintf(file, "Allocation: %lu x %s\n", static_cast<unsigned long>(objects.size()), objects.front()->ClassName());
+    rk_fprintf(file, "Allocation: %lu x %s\n", static_cast<unsigned long>(objects.size()),
+               objects.front()->ClassName());
     for (KAMOLuaObject* object : objects) rk_fprintf(file, "\t%p\n", static_cast<void*>(object));
     if (mainState_.IsValid()) {
       KAMOScopedLuaState state = GetScopedState();
@@ -263,7 +266,7 @@ int KAMOLuaRuntime::_reportGC(lua_State* L) {
 
 void KAMOLuaRuntime::RegisterClassTable(KAMOLuaState& state) {
   static const luaL_Reg functions[] = {
-      {"debugCall", &_debugCall}, {"dump", &_nothing},         {"dumpStack", &_nothing},
+      {"debugCall", &_debugCall}, {"dump", &_nothing},        {"dumpStack", &_nothing},
       {"reportGC", &_reportGC},   {"traceback", &_traceback}, {nullptr, nullptr},
   };
   luaL_register(state, nullptr, functions);

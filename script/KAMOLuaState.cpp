@@ -157,8 +157,7 @@ int8_t KAMOLuaState::GetS8(int index, int8_t fallback) const {
 }
 
 int16_t KAMOLuaState::GetS16(int index, int16_t fallback) const {
-  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<int16_t>(toInt32(lua_tonumber(state_, index)))
-                                                : fallback;
+  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<int16_t>(toInt32(lua_tonumber(state_, index))) : fallback;
 }
 
 int32_t KAMOLuaState::GetInt(int index, int32_t fallback) const {
@@ -166,8 +165,7 @@ int32_t KAMOLuaState::GetInt(int index, int32_t fallback) const {
 }
 
 uint8_t KAMOLuaState::GetU8(int index, uint8_t fallback) const {
-  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<uint8_t>(toInt32(lua_tonumber(state_, index)))
-                                                : fallback;
+  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<uint8_t>(toInt32(lua_tonumber(state_, index))) : fallback;
 }
 
 uint16_t KAMOLuaState::GetU16(int index, uint16_t fallback) const {
@@ -208,15 +206,32 @@ bool KAMOLuaState::VerifyParamTypes(int index, const char* signature, bool repor
     int actual = position <= top ? lua_type(state_, position) : LUA_TNIL;
     int expected;
     switch (signature[i]) {
-      case 'B': expected = LUA_TBOOLEAN; break;
-      case 'C': expected = LUA_TTHREAD; break;
-      case 'F': expected = LUA_TFUNCTION; break;
-      case 'L': expected = LUA_TLIGHTUSERDATA; break;
-      case 'N': expected = LUA_TNUMBER; break;
-      case 'S': expected = LUA_TSTRING; break;
-      case 'T': expected = LUA_TTABLE; break;
-      case 'U': expected = LUA_TUSERDATA; break;
-      default: continue;  // accepts anything, even a missing value
+      case 'B':
+        expected = LUA_TBOOLEAN;
+        break;
+      case 'C':
+        expected = LUA_TTHREAD;
+        break;
+      case 'F':
+        expected = LUA_TFUNCTION;
+        break;
+      case 'L':
+        expected = LUA_TLIGHTUSERDATA;
+        break;
+      case 'N':
+        expected = LUA_TNUMBER;
+        break;
+      case 'S':
+        expected = LUA_TSTRING;
+        break;
+      case 'T':
+        expected = LUA_TTABLE;
+        break;
+      case 'U':
+        expected = LUA_TUSERDATA;
+        break;
+      default:
+        continue;  // accepts anything, even a missing value
     }
     if (actual != expected) {
       if (report) kamo_log(this, KAMO_ParamTypeMismatch_DSS, position, TypeNameOf(expected), TypeNameOf(actual));

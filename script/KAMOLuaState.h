@@ -1,9 +1,8 @@
 #pragma once
 
-#include <lua.hpp>
-
 #include <cstddef>
 #include <cstdint>
+#include <lua.hpp>
 #include <string>
 
 #include "script/RTTIBase.h"
@@ -168,10 +167,10 @@ T* KAMOLuaState::GetObject(int index, bool report) {
 //     self->value = state.GetFloat(2, 0.0f);
 //     return 0;
 //   }
-#define KAMO_LUA_SETUP(Type, signature)                      \
-  KAMOLuaState state(L);                                     \
-  if (!state.CheckParams(signature)) return 0;               \
-  Type* self = state.GetObject<Type>(1, true);               \
+#define KAMO_LUA_SETUP(Type, signature)        \
+  KAMOLuaState state(L);                       \
+  if (!state.CheckParams(signature)) return 0; \
+  Type* self = state.GetObject<Type>(1, true); \
   if (!self) return 0;
 
 // The same for class functions, which take no self.

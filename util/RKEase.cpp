@@ -28,18 +28,30 @@ namespace RKEase {
 
 float Curve(uint32_t mode, float t) {
   switch (mode) {
-    case EASE_IN: return easeIn(t, 4);
-    case EASE_OUT: return power(t, 4);
-    case FLAT: return t < 1.0f ? 0.0f : 1.0f;
-    case LINEAR: return t;
-    case SHARP_EASE_IN: return easeIn(t, 8);
-    case SHARP_EASE_OUT: return power(t, 6);
-    case SHARP_SMOOTH: return smooth(t, 6);
-    case SMOOTH: return smooth(t, 4);
-    case SOFT_EASE_IN: return easeIn(t, 2);
-    case SOFT_EASE_OUT: return power(t, 2);
-    case SOFT_SMOOTH: return smooth(t, 2);
-    default: return 0.0f;
+    case EASE_IN:
+      return easeIn(t, 4);
+    case EASE_OUT:
+      return power(t, 4);
+    case FLAT:
+      return t < 1.0f ? 0.0f : 1.0f;
+    case LINEAR:
+      return t;
+    case SHARP_EASE_IN:
+      return easeIn(t, 8);
+    case SHARP_EASE_OUT:
+      return power(t, 6);
+    case SHARP_SMOOTH:
+      return smooth(t, 6);
+    case SMOOTH:
+      return smooth(t, 4);
+    case SOFT_EASE_IN:
+      return easeIn(t, 2);
+    case SOFT_EASE_OUT:
+      return power(t, 2);
+    case SOFT_SMOOTH:
+      return smooth(t, 2);
+    default:
+      return 0.0f;
   }
 }
 

@@ -1,9 +1,9 @@
 #include "util/RKVfsFileSystem.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
-
-#include <unistd.h>
 
 #include "platform/PlatformFiles.h"
 #include "util/RKVfsPath.h"

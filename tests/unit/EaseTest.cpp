@@ -15,13 +15,20 @@ TEST(RKEase, CurveValues) {
     float t;
     float expected;
   } cases[] = {
-      {SMOOTH, 0.25f, 0.03125f},         {SMOOTH, 0.75f, 0.96875f},
-      {SHARP_EASE_OUT, 0.5f, 0.015625f}, {SHARP_EASE_IN, 0.5f, 0.99609375f},
-      {SOFT_SMOOTH, 0.5f, 0.5f},         {EASE_IN, 0.5f, 0.9375f},
-      {EASE_OUT, 0.5f, 0.0625f},         {SOFT_EASE_IN, 0.5f, 0.75f},
-      {SOFT_EASE_OUT, 0.5f, 0.25f},      {LINEAR, 0.3f, 0.3f},
-      {FLAT, 0.999f, 0.0f},              {FLAT, 1.0f, 1.0f},
-      {FLAT, 5.0f, 1.0f},                {EASE_OUT, 2.0f, 16.0f},  // not clamped
+      {SMOOTH, 0.25f, 0.03125f},
+      {SMOOTH, 0.75f, 0.96875f},
+      {SHARP_EASE_OUT, 0.5f, 0.015625f},
+      {SHARP_EASE_IN, 0.5f, 0.99609375f},
+      {SOFT_SMOOTH, 0.5f, 0.5f},
+      {EASE_IN, 0.5f, 0.9375f},
+      {EASE_OUT, 0.5f, 0.0625f},
+      {SOFT_EASE_IN, 0.5f, 0.75f},
+      {SOFT_EASE_OUT, 0.5f, 0.25f},
+      {LINEAR, 0.3f, 0.3f},
+      {FLAT, 0.999f, 0.0f},
+      {FLAT, 1.0f, 1.0f},
+      {FLAT, 5.0f, 1.0f},
+      {EASE_OUT, 2.0f, 16.0f},  // not clamped
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(Curve(c.mode, c.t), c.expected) << c.mode << " " << c.t;
 }

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "tests/unit/ZipFixture.h"
 #include "tests/unit/TempWorkingFolder.h"
+#include "tests/unit/ZipFixture.h"
 #include "util/RKVfs.h"
 #include "util/RKVfsFileSystem.h"
 
@@ -16,7 +16,6 @@ namespace {
 // same bytes (the entry is big enough for window mode when asked).
 class FormattedInputTest : public TempWorkingFolderTest {
  protected:
-
   void onBothKinds(const std::string& content, const std::function<void(RKVfsFile*, const char*)>& check) {
     static int serial = 0;
     std::string name = "case" + std::to_string(++serial);
@@ -37,7 +36,6 @@ class FormattedInputTest : public TempWorkingFolderTest {
       rk_fclose(file);
     }
   }
-
 };
 
 }  // namespace

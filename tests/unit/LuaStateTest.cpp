@@ -40,9 +40,9 @@ TEST_F(LuaStateTest, GettersTakeOnlyTheirOwnTypeAndTruncate) {
   EXPECT_EQ(state.GetU32(1, 0), 4294967295u);
   EXPECT_EQ(state.GetInt(2, 0), 2);
   EXPECT_EQ(state.GetInt(3, 0), -2);
-  EXPECT_EQ(state.GetInt(4, 7), 7);  // strings are not numbers
+  EXPECT_EQ(state.GetInt(4, 7), 7);             // strings are not numbers
   EXPECT_STREQ(state.GetCString(1, "d"), "d");  // nor numbers strings
-  EXPECT_TRUE(state.GetBoolean(5, true));  // nil gives the default, not false
+  EXPECT_TRUE(state.GetBoolean(5, true));       // nil gives the default, not false
   EXPECT_FALSE(state.GetBoolean(6, true));
   EXPECT_EQ(state.GetInt(7, 0), INT32_MIN);
   EXPECT_EQ(state.GetU8(2, 0), 2);

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/unit/ZipFixture.h"
 #include "tests/unit/TempWorkingFolder.h"
+#include "tests/unit/ZipFixture.h"
 #include "util/RKFileStream.h"
 #include "util/RKVfs.h"
 #include "util/RKVfsFileSystem.h"
@@ -19,7 +19,6 @@ namespace {
 // A fresh real folder as the working directory, with archives written into it.
 class ZipArchiveTest : public TempWorkingFolderTest {
  protected:
-
   void writeFile(const std::string& path, const std::string& bytes) {
     FILE* f = std::fopen((root_ + "/" + path).c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -54,7 +53,6 @@ class ZipArchiveTest : public TempWorkingFolderTest {
     out.resize(stream.Read(&out[0], size));
     return out;
   }
-
 };
 
 const std::string kLogo = "\x89PNG fake logo";
