@@ -23,16 +23,17 @@ local items = repeated("M.item%03d = 'thing number %d'\n", 300)
 local dialogLine = "%05d The keeper says: the lamp is lit (%04d).\n"
 local dialog = repeated(dialogLine, 2000)  -- about 90 KB: read through the window
 local lineLength = #dialogLine:format(1, 1)
-write("Scripts/Main.lua", "local M = { name = ... }\n" .. items .. "M.strings = require('scripts.util.strings')\nreturn M\n")
+write("Scripts/Main.lua",
+  "local M = { name = ... }\n" .. items .. "M.strings = require('scripts.util.strings')\nreturn M\n")
 write("Scripts/Util/Strings.LUA", "return { shout = string.upper, name = ... }\n")
-write("Levels/Forest/Setup.lua", "local n = ...\n" .. repeated("-- %d filler comment line that compresses well %d\n", 50) ..
-  "return (n or 0) + 10, 'forest'\n")
+local filler = repeated("-- %d filler comment line that compresses well %d\n", 50)
+write("Levels/Forest/Setup.lua", "local n = ...\n" .. filler .. "return (n or 0) + 10, 'forest'\n")
 write("Data/Dialog.TXT", dialog)
 write("Data/tiny.txt", "tiny\n")
 
 -- Everything deflated, then the small script and the tiny file stored again with -0.
-local src = "'" .. dir .. "/src'"
-check_eq(os.execute("cd " .. src .. " && zip -q -r ../game.zip . && zip -q -0 ../game.zip Scripts/Util/Strings.LUA Data/tiny.txt"), 0)
+local zip = "cd '" .. dir .. "/src' && zip -q -r ../game.zip . && zip -q -0 ../game.zip "
+check_eq(os.execute(zip .. "Scripts/Util/Strings.LUA Data/tiny.txt"), 0)
 
 -- The methods the tool chose, so the test reads both kinds.
 local methods = {}
