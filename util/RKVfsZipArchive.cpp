@@ -104,11 +104,20 @@ bool readCentralHeader(FILE* f, std::string& name, RKVfsZipFileEntry& fields) {
 
 }  // namespace
 
+// Frees the subtree without recursion: an archive's names can nest folders
+// tens of thousands deep, and the last reference to an archive may drop on a
+// thread with a small stack. Each node is detached from its children before
+// it is deleted, so no destructor descends.
 RKVfsZipDirEntry::~RKVfsZipDirEntry() {
-  while (firstChild) {
-    RKVfsZipDirEntry* next = firstChild->nextSibling;
-    delete firstChild;
-    firstChild = next;
+  std::vector<RKVfsZipDirEntry*> pending;
+  RKVfsZipDirEntry* node = this;
+  for (;;) {
+    for (RKVfsZipDirEntry* child = node->firstChild; child; child = child->nextSibling) pending.push_back(child);
+    node->firstChild = nullptr;
+    if (node != this) delete node;
+    if (pending.empty()) break;
+    node = pending.back();
+    pending.pop_back();
   }
   while (firstFile) {
     RKVfsZipFileEntry* next = firstFile->next;

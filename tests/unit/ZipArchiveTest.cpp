@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstdlib>
 #include <memory>
@@ -7,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/unit/ZipFixture.h"
 #include "tests/unit/TempWorkingFolder.h"
+#include "tests/unit/ZipFixture.h"
 #include "util/RKFileStream.h"
 #include "util/RKVfs.h"
 #include "util/RKVfsFileSystem.h"
@@ -19,7 +20,6 @@ namespace {
 // A fresh real folder as the working directory, with archives written into it.
 class ZipArchiveTest : public TempWorkingFolderTest {
  protected:
-
   void writeFile(const std::string& path, const std::string& bytes) {
     FILE* f = std::fopen((root_ + "/" + path).c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -54,7 +54,6 @@ class ZipArchiveTest : public TempWorkingFolderTest {
     out.resize(stream.Read(&out[0], size));
     return out;
   }
-
 };
 
 const std::string kLogo = "\x89PNG fake logo";
@@ -238,6 +237,37 @@ TEST_F(ZipArchiveTest, OpenFilesKeepTheirArchiveAfterUnmount) {
   EXPECT_EQ(rk_fgetc(big), static_cast<unsigned char>(expected[100]));
   rk_fclose(small);
   rk_fclose(big);
+}
+
+// A name of 65535 bytes nests 32767 folders. The last file closed after the
+// unmount frees the tree, here on a thread with a small stack.
+TEST_F(ZipArchiveTest, DeeplyNestedArchiveFreesOnASmallStack) {
+  std::string name;
+  while (name.size() < 65533) name += "a/";
+  name += "x";
+  ASSERT_EQ(mount("deep", "deep.bin", buildZip({{name, "deep"}})), 0);
+  RKVfsFile* f = rk_fopen(("deep/" + name).c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(RKVfsFileSystem::Get().MountVirtualDirectory("deep", nullptr), 0);
+
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  pthread_t closer;
+  ASSERT_EQ(pthread_create(
+                &closer, &attributes,
+                [](void* file) -> void* {
+                  char text[8] = {};
+                  rk_fread(text, 1, sizeof text, static_cast<RKVfsFile*>(file));
+                  rk_fclose(static_cast<RKVfsFile*>(file));
+                  return std::string(text) == "deep" ? file : nullptr;
+                },
+                f),
+            0);
+  void* result = nullptr;
+  pthread_join(closer, &result);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(result, f);
 }
 
 TEST_F(ZipArchiveTest, WholeAndWindowModes) {
