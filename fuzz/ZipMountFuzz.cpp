@@ -21,9 +21,12 @@ constexpr uint32_t kReadLimit = 256 * 1024;
 constexpr uint32_t kPiece = 1000;
 constexpr int kLayerFileLimit = 8;
 
-void require(bool condition) {
-  if (!condition) std::abort();
+// A broken expectation is a crash to libFuzzer; the text says which one.
+[[noreturn]] void fail(const char* expectation, int line) {
+  std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, line, expectation);
+  std::abort();
 }
+#define REQUIRE(condition) ((condition) ? (void)0 : fail(#condition, __LINE__))
 
 // A folder of its own for the whole run: the archive file and the mount. The
 // process's own working directory stays: libFuzzer reads relative paths.
@@ -32,7 +35,7 @@ class Scratch {
   Scratch() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kamo-fuzz-XXXXXX";
-    require(mkdtemp(&pattern[0]) != nullptr);
+    REQUIRE(mkdtemp(&pattern[0]) != nullptr);
     folder_ = pattern;
     archive_ = folder_ + "/fuzz.zip";
     mount_ = folder_ + "/mount";
@@ -50,9 +53,9 @@ class Scratch {
 
   void write(const uint8_t* data, size_t size) const {
     FILE* f = std::fopen(archive_.c_str(), "wb");
-    require(f != nullptr);
-    require(std::fwrite(data, 1, size, f) == size);
-    require(std::fclose(f) == 0);
+    REQUIRE(f != nullptr);
+    REQUIRE(std::fwrite(data, 1, size, f) == size);
+    REQUIRE(std::fclose(f) == 0);
   }
 
  private:
@@ -67,7 +70,7 @@ std::string readUpTo(RKVfsZipStream& stream, uint32_t limit) {
   char piece[kPiece];
   while (out.size() < limit) {
     uint32_t count = stream.Read(piece, kPiece);
-    require(count <= kPiece);
+    REQUIRE(count <= kPiece);
     if (count == 0) break;
     out.append(piece, count);
   }
@@ -80,39 +83,39 @@ void exerciseEntry(const std::shared_ptr<RKVfsZipArchive>& archive, const std::s
   const uint32_t size = archive->FindFile(path.c_str())->uncompressedSize;
   const std::string all = readUpTo(*stream, kReadLimit);
   const bool complete = all.size() < kReadLimit;
-  require(all.size() <= size);
+  REQUIRE(all.size() <= size);
 
   // Reading again after a seek gives what the first pass gave there.
   const uint32_t length = static_cast<uint32_t>(all.size());
   for (uint32_t offset : {length / 2, 0u, length > 2049 ? 2049u : 0u, length}) {
-    require(stream->Seek(static_cast<long>(offset), SEEK_SET) == 0);
-    require(stream->Tell() == offset);
+    REQUIRE(stream->Seek(static_cast<long>(offset), SEEK_SET) == 0);
+    REQUIRE(stream->Tell() == offset);
     std::string again = readUpTo(*stream, 3 * kPiece);
     if (complete) {
-      require(again == all.substr(offset, 3 * kPiece));
+      REQUIRE(again == all.substr(offset, 3 * kPiece));
     } else {
-      require(all.compare(offset, again.size(), again) == 0 || offset + again.size() > all.size());
+      REQUIRE(all.compare(offset, again.size(), again) == 0 || offset + again.size() > all.size());
     }
   }
 
-  require(stream->Seek(0, SEEK_END) == 0);
-  require(stream->IsAtEnd());
-  if (size < UINT32_MAX) require(stream->Seek(static_cast<long>(size) + 1, SEEK_SET) == -1);
+  REQUIRE(stream->Seek(0, SEEK_END) == 0);
+  REQUIRE(stream->IsAtEnd());
+  if (size < UINT32_MAX) REQUIRE(stream->Seek(static_cast<long>(size) + 1, SEEK_SET) == -1);
 
   // Pushed-back bytes come first, the last one first, and then the data goes on.
   if (length >= 4 && complete) {
     uint32_t middle = length / 2;
-    require(stream->Seek(static_cast<long>(middle), SEEK_SET) == 0);
-    require(stream->UngetChar('x') == 0);
-    require(stream->UngetChar('y') == 0);
+    REQUIRE(stream->Seek(static_cast<long>(middle), SEEK_SET) == 0);
+    REQUIRE(stream->UngetChar('x') == 0);
+    REQUIRE(stream->UngetChar('y') == 0);
     char three[3];
     uint32_t count = stream->Read(three, 3);
-    require(count == 3 && three[0] == 'y' && three[1] == 'x' && three[2] == all[middle]);
+    REQUIRE(count == 3 && three[0] == 'y' && three[1] == 'x' && three[2] == all[middle]);
   }
   if (length > RKVfsZipStream::MAX_UNGET) {
-    require(stream->Seek(RKVfsZipStream::MAX_UNGET + 1, SEEK_SET) == 0);
-    for (uint32_t i = 0; i < RKVfsZipStream::MAX_UNGET; ++i) require(stream->UngetChar('u') == 0);
-    require(stream->UngetChar('u') == -1);
+    REQUIRE(stream->Seek(RKVfsZipStream::MAX_UNGET + 1, SEEK_SET) == 0);
+    for (uint32_t i = 0; i < RKVfsZipStream::MAX_UNGET; ++i) REQUIRE(stream->UngetChar('u') == 0);
+    REQUIRE(stream->UngetChar('u') == -1);
   }
 }
 
@@ -144,7 +147,7 @@ void readThroughLayer(const char* name) {
   int number = 0;
   char word[9];
   rk_fscanf(f, "%d %8s", &number, word);
-  if (rk_ungetc('z', f) == 0) require(rk_fgetc(f) == 'z');
+  if (rk_ungetc('z', f) == 0) REQUIRE(rk_fgetc(f) == 'z');
   rk_fseek(f, -1, SEEK_END);
   rk_fgetc(f);
   rk_feof(f);
@@ -164,7 +167,7 @@ void exerciseLayer(const Scratch& scratch) {
     readThroughLayer(name.c_str());
   }
   if (it) rk_dir_close(it);
-  require(rk_chdir(scratch.home().c_str()) == 0);
+  REQUIRE(rk_chdir(scratch.home().c_str()) == 0);
 }
 
 }  // namespace
@@ -175,10 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RKVfsFileSystem& fs = RKVfsFileSystem::Get();
   if (fs.MountVirtualDirectory(scratch.mount().c_str(), scratch.archive().c_str()) != 0) return 0;
   RKVfsVirtualDirectory* mount = fs.FindVirtualDirectory(fs.GetAbsoluteDirectoryPath(scratch.mount().c_str()));
-  require(mount != nullptr);
+  REQUIRE(mount != nullptr);
   std::shared_ptr<RKVfsZipArchive> archive = mount->archive;
   walk(archive, archive->Root(), "");
   exerciseLayer(scratch);
-  require(fs.MountVirtualDirectory(scratch.mount().c_str(), nullptr) == 0);
+  REQUIRE(fs.MountVirtualDirectory(scratch.mount().c_str(), nullptr) == 0);
   return 0;
 }

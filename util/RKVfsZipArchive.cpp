@@ -247,7 +247,7 @@ struct RKVfsZipStream::Impl {
   bool LoadWhole();
   bool SetUpWindow();
   uint32_t RefillInput();
-  void InflateBlock(Slot& slot);
+  uint32_t InflateInto(uint8_t* out, uint32_t size);
   bool Restart();
   void MakeCurrent(uint32_t block);
   void ReadStoredBlock(Slot& slot, uint32_t block);
@@ -287,14 +287,7 @@ bool RKVfsZipStream::Impl::LoadWhole() {
     std::vector<uint8_t> piece(entry->compressedSize < kInputLimit ? entry->compressedSize : kInputLimit);
     input = piece.data();
     inputSize = static_cast<uint32_t>(piece.size());
-    inflater.next_out = buffer.data();
-    inflater.avail_out = size;
-    int status = Z_OK;
-    while (status == Z_OK && inflater.avail_out > 0) {
-      if (inflater.avail_in == 0 && RefillInput() == 0) break;
-      status = inflate(&inflater, Z_SYNC_FLUSH);
-    }
-    end = size - inflater.avail_out;
+    end = InflateInto(buffer.data(), size);
     inflateEnd(&inflater);
     input = nullptr;
     inputSize = 0;
@@ -326,15 +319,18 @@ bool RKVfsZipStream::Impl::Restart() {
   return true;
 }
 
-void RKVfsZipStream::Impl::InflateBlock(Slot& slot) {
-  inflater.next_out = slot.blockData;
-  inflater.avail_out = BLOCK_SIZE;
+// Fills out until it is full or the data ends. When the input has run out the
+// inflater may still hold output (the rest of a long match), so it is asked
+// again until it says that it can make no progress (Z_BUF_ERROR).
+uint32_t RKVfsZipStream::Impl::InflateInto(uint8_t* out, uint32_t size) {
+  inflater.next_out = out;
+  inflater.avail_out = size;
   int status = Z_OK;
   while (status == Z_OK && inflater.avail_out > 0) {
-    if (inflater.avail_in == 0 && RefillInput() == 0) break;
+    if (inflater.avail_in == 0) RefillInput();
     status = inflate(&inflater, Z_SYNC_FLUSH);
   }
-  slot.blockLength = BLOCK_SIZE - inflater.avail_out;
+  return size - inflater.avail_out;
 }
 
 void RKVfsZipStream::Impl::ReadStoredBlock(Slot& slot, uint32_t block) {
@@ -360,7 +356,7 @@ void RKVfsZipStream::Impl::MakeCurrent(uint32_t block) {
       Slot& slot = slots[next % 2];
       slot.blockIndex = next;
       slot.blockStart = next * BLOCK_SIZE;
-      InflateBlock(slot);
+      slot.blockLength = InflateInto(slot.blockData, BLOCK_SIZE);
       decodedBlock = next;
     }
   }

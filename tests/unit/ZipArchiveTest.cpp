@@ -270,6 +270,26 @@ TEST_F(ZipArchiveTest, DeeplyNestedArchiveFreesOnASmallStack) {
   EXPECT_EQ(result, f);
 }
 
+// Deflated entries whose inflater still holds output when the last input
+// byte has been read, at a block boundary: loaded whole and through the window.
+TEST_F(ZipArchiveTest, OutputHeldBackAfterTheLastInputIsRead) {
+  std::vector<ZipFixtureEntry> entries;
+  for (size_t prefix : {0u, 8192u, 32768u}) {
+    std::string packed = heldBackOutputStream(prefix);
+    entries.push_back({"held" + std::to_string(prefix) + ".txt", zipRawInflate(packed), false, -1, 0, packed});
+  }
+  ASSERT_EQ(mount("assets", "assets.bin", buildZip(entries)), 0);
+  for (const ZipFixtureEntry& e : entries) {
+    EXPECT_EQ(readFile(("assets/" + e.name).c_str()), e.data) << e.name;
+    RKVfsFile* f = rk_fopen(("assets/" + e.name).c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(rk_fseek(f, -30, SEEK_END), 0);
+    char tail[40];
+    EXPECT_EQ(std::string(tail, rk_fread(tail, 1, sizeof tail, f)), e.data.substr(e.data.size() - 30)) << e.name;
+    rk_fclose(f);
+  }
+}
+
 TEST_F(ZipArchiveTest, WholeAndWindowModes) {
   std::string exact = patternBytes(8192, 4);
   std::string over = patternBytes(8193, 5);
