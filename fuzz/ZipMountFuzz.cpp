@@ -1,8 +1,10 @@
 // Fuzzes the zip mounter. The bytes become an archive file that is mounted;
 // its tree is walked and every entry is read whole, read again after seeks
-// (which must give the same bytes) and pushed back into. Entries at the top
+// (which must give the same bytes) and pushed back into. What an entry reads
+// as is checked against its bytes copied or inflated by zlib in one go. Entries at the top
 // of the archive are also read through the file layer's C-style functions.
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -69,21 +71,52 @@ std::string readUpTo(RKVfsZipStream& stream, uint32_t limit) {
   std::string out;
   char piece[kPiece];
   while (out.size() < limit) {
-    uint32_t count = stream.Read(piece, kPiece);
-    REQUIRE(count <= kPiece);
+    uint32_t want = limit - out.size() < kPiece ? static_cast<uint32_t>(limit - out.size()) : kPiece;
+    uint32_t count = stream.Read(piece, want);
+    REQUIRE(count <= want);
     if (count == 0) break;
     out.append(piece, count);
   }
   return out;
 }
 
-void exerciseEntry(const std::shared_ptr<RKVfsZipArchive>& archive, const std::string& path) {
+uint32_t le16(const std::string& bytes, size_t at) {
+  return static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+// The entry's data as the archive holds it, found through its local header,
+// then copied (stored) or inflated by zlib in one call, up to the entry's
+// size and the read limit. Only for entries whose stream opened.
+std::string reference(const std::string& bytes, const RKVfsZipFileEntry& entry) {
+  size_t header = entry.localHeaderOffset;
+  REQUIRE(header + 30 <= bytes.size());
+  size_t start = header + 30 + le16(bytes, header + 26) + le16(bytes, header + 28);
+  if (start > bytes.size()) start = bytes.size();
+  size_t limit = entry.uncompressedSize < kReadLimit ? entry.uncompressedSize : kReadLimit;
+  if (entry.compressionMethod == RKVfsZipArchive::METHOD_STORED) return bytes.substr(start, limit);
+
+  std::string input = bytes.substr(start, entry.compressedSize);
+  std::string out(limit, '\0');
+  z_stream z{};
+  REQUIRE(inflateInit2(&z, -15) == Z_OK);
+  z.next_in = reinterpret_cast<Bytef*>(&input[0]);
+  z.avail_in = static_cast<uInt>(input.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  if (limit > 0) inflate(&z, Z_FINISH);
+  out.resize(limit - z.avail_out);
+  inflateEnd(&z);
+  return out;
+}
+
+void exerciseEntry(const std::shared_ptr<RKVfsZipArchive>& archive, const std::string& path, const std::string& bytes) {
   std::unique_ptr<RKVfsZipStream> stream(RKVfsZipStream::Open(archive, path.c_str()));
   if (!stream) return;
-  const uint32_t size = archive->FindFile(path.c_str())->uncompressedSize;
+  const RKVfsZipFileEntry& entry = *archive->FindFile(path.c_str());
+  const uint32_t size = entry.uncompressedSize;
   const std::string all = readUpTo(*stream, kReadLimit);
   const bool complete = all.size() < kReadLimit;
-  REQUIRE(all.size() <= size);
+  REQUIRE(all == reference(bytes, entry));
 
   // Reading again after a seek gives what the first pass gave there.
   const uint32_t length = static_cast<uint32_t>(all.size());
@@ -119,12 +152,13 @@ void exerciseEntry(const std::shared_ptr<RKVfsZipArchive>& archive, const std::s
   }
 }
 
-void walk(const std::shared_ptr<RKVfsZipArchive>& archive, const RKVfsZipDirEntry* node, const std::string& prefix) {
+void walk(const std::shared_ptr<RKVfsZipArchive>& archive, const RKVfsZipDirEntry* node, const std::string& prefix,
+          const std::string& bytes) {
   for (const RKVfsZipFileEntry* file = node->firstFile; file; file = file->next) {
-    exerciseEntry(archive, prefix + file->name);
+    exerciseEntry(archive, prefix + file->name, bytes);
   }
   for (const RKVfsZipDirEntry* child = node->firstChild; child; child = child->nextSibling) {
-    walk(archive, child, prefix + child->name);
+    walk(archive, child, prefix + child->name, bytes);
   }
 }
 
@@ -180,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RKVfsVirtualDirectory* mount = fs.FindVirtualDirectory(fs.GetAbsoluteDirectoryPath(scratch.mount().c_str()));
   REQUIRE(mount != nullptr);
   std::shared_ptr<RKVfsZipArchive> archive = mount->archive;
-  walk(archive, archive->Root(), "");
+  walk(archive, archive->Root(), "", std::string(reinterpret_cast<const char*>(data), size));
   exerciseLayer(scratch);
   REQUIRE(fs.MountVirtualDirectory(scratch.mount().c_str(), nullptr) == 0);
   return 0;

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Makes the seed inputs of the fuzz targets. They are committed; run this only
-# to make them anew (the random bytes and file times differ each time).
+# to make them anew (the random bytes and file times differ each time). The
+# held-back.* seeds are not made here: they are inputs that once broke the
+# inflaters, kept as they are.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 zips="$here/corpus/zip" raws="$here/corpus/inflate"
 mkdir -p "$zips" "$raws"
-rm -f "$zips"/* "$raws"/*
 
 cd "$work"
 mkdir -p tree/Data/Levels tree/Scripts
