@@ -1,8 +1,8 @@
 // Fuzzes the zip mounter. The bytes become an archive file that is mounted;
-// its tree is walked and every entry is read whole, read again after seeks
-// (which must give the same bytes) and pushed back into. What an entry reads
-// as is checked against its bytes copied or inflated by zlib in one go. Entries at the top
-// of the archive are also read through the file layer's C-style functions.
+// its tree is walked and every entry is read whole (which must give its bytes
+// as copied or inflated by zlib in one go), read again after seeks (which
+// must give the same bytes) and pushed back into. Entries at the top of the
+// archive are also read through the file layer's C-style functions.
 #include <unistd.h>
 #include <zlib.h>
 
