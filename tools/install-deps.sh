@@ -11,6 +11,8 @@ PACKAGES=(
   libgl-dev libglew-dev
   lua-socket-dev lua-filesystem-dev lua-sql-sqlite3-dev libsqlite3-dev uuid-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  zip unzip
+  clang libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri
 )
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: first the
 # normal build, then the whole suite again with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Tests run under one virtual X display with
-# Mesa's software renderer, so window and OpenGL tests need no screen.
+# UndefinedBehaviorSanitizer; in between, each fuzz target runs for a short
+# fixed time. Tests run under one virtual X display with Mesa's software
+# renderer, so window and OpenGL tests need no screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,26 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 echo "== tests =="
 "${xvfb[@]}" ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
+
+if [ "${KAMO_SKIP_FUZZ:-0}" != "1" ]; then
+  echo "== fuzz targets =="
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAMO_FUZZ=ON \
+    -DKAMO_BUILD_TESTS=OFF -DKAMO_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j"$jobs"
+  for target in zip inflate; do
+    # A copy of the seeds: what the run adds stays out of the repository.
+    work="$PWD/build-fuzz/run-$target"
+    rm -rf "$work" && mkdir -p "$work/corpus"
+    cp fuzz/corpus/$target/* "$work/corpus/"
+    if ! build-fuzz/bin/fuzz_$target -max_total_time=20 -seed=1 -timeout=10 -close_fd_mask=1 \
+      -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1; then
+      tail -n 60 "$work/log"
+      echo "fuzz_$target failed; the input that broke it is in $work" >&2
+      exit 1
+    fi
+    echo "fuzz_$target: $(grep -E '^Done [0-9]+ runs' "$work/log")"
+  done
+fi
 
 if [ "${KAMO_SKIP_SANITIZERS:-0}" != "1" ]; then
   echo "== build with sanitizers =="

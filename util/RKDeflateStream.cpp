@@ -56,19 +56,21 @@ bool RKDeflateReader::Restart() {
   return true;
 }
 
+// When the source has run out the inflater may still hold output (the rest of
+// a long match), so it is asked again until it can make no progress.
 void RKDeflateReader::InflateInto(Slot& slot) {
   inflater_.next_out = slot.blockData;
   inflater_.avail_out = BLOCK_SIZE;
   while (!streamEnded_ && inflater_.avail_out > 0) {
     if (inflater_.avail_in == 0) {
-      uint32_t count = source_->ReadBytes(input_, kInputSize);
-      if (count == 0) break;
       inflater_.next_in = input_;
-      inflater_.avail_in = count;
+      inflater_.avail_in = source_->ReadBytes(input_, kInputSize);
     }
     int status = inflate(&inflater_, Z_SYNC_FLUSH);
     if (status == Z_STREAM_END) {
       streamEnded_ = true;
+    } else if (status == Z_BUF_ERROR) {
+      break;  // no input left and nothing held back: the data stops short
     } else if (status != Z_OK) {
       rk_zpipe_report(status);
       streamEnded_ = true;  // damaged data ends here

@@ -104,11 +104,20 @@ bool readCentralHeader(FILE* f, std::string& name, RKVfsZipFileEntry& fields) {
 
 }  // namespace
 
+// Frees the subtree without recursion: an archive's names can nest folders
+// tens of thousands deep, and the last reference to an archive may drop on a
+// thread with a small stack. Each node is detached from its children before
+// it is deleted, so no destructor descends.
 RKVfsZipDirEntry::~RKVfsZipDirEntry() {
-  while (firstChild) {
-    RKVfsZipDirEntry* next = firstChild->nextSibling;
-    delete firstChild;
-    firstChild = next;
+  std::vector<RKVfsZipDirEntry*> pending;
+  RKVfsZipDirEntry* node = this;
+  for (;;) {
+    for (RKVfsZipDirEntry* child = node->firstChild; child; child = child->nextSibling) pending.push_back(child);
+    node->firstChild = nullptr;
+    if (node != this) delete node;
+    if (pending.empty()) break;
+    node = pending.back();
+    pending.pop_back();
   }
   while (firstFile) {
     RKVfsZipFileEntry* next = firstFile->next;
@@ -238,7 +247,7 @@ struct RKVfsZipStream::Impl {
   bool LoadWhole();
   bool SetUpWindow();
   uint32_t RefillInput();
-  void InflateBlock(Slot& slot);
+  uint32_t InflateInto(uint8_t* out, uint32_t size);
   bool Restart();
   void MakeCurrent(uint32_t block);
   void ReadStoredBlock(Slot& slot, uint32_t block);
@@ -278,14 +287,7 @@ bool RKVfsZipStream::Impl::LoadWhole() {
     std::vector<uint8_t> piece(entry->compressedSize < kInputLimit ? entry->compressedSize : kInputLimit);
     input = piece.data();
     inputSize = static_cast<uint32_t>(piece.size());
-    inflater.next_out = buffer.data();
-    inflater.avail_out = size;
-    int status = Z_OK;
-    while (status == Z_OK && inflater.avail_out > 0) {
-      if (inflater.avail_in == 0 && RefillInput() == 0) break;
-      status = inflate(&inflater, Z_SYNC_FLUSH);
-    }
-    end = size - inflater.avail_out;
+    end = InflateInto(buffer.data(), size);
     inflateEnd(&inflater);
     input = nullptr;
     inputSize = 0;
@@ -317,15 +319,18 @@ bool RKVfsZipStream::Impl::Restart() {
   return true;
 }
 
-void RKVfsZipStream::Impl::InflateBlock(Slot& slot) {
-  inflater.next_out = slot.blockData;
-  inflater.avail_out = BLOCK_SIZE;
+// Fills out until it is full or the data ends. When the input has run out the
+// inflater may still hold output (the rest of a long match), so it is asked
+// again until it says that it can make no progress (Z_BUF_ERROR).
+uint32_t RKVfsZipStream::Impl::InflateInto(uint8_t* out, uint32_t size) {
+  inflater.next_out = out;
+  inflater.avail_out = size;
   int status = Z_OK;
   while (status == Z_OK && inflater.avail_out > 0) {
-    if (inflater.avail_in == 0 && RefillInput() == 0) break;
+    if (inflater.avail_in == 0) RefillInput();
     status = inflate(&inflater, Z_SYNC_FLUSH);
   }
-  slot.blockLength = BLOCK_SIZE - inflater.avail_out;
+  return size - inflater.avail_out;
 }
 
 void RKVfsZipStream::Impl::ReadStoredBlock(Slot& slot, uint32_t block) {
@@ -351,7 +356,7 @@ void RKVfsZipStream::Impl::MakeCurrent(uint32_t block) {
       Slot& slot = slots[next % 2];
       slot.blockIndex = next;
       slot.blockStart = next * BLOCK_SIZE;
-      InflateBlock(slot);
+      slot.blockLength = InflateInto(slot.blockData, BLOCK_SIZE);
       decodedBlock = next;
     }
   }

@@ -210,6 +210,25 @@ TEST(RKDeflateReader, SeeksBackAndForth) {
   EXPECT_EQ(fresh.GetCursor(), 10000u);
 }
 
+// The last input byte taken while the inflater still holds output at a block
+// boundary: the held-back bytes must still come out.
+TEST(RKDeflateReader, OutputHeldBackAfterTheLastInputIsRead) {
+  for (size_t prefix : {0u, 8192u}) {
+    std::string compressed = heldBackOutputStream(prefix);
+    std::string expected = zipRawInflate(compressed);
+    ASSERT_EQ(expected.size(), prefix + 2067) << prefix;
+    for (uint32_t piece : {1u, 777u, 4096u}) {
+      TextSource source(compressed);
+      RKDeflateReader reader;
+      ASSERT_TRUE(reader.Open(&source.stream));
+      EXPECT_EQ(readAllIn(reader, piece), expected) << prefix << " in pieces of " << piece;
+      EXPECT_EQ(reader.GetLength(), expected.size());
+      reader.SetCursor(static_cast<uint32_t>(prefix + 2040));
+      EXPECT_EQ(readSome(reader, 100), expected.substr(prefix + 2040)) << prefix;
+    }
+  }
+}
+
 TEST(RKDeflateReader, DamagedDataEndsTheReadQuietly) {
   std::string compressed = deflated(patternBytes(6000));
   compressed.resize(compressed.size() / 2);

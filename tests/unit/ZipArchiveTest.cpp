@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstdlib>
 #include <memory>
@@ -236,6 +237,57 @@ TEST_F(ZipArchiveTest, OpenFilesKeepTheirArchiveAfterUnmount) {
   EXPECT_EQ(rk_fgetc(big), static_cast<unsigned char>(expected[100]));
   rk_fclose(small);
   rk_fclose(big);
+}
+
+// A name of 65535 bytes nests 32767 folders. The last file closed after the
+// unmount frees the tree, here on a thread with a small stack.
+TEST_F(ZipArchiveTest, DeeplyNestedArchiveFreesOnASmallStack) {
+  std::string name;
+  while (name.size() < 65533) name += "a/";
+  name += "x";
+  ASSERT_EQ(mount("deep", "deep.bin", buildZip({{name, "deep"}})), 0);
+  RKVfsFile* f = rk_fopen(("deep/" + name).c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(RKVfsFileSystem::Get().MountVirtualDirectory("deep", nullptr), 0);
+
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  pthread_t closer;
+  ASSERT_EQ(pthread_create(
+                &closer, &attributes,
+                [](void* file) -> void* {
+                  char text[8] = {};
+                  rk_fread(text, 1, sizeof text, static_cast<RKVfsFile*>(file));
+                  rk_fclose(static_cast<RKVfsFile*>(file));
+                  return std::string(text) == "deep" ? file : nullptr;
+                },
+                f),
+            0);
+  void* result = nullptr;
+  pthread_join(closer, &result);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(result, f);
+}
+
+// Deflated entries whose inflater still holds output when the last input
+// byte has been read, at a block boundary: loaded whole and through the window.
+TEST_F(ZipArchiveTest, OutputHeldBackAfterTheLastInputIsRead) {
+  std::vector<ZipFixtureEntry> entries;
+  for (size_t prefix : {0u, 8192u, 32768u}) {
+    std::string packed = heldBackOutputStream(prefix);
+    entries.push_back({"held" + std::to_string(prefix) + ".txt", zipRawInflate(packed), false, -1, 0, packed});
+  }
+  ASSERT_EQ(mount("assets", "assets.bin", buildZip(entries)), 0);
+  for (const ZipFixtureEntry& e : entries) {
+    EXPECT_EQ(readFile(("assets/" + e.name).c_str()), e.data) << e.name;
+    RKVfsFile* f = rk_fopen(("assets/" + e.name).c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(rk_fseek(f, -30, SEEK_END), 0);
+    char tail[40];
+    EXPECT_EQ(std::string(tail, rk_fread(tail, 1, sizeof tail, f)), e.data.substr(e.data.size() - 30)) << e.name;
+    rk_fclose(f);
+  }
 }
 
 TEST_F(ZipArchiveTest, WholeAndWindowModes) {

@@ -14,6 +14,7 @@ struct ZipFixtureEntry {
   bool deflate = false;
   int methodOverride = -1;  // written as the method instead of 0 or 8
   uint16_t flags = 0;
+  std::string packed = "";  // when set, the deflated payload as it is (data is what it inflates to)
 };
 
 inline void zipPut16(std::string& out, uint32_t v) {
@@ -40,6 +41,47 @@ inline std::string zipRawDeflate(const std::string& data) {
   return out;
 }
 
+// zlib's own one-call inflate of raw deflate data, as the reference.
+inline std::string zipRawInflate(const std::string& packed) {
+  z_stream s{};
+  inflateInit2(&s, -15);
+  std::string out;
+  char piece[4096];
+  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  s.avail_in = static_cast<uInt>(packed.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    s.next_out = reinterpret_cast<Bytef*>(piece);
+    s.avail_out = sizeof piece;
+    status = inflate(&s, Z_NO_FLUSH);
+    out.append(piece, sizeof piece - s.avail_out);
+  }
+  inflateEnd(&s);
+  return out;
+}
+
+// Raw deflate data whose last 19 bytes of output the inflater still holds
+// when it has taken the last input byte, at 2048 bytes of output (a fuzzer
+// found it). A stored block of storedPrefix bytes (a multiple of 2048, at
+// most 65535) may come first, to move that point further in.
+inline std::string heldBackOutputStream(size_t storedPrefix = 0) {
+  static const unsigned char kTail[] = {0xed, 0xc7, 0xb1, 0x09, 0x00, 0x20, 0x0c, 0x00, 0xb0, 0xdd,
+                                        0x2b, 0xfa, 0x9c, 0x82, 0x20, 0x14, 0xaa, 0xe0, 0xfb, 0x1e,
+                                        0xe1, 0x9a, 0x6c, 0xa9, 0x60, 0x1b, 0x00, 0xbc};
+  std::string out;
+  if (storedPrefix > 0) {
+    out.push_back('\0');  // not the last block, stored
+    uint32_t length = static_cast<uint32_t>(storedPrefix);
+    out.push_back(static_cast<char>(length & 0xFF));
+    out.push_back(static_cast<char>(length >> 8));
+    out.push_back(static_cast<char>(~length & 0xFF));
+    out.push_back(static_cast<char>((~length >> 8) & 0xFF));
+    for (size_t i = 0; i < storedPrefix; ++i) out.push_back(static_cast<char>('a' + i % 26));
+  }
+  out.append(reinterpret_cast<const char*>(kTail), sizeof kTail);
+  return out;
+}
+
 struct ZipFixtureOptions {
   std::string comment;
   uint16_t diskNumber = 0;
@@ -48,8 +90,9 @@ struct ZipFixtureOptions {
 inline std::string buildZip(const std::vector<ZipFixtureEntry>& entries, const ZipFixtureOptions& options = {}) {
   std::string archive, central;
   for (const ZipFixtureEntry& e : entries) {
-    std::string payload = e.deflate ? zipRawDeflate(e.data) : e.data;
-    uint32_t method = e.methodOverride >= 0 ? static_cast<uint32_t>(e.methodOverride) : (e.deflate ? 8 : 0);
+    bool deflated = e.deflate || !e.packed.empty();
+    std::string payload = !e.packed.empty() ? e.packed : e.deflate ? zipRawDeflate(e.data) : e.data;
+    uint32_t method = e.methodOverride >= 0 ? static_cast<uint32_t>(e.methodOverride) : (deflated ? 8 : 0);
     uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), e.data.size()));
     uint32_t offset = static_cast<uint32_t>(archive.size());
 

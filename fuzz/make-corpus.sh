@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Makes the seed inputs of the fuzz targets. They are committed; run this only
+# to make them anew (the random bytes and file times differ each time). The
+# held-back.* seeds are not made here: they are inputs that once broke the
+# inflaters, kept as they are.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+zips="$here/corpus/zip" raws="$here/corpus/inflate"
+mkdir -p "$zips" "$raws"
+
+cd "$work"
+mkdir -p tree/Data/Levels tree/Scripts
+echo "Read me." > tree/Readme.TXT
+printf "row of tiles\n%.0s" {1..800} > tree/Data/Levels/Level1.MAP  # 10 KB: read through the window
+echo "return 1" > tree/Scripts/Main.lua
+head -c 300 /dev/urandom > tree/noise.bin
+
+(cd tree && zip -q -X -0 "$zips/stored.zip" Readme.TXT)
+(cd tree && zip -q -X "$zips/deflated.zip" Data/Levels/Level1.MAP)
+(cd tree && zip -q -r "$zips/nested.zip" . -x noise.bin && zip -q -0 "$zips/nested.zip" Scripts/Main.lua)
+(cd tree && zip -q -r - Scripts Readme.TXT | cat > "$zips/piped.zip")  # with data descriptors
+printf 'PK\005\006%018d' 0 | tr 0 '\000' > "$zips/empty.zip"
+
+# Raw deflate is gzip's payload without its 10-byte header and 8-byte trailer.
+raw() { gzip -n -9 -c | tail -c +11 | head -c -8; }
+raw < /dev/null > "$raws/empty.raw"
+echo "The lamp is lit." | raw > "$raws/short.raw"
+raw < tree/Data/Levels/Level1.MAP > "$raws/blocks.raw"
+raw < tree/noise.bin > "$raws/stored.raw"
+cat tree/Readme.TXT tree/noise.bin tree/Data/Levels/Level1.MAP | raw > "$raws/mixed.raw"
