@@ -34,9 +34,12 @@ void KAMOCoroutine::RegisterInstanceMethods(KAMOLuaState& state) {
 void KAMOCoroutine::OnUpdate(float step) {
   if (!thread_ || resuming_) return;
   KAMOHold<KAMOCoroutine> hold(this);
+  lua_State* resumed = thread_;
   int status = Resume(step);
+  if (status != 0 && status != LUA_YIELD) ReportError(resumed);
+  // Its script ran it again: the new thread goes on from its first resume.
+  if (thread_ != resumed) return;
   if (status == LUA_YIELD && GetParent()) return;
-  if (status != LUA_YIELD && status != 0) ReportError();
   if (!GetParent()) {
     // Stopped or detached by its own script while it ran.
     ClearThread();
@@ -71,8 +74,7 @@ int KAMOCoroutine::Resume(float step) {
   return status;
 }
 
-void KAMOCoroutine::ReportError() {
-  lua_State* thread = thread_;
+void KAMOCoroutine::ReportError(lua_State* thread) {
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
   if (!runtime) return;
   KAMOLuaState state(thread);
@@ -138,7 +140,7 @@ int KAMOCoroutine::_blockOnAction(lua_State* L) {
   auto* coroutine = RTTIBase::CastTo<KAMOCoroutine>(current);
   if (!coroutine || coroutine->thread_ != L) return 0;
   KAMOAction* blocker = state.GetObject<KAMOAction>(1, true);
-  if (!blocker || !blocker->IsBusy()) return 0;
+  if (!blocker || blocker == coroutine || !blocker->IsBusy()) return 0;
   coroutine->SetBlocker(blocker);
   return lua_yield(L, 0);
 }

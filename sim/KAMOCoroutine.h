@@ -30,7 +30,7 @@ class KAMOCoroutine : public KAMOAction {
 
  private:
   int Resume(float step);
-  void ReportError();
+  void ReportError(lua_State* thread);
   void ClearThread();
   void DescribeFunction(KAMOLuaState& state, int index);
 

@@ -144,6 +144,17 @@ step()
 again:run(function(n) runs[#runs + 1] = n end, 2)
 step()
 check_eq(list(runs), "1,2")
+-- Run again from its own script: the old thread ends, the new one starts next step.
+local rerun = KAMOCoroutine.new()
+rerun:run(function()
+  runs[#runs + 1] = "old"
+  rerun:run(function(tag) runs[#runs + 1] = tag end, "new")
+end)
+step()
+check_eq(list(runs), "1,2,old")
+step()
+check_eq(list(runs), "1,2,old,new")
+check(not rerun:isActive())
 
 -- With thread info on, the profiling line shows the function's kind, source and line.
 local path = os.tmpname()
