@@ -43,7 +43,9 @@ bool runScript(const char* path) {
   // Always protected here, so one failing file is reported and the rest run.
   runtime->PushTracebackHandler(state);
   lua_insert(state, -2);
-  return lua_pcall(state, 0, 0, -2) == 0;
+  bool ok = lua_pcall(state, 0, 0, -2) == 0;
+  kamo_script_error_caught();
+  return ok;
 }
 
 }  // namespace

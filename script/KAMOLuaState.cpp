@@ -261,6 +261,8 @@ struct UnwindMark {
 
 bool kamo_script_error_unwinding() { return tErrorUnwinding; }
 
+void kamo_script_error_caught() { tErrorUnwinding = false; }
+
 int KAMOLuaState::CallWithTraceback(int nArgs, int nResults) {
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
   if (!runtime || !runtime->HasTracebackFunction()) {

@@ -124,6 +124,9 @@ class KAMOLuaState {
 // native frames, until the engine's next script call ends or a protected call
 // has caught it.
 bool kamo_script_error_unwinding();
+// For protected calls made outside CallWithTraceback (the resume of a script
+// thread): the error they caught is no longer unwinding.
+void kamo_script_error_caught();
 
 // A state whose stack top is put back where it was when it goes out of scope.
 // A script error unwinding through the scope leaves the stack alone: the

@@ -5,6 +5,8 @@
 #include <type_traits>
 
 #include "sim/KAMOTypeID.h"
+#include "util/RKMetaVec.h"
+#include "util/RKQuaternion.h"
 
 // How an ADD op combines two values of a kind. Kinds without addition (the
 // reference kinds) leave the attribute as it is; value types that add
@@ -19,6 +21,25 @@ template <>
 struct KAMOAttrAdd<float> {
   static constexpr bool kAdditive = true;
   static float Sum(float value, float addend) { return value + addend; }
+};
+
+template <>
+struct KAMOAttrAdd<RKMetaVec3D<float>> {
+  static constexpr bool kAdditive = true;
+  static RKMetaVec3D<float> Sum(RKMetaVec3D<float> value, const RKMetaVec3D<float>& addend) {
+    value.Add(addend);
+    return value;
+  }
+};
+
+// Component-wise, as any four numbers: the sum is no rotation of its own.
+template <>
+struct KAMOAttrAdd<RKQuaternion> {
+  static constexpr bool kAdditive = true;
+  static RKQuaternion Sum(RKQuaternion value, const RKQuaternion& addend) {
+    value.Set(value.w + addend.w, value.q1 + addend.q1, value.q2 + addend.q2, value.q3 + addend.q3);
+    return value;
+  }
 };
 
 // One attribute operation: a value of some kind (by type id), the flags of the

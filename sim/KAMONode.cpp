@@ -2,6 +2,7 @@
 
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
+#include "sim/KAMOEaseDriver.h"
 #include "sim/KAMONodeMgr.h"
 #include "sim/KAMOScriptCall.h"
 
@@ -39,7 +40,9 @@ void KAMONode::RegisterInstanceMethods(KAMOLuaState& state) {
       {"forceUpdate", &_forceUpdate},
       {"getAttr", &_getAttr},
       {"getAttrLink", &_getAttrLink},
+      {"moveAttr", &_moveAttr},
       {"scheduleUpdate", &_scheduleUpdate},
+      {"seekAttr", &_seekAttr},
       {"setAttr", &_setAttr},
       {"setAttrLink", &_setAttrLink},
       {"setNodeLink", &_setNodeLink},
@@ -314,11 +317,47 @@ int KAMONode::_getAttrLink(lua_State* L) {
   return 2;
 }
 
+namespace {
+// The one-attribute driver of moveAttr and seekAttr, started and pushed.
+void startAttrDriver(KAMOLuaState& state, KAMONode* node, uint32_t attrId, float delta) {
+  auto* driver = new KAMOEaseDriver();
+  driver->ReserveLinks(1);
+  driver->SetLink(0, node, attrId, delta, state.GetU32(5, RKEase::SMOOTH));
+  driver->StartAndPush(state, state.GetFloat(4, 0.0f));
+}
+}  // namespace
+
+// moveAttr(attrId, delta = 0, length = 0, mode = SMOOTH) -> the ease driver
+int KAMONode::_moveAttr(lua_State* L) {
+  KAMO_LUA_SETUP(KAMONode, "UNNN")
+  uint32_t attrId = state.GetU32(2, 0);
+  if (attrId == kNullAttr || !self->CheckAttr(attrId)) {
+    kamo_log(&state, KAMONode_AttributeNotFound);
+    return 0;
+  }
+  startAttrDriver(state, self, attrId, state.GetFloat(3, 0.0f));
+  return 1;
+}
+
 // scheduleUpdate(): marks the node dirty
 int KAMONode::_scheduleUpdate(lua_State* L) {
   KAMO_LUA_SETUP(KAMONode, "U")
   self->MarkDirty();
   return 0;
+}
+
+// seekAttr(attrId, target = 0, length = 0, mode = SMOOTH) -> the ease driver, moving by
+// target - the value now
+int KAMONode::_seekAttr(lua_State* L) {
+  KAMO_LUA_SETUP(KAMONode, "UNNN")
+  uint32_t attrId = state.GetU32(2, 0);
+  if (attrId == kNullAttr || !self->CheckAttr(attrId)) {
+    kamo_log(&state, KAMONode_AttributeNotFound);
+    return 0;
+  }
+  float current = self->GetAttrValue(attrId, 0.0f);
+  startAttrDriver(state, self, attrId, state.GetFloat(3, 0.0f) - current);
+  return 1;
 }
 
 // setAttr(attrId, value): breaks the attribute's link, then sets it

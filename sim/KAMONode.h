@@ -50,6 +50,14 @@ class KAMONode : public virtual KAMOInstanceEventSource {
   void ForceUpdate();
   void DepNodeUpdate();
   bool CheckAttr(uint32_t attrId);
+  // The attribute's value when it is a T, else the fallback (also for NULL_ATTR).
+  template <typename T>
+  T GetAttrValue(uint32_t attrId, T fallback) {
+    if (KAMOAttrOp::WithoutFlags(attrId) == KAMOAttrOp::NULL_ATTR) return fallback;
+    KAMOAttrOp op;
+    HandleAttrOp(attrId, op, KAMOAttrOp::GET);
+    return op.GetValue<T>(fallback);
+  }
   bool GetLinkedValue(uint32_t attrId, KAMOAttrOp& op);
   void SetAttrLink(uint32_t destinationAttr, KAMONode* source, uint32_t sourceAttr);
   void ClearAttrLink(uint32_t attrId);
@@ -83,7 +91,9 @@ class KAMONode : public virtual KAMOInstanceEventSource {
   static int _forceUpdate(lua_State* L);
   static int _getAttr(lua_State* L);
   static int _getAttrLink(lua_State* L);
+  static int _moveAttr(lua_State* L);
   static int _scheduleUpdate(lua_State* L);
+  static int _seekAttr(lua_State* L);
   static int _setAttr(lua_State* L);
   static int _setAttrLink(lua_State* L);
   static int _setNodeLink(lua_State* L);

@@ -2,8 +2,15 @@
 
 #include "sim/KAMOAction.h"
 #include "sim/KAMOActionMgr.h"
+#include "sim/KAMOAnim.h"
+#include "sim/KAMOAnimCurve.h"
+#include "sim/KAMOAnimCurveQuat.h"
+#include "sim/KAMOAnimCurveVec.h"
 #include "sim/KAMOButtonSensor.h"
 #include "sim/KAMOCompassSensor.h"
+#include "sim/KAMOCoroutine.h"
+#include "sim/KAMOEaseDriver.h"
+#include "sim/KAMOEaseType.h"
 #include "sim/KAMOEnvironment.h"
 #include "sim/KAMOInputDevice.h"
 #include "sim/KAMOInputMgr.h"
@@ -13,7 +20,9 @@
 #include "sim/KAMOMotionSensor.h"
 #include "sim/KAMONodeMgr.h"
 #include "sim/KAMOPointerSensor.h"
+#include "sim/KAMOScriptNode.h"
 #include "sim/KAMOSim.h"
+#include "sim/KAMOTimer.h"
 #include "sim/KAMOTouchSensor.h"
 #include "sim/KAMOWheelSensor.h"
 
@@ -27,9 +36,16 @@ void registerSimClasses() {
 
   kamo_register_factory_class<KAMOAction>();
   kamo_register_singleton_class<KAMOActionMgr>();
+  kamo_register_factory_class<KAMOAnim>();
+  kamo_register_factory_class<KAMOAnimCurve>();
+  kamo_register_factory_class<KAMOAnimCurveQuat>();
+  kamo_register_factory_class<KAMOAnimCurveVec>();
   kamo_register_factory_class<KAMOButtonSensor>();
   kamo_register_factory_class<KAMOCompassSensor>();
+  kamo_register_factory_class<KAMOCoroutine>();
   kamo_register_singleton_class<KAMOEnvironment>();
+  kamo_register_factory_class<KAMOEaseDriver>();
+  kamo_register_singleton_class<KAMOEaseType>();
   kamo_register_factory_class<KAMOInputDevice>();
   kamo_register_singleton_class<KAMOInputMgr>();
   kamo_register_factory_class<KAMOJoystickSensor>();
@@ -37,7 +53,9 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOLocationSensor>();
   kamo_register_factory_class<KAMOMotionSensor>();
   kamo_register_factory_class<KAMOPointerSensor>();
+  kamo_register_factory_class<KAMOScriptNode>();
   kamo_register_singleton_class<KAMOSim>();
+  kamo_register_factory_class<KAMOTimer>();
   kamo_register_factory_class<KAMOTouchSensor>();
   kamo_register_factory_class<KAMOWheelSensor>();
 

@@ -1,17 +1,27 @@
 #include "tests/support/KAMOTestNode.h"
 
+#include "sim/KAMOEaseDriver.h"
+
 uint32_t KAMOTestNode::AttrID(Attribute attribute) {
   return KAMOAttrOp::PackID(KAMOTypeID<KAMOTestNode>::GetID(), attribute);
 }
 
 void KAMOTestNode::RegisterClassTable(KAMOLuaState& state) {
   KAMONode::RegisterClassTable(state);
-  const std::pair<const char*, Attribute> attributes[] = {
-      {"ATTR_VALUE", ATTR_VALUE}, {"ATTR_DOUBLED", ATTR_DOUBLED}, {"ATTR_COUNT", ATTR_COUNT}};
+  const std::pair<const char*, Attribute> attributes[] = {{"ATTR_VALUE", ATTR_VALUE},
+                                                          {"ATTR_DOUBLED", ATTR_DOUBLED},
+                                                          {"ATTR_COUNT", ATTR_COUNT},
+                                                          {"ATTR_EXTRA", ATTR_EXTRA}};
   for (const auto& [name, attribute] : attributes) {
     state.PushU32(AttrID(attribute));
     lua_setfield(state, -2, name);
   }
+}
+
+void KAMOTestNode::RegisterInstanceMethods(KAMOLuaState& state) {
+  KAMONode::RegisterInstanceMethods(state);
+  static const luaL_Reg methods[] = {{"moveValues", &_moveValues}, {"seekValues", &_seekValues}, {nullptr, nullptr}};
+  luaL_register(state, nullptr, methods);
 }
 
 bool KAMOTestNode::HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode) {
@@ -28,6 +38,9 @@ bool KAMOTestNode::HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode
     case ATTR_COUNT:
       op.Apply(recomputes_, opCode, KAMOAttrOp::ATTR_READ);
       return true;
+    case ATTR_EXTRA:
+      extra_ = op.Apply(extra_, opCode, KAMOAttrOp::ATTR_READ_WRITE);
+      return true;
     default:
       return KAMONode::HandleAttrOp(attrId, op, opCode);
   }
@@ -36,4 +49,25 @@ bool KAMOTestNode::HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode
 void KAMOTestNode::OnRecompute() {
   doubled_ = 2.0f * value_;
   ++recomputes_;
+}
+
+// moveValues(dValue = 0, dExtra = 0, length = 0, mode = SMOOTH) -> the ease driver
+int KAMOTestNode::_moveValues(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestNode, "U")
+  auto* driver = new KAMOEaseDriver();
+  driver->ParseForMove(state, 2, self, state.GetU32(5, RKEase::SMOOTH),
+                       {{AttrID(ATTR_VALUE), 0.0}, {AttrID(ATTR_EXTRA), 0.0}});
+  driver->StartAndPush(state, state.GetFloat(4, 0.0f));
+  return 1;
+}
+
+// seekValues(value = now, extra = now, length = 0, mode = SMOOTH) -> the ease driver
+int KAMOTestNode::_seekValues(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestNode, "U")
+  auto* driver = new KAMOEaseDriver();
+  driver->ParseForSeek(
+      state, 2, self, state.GetU32(5, RKEase::SMOOTH),
+      {{AttrID(ATTR_VALUE), self->value_, self->value_}, {AttrID(ATTR_EXTRA), self->extra_, self->extra_}});
+  driver->StartAndPush(state, state.GetFloat(4, 0.0f));
+  return 1;
 }

@@ -34,6 +34,23 @@ TEST(AttrOpTest, FloatKindFollowsEachOpCode) {
   EXPECT_EQ(empty.GetTypeID(), 0u);
 }
 
+TEST(AttrOpTest, VectorsAndQuaternionsAddComponentWise) {
+  KAMOAttrOp op;
+  op.SetValue(RKMetaVec3D<float>{1, 2, 3});
+  RKMetaVec3D<float> sum = op.Apply(RKMetaVec3D<float>{10, 20, 30}, KAMOAttrOp::ADD, KAMOAttrOp::ATTR_READ_WRITE);
+  EXPECT_EQ(sum.x, 11);
+  EXPECT_EQ(sum.y, 22);
+  EXPECT_EQ(sum.z, 33);
+
+  op.SetValue(RKQuaternion{0.5f, 1, 2, 3});
+  RKQuaternion q = op.Apply(RKQuaternion{1, 0, 0, 0}, KAMOAttrOp::ADD, KAMOAttrOp::ATTR_READ_WRITE);
+  EXPECT_EQ(q.w, 1.5f);
+  EXPECT_EQ(q.q3, 3);
+  // A quaternion op on a vector attribute adds the vector to itself.
+  sum = op.Apply(RKMetaVec3D<float>{1, 2, 3}, KAMOAttrOp::ADD, KAMOAttrOp::ATTR_READ_WRITE);
+  EXPECT_EQ(sum.z, 6);
+}
+
 TEST(AttrOpTest, ReferenceKindsAreReadAndSetButNeverAdded) {
   Thing first, second;
   KAMOAttrOp op;

@@ -1,22 +1,28 @@
 -- After start-up: the engine's classes are globals, each named after itself;
 -- classes whose instances only the engine makes refuse new.
 local factories = {
-  "KAMOAction", "KAMOButtonSensor", "KAMOCompassSensor", "KAMODeserializer", "KAMOInputDevice",
+  "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
+  "KAMOCompassSensor", "KAMOCoroutine", "KAMODeserializer", "KAMOEaseDriver", "KAMOInputDevice",
   "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor",
-  "KAMOSerializer", "KAMOTouchSensor", "KAMOWheelSensor",
+  "KAMOScriptNode", "KAMOSerializer", "KAMOTimer", "KAMOTouchSensor", "KAMOWheelSensor",
 }
-local singletons = { "KAMOActionMgr", "KAMOEnvironment", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOSim" }
+local singletons = {
+  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOSim",
+}
+-- Aliases the start-up script makes.
+local aliases = { KAMOThread = "KAMOCoroutine" }
 local engineOnly = {
   "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor", "KAMOJoystickSensor", "KAMOKeyboardSensor",
   "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor", "KAMOTouchSensor", "KAMOWheelSensor",
 }
 
 local expected = {}
+for alias, name in pairs(aliases) do check(_G[alias] == _G[name], alias) end
 for _, name in ipairs(factories) do expected[name] = true end
 for _, name in ipairs(singletons) do expected[name] = true end
 local present = {}
 for name in pairs(_G) do
-  if type(name) == "string" and name:match("^KAMO") and not name:match("^KAMOTest") then
+  if type(name) == "string" and name:match("^KAMO") and not name:match("^KAMOTest") and not aliases[name] then
     check(expected[name], "unexpected global class " .. name)
     present[name] = true
   end

@@ -1,0 +1,71 @@
+#include "sim/KAMOAnimCurveQuat.h"
+
+void KAMOAnimCurveQuat::RegisterInstanceMethods(KAMOLuaState& state) {
+  KAMOAnimCurveBase::RegisterInstanceMethods(state);
+  static const luaL_Reg methods[] = {
+      {"getValueAtTime", &_getValueAtTime},
+      {"setKey", &_setKey},
+      {nullptr, nullptr},
+  };
+  luaL_register(state, nullptr, methods);
+}
+
+RKQuaternion KAMOAnimCurveQuat::GetCurveValue(const KAMOAnimKeySpan& span) const {
+  uint32_t count = samples_.Size();
+  if (!HasSamples(count) || span.key >= count) return Zero();
+  RKQuaternion value = samples_[span.key];
+  if (span.fraction > 0.0f) {
+    const KAMOAnimKey& key = GetKey(span.key);
+    value.Slerp(samples_[span.key], samples_[span.key + 1], RKEase::CurveWeighted(key.mode, span.fraction, key.weight));
+  }
+  if (span.cycle != 0.0f) {
+    RKQuaternion range = GetValueRange();
+    range.Scale(span.cycle);
+    value.Set(value.w + range.w, value.q1 + range.q1, value.q2 + range.q2, value.q3 + range.q3);
+  }
+  return value;
+}
+
+RKQuaternion KAMOAnimCurveQuat::GetValueRange() const {
+  uint32_t count = samples_.Size();
+  if (!HasSamples(count) || count < 2) return Zero();
+  RKQuaternion range = samples_[count - 1];
+  range.Sub(samples_[0]);
+  return range;
+}
+
+void KAMOAnimCurveQuat::ApplyValueAttrOp(KAMOAttrOp& op, uint32_t opCode) {
+  value_ = op.Apply(value_, opCode, KAMOAttrOp::ATTR_READ_WRITE);
+}
+
+void KAMOAnimCurveQuat::GetDelta(KAMOAttrOp& out, const KAMOAnimKeySpan& span0, const KAMOAnimKeySpan& span1) {
+  RKQuaternion delta = GetCurveValue(span1);
+  delta.Sub(GetCurveValue(span0));
+  out.SetValue(delta);
+}
+
+bool KAMOAnimCurveQuat::ReserveSamples(uint32_t count) {
+  samples_.Init(count);
+  for (RKQuaternion& sample : samples_) sample = Zero();
+  return samples_.Size() == count;
+}
+
+// getValueAtTime(time = 0) -> the rotation's Euler angles x, y, z in degrees
+int KAMOAnimCurveQuat::_getValueAtTime(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOAnimCurveQuat, "UN")
+  float x, y, z;
+  self->GetValue(state.GetFloat(2, 0.0f)).GetEuler(x, y, z);
+  state.PushFloat(x);
+  state.PushFloat(y);
+  state.PushFloat(z);
+  return 3;
+}
+
+// setKey(index, time = 0, x = 0, y = 0, z = 0, mode = SMOOTH, weight = 1): angles in degrees; index from 1
+int KAMOAnimCurveQuat::_setKey(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOAnimCurveQuat, "UNNNN")
+  if (!self->SetKeyFromScript(state, 7)) return 0;
+  self->samples_[state.GetU32(2, 1) - 1].SetEuler(state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f),
+                                                  state.GetFloat(6, 0.0f));
+  return 0;
+}
