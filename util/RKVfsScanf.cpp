@@ -13,7 +13,7 @@ namespace {
 
 enum class RKScanfKind { LITERAL, CHAR, DECIMAL, FLOAT, HEX, STRING };
 
-struct RKScanfSpec {
+struct RKScanfItem {
   bool suppress = false;
   int32_t width = -1;  // -1: no width given
   RKScanfKind type = RKScanfKind::LITERAL;
@@ -59,29 +59,29 @@ bool kindOf(char letter, RKScanfKind& kind) {
 
 // The next piece of the format; false at its end or at a '%' that starts no
 // known conversion.
-bool rk_scanf_next_spec(const char* format, RKScanfSpec& spec) {
-  spec = RKScanfSpec{};
+bool rk_scanf_next_item(const char* format, RKScanfItem& item) {
+  item = RKScanfItem{};
   if (!*format) return false;
   if (*format != '%') {
-    spec.literal = format;
-    spec.pieceLength = static_cast<uint32_t>(std::strcspn(format, "%"));
+    item.literal = format;
+    item.pieceLength = static_cast<uint32_t>(std::strcspn(format, "%"));
     return true;
   }
   const char* p = format + 1;
   if (*p == '*') {
-    spec.suppress = true;
+    item.suppress = true;
     ++p;
   }
   if (isDigit(*p)) {
-    spec.width = 0;
+    item.width = 0;
     for (; isDigit(*p); ++p) {
-      if (spec.width < kMaxWidth) spec.width = spec.width * 10 + (*p - '0');
+      if (item.width < kMaxWidth) item.width = item.width * 10 + (*p - '0');
     }
   }
   if (*p == 'l') ++p;
-  if (!kindOf(*p, spec.type)) return false;
-  spec.pieceLength = static_cast<uint32_t>(p + 1 - format);
-  if (spec.type != RKScanfKind::STRING) spec.conversion = format;
+  if (!kindOf(*p, item.type)) return false;
+  item.pieceLength = static_cast<uint32_t>(p + 1 - format);
+  if (item.type != RKScanfKind::STRING) item.conversion = format;
   return true;
 }
 
@@ -174,10 +174,10 @@ void rk_scanf_read_float(RKScanfToken& token) {
 // %s: characters up to a blank, tab, newline, zero byte or the end of the
 // file (that character is consumed), at most width of them. Returns whether
 // anything was stored.
-bool readString(RKVfsFile* file, const RKScanfSpec& spec, char* destination) {
+bool readString(RKVfsFile* file, const RKScanfItem& item, char* destination) {
   int32_t stored = 0;
   for (;;) {
-    if (spec.width >= 0 && stored >= spec.width) break;  // the next character stays unread
+    if (item.width >= 0 && stored >= item.width) break;  // the next character stays unread
     int c = rk_fgetc(file);
     if (c == 0 && stored == 0) return false;
     if (c == -1 || c == ' ' || c == '\n' || c == '\t' || c == 0) break;
@@ -188,9 +188,9 @@ bool readString(RKVfsFile* file, const RKScanfSpec& spec, char* destination) {
   return stored > 0;
 }
 
-bool matchLiteral(RKVfsFile* file, const RKScanfSpec& spec) {
-  for (uint32_t i = 0; i < spec.pieceLength; ++i) {
-    if (rk_fgetc(file) != static_cast<unsigned char>(spec.literal[i])) return false;
+bool matchLiteral(RKVfsFile* file, const RKScanfItem& item) {
+  for (uint32_t i = 0; i < item.pieceLength; ++i) {
+    if (rk_fgetc(file) != static_cast<unsigned char>(item.literal[i])) return false;
   }
   return true;
 }
@@ -202,21 +202,21 @@ int rk_vfscanf(RKVfsFile* file, const char* format, va_list args) {
   std::string text;
   text.reserve(1024);
   int assigned = 0;
-  RKScanfSpec spec;
-  for (; rk_scanf_next_spec(format, spec); format += spec.pieceLength) {
+  RKScanfItem item;
+  for (; rk_scanf_next_item(format, item); format += item.pieceLength) {
     if (rk_feof(file)) break;
-    if (spec.type == RKScanfKind::LITERAL) {
-      if (!matchLiteral(file, spec)) break;
+    if (item.type == RKScanfKind::LITERAL) {
+      if (!matchLiteral(file, item)) break;
       continue;
     }
-    void* destination = spec.suppress ? nullptr : va_arg(args, void*);
-    if (spec.type == RKScanfKind::STRING) {
-      if (readString(file, spec, static_cast<char*>(destination)) && !spec.suppress) ++assigned;
+    void* destination = item.suppress ? nullptr : va_arg(args, void*);
+    if (item.type == RKScanfKind::STRING) {
+      if (readString(file, item, static_cast<char*>(destination)) && !item.suppress) ++assigned;
       continue;
     }
 
     RKScanfToken token(file, text);
-    switch (spec.type) {
+    switch (item.type) {
       case RKScanfKind::CHAR:
         rk_scanf_read_char(token);
         break;
@@ -232,7 +232,7 @@ int rk_vfscanf(RKVfsFile* file, const char* format, va_list args) {
     }
     // Only this conversion's own piece of the format, so sscanf never sees
     // further conversions without their destinations.
-    std::string piece(spec.conversion, spec.pieceLength);
+    std::string piece(item.conversion, item.pieceLength);
     int result = std::sscanf(text.c_str(), piece.c_str(), destination);
     if (result == -1) break;
     if (result != 0) ++assigned;

@@ -40,7 +40,7 @@ finish(driver)
 check_near(value(node), 3, 1e-5)
 check(not node:moveAttr(KAMOTimer.ATTR_TIME, 1, 1), "No such attribute: no driver")
 
--- The shapes of Part 2.105's table, a quarter of the way: EASE_IN starts fast.
+-- The curves a quarter of the way: EASE_IN starts fast.
 local quarter = { [E.EASE_IN] = 1 - 0.75 ^ 4, [E.EASE_OUT] = 0.25 ^ 4, [E.LINEAR] = 0.25, [E.SMOOTH] = 0.03125,
   [E.SOFT_EASE_IN] = 1 - 0.75 ^ 2, [E.FLAT] = 0 }
 for mode, share in pairs(quarter) do
