@@ -155,7 +155,7 @@ T* KAMOLuaState::GetObject(int index, bool report) {
     if (report) ReportBadCast(index, "userdata");
     return nullptr;
   }
-  auto* base = static_cast<RTTIBase*>(GetUserdataPointer(index));
+  auto* base = *static_cast<RTTIBase**>(lua_touserdata(state_, index));
   if (!base) return nullptr;
   T* object = RTTIBase::CastTo<T>(base);
   if (!object && report) ReportBadCast(index, base->ClassName());
