@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/PlatformFiles.h"
+#include "util/RKVfs.h"
 #include "util/RKVfsPath.h"
 
 namespace {
@@ -237,6 +238,7 @@ struct RKVfsZipStream::Impl {
   uint32_t restarts = 0;
   uint8_t unget[MAX_UNGET] = {};
   uint32_t ungetCount = 0;
+  bool damageReported = false;
 
   ~Impl() {
     if (inflating) inflateEnd(&inflater);
@@ -252,7 +254,16 @@ struct RKVfsZipStream::Impl {
   void MakeCurrent(uint32_t block);
   void ReadStoredBlock(Slot& slot, uint32_t block);
   uint32_t CopyOut(uint8_t* out, uint32_t size);
+  void ReportDamage();
 };
+
+// Says once, for this open entry, that its data stops short of its size.
+void RKVfsZipStream::Impl::ReportDamage() {
+  if (damageReported || end >= entry->uncompressedSize) return;
+  damageReported = true;
+  rk_fprintf(rk_stdout, "zip: entry '%s' of '%s' is damaged: it ends after %u of its %u bytes\n", entry->name.c_str(),
+             archive->FileName().c_str(), end, entry->uncompressedSize);
+}
 
 bool RKVfsZipStream::Impl::ReadDataStart() {
   uint8_t header[kLocalHeaderSize];
@@ -292,6 +303,7 @@ bool RKVfsZipStream::Impl::LoadWhole() {
     input = nullptr;
     inputSize = 0;
   }
+  ReportDamage();
   file.reset();  // from here on the entry is read from memory alone
   return true;
 }
@@ -367,6 +379,7 @@ void RKVfsZipStream::Impl::MakeCurrent(uint32_t block) {
   if (target.blockLength > expected) target.blockLength = expected;
   if (target.blockLength < expected && target.blockStart + target.blockLength < end) {
     end = target.blockStart + target.blockLength;
+    ReportDamage();
   }
 }
 

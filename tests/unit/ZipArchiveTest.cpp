@@ -475,8 +475,10 @@ TEST_F(ZipArchiveTest, TruncatedEntryDataReadsShortAndEnds) {
   };
   setSize("big.bin", 30000);
   setSize("small.bin", 6000);
+  rk_vfs_initialize();  // the report goes to the layer's standard output
   ASSERT_EQ(mount("assets", "assets.bin", archive), 0);
   for (const char* name : {"assets/big.bin", "assets/small.bin"}) {
+    testing::internal::CaptureStdout();
     RKVfsFile* f = rk_fopen(name, "rb");
     ASSERT_NE(f, nullptr) << name;
     size_t count = 0;
@@ -484,5 +486,12 @@ TEST_F(ZipArchiveTest, TruncatedEntryDataReadsShortAndEnds) {
     EXPECT_NE(rk_feof(f), 0) << name;
     EXPECT_EQ(count, name[7] == 'b' ? 20000u : 5000u) << name;
     rk_fclose(f);
+    std::string said = testing::internal::GetCapturedStdout();
+    bool big = name[7] == 'b';
+    std::string expected = std::string("zip: entry '") + (big ? "big.bin" : "small.bin") + "' of '" + root_ +
+                           "/assets.bin' is damaged: it ends after " +
+                           (big ? "20000 of its 30000" : "5000 of its 6000") + " bytes\n";
+    EXPECT_EQ(said, expected) << "reported once";
   }
+  rk_vfs_finalize();
 }
