@@ -26,30 +26,6 @@ RKQuaternion KAMOAnimCurveQuat::GetCurveValue(const KAMOAnimKeySpan& span) const
   return value;
 }
 
-RKQuaternion KAMOAnimCurveQuat::GetValueRange() const {
-  uint32_t count = samples_.Size();
-  if (!HasSamples(count) || count < 2) return Zero();
-  RKQuaternion range = samples_[count - 1];
-  range.Sub(samples_[0]);
-  return range;
-}
-
-void KAMOAnimCurveQuat::ApplyValueAttrOp(KAMOAttrOp& op, uint32_t opCode) {
-  value_ = op.Apply(value_, opCode, KAMOAttrOp::ATTR_READ_WRITE);
-}
-
-void KAMOAnimCurveQuat::GetDelta(KAMOAttrOp& out, const KAMOAnimKeySpan& span0, const KAMOAnimKeySpan& span1) {
-  RKQuaternion delta = GetCurveValue(span1);
-  delta.Sub(GetCurveValue(span0));
-  out.SetValue(delta);
-}
-
-bool KAMOAnimCurveQuat::ReserveSamples(uint32_t count) {
-  samples_.Init(count);
-  for (RKQuaternion& sample : samples_) sample = Zero();
-  return samples_.Size() == count;
-}
-
 // getValueAtTime(time = 0) -> the rotation's Euler angles x, y, z in degrees
 int KAMOAnimCurveQuat::_getValueAtTime(lua_State* L) {
   KAMO_LUA_SETUP(KAMOAnimCurveQuat, "UN")

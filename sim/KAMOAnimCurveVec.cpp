@@ -29,30 +29,6 @@ KAMOAnimCurveVec::Vec KAMOAnimCurveVec::GetCurveValue(const KAMOAnimKeySpan& spa
   return value;
 }
 
-KAMOAnimCurveVec::Vec KAMOAnimCurveVec::GetValueRange() const {
-  uint32_t count = samples_.Size();
-  if (!HasSamples(count) || count < 2) return Zero();
-  Vec range = samples_[count - 1];
-  range.Sub(samples_[0]);
-  return range;
-}
-
-void KAMOAnimCurveVec::ApplyValueAttrOp(KAMOAttrOp& op, uint32_t opCode) {
-  value_ = op.Apply(value_, opCode, KAMOAttrOp::ATTR_READ_WRITE);
-}
-
-void KAMOAnimCurveVec::GetDelta(KAMOAttrOp& out, const KAMOAnimKeySpan& span0, const KAMOAnimKeySpan& span1) {
-  Vec delta = GetCurveValue(span1);
-  delta.Sub(GetCurveValue(span0));
-  out.SetValue(delta);
-}
-
-bool KAMOAnimCurveVec::ReserveSamples(uint32_t count) {
-  samples_.Init(count);
-  for (Vec& sample : samples_) sample = Zero();
-  return samples_.Size() == count;
-}
-
 // getValueAtTime(time = 0) -> x, y, z
 int KAMOAnimCurveVec::_getValueAtTime(lua_State* L) {
   KAMO_LUA_SETUP(KAMOAnimCurveVec, "UN")
