@@ -470,6 +470,17 @@ bool KAMODeserializer::HoldsOnlyData(KAMOLuaState& state, int first, int last, b
   return clean;
 }
 
+// HoldsOnlyData for the values from first to last; otherwise pushes why,
+// with where the running chunk is, for lua_error.
+bool KAMODeserializer::IsData(KAMOLuaState& state, int first, int last) {
+  std::string failure;
+  if (HoldsOnlyData(state, first, last, false, failure)) return true;
+  luaL_where(state, 1);
+  lua_pushstring(state, failure.c_str());
+  lua_concat(state, 2);
+  return false;
+}
+
 // The reader behind a sandbox closure, while its chunk runs; null after.
 KAMODeserializer* KAMODeserializer::SandboxReader(lua_State* L) {
   KAMOLuaState state(L);
@@ -546,10 +557,7 @@ int KAMODeserializer::_initObject(lua_State* L) {
   if (!object) return 0;
   lua_settop(L, 4);
   bool checkMembers = self->sandboxed_ && !self->createdObjects_.count(object);
-  std::string failure;
-  if (!self->HoldsOnlyData(state, checkMembers ? 3 : 4, 4, false, failure)) {
-    return luaL_error(L, "%s", failure.c_str());
-  }
+  if (!self->IsData(state, checkMembers ? 3 : 4, 4)) return lua_error(L);
   if (lua_istable(L, 3)) object->ReplaceMemberTable(state, 3);
   lua_settop(L, 4);
   object->DeserializeState(state, *self);

@@ -46,8 +46,7 @@ class KAMODeserializer : public KAMOSerializerBase {
   bool HasFileTrailer(const char* text, size_t length) const;
   class LoadBounds;
 
-  int RunChunk(KAMOLuaState& state, int self, const char* text, size_t length, const char* name,
-               std::string& failure);
+  int RunChunk(KAMOLuaState& state, int self, const char* text, size_t length, const char* name, std::string& failure);
   void PushEnvironment(KAMOLuaState& state, int self);
   void PushReaderProxy(KAMOLuaState& state, int self);
   bool PushClassProxy(KAMOLuaState& state, int self, const char* name);
@@ -55,6 +54,7 @@ class KAMODeserializer : public KAMOSerializerBase {
   void HideInterface(KAMOLuaState& state, int index);
   void RestoreInterfaces(KAMOLuaState& state);
   bool HoldsOnlyData(KAMOLuaState& state, int first, int last, bool created, std::string& failure);
+  bool IsData(KAMOLuaState& state, int first, int last);
 
   static KAMODeserializer* SandboxReader(lua_State* L);
   static int _resolveName(lua_State* L);
@@ -68,5 +68,5 @@ class KAMODeserializer : public KAMOSerializerBase {
 
   std::list<CreatedObject> created_;  // a list: references must not move
   std::unordered_set<const KAMOLuaObject*> createdObjects_;
-  bool sandboxed_ = false;            // a sandboxed chunk is running
+  bool sandboxed_ = false;  // a sandboxed chunk is running
 };

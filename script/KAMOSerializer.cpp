@@ -98,7 +98,7 @@ class KAMOSerializer::ChunkWriter {
   KAMOLuaState& state_;
   Pieces tableInits_;
   Pieces objectInits_;
-  Pieces declarations_;  // "0x... ] = ...": tables, then objects
+  Pieces declarations_;                  // "0x... ] = ...": tables, then objects
   size_t constants_ = 0;                 // of the piece being written
   std::vector<const void*> inlinePath_;  // state tables being written, against cycles
 };
@@ -192,17 +192,15 @@ void KAMOSerializer::ChunkWriter::WriteDeclarations() {
   for (const auto& table : serializer_.tables_) declarations_.Add(idText(table.first) + " ] = {}", 1);
   for (const auto& [id, entry] : serializer_.objects_) {
     if (entry.singleton) continue;
-    declarations_.Add(idText(id) + " ] = serializer:registerObjectID ( " + entry.className + ".new (), " + idText(id) +
-                          " )",
-                      2);
+    declarations_.Add(
+        idText(id) + " ] = serializer:registerObjectID ( " + entry.className + ".new (), " + idText(id) + " )", 2);
   }
 }
 
 std::string KAMOSerializer::ChunkWriter::ReturnedValue(size_t index) const {
   uint32_t id = serializer_.returned_[index];
   auto object = serializer_.objects_.find(id);
-  return object != serializer_.objects_.end() && object->second.singleton ? object->second.className
-                                                                          : objectsRef(id);
+  return object != serializer_.objects_.end() && object->second.singleton ? object->second.className : objectsRef(id);
 }
 
 bool KAMOSerializer::ChunkWriter::FitsOneFunction() const {
