@@ -24,13 +24,26 @@ constexpr size_t kMaxPartConstants = 50000;
 constexpr size_t kMaxValuesPerReturn = 100;
 constexpr size_t kMaxReturnedValues = 8000;
 
-std::string idText(uint32_t id) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", id);
-  return text;
+// Ids as eight hex digits, "0x%08X", written in place: large graphs write
+// hundreds of thousands of them.
+void appendId(std::string& out, uint32_t id) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  char text[10] = {'0', 'x'};
+  for (int i = 0; i < 8; ++i) text[2 + i] = kDigits[(id >> (28 - 4 * i)) & 0xF];
+  out.append(text, sizeof text);
 }
 
-std::string objectsRef(uint32_t id) { return "objects [ " + idText(id) + " ]"; }
+void appendObjectsRef(std::string& out, uint32_t id) {
+  out += "objects [ ";
+  appendId(out, id);
+  out += " ]";
+}
+
+std::string objectsRef(uint32_t id) {
+  std::string text;
+  appendObjectsRef(text, id);
+  return text;
+}
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -64,8 +77,8 @@ class KAMOSerializer::ChunkWriter {
     std::vector<Piece> list;
     size_t constants = 0;
 
-    void Add(const std::string& statement, size_t count, uint32_t table = 0) {
-      text += statement;
+    // Ends the statement appended to text since the last one.
+    void Close(size_t count, uint32_t table = 0) {
       list.push_back({text.size(), count, table});
       constants += count;
     }
@@ -148,18 +161,27 @@ void KAMOSerializer::ChunkWriter::WriteTableInit(uint32_t id) {
   int top = state_.StackTop();
   serializer_.tables_[id].PushTo(state_);
   int table = top + 1;
-  tableInits_.Add("\ttable = " + objectsRef(id) + "\n", 1);
+  std::string& out = tableInits_.text;
+  out += "\ttable = ";
+  appendObjectsRef(out, id);
+  out += "\n";
+  tableInits_.Close(1);
+  std::string key, value;
   lua_pushnil(state_);
   while (lua_next(state_, table)) {
-    std::string key, value;
     constants_ = 0;
     if (TableValueText(-2, key) && TableValueText(-1, value)) {
-      const char* separator = lua_type(state_, -2) == LUA_TNUMBER ? " ]\t= " : " ] = ";
-      tableInits_.Add("\ttable [ " + key + separator + value + "\n", constants_, id);
+      out += "\ttable [ ";
+      out += key;
+      out += lua_type(state_, -2) == LUA_TNUMBER ? " ]\t= " : " ] = ";
+      out += value;
+      out += "\n";
+      tableInits_.Close(constants_, id);
     }
     lua_pop(state_, 1);
   }
-  tableInits_.Add("\n", 0);
+  out += "\n";
+  tableInits_.Close(0);
   state_.SetStackTop(top);
 }
 
@@ -185,15 +207,24 @@ void KAMOSerializer::ChunkWriter::WriteObjectInit(uint32_t id) {
   text += "\t\t{" + entries + (entries.empty() ? "}\n" : "\t\t}\n");
   text += "\t)\n\n";
   state_.SetStackTop(top);
-  objectInits_.Add(text, constants + constants_ + 1);
+  objectInits_.text += text;
+  objectInits_.Close(constants + constants_ + 1);
 }
 
 void KAMOSerializer::ChunkWriter::WriteDeclarations() {
-  for (const auto& table : serializer_.tables_) declarations_.Add(idText(table.first) + " ] = {}", 1);
+  std::string& out = declarations_.text;
+  for (const auto& table : serializer_.tables_) {
+    appendId(out, table.first);
+    out += " ] = {}";
+    declarations_.Close(1);
+  }
   for (const auto& [id, entry] : serializer_.objects_) {
     if (entry.singleton) continue;
-    declarations_.Add(
-        idText(id) + " ] = serializer:registerObjectID ( " + entry.className + ".new (), " + idText(id) + " )", 2);
+    appendId(out, id);
+    out += " ] = serializer:registerObjectID ( " + entry.className + ".new (), ";
+    appendId(out, id);
+    out += " )";
+    declarations_.Close(2);
   }
 }
 
@@ -289,7 +320,9 @@ void KAMOSerializer::ChunkWriter::AppendParts(std::string& out, const Pieces& pi
       if (tables) out += "\t--Initializing Tables\n\tlocal table\n\n";
       constants = 0;
       if (piece.table) {
-        out += "\ttable = " + objectsRef(piece.table) + "\n";
+        out += "\ttable = ";
+        appendObjectsRef(out, piece.table);
+        out += "\n";
         constants = 1;
       }
     }
@@ -328,7 +361,12 @@ bool KAMOSerializer::ChunkWriter::ReferenceText(int index, std::string& out) {
   uint32_t id = serializer_.AffirmLuaValue(state_, index);
   if (id == 0) return false;
   auto object = serializer_.objects_.find(id);
-  out = object != serializer_.objects_.end() && object->second.singleton ? object->second.className : objectsRef(id);
+  out.clear();
+  if (object != serializer_.objects_.end() && object->second.singleton) {
+    out = object->second.className;
+  } else {
+    appendObjectsRef(out, id);
+  }
   ++constants_;
   return true;
 }
