@@ -19,10 +19,19 @@ function KVFEnvironment:setAspectRatio(b)
   self.aspectRatio = b
 end
 
+-- Creates a folder and the folders above it that are missing.
+local function affirmPath(path)
+  local sofar = ""
+  for part in string.gmatch(path, "[^/]+") do
+    sofar = sofar .. (sofar == "" and string.sub(path, 1, 1) == "/" and "/" or (sofar == "" and "" or "/")) .. part
+    if lfs.attributes(sofar, "mode") == nil then lfs.mkdir(sofar) end
+  end
+end
+
 function KVFEnvironment:initEngine(title)
   self.gameTitle = title
   self.savePath = (os.getenv("APPDATA") or ".") .. "/Mistvale"
-  if lfs.attributes(self.savePath, "mode") ~= "directory" then lfs.mkdir(self.savePath) end
+  affirmPath(self.savePath)
   KVFMessages:init()
   KVFDirector:init()
   self.updateCoroutine = KAMOCoroutine.new()
