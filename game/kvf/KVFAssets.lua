@@ -276,7 +276,7 @@ local function mergeScene(freshScene, savedActors)
     if ALWAYS_FRESH[actorID] then
       actors[actorID] = record
     elseif actorID == "FGD" then
-      record.save = saved
+      if type(saved) == "table" then record.save = saved end
       actors[actorID] = record
     elseif actorID == "HST" then
       if type(saved) == "table" then record.activeFields = saved end

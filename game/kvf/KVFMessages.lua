@@ -53,12 +53,16 @@ function KVFMessages:addListener(messageType, listener, callback, autoremove)
   return true
 end
 
+-- Arrays being walked by a delivery: a record removed from one is only
+-- cleared, so the walk neither skips nor repeats a listener.
+local walking = setmetatable({}, { __mode = "k" })
+
 function KVFMessages:removeListener(messageType, listener)
   local listeners = self.typeToLstMap[messageType]
   if not listeners then return end
   local index, record = findRecord(listeners, listener)
   if not index then return end
-  table.remove(listeners, index)
+  if not walking[listeners] then table.remove(listeners, index) end
   record.self = nil
   record.callback = nil
 end
@@ -76,6 +80,7 @@ function KVFMessages:deliver(message)
   if not listeners then return end
   local kept = {}
   local index = 1
+  walking[listeners] = (walking[listeners] or 0) + 1
   while listeners[index] do
     local record = listeners[index]
     if record.self ~= nil then
@@ -84,6 +89,7 @@ function KVFMessages:deliver(message)
     end
     index = index + 1
   end
+  walking[listeners] = walking[listeners] > 1 and walking[listeners] - 1 or nil
   for i = #listeners, 1, -1 do listeners[i] = nil end
   -- Unless a callback cleared the bus or the type meanwhile.
   if self.typeToLstMap and self.typeToLstMap[message.type] == listeners then

@@ -100,6 +100,24 @@ end)
 M:sendMessage("update_DIA", nil, {}, true)
 check_eq(take(), "late")
 
+-- A listener removed by an earlier one during a delivery does not hear it;
+-- the one after it still does.
+local order = {}
+local a, b, c = { name = "a" }, { name = "b" }, { name = "c" }
+local function note(self) order[#order + 1] = self.name end
+M:registerMessageType("show_items")
+M:addListener("show_items", a, function(self)
+  note(self)
+  M:removeListener("show_items", b)
+end, false)
+M:addListener("show_items", b, note, false)
+M:addListener("show_items", c, note, false)
+M:sendMessage("show_items", nil, {}, true)
+M:sendMessage("show_items", nil, {}, true)
+check_eq(table.concat(order, ","), "a,c,a,c")
+check(not M:hasListener("show_items", b))
+for _, l in ipairs({ a, c }) do M:removeListener("show_items", l) end
+
 -- Removed listeners hear nothing; removeAllListeners empties the queues.
 M:removeListener("open_COL", listener)
 check(not M:hasListener("open_COL", listener))
