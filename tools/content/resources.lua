@@ -116,9 +116,10 @@ local function clean(label)
   return (tostring(label):gsub("[%c]", " "))
 end
 
--- Builds the modules and the manifest text.
+-- Builds the modules and the manifest text from a content directory, or
+-- from content already loaded (tests change it first).
 function M.build(contentDir)
-  local content = M.load(contentDir)
+  local content = type(contentDir) == "table" and contentDir or M.load(contentDir)
   local interface = content.interface
   local zaz = { type = interface.type, locationID = interface.locationID, name = interface.name,
     scenes = deepCopy(interface.scenes) }
