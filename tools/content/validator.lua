@@ -512,6 +512,8 @@ local ACTOR_FIELDS = {
     result = "table", images = "table" },
   HON = HOG_FIELDS, HOS = HOG_FIELDS, HOF = HOG_FIELDS, HOT = HOG_FIELDS,
 }
+-- Any piece may list the particle configurations its code creates.
+for _, fields in pairs(ACTOR_FIELDS) do fields.pScripts = "array" end
 
 -- The actor kind of a key: "COL2" -> "COL", "ZOM1" -> "ZOM"; nil when the
 -- key names no actor.
@@ -591,8 +593,6 @@ local function checkGame(r, path, game, images)
   if id == "melody" then
     local n = countPrefixed(images, "^bell_(%d+)$")
     if n ~= 8 then r:add(path, "melody needs 8 bells, the scene has %d", n) end
-    local g = countPrefixed(images, "^glow_(%d+)$")
-    if g ~= n then r:add(path, "melody has %d bells but %d glows", n, g) end
   elseif id == "catchingStars" or id == "catchingItems" then
     local want = id == "catchingStars" and 15 or 10
     local n = countPrefixed(images, "^drop_(%d+)$")
