@@ -153,6 +153,51 @@ do
   end
 end
 
+-- Module files: one global whose __index is itself, nothing else.
+do
+  local serialize = require("serialize")
+  local dir = os.tmpname()
+  os.remove(dir)
+  assert(os.execute("mkdir -p '" .. dir .. "'") == 0)
+  local function write(name, text)
+    local f = assert(io.open(dir .. "/" .. name .. ".lua", "wb"))
+    f:write(text)
+    f:close()
+  end
+  for _, name in ipairs(validator.MODULES) do write(name, serialize.module(name, base[name])) end
+  local _, clean = validator.loadModules(dir)
+  if #clean > 0 then fail("written modules refused:\n  %s", table.concat(clean, "\n  ")) end
+  write("KVFMap_L03", serialize.module("KVFMap_L03", base.KVFMap_L03) .. "helper = 1\n")
+  write("KVFMap_L04", "KVFMap_L04 = {}\n")
+  local _, got = validator.loadModules(dir)
+  local want = "KVFMap_L03: also sets the global helper|KVFMap_L04.__index: must be the table itself"
+  if table.concat(got, "|") ~= want then fail("module shape: got\n  %s", table.concat(got, "\n  ")) end
+  os.execute("rm -rf '" .. dir .. "'")
+end
+
+-- Once the media exist, every file the resources map names must be there.
+do
+  local dir = os.tmpname()
+  os.remove(dir)
+  local folders = { images = "images/", sounds = "sounds/", music = "music/", anims = "animations/",
+    pScripts = "scripts/particles/", fonts = "fonts/" }
+  local paths = {}
+  for group, sub in pairs(folders) do
+    for _, file in pairs(base.KVFMap_Resources[group]) do paths[#paths + 1] = sub .. file end
+  end
+  table.sort(paths)
+  local made = {}
+  for _, p in ipairs(paths) do
+    local d = (dir .. "/" .. p):match("^(.*)/")
+    if not made[d] then assert(os.execute("mkdir -p '" .. d .. "'") == 0); made[d] = true end
+    if p ~= "music/MNU_BGD__track.ogg" then assert(io.open(dir .. "/" .. p, "wb")):close() end
+  end
+  local got = validator.check(base, { partial = true, messages = messages, assets = dir })
+  local want = 'KVFMap_Resources.music.MNU_BGD__track: file "assets/music/MNU_BGD__track.ogg" does not exist'
+  if #got ~= 1 or got[1] ~= want then fail("files on disk: got\n  %s", table.concat(got, "\n  ")) end
+  os.execute("rm -rf '" .. dir .. "'")
+end
+
 -- A complete game needs its pieces: the piece counts are checked outside
 -- partial mode only.
 do

@@ -408,6 +408,30 @@ local function checkInterface(r, zaz, res)
           elseif cs.type == "final" then
             checkFields(r, p, cs, { id = "string", type = "string" })
           end
+          -- What the page plays and shows: label, still, tracks, subtitles.
+          local music, texts = ids(csc.music), (res.texts or {}).EN or {}
+          local needs = { images = { "text_" .. tostring(cs.id) }, music = {}, texts = {} }
+          if cs.type ~= "info" then needs.images[2] = "trailer_" .. tostring(cs.id) end
+          if cs.type == "cards" then
+            needs.music[1] = cs.id .. "_ambient"
+            for ph = 1, 3 do
+              needs.music[#needs.music + 1] = cs.id .. "_voc_" .. ph
+              needs.texts[#needs.texts + 1] = "DIA_CSC__" .. cs.id .. "_" .. ph
+            end
+          elseif cs.type == "character" then
+            needs.music[1], needs.texts[1] = cs.id, "DIA_CSC__" .. cs.id
+          elseif cs.type == "final" then
+            needs.music[1], needs.texts[1] = "final_ambient", "DIA_CSC__final"
+          end
+          for _, id in ipairs(needs.images) do
+            if not have[id] then r:add(p, "has no picture %s", q(id)) end
+          end
+          for _, id in ipairs(needs.music) do
+            if not music[id] then r:add(p, "has no track %s", q(id)) end
+          end
+          for _, id in ipairs(needs.texts) do
+            if not texts[id] then r:add(p, "has no subtitle %s", q(id)) end
+          end
         end
       end
       checkCount(r, lp2, csc.cutscenes, 20, "cut-scenes")
