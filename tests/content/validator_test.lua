@@ -55,6 +55,12 @@ local cases = {
   { "petrification scene with one track",
     function(m) local mu = S01(m).BGD.music; table.remove(mu, find(mu, "trackB")) end,
     "KVFMap_L01.scenes.S01.actors.BGD.music: a scene that turns to stone needs 2 tracks and 2 ambients, it has 1 and 2" },
+  { "background without an ambient",
+    function(m)
+      local mu = S01(m).BGD.music
+      table.remove(mu, find(mu, "ambientA")); table.remove(mu, find(mu, "ambientB"))
+    end,
+    "KVFMap_L01.scenes.S01.actors.BGD.music: a background needs a track and an ambient, it has 2 and 0" },
   { "malformed hotspot field",
     function(m)
       local hst = S01(m).HST

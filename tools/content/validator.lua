@@ -773,14 +773,19 @@ local function checkLocation(r, map, ctx)
         end
       end
       -- A petrified background plays its second track and ambient.
+      -- Every background plays its first track and ambient, a petrified
+      -- one its second: a missing one is indexed as nil.
       local bgd = scene.actors and scene.actors.BGD
-      if ctx.petrified[full] and type(bgd) == "table" then
-        local tracks, ambients = 0, 0
-        for _, m in ipairs(type(bgd.music) == "table" and bgd.music or {}) do
-          local mid = type(m) == "table" and tostring(m.id) or ""
-          if mid:find("track", 1, true) then tracks = tracks + 1 end
-          if mid:find("ambient", 1, true) then ambients = ambients + 1 end
-        end
+      local tracks, ambients = 0, 0
+      for _, m in ipairs(type(bgd) == "table" and type(bgd.music) == "table" and bgd.music or {}) do
+        local mid = type(m) == "table" and tostring(m.id) or ""
+        if mid:find("track", 1, true) then tracks = tracks + 1 end
+        if mid:find("ambient", 1, true) then ambients = ambients + 1 end
+      end
+      if type(bgd) == "table" and (tracks < 1 or ambients < 1) then
+        r:add(key(key(AP, "BGD"), "music"), "a background needs a track and an ambient, it has %d and %d",
+          tracks, ambients)
+      elseif ctx.petrified[full] and type(bgd) == "table" then
         if tracks < 2 or ambients < 2 then
           r:add(key(key(AP, "BGD"), "music"), "a scene that turns to stone needs 2 tracks and 2 ambients, it has %d and %d",
             tracks, ambients)
