@@ -16,10 +16,18 @@ local function deepCopy(v, strip)
 end
 M.deepCopy = deepCopy
 
+-- Keys in a fixed order whatever their types: numbers, then strings, then
+-- the rest by their printed form.
+local RANK = { number = 1, string = 2 }
 local function sortedKeys(t)
   local keys = {}
   for k in pairs(t) do keys[#keys + 1] = k end
-  table.sort(keys)
+  table.sort(keys, function(a, b)
+    local ra, rb = RANK[type(a)] or 3, RANK[type(b)] or 3
+    if ra ~= rb then return ra < rb end
+    if ra == 3 then return tostring(a) < tostring(b) end
+    return a < b
+  end)
   return keys
 end
 M.sortedKeys = sortedKeys
@@ -82,8 +90,9 @@ end
 function M.walk(map, fn)
   for _, sceneID in ipairs(sortedKeys(map.scenes or {})) do
     local scene = map.scenes[sceneID]
-    for _, actorID in ipairs(sortedKeys(scene.actors or {})) do
-      local actor = scene.actors[actorID]
+    local actors = type(scene) == "table" and type(scene.actors) == "table" and scene.actors or {}
+    for _, actorID in ipairs(sortedKeys(actors)) do
+      local actor = type(actors[actorID]) == "table" and actors[actorID] or {}
       local prefix = M.prefix(map.type, map.locationID, sceneID, actorID)
       local folder = folderOf(map.type, map.locationID, sceneID, actorID)
       for _, group in ipairs({ "images", "sounds", "music", "anims" }) do

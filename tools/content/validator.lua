@@ -915,23 +915,29 @@ function M.check(maps, opts)
     r:add("KVFMap_Resources", "is missing")
     return r.list
   end
-  checkResources(r, res, opts.messages)
+  -- A record of an unexpected shape deep down must not stop the run: the
+  -- section it is in reports it and the others still run.
+  local function guarded(path, fn, ...)
+    local ok, err = pcall(fn, ...)
+    if not ok then r:add(path, "cannot be checked further: %s", tostring(err)) end
+  end
+  guarded("KVFMap_Resources", checkResources, r, res, opts.messages)
   local ctx = { res = { images = res.images or {}, messages = res.messages or {} }, texts = (res.texts or {}).EN or {},
     petrified = {}, kindName = { COL = "a collector", HOG = "a hidden-object game", MNG = "a mini-game",
       ZOM = "a close-up", CAT = "a catcher", CKG = "the cooking board", CSC = "a cut-scene's route" } }
   for _, s in ipairs(M.PETRIFIED) do ctx.petrified[s] = true end
   if type(maps.KVFMap_ZAZ) ~= "table" then r:add("KVFMap_ZAZ", "is missing")
-  else checkInterface(r, maps.KVFMap_ZAZ, res) end
+  else guarded("KVFMap_ZAZ", checkInterface, r, maps.KVFMap_ZAZ, res) end
   for _, loc in ipairs(LOCATIONS) do
     local map = maps["KVFMap_" .. loc]
     ctx.locationID = loc
     if type(map) ~= "table" then r:add("KVFMap_" .. loc, "is missing")
-    else checkLocation(r, map, ctx) end
+    else guarded("KVFMap_" .. loc, checkLocation, r, map, ctx) end
   end
-  checkReferences(r, maps, res)
-  if opts.assets then checkFiles(r, res, opts.assets) end
-  if opts.contract then checkContract(r, maps, res, opts.contract, opts) end
-  if not opts.partial then checkPieceCounts(r, maps) end
+  guarded("references", checkReferences, r, maps, res)
+  if opts.assets then guarded("files", checkFiles, r, res, opts.assets) end
+  if opts.contract then guarded("contract", checkContract, r, maps, res, opts.contract, opts) end
+  if not opts.partial then guarded("locations", checkPieceCounts, r, maps) end
   return r.list
 end
 
