@@ -2,6 +2,7 @@
 -- location's inventory, and names that look like code.
 local game = dofile("support/game.lua")
 local A = KVFAssets
+game.useFixtureMaps()
 local log = game.captureSaveLog()
 local folder = game.newFolder()
 KVFEnvironment.savePath = folder

@@ -3,6 +3,7 @@
 -- builds has the shape the game reads.
 local game = dofile("support/game.lua")
 local A = KVFAssets
+game.useFixtureMaps()
 game.captureSaveLog()
 local folder = game.newFolder()
 KVFEnvironment.savePath = folder

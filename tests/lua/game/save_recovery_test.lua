@@ -4,6 +4,7 @@
 -- lack skipped or replaced.
 local game = dofile("support/game.lua")
 local A = KVFAssets
+game.useFixtureMaps()
 local log = game.captureSaveLog()
 local folder = game.newFolder()
 KVFEnvironment.savePath = folder

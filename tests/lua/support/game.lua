@@ -53,4 +53,40 @@ function game.captureSaveLog()
   return lines
 end
 
+-- A location map with two scenes holding one piece of each kind a profile
+-- keeps, so profile tests do not depend on the game's content.
+function game.fixtureLocation(locationID, sceneIDs)
+  local map = { type = "LOC", locationID = locationID, name = "Fixture " .. locationID, scenes = {} }
+  for i, sceneID in ipairs(sceneIDs) do
+    local other = sceneIDs[3 - i]
+    local actors = {
+      BGD = { images = { { id = "bg" } }, music = {} },
+      FGD = { images = {} },
+      HST = { images = {}, activeFields = { ["goto_scene_R__" .. other] = true, open_COL__1 = true } },
+      PFX = { scripts = {} },
+      COL1 = { id = "COL1", noSlots = 3, itemsVisible = {}, active = true, foundIDs = {}, invItems = {}, images = {} },
+    }
+    if i == 1 then
+      actors.COL2 = { id = "COL2", noSlots = 2, itemsVisible = {}, active = true, foundIDs = {}, invItems = {}, images = {} }
+      actors.CAT1 = { id = "CAT1", visible = true, active = false, images = {} }
+      actors.ZOM1 = { id = "tap", active = true, images = {} }
+      actors.MNG = { images = {}, sounds = {}, games = { { id = "steps", lock = "key" }, { id = "pairs" } } }
+    else
+      actors.HOS = { resultItem = "ring", images = {} }
+    end
+    map.scenes[sceneID] = { id = sceneID, name = "Scene " .. sceneID, actors = actors }
+  end
+  map.__index = map
+  return map
+end
+
+-- Every location map replaced by a fixture: L07 has S06 and S05, the others
+-- S01 and S02.
+function game.useFixtureMaps()
+  for _, locationID in ipairs(KVFAssets.locationIDs) do
+    local scenes = locationID == "L07" and { "S06", "S05" } or { "S01", "S02" }
+    KVFAssets.maps[locationID] = game.fixtureLocation(locationID, scenes)
+  end
+end
+
 return game
