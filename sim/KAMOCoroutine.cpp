@@ -74,14 +74,12 @@ int KAMOCoroutine::Resume(float step) {
   return status;
 }
 
+// Reported from the state that resumed the thread: a thread that overflowed
+// its stack has no room left for a handler.
 void KAMOCoroutine::ReportError(lua_State* thread) {
-  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  if (!runtime) return;
-  KAMOLuaState state(thread);
-  runtime->PushTracebackHandler(state);
-  lua_pushvalue(thread, -2);
-  lua_call(thread, 1, 0);
-  lua_pop(thread, 1);
+  kamo_script_call([thread](KAMOLuaState& state) {
+    if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get()) runtime->ReportThreadError(state, thread);
+  });
 }
 
 void KAMOCoroutine::ClearThread() {
