@@ -118,7 +118,8 @@ void host_init() {
   baso_create_context();
   baso_set_func_exit(scriptExit);
   host_init_modules();
-  host_run_protected(host_run_boot_script);
+  // An uncaught error here ends the process, as one in the game's modules does.
+  if (!host_run_protected(host_run_boot_script)) host_exit(EXIT_FAILURE);
 
   baso_set_input_configuration_name("SDL");
   baso_reserve_input_devices(1);
@@ -136,8 +137,7 @@ void host_init() {
 
 int host_main(int, char**) {
   host_init();
-  host_run_protected(host_run_game_scripts);
-  if (gWindow) host_main_loop();
+  if (host_run_protected(host_run_game_scripts) && gWindow) host_main_loop();
   host_shutdown();
   return host_exit_status();
 }

@@ -46,13 +46,15 @@ static const char* errorText(lua_State* L, int index) {
   return type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tostring(L, index) : nullptr;
 }
 
-void KAMOLuaRuntime::CallTracebackFunction(KAMOLuaState& state, int messageIndex) {
+void KAMOLuaRuntime::CallTracebackFunction(KAMOLuaState& state, int messageIndex, int threadIndex) {
   if (!HasTracebackFunction()) return;
   lua_State* L = state.Get();
   messageIndex = state.ToAbsoluteIndex(messageIndex);
-  if (!lua_checkstack(L, 3) || !tracebackFunction_.PushTo(state)) return;
+  if (threadIndex != 0) threadIndex = state.ToAbsoluteIndex(threadIndex);
+  if (!lua_checkstack(L, 4) || !tracebackFunction_.PushTo(state)) return;
   lua_pushvalue(L, messageIndex);
-  if (lua_pcall(L, 1, 0, 0) != 0) {
+  if (threadIndex != 0) lua_pushvalue(L, threadIndex);
+  if (lua_pcall(L, threadIndex != 0 ? 2 : 1, 0, 0) != 0) {
     lua_pop(L, 1);
     rk_fprintf(rk_stdout, "error in user supplied traceback func\n");
     rk_fprintf(rk_stdout, "falling back on default error handler:\n");
@@ -68,13 +70,14 @@ int KAMOLuaRuntime::_traceback(lua_State* L) {
   return 0;
 }
 
-void KAMOLuaRuntime::ReportThreadError(KAMOLuaState& state, lua_State* thread) {
+void KAMOLuaRuntime::ReportThreadError(KAMOLuaState& state, lua_State* thread, int threadIndex) {
   // Taken as text first: converting a number in place needs no stack room.
   const char* text = errorText(thread, -1);
   std::string message = text ? text : "";
   if (lua_checkstack(state, 1)) {
+    if (threadIndex != 0) threadIndex = state.ToAbsoluteIndex(threadIndex);
     lua_xmove(thread, state, 1);
-    CallTracebackFunction(state, -1);
+    CallTracebackFunction(state, -1, threadIndex);
     lua_pop(state, 1);
   } else {
     lua_pop(thread, 1);

@@ -75,10 +75,15 @@ int KAMOCoroutine::Resume(float step) {
 }
 
 // Reported from the state that resumed the thread: a thread that overflowed
-// its stack has no room left for a handler.
+// its stack has no room left for a handler, and even asking it for room
+// raises a new error. The traceback function gets the thread too, for its
+// own traceback of it.
 void KAMOCoroutine::ReportError(lua_State* thread) {
-  kamo_script_call([thread](KAMOLuaState& state) {
-    if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get()) runtime->ReportThreadError(state, thread);
+  kamo_script_call([this, thread](KAMOLuaState& state) {
+    KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
+    if (!runtime) return;
+    bool pushed = thread_ == thread && lua_checkstack(state, 3) && threadRef_.PushTo(state);
+    runtime->ReportThreadError(state, thread, pushed ? -1 : 0);
   });
 }
 

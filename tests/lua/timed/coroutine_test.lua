@@ -117,8 +117,10 @@ check_eq(#reported, 1, "never resumed again")
 
 -- Runaway recursion fills the thread's stack: it ends with "stack overflow"
 -- reported like any error, and neither the update nor the other coroutines
--- notice. A traceback function that fails itself is passed over.
+-- notice. The traceback function also gets the ended thread, for a traceback
+-- of its own; one that fails itself is passed over.
 reported = {}
+local threadTrace
 stops = {}
 local ticks = 0
 local ticker = KAMOCoroutine.new()
@@ -136,7 +138,10 @@ runaway:run(function()
   f()
 end)
 for _, traceback in ipairs({
-  function(message) reported[#reported + 1] = message end,
+  function(message, thread)
+    reported[#reported + 1] = message
+    threadTrace = debug.traceback(thread)
+  end,
   function(message)
     reported[#reported + 1] = message
     error("the traceback function fails too")
@@ -153,6 +158,7 @@ for _, traceback in ipairs({
   check(not runaway:isActive())
   check_eq(#reported, 1)
   check(string.find(reported[1], "stack overflow", 1, true), reported[1])
+  check(string.find(threadTrace, "in function 'f'", 1, true), threadTrace)
   reported, stops = {}, {}
   runaway:run(function()
     coroutine.yield()
