@@ -40,11 +40,13 @@ int KAMOLuaRuntime::OnPanic(lua_State* L) {
   return 0;
 }
 
+namespace {
 // The error value at index as text, or null for a value that is no text.
-static const char* errorText(lua_State* L, int index) {
+const char* errorText(lua_State* L, int index) {
   int type = lua_type(L, index);
   return type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tostring(L, index) : nullptr;
 }
+}  // namespace
 
 void KAMOLuaRuntime::CallTracebackFunction(KAMOLuaState& state, int messageIndex, int threadIndex) {
   if (!HasTracebackFunction()) return;
