@@ -47,6 +47,8 @@ return {
   -- Mini-games that switch hotspots on when first opened, by scene and game
   -- ("*" for any scene), and what a finished game shows besides its result.
   games = {
+    ["L01_S02:puzzleGlue"] = { onOpen = { "open_COL__1" } },
+    ["L02_S01:steps"] = { onOpen = { "open_COL__1", "open_COL__2" } },
     ["L05_S01:melody"] = { onOpen = { "open_COL__1" } },
     ["L06_S01:melody"] = { onOpen = { "open_COL__1", "open_COL__2", "open_COL__3" } },
     ["*:catchingDragons"] = { onOpen = { "open_COL__1" } },

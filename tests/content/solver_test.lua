@@ -82,8 +82,31 @@ for _, c in ipairs(cases) do
   for _, f in ipairs(faults) do if f == c[3] then named = true end end
   if ok or not named then fail("%s: expected\n  %s\ngot\n  %s", c[1], c[3], table.concat(faults, "\n  ")) end
   if plan.ends then fail("%s: the end counts as reached", c[1]) end
-  if faults[#faults] ~= "L02: the end of the location (show_map_LDR) is never reached" then
+  if faults[#faults] ~= "L02: the end of the location (show_map_LDR or resurrect) is never reached" then
     fail("%s: the unreachable end is not reported", c[1])
+  end
+end
+
+-- A locked game whose first opening shows the collector that yields its
+-- key is winnable; the last close-up of the game ends with "resurrect".
+do
+  local m = { type = "LOC", locationID = "L07", name = "Home", scenes = {
+    S06 = { id = "S06", name = "Wastes", actors = {
+      HST = { activeFields = { open_MNG__puzzleGlue = true, open_COL__1 = false, open_ZOM__3 = false } },
+      MNG = { games = { { id = "puzzleGlue", lock = { key = "CPN_INV__mirror shard" },
+        result = { messages = { on("open_ZOM__3") } } } } },
+      COL1 = { id = "COL1", itemsVisible = true, result = { messages = { put("mirror shard") } } },
+      ZOM3 = { id = "elixir", result = { messages = { { action = "resurrect" } } } },
+    } } } }
+  local start = { "CPN_INV__resurrection elixir" }
+  local rules = { zooms = facts.zooms, games = { ["L07_S06:puzzleGlue"] = { onOpen = { "open_COL__1" } } } }
+  local ok, plan, faults = solver.solve(m, rules, start)
+  if not ok or not plan.ends then fail("locked game and resurrection refused:\n  %s", table.concat(faults, "\n  ")) end
+  -- Eight items in hand at once cannot all be reached in the strip.
+  for i = 1, 7 do start[#start + 1] = "CPN_INV__spare " .. i end
+  ok, _, faults = solver.solve(m, rules, start)
+  if ok or not tostring(faults[1]):find("the inventory holds 9 items", 1, true) then
+    fail("a full inventory is not refused:\n  %s", table.concat(faults, "\n  "))
   end
 end
 

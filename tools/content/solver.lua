@@ -6,6 +6,11 @@
 -- is reached, and yields the order of play as a plan.
 local M = {}
 
+-- The inventory strip shows seven items; an eighth is clipped and cannot be
+-- clicked until one before it is used up, so a player holding eight items
+-- none of which fits may be stuck.
+M.INVENTORY_SLOTS = 7
+
 local function sortedKeys(t)
   local keys = {}
   for k in pairs(t or {}) do keys[#keys + 1] = k end
@@ -99,7 +104,7 @@ function M.solve(map, facts, startItems)
       elseif (a == "activate_CAT" or a == "show_CAT") and cats[sid] then cats[sid][m.id] = true
       elseif a == "activate_scene_CAT" and cats[sceneOf(m.sceneID)] then cats[sceneOf(m.sceneID)][m.id] = true
       elseif a == "show_items" and m.id then items[sid .. ":" .. tostring(m.id):match("(%d)$")] = true
-      elseif a == "show_map_LDR" then ended = true end
+      elseif a == "show_map_LDR" or a == "resurrect" then ended = true end
       apply(sid, m.route)
       apply(sid, m.cscRoute)
     end
@@ -138,14 +143,23 @@ function M.solve(map, facts, startItems)
         local item = p.rec.invItems[slot]
         if (inventory[item] or 0) < 1 then return "the key " .. item end
       end
-    elseif p.kind == "MNG" and p.rec.lock and p.rec.lock.key then
-      if (inventory[p.rec.lock.key] or 0) < 1 then return "the key " .. p.rec.lock.key end
     end
     return nil
   end
+  -- A locked mini-game opens (and does what its first opening does) before
+  -- its key is at hand; it is played once the key opens the lock.
+  local function lockWait(p)
+    local k = p.kind == "MNG" and p.rec.lock and p.rec.lock.key
+    if k and (inventory[k] or 0) < 1 then return "the key " .. k end
+    return nil
+  end
 
+  local peak, peakAt = 0, nil
   local function record(p, what, uses)
     steps[#steps + 1] = { scene = loc .. "_" .. p.scene, piece = p.key, id = p.rec.id, does = what, uses = uses }
+    local held = 0
+    for _, n in pairs(inventory) do held = held + n end
+    if held > peak then peak, peakAt = held, loc .. "_" .. p.scene .. " " .. p.key end
   end
 
   local function finish(p)
@@ -209,12 +223,15 @@ function M.solve(map, facts, startItems)
             st.opened = true
             local g = facts.games[loc .. "_" .. p.scene .. ":" .. p.rec.id] or facts.games["*:" .. p.rec.id] or {}
             for _, f in ipairs(g.onOpen or {}) do fields[p.scene][f] = true end
+            moved = true
           end
-          local uses = p.kind == "MNG" and p.rec.lock and p.rec.lock.key or nil
-          if uses then inventory[uses] = inventory[uses] - 1 end
-          finish(p)
-          record(p, "done", uses)
-          moved = true
+          if not lockWait(p) then
+            local uses = p.kind == "MNG" and p.rec.lock and p.rec.lock.key or nil
+            if uses then inventory[uses] = inventory[uses] - 1 end
+            finish(p)
+            record(p, "done", uses)
+            moved = true
+          end
         end
       end
     end
@@ -228,7 +245,7 @@ function M.solve(map, facts, startItems)
     local st = state[p]
     if not st.done then
       local name = loc .. "_" .. p.scene .. " " .. p.key .. (p.rec.id and (" (" .. tostring(p.rec.id) .. ")") or "")
-      local wait = waitsFor(p, seen)
+      local wait = waitsFor(p, seen) or lockWait(p)
       if not wait and p.kind == "ZOM" then
         local z = facts.zooms[p.rec.id] or { steps = {} }
         wait = "the key " .. tostring(z.steps[st.step] and z.steps[st.step].key)
@@ -242,8 +259,17 @@ function M.solve(map, facts, startItems)
       end
     end
   end
-  if not ended then faults[#faults + 1] = loc .. ": the end of the location (show_map_LDR) is never reached" end
-  return #faults == 0, { location = loc, start = loc .. "_" .. start, steps = steps, ends = ended }, faults
+  if not ended then
+    faults[#faults + 1] = loc .. ": the end of the location (show_map_LDR or resurrect) is never reached"
+  end
+  if peak > M.INVENTORY_SLOTS then
+    faults[#faults + 1] = string.format("%s: the inventory holds %d items after %s; only %d can be reached",
+      loc, peak, peakAt, M.INVENTORY_SLOTS)
+  end
+  local left = {}
+  for _, k in ipairs(sortedKeys(inventory)) do if inventory[k] > 0 then left[#left + 1] = k end end
+  return #faults == 0, { location = loc, start = loc .. "_" .. start, steps = steps, ends = ended,
+    inventoryPeak = peak, inventoryLeft = left }, faults
 end
 
 return M
