@@ -221,8 +221,10 @@ function M.solve(map, facts, startItems)
         else
           if p.kind == "MNG" and not st.opened then
             st.opened = true
-            local g = facts.games[loc .. "_" .. p.scene .. ":" .. p.rec.id] or facts.games["*:" .. p.rec.id] or {}
-            for _, f in ipairs(g.onOpen or {}) do fields[p.scene][f] = true end
+            -- What the game does in every scene and what it does in this one.
+            for _, g in ipairs({ facts.games["*:" .. p.rec.id] or {}, facts.games[loc .. "_" .. p.scene .. ":" .. p.rec.id] or {} }) do
+              for _, f in ipairs(g.onOpen or {}) do fields[p.scene][f] = true end
+            end
             moved = true
           end
           if not lockWait(p) then
