@@ -684,6 +684,59 @@ local function checkCooking(r, path, ckg, res)
   if not known then r:add(key(path, "recipeID"), "%s is not a recipe", q(ckg.recipeID)) end
 end
 
+-- Every foreground item and particle script a piece shows or hides, by a
+-- result action or by its own code, must be one of its scene's.
+local FGD_ACTIONS = set("FGD_show_item FGD_hide_item FGD_show_anim FGD_hide_anim")
+local PFX_ACTIONS = set("PFX_show PFX_hide")
+local function checkSceneEffects(r, path, scene, full, facts)
+  local actors = scene.actors or {}
+  local fgd = ids(type(actors.FGD) == "table" and actors.FGD.images)
+  local pfx = ids(type(actors.PFX) == "table" and actors.PFX.scripts)
+  local function need(p, kind, id)
+    if kind == "fgd" and not fgd[id] then r:add(p, "foreground item %s is not in scene %s", q(id), full) end
+    if kind == "pfx" and not pfx[id] then r:add(p, "particle script %s is not in scene %s", q(id), full) end
+  end
+  local function walk(p, messages)
+    if type(messages) ~= "table" then return end
+    for i, m in ipairs(messages) do
+      if type(m) == "table" then
+        local mp = key(p, i)
+        if FGD_ACTIONS[m.action] and type(m.id) == "string" then need(key(mp, "id"), "fgd", m.id) end
+        if PFX_ACTIONS[m.action] and type(m.id) == "string" then need(key(mp, "id"), "pfx", m.id) end
+        walk(key(mp, "route"), m.route)
+        walk(key(mp, "cscRoute"), m.cscRoute)
+      end
+    end
+  end
+  local function byCode(p, f)
+    for _, id in ipairs(f and f.fgd or {}) do need(p, "fgd", id) end
+    for _, id in ipairs(f and f.pfx or {}) do need(p, "pfx", id) end
+  end
+  local AP = key(path, "actors")
+  for _, a in ipairs(sortedKeys(actors)) do
+    local rec, kind, p = actors[a], M.actorKind(a), key(AP, a)
+    if type(rec) == "table" then
+      if kind == "HON" or kind == "HOS" or kind == "HOF" or kind == "HOT" then walk(key(p, "resultMsg"), rec.resultMsg)
+      elseif kind == "MNG" then
+        for i, g in ipairs(type(rec.games) == "table" and rec.games or {}) do
+          if type(g) == "table" then
+            local gp = key(key(p, "games"), i)
+            walk(key(key(gp, "result"), "messages"), type(g.result) == "table" and g.result.messages)
+            for j, id in ipairs(type(g.lock) == "table" and type(g.lock.fgdHide) == "table" and g.lock.fgdHide or {}) do
+              need(key(key(key(gp, "lock"), "fgdHide"), j), "fgd", id)
+            end
+            byCode(key(gp, "id"), facts.games and facts.games[full .. ":" .. tostring(g.id)])
+          end
+        end
+      elseif type(rec.result) == "table" then
+        walk(key(key(p, "result"), "messages"), rec.result.messages)
+        if kind == "ZOM" then byCode(key(p, "id"), facts.zooms and facts.zooms[rec.id]) end
+      end
+    end
+  end
+  byCode(path, facts.scenes and facts.scenes[full])
+end
+
 local function checkLocation(r, map, ctx)
   local P = "KVFMap_" .. tostring(ctx.locationID)
   if not checkFields(r, P, map, { type = "string", locationID = "string", name = "string", scenes = "table",
@@ -772,6 +825,7 @@ local function checkLocation(r, map, ctx)
           end
         end
       end
+      if ctx.facts then checkSceneEffects(r, sp, scene, full, ctx.facts) end
       -- A petrified background plays its second track and ambient.
       -- Every background plays its first track and ambient, a petrified
       -- one its second: a missing one is indexed as nil.
@@ -906,7 +960,9 @@ end
 
 -- maps: module name -> table. opts: partial (skip the piece counts and the
 -- contract's ids of scenes without pieces), assets (folder to find files
--- in), contract (the contract table), messages (the registered types).
+-- in), contract (the contract table), messages (the registered types),
+-- facts (the code facts: foreground items and particle scripts the code
+-- names by itself).
 function M.check(maps, opts)
   opts = opts or {}
   local r = newReport()
@@ -926,6 +982,7 @@ function M.check(maps, opts)
     petrified = {}, kindName = { COL = "a collector", HOG = "a hidden-object game", MNG = "a mini-game",
       ZOM = "a close-up", CAT = "a catcher", CKG = "the cooking board", CSC = "a cut-scene's route" } }
   for _, s in ipairs(M.PETRIFIED) do ctx.petrified[s] = true end
+  ctx.facts = opts.facts
   if type(maps.KVFMap_ZAZ) ~= "table" then r:add("KVFMap_ZAZ", "is missing")
   else guarded("KVFMap_ZAZ", checkInterface, r, maps.KVFMap_ZAZ, res) end
   for _, loc in ipairs(LOCATIONS) do
