@@ -70,6 +70,9 @@ local cases = {
       m.scenes.S01.actors.CAT1.result.messages = {}
     end,
     "L02_S01 ZOM1 (hold_opening) is blocked: its hotspot open_ZOM__1 is never switched on" },
+  { "close-up without result actions",
+    function(m) m.scenes.S01.actors.ZOM1.result.messages = {} end,
+    "L02_S01 ZOM1 (hold_opening) never completes: its result has no actions" },
   { "unreachable scene",
     function(m) m.scenes.S01.actors.HST.activeFields.goto_scene_D__S02 = nil end,
     "L02_S02 COL1 (COL1) is blocked: its scene S02 cannot be reached" },

@@ -210,13 +210,18 @@ function M.solve(map, facts, startItems)
             st.step = st.step + 1
             moved = true
           end
-          -- A view-only close-up never completes and blocks nothing.
-          if st.step > #z.steps and not z.viewOnly and #resultOf(p) > 0 then
+          -- A view-only close-up never completes and blocks nothing; any
+          -- other close-up without result actions could never complete.
+          if z.viewOnly then
+            st.done, st.viewOnly = true, true
+          elseif st.step > #z.steps and #resultOf(p) > 0 then
             finish(p)
             record(p, "done")
             moved = true
-          elseif z.viewOnly or #resultOf(p) == 0 then
-            st.done, st.viewOnly = true, true
+          elseif st.step > #z.steps and not st.empty then
+            st.empty = true
+            faults[#faults + 1] = loc .. "_" .. p.scene .. " " .. p.key .. " (" .. tostring(p.rec.id)
+              .. ") never completes: its result has no actions"
           end
         else
           if p.kind == "MNG" and not st.opened then
@@ -245,7 +250,7 @@ function M.solve(map, facts, startItems)
   local seen = reachable()
   for _, p in ipairs(list) do
     local st = state[p]
-    if not st.done then
+    if not st.done and not st.empty then
       local name = loc .. "_" .. p.scene .. " " .. p.key .. (p.rec.id and (" (" .. tostring(p.rec.id) .. ")") or "")
       local wait = waitsFor(p, seen) or lockWait(p)
       if not wait and p.kind == "ZOM" then
