@@ -99,6 +99,14 @@ local cases = {
   { "text outside printable ASCII",
     function(m) m.KVFMap_Resources.texts.EN["TUT_TUT__Menu"] = "Caf\195\169" end,
     "KVFMap_Resources.texts.EN.TUT_TUT__Menu: holds a character outside printable ASCII (byte 195 at 4)" },
+  { "ingredient the recipe lacks",
+    function(m) table.insert(S01(m).ZOM1.result.messages, { action = "update_REC", id = "NightBloom", items = { "unicorn horn" } }) end,
+    'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[3].items[1]: "unicorn horn" is not an ingredient of NightBloom' },
+  { "cut-scene the diary lacks, in a pop-up",
+    function(m)
+      table.insert(S01(m).ZOM1.result.messages, { action = "show_PopUp_with_result", cutscene = true, csID = "epilogue" })
+    end,
+    'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[3]: "epilogue" is not a cut-scene' },
   { "result handing out an item without a picture",
     function(m) S01(m).ZOM1.result.messages[1].id = "CPN_INV__unicorn" end,
     'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[1].id: inventory item "CPN_INV__unicorn" has no picture' },

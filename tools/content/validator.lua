@@ -579,6 +579,40 @@ local function fieldTarget(scene, map, id)
   return actors[t:sub(6)] ~= nil, "hidden-object game " .. t:sub(6)
 end
 
+-- Recipe and cut-scene ids a message names: the diary raises on an unknown
+-- recipe, ingredient or cut-scene. Pop-up routes are followed too.
+local RECIPE_ACTIONS = set("update_REC found_REC recipe_cooked recipe_renew")
+local function checkStoryIds(r, p, m, ctx)
+  if RECIPE_ACTIONS[m.action] then
+    local known = false
+    for _, rid in ipairs(RECIPES) do if rid == m.id then known = true end end
+    if not known then r:add(key(p, "id"), "%s is not a recipe", q(m.id))
+    else
+      for j, item in ipairs(type(m.items) == "table" and m.items or {}) do
+        if not ctx.res.images["DIA_REC__" .. m.id .. "_" .. tostring(item)] then
+          r:add(key(key(p, "items"), j), "%s is not an ingredient of %s", q(item), m.id)
+        end
+      end
+    end
+  end
+  if ctx.cutscenes then
+    local cs = (m.action == "show_CSC" or m.action == "update_DIA") and m.id or (m.cutscene and m.csID)
+    if cs ~= nil and not ctx.cutscenes[cs] then r:add(p, "%s is not a cut-scene", q(cs)) end
+  end
+  for _, sub in ipairs({ "route", "cscRoute" }) do
+    if type(m[sub]) == "table" then
+      for j, n in ipairs(m[sub]) do
+        if type(n) == "table" then
+          local np = key(key(p, sub), j)
+          -- Routes run through the pop-up: their own shape is checked where a
+          -- receiver runs them; here only the ids they name.
+          if sub == "route" and m.action ~= "show_CSC" then checkStoryIds(r, np, n, ctx) end
+        end
+      end
+    end
+  end
+end
+
 local function checkResult(r, path, messages, receiver, ctx)
   if messages == nil then return end
   if not isArray(messages) then r:add(path, "must be a list of result actions"); return end
@@ -596,6 +630,7 @@ local function checkResult(r, path, messages, receiver, ctx)
       if m.action == "activate_HST" and type(m.id) == "string" and not M.parseField(m.id) then
         r:add(key(p, "id"), "%s is not a hotspot field", q(m.id))
       end
+      checkStoryIds(r, p, m, ctx)
       if m.cscRoute ~= nil then checkResult(r, key(p, "cscRoute"), m.cscRoute, "CSC", ctx) end
       if m.action == "show_CSC" and m.route ~= nil then checkResult(r, key(p, "route"), m.route, "CSC", ctx) end
     end
@@ -983,6 +1018,13 @@ function M.check(maps, opts)
       ZOM = "a close-up", CAT = "a catcher", CKG = "the cooking board", CSC = "a cut-scene's route" } }
   for _, s in ipairs(M.PETRIFIED) do ctx.petrified[s] = true end
   ctx.facts = opts.facts
+  local csc = type(maps.KVFMap_ZAZ) == "table" and type(maps.KVFMap_ZAZ.scenes) == "table"
+    and type(maps.KVFMap_ZAZ.scenes.DIA) == "table" and type(maps.KVFMap_ZAZ.scenes.DIA.actors) == "table"
+    and type(maps.KVFMap_ZAZ.scenes.DIA.actors.CSC) == "table" and maps.KVFMap_ZAZ.scenes.DIA.actors.CSC.cutscenes
+  if type(csc) == "table" then
+    ctx.cutscenes = {}
+    for _, c in ipairs(csc) do if type(c) == "table" and c.id then ctx.cutscenes[c.id] = true end end
+  end
   if type(maps.KVFMap_ZAZ) ~= "table" then r:add("KVFMap_ZAZ", "is missing")
   else guarded("KVFMap_ZAZ", checkInterface, r, maps.KVFMap_ZAZ, res) end
   for _, loc in ipairs(LOCATIONS) do
