@@ -325,8 +325,9 @@ function P.location(locID)
     end
     S.field = field
 
-    local GOTO = { U = { 512, 150, 260, 160 }, D = { 512, 640, 320, 90 }, L = { 60, 380, 110, 320 },
-      R = { 964, 380, 110, 320 } }
+    -- Exits keep to the edges of the scene, clear of the control panel.
+    local GOTO = { U = { 512, 130, 200, 110 }, D = { 512, 625, 240, 70 }, L = { 50, 380, 90, 260 },
+      R = { 974, 380, 90, 260 } }
     function S:go(dir, target, on)
       local g = GOTO[dir]
       field(dsl.goto_scene(dir, target), g[1], g[2], g[3], g[4], on)

@@ -50,14 +50,14 @@ s:zoom(2, "boiling_water", { x = 430, y = 330,
   result = { popup("The water is boiling.\nNow the old <b>glue<b> will melt.", { route = { on("open_MNG__puzzleGlue") } }) } })
 s:zoom(1, "tap", { on = false, x = 220, y = 460, info = "Let me draw some water from the well.",
   result = { give("pail", "A <b>pail<b> full of fresh water.") } })
-s:col(2, { parts = 5, on = false, x = 560, y = 420, label = "fireplace kit", info = "I need to collect all the pieces.",
+s:col(2, { parts = 5, on = false, x = 620, y = 500, label = "fireplace kit", info = "I need to collect all the pieces.",
   result = { give("fireplace", "Flint, tinder and kindling:\na whole <b>fireplace<b> in my pocket.") } })
 s:game("puzzleGlue", { on = false, x = 820, y = 260, pieces = 6,
   info = "Glue the pieces of the mirror together.",
   lock = { key = "mirror shard", info = "One piece of the mirror is missing.\nI have to find the <b>mirror shard<b>." },
   result = { P.hide("mirror_broken", 0, true), P.show("mirror", 1), on("open_ZOM__3"),
     popup("The mirror is whole again.\nSomething <b>moves<b> behind the glass...") } })
-s:col(1, { parts = 4, on = false, x = 700, y = 560, label = "mirror shard", info = "I need to collect all the pieces.",
+s:col(1, { parts = 4, on = false, x = 760, y = 520, label = "mirror shard", info = "I need to collect all the pieces.",
   result = { give("mirror shard", "The last <b>mirror shard<b>.") } })
 s:zoom(3, "mirror_letter", { on = false, x = 820, y = 260,
   info = "The mirror shows what paper hides.\nMaybe the <b>letter<b>...",
@@ -132,7 +132,7 @@ s:zoom(1, "casket", { x = 300, y = 520, info = "Something is buried in the sand.
 s:hog("HON", { on = false, x = 500, y = 420,
   objects = { "wooden leg", "horseshoe", "hourglass", "bent hook", "lantern", "compass rose" },
   result = { rec(NB, { "bent hook" }, "A <b>bent hook<b>, just what the recipe asks for.", { route = { on("open_HOF") } }) } })
-s:hog("HOF", { on = false, x = 640, y = 520, name = "stone", count = 5,
+s:hog("HOF", { on = false, x = 700, y = 470, name = "stone", count = 5,
   result = { rec(NB, { "blue stone" }, "The pieces make a <b>blue stone<b>.\nNow I can cook the night bloom!",
     { route = { onAt("L01_S02", "open_CKG") } }) } })
 s:game("melody", { on = false, x = 780, y = 220, info = "Hang the bells, then play the melody.",

@@ -19,7 +19,7 @@ s:item("gulls", { x = 800, y = 120, w = 200, h = 120, anim = true, label = "gull
 s:pfxScript("spray")
 s:game("steps", { x = 180, y = 250, info = "Clear the rigging, one knot next to the other.",
   result = { popup("The rigging is clear.\nThe pirates are watching me...", { csc = "pirates" }) } })
-s:col(1, { parts = 3, inv = { "captain's seal" }, on = false, x = 640, y = 470, label = "cargo key",
+s:col(1, { parts = 3, inv = { "captain's seal" }, on = false, x = 720, y = 470, label = "cargo key",
   info = "I need to collect all the pieces.",
   result = { give("cargo key", "The <b>cargo key<b> is mine.") } })
 s:col(2, { parts = 4, inv = { "postcard" }, on = false, x = 300, y = 470, label = "oil lamp",
@@ -27,7 +27,7 @@ s:col(2, { parts = 4, inv = { "postcard" }, on = false, x = 300, y = 470, label 
   result = { give("oil lamp", "An <b>oil lamp<b>. It will light the dark.") } })
 s:zoom(1, "hold_opening", { x = 512, y = 560, info = "The hatch is locked.\nI need the <b>cargo key<b>.",
   result = { on("goto_scene_D__S05"), popup("The hatch is open.\nThe <b>cargo<b> smells of tar and secrets.") } })
-s:game("pairs", { x = 860, y = 420, names = { "anchor", "knot", "shell", "star", "fish" },
+s:game("pairs", { x = 820, y = 240, names = { "anchor", "knot", "shell", "star", "fish" },
   info = "Match every pair. One thing has no partner.",
   result = { rec(GR, { "coconut", "cocoa beans" }, "A <b>coconut<b> and <b>cocoa beans<b>\nfor the ragout.") } })
 s:game("mensaRot", { on = false, x = 512, y = 330, info = "Set the symbols, then turn the <b>wheel<b>.",

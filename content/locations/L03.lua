@@ -26,7 +26,7 @@ s:go("U", "S03", false)
 s:item("bell", { x = 860, y = 170, w = 80, h = 100, visible = false, label = "port bell" })
 s:item("flag", { x = 200, y = 140, w = 120, h = 160, anim = true, label = "flag" })
 s:pfxScript("gulls")
-s:zoom(1, "unblocker", { x = 300, y = 380, info = "The pump is clogged. Let me fill a <b>watering can<b>.",
+s:zoom(1, "unblocker", { x = 380, y = 420, info = "The pump is clogged. Let me fill a <b>watering can<b>.",
   result = { give("full watering can", "A <b>full watering can<b>.") } })
 s:col(1, { parts = 4, on = false, x = 520, y = 520, label = "unclogger", info = "I need to collect all the pieces.",
   result = { give("unclogger", "An <b>unclogger<b>. Just the thing for a pipe.") } })
@@ -52,7 +52,7 @@ s:item("guards", { x = 512, y = 200, w = 220, h = 180, label = "guards at the pr
 s:pfxScript("dust")
 s:game("steps", { x = 180, y = 220, info = "Break the web one thread after its neighbour.",
   result = { rec(SP, { "chalk", "lavender" }, "<b>Chalk<b> and <b>lavender<b> for the potion.") } })
-s:game("medallions", { x = 850, y = 260, info = "Turn every tile to its bright side.",
+s:game("medallions", { x = 780, y = 200, info = "Turn every tile to its bright side.",
   cfg = { columns = 4, rows = 4, pattern = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } },
   result = { rec(SP, { "snail shell", "night moth" }, "A <b>snail shell<b> and a <b>night moth<b>.") } })
 s:cat(1, "willow bark", { x = 300, y = 560, result = { rec(SP, { "willow bark" }, "A strip of <b>willow bark<b>.") } })
@@ -97,7 +97,7 @@ s:go("D", "S03", true)
 s:item("bars", { x = 512, y = 300, w = 500, h = 360, label = "cell bars" })
 s:item("torch", { x = 150, y = 200, w = 80, h = 160, anim = true, blend = 1, label = "torch" })
 s:pfxScript("drips")
-s:hog("HON", { x = 820, y = 480, objects = { "bone", "spoon", "chain", "boot", "candle", "rat" },
+s:hog("HON", { x = 860, y = 300, objects = { "bone", "spoon", "chain", "boot", "candle", "rat" },
   result = { popup("Scratched on the wall: a game of <b>pairs<b>.", { route = { on("open_MNG__pairs") } }) } })
 s:game("pairs", { on = false, x = 820, y = 250, names = { "moon", "sun", "key", "bird", "fish" },
   info = "Match every pair. One thing has no partner.",
@@ -105,7 +105,7 @@ s:game("pairs", { on = false, x = 820, y = 250, names = { "moon", "sun", "key", 
 s:col(1, { parts = 3, inv = { "cage key" }, x = 400, y = 520, label = "cell lock",
   info = "I need to collect all the pieces.",
   result = { on("open_COL__2"), popup("The cell door gives way.") } })
-s:col(2, { parts = 4, on = false, x = 600, y = 540, label = "chains", info = "I need to collect all the pieces.",
+s:col(2, { parts = 4, on = false, x = 720, y = 520, label = "chains", info = "I need to collect all the pieces.",
   result = { on("open_COL__3"), popup("The chains fall from the prisoner's hands.") } })
 s:col(3, { parts = 3, inv = { "postcard" }, on = false, x = 512, y = 380, label = "ship's papers",
   info = "I need to collect all the pieces.",

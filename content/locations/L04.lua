@@ -20,7 +20,7 @@ s:col(2, { parts = 4, visible = false, x = 420, y = 520, label = "compass", info
   result = { give("compass", "The ship's <b>compass<b>. It has no needle.") } })
 s:col(3, { parts = 3, visible = false, x = 640, y = 520, label = "needle", info = "I need to collect all the pieces.",
   result = { give("needle", "A compass <b>needle<b>.") } })
-s:col(4, { parts = 4, visible = false, x = 860, y = 480, label = "silver medallion",
+s:col(4, { parts = 4, visible = false, x = 820, y = 560, label = "silver medallion",
   info = "I need to collect all the pieces.",
   result = { give("silver medallion", "A <b>silver medallion<b> with a dragon on it.") } })
 s:cat(1, "dragon scale", { x = 760, y = 360, visible = false,
@@ -50,7 +50,7 @@ s:zoom(2, "compass", { x = 512, y = 470, info = "The compass is broken.", info2 
 s:game("pairs", { on = false, x = 300, y = 300, names = { "rope", "anchor", "wheel", "sail", "oar" },
   info = "Match every pair. One thing has no partner.",
   result = { popup("A neat captain's cabin again.") } })
-s:game("concentric", { on = false, x = 512, y = 470, rings = 4, info = "Turn the rings until the picture is whole.",
+s:game("concentric", { on = false, x = 620, y = 200, rings = 4, info = "Turn the rings until the picture is whole.",
   result = { popup("The compass rose is clean and bright.") } })
 s:game("mensa", { on = false, x = 760, y = 300, pieces = 5, info = "Put every stone into its place.",
   result = { on("open_ZOM__1"), popup("The rosette clicks. The silver seal\n<b>opens<b>.") } })

@@ -31,7 +31,7 @@ s:game("medallions", { x = 880, y = 300, info = "Turn every tile to its bright s
 s:hog("HOS", { x = 300, y = 300, objects = { "acorn", "mushroom", "feather", "pine cone", "snail", "leaf", "berry", "stone" },
   result = { rec(NB, { "shell flower", "ginseng", "moon powder" },
     "<b>Shell flower<b>, <b>ginseng<b> and <b>moon powder<b>.") } })
-s:col(1, { parts = 4, x = 500, y = 540, label = "bug jar", info = "I need to collect all the pieces.",
+s:col(1, { parts = 4, x = 320, y = 540, label = "bug jar", info = "I need to collect all the pieces.",
   result = { give("bug jar", "A <b>bug jar<b> full of ivy beetles.") } })
 s:col(2, { parts = 4, x = 700, y = 520, label = "old clock", info = "I need to collect all the pieces.",
   result = { rec(NB, { "old nail", "clock springs" }, "An <b>old nail<b> and <b>clock springs<b>.") } })
