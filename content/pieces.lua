@@ -19,11 +19,13 @@ local function hash(s)
   return h
 end
 
--- A point in a rectangle (x0, y0, x1, y1) chosen by a name.
+-- A point in a rectangle (x0, y0, x1, y1) chosen by a name. Two primes
+-- spread names that differ only in their last letter ("part1", "part2")
+-- over the whole rectangle; every product stays exact in a double.
 local function spot(name, x0, y0, x1, y1)
   local v = hash(name)
   local w, h = x1 - x0, y1 - y0
-  return x0 + v % w, y0 + math.floor(v / w) % h
+  return x0 + (v * 7919) % w, y0 + (v * 104729 + 12345) % h
 end
 P.spot = spot
 
