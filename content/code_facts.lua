@@ -1,7 +1,8 @@
 -- What the game's code does on its own, beyond the result actions in the
 -- maps: the inventory items each close-up checks, step by step (used up
 -- unless `keep`), and the hotspots and catchers a piece switches on when it
--- opens (`onOpen`) or after a step. The solver plays the maps with it.
+-- opens (`onOpen`) or after a step (`fields`, `sceneFields`; `offSelf`: the
+-- close-up switches its own hotspot off). The solver plays the maps with it.
 -- `fgd` and `pfx` name the foreground items and particle scripts a piece's
 -- code shows or hides by itself; the validator finds them in its scene.
 local function key(item, keep) return { key = "CPN_INV__" .. item, keep = keep or nil } end
@@ -35,8 +36,11 @@ return {
     smelting_key = { steps = { key("tavern matches", true), key("tweezers") }, fgd = { "candle" } },
     bandera = { steps = { key("bandera") } },
     dragon_release = { steps = { key("silver medallion") } },
+    -- After the compass is placed the close-up switches its own hotspot
+    -- off and opens the concentric game; something must switch it on again
+    -- for the needle.
     compass = { onOpen = { "open_MNG__pairs" }, steps = {
-      { key = "CPN_INV__compass", fields = { "open_MNG__concentric" } }, key("needle") } },
+      { key = "CPN_INV__compass", fields = { "open_MNG__concentric" }, offSelf = true }, key("needle") } },
     totem = { steps = { key("coin eyes") } },
     ["blue stone"] = { steps = {} },
     entrance = { steps = { key("kettle") } },

@@ -51,7 +51,7 @@ s:game("pairs", { on = false, x = 300, y = 300, names = { "rope", "anchor", "whe
   info = "Match every pair. One thing has no partner.",
   result = { popup("A neat captain's cabin again.") } })
 s:game("concentric", { on = false, x = 620, y = 200, rings = 4, info = "Turn the rings until the picture is whole.",
-  result = { popup("The compass rose is clean and bright.") } })
+  result = { on("open_ZOM__2"), popup("The compass rose is clean and bright.\nNow it needs its <b>needle<b>.") } })
 s:game("mensa", { on = false, x = 760, y = 300, pieces = 5, info = "Put every stone into its place.",
   result = { on("open_ZOM__1"), popup("The rosette clicks. The silver seal\n<b>opens<b>.") } })
 s:zoom(1, "dragon_release", { on = false, x = 760, y = 300, info = "A dragon sleeps inside the seal.\nIt needs its <b>twin medallion<b>.",

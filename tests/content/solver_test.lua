@@ -113,6 +113,27 @@ do
   end
 end
 
+-- The compass close-up switches its own hotspot off after its first step;
+-- the needle step waits until a result switches it on again.
+do
+  local function cabin(reopen)
+    return { type = "LOC", locationID = "L04", name = "Ship", scenes = {
+      S01 = { id = "S01", name = "Cabin", actors = {
+        HST = { activeFields = { open_ZOM__2 = true, open_MNG__concentric = false, open_MNG__pairs = false } },
+        ZOM2 = { id = "compass", result = { messages = { { action = "show_map_LDR" } } } },
+        MNG = { games = { { id = "concentric", result = { messages = reopen and { on("open_ZOM__2") } or {} } },
+          { id = "pairs", result = { messages = {} } } } },
+      } } } }
+  end
+  local start = { "CPN_INV__compass", "CPN_INV__needle" }
+  local ok, _, faults = solver.solve(cabin(true), facts, start)
+  if not ok then fail("compass reopened by concentric refused:\n  %s", table.concat(faults, "\n  ")) end
+  ok, _, faults = solver.solve(cabin(false), facts, start)
+  if ok or faults[1] ~= "L04_S01 ZOM2 (compass) is blocked: its hotspot open_ZOM__2 is never switched on" then
+    fail("compass never reopened: got\n  %s", table.concat(faults, "\n  "))
+  end
+end
+
 if failures > 0 then
   io.stderr:write(failures .. " solver check(s) failed\n")
   os.exit(1)

@@ -209,10 +209,18 @@ function M.solve(map, facts, startItems)
             record(p, "step " .. st.step, step.key)
             st.step = st.step + 1
             moved = true
+            -- The close-up switched its own hotspot off: it waits until
+            -- something switches it on again.
+            if step.offSelf then
+              fields[p.scene][p.field] = nil
+              break
+            end
           end
           -- A view-only close-up never completes and blocks nothing; any
           -- other close-up without result actions could never complete.
-          if z.viewOnly then
+          if not fields[p.scene][p.field] and st.step <= #z.steps then
+            -- closed by its own step; nothing more this pass
+          elseif z.viewOnly then
             st.done, st.viewOnly = true, true
           elseif st.step > #z.steps and #resultOf(p) > 0 then
             finish(p)
