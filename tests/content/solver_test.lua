@@ -113,6 +113,20 @@ do
   end
 end
 
+-- Hotspots that are on together must not cover each other's centre.
+do
+  local m = ship()
+  m.scenes.S02.actors.HST.images = { { id = "goto_scene_U__S01", x = 512, y = 130, w = 200, h = 110 },
+    { id = "open_COL__1", x = 530, y = 150, w = 140, h = 140 } }
+  local ok, _, faults = solver.solve(m, facts, { "CPN_INV__postcard" })
+  if ok or faults[1] ~= "L02_S02: hotspot open_COL__1 covers goto_scene_U__S01 while both are on" then
+    fail("covered hotspot: got\n  %s", table.concat(faults, "\n  "))
+  end
+  m.scenes.S02.actors.HST.images[2].x = 300
+  ok, _, faults = solver.solve(m, facts, { "CPN_INV__postcard" })
+  if not ok then fail("hotspots side by side refused:\n  %s", table.concat(faults, "\n  ")) end
+end
+
 -- The compass close-up switches its own hotspot off after its first step;
 -- the needle step waits until a result switches it on again.
 do

@@ -252,7 +252,30 @@ function M.solve(map, facts, startItems)
     end
     return moved
   end
-  while pass() do end
+  -- Two hotspots that are on at the same time must not cover each other:
+  -- the later one (drawn above) must leave the earlier one's centre free.
+  local covered = {}
+  local function checkCover()
+    for _, sid in ipairs(sortedKeys(map.scenes)) do
+      local hst = map.scenes[sid].actors and map.scenes[sid].actors.HST
+      local imgs = hst and hst.images or {}
+      for i = 1, #imgs do
+        for j = i + 1, #imgs do
+          local a, b = imgs[i], imgs[j]
+          if fields[sid][a.id] and fields[sid][b.id] and type(a.x) == "number" and type(b.x) == "number"
+            and math.abs(a.x - b.x) < b.w / 2 and math.abs(a.y - b.y) < b.h / 2 then
+            local key = sid .. a.id .. b.id
+            if not covered[key] then
+              covered[key] = true
+              faults[#faults + 1] = string.format("%s_%s: hotspot %s covers %s while both are on", loc, sid, b.id, a.id)
+            end
+          end
+        end
+      end
+    end
+  end
+  checkCover()
+  while pass() do checkCover() end
 
   -- Name every piece left behind and why.
   local seen = reachable()
