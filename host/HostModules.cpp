@@ -1,5 +1,7 @@
 #include "host/HostModules.h"
 
+#include "data/KAMODataBuffer.h"
+#include "data/KAMOFileSystem.h"
 #include "host/LuaExtensions.h"
 #include "sim/SimModule.h"
 
@@ -9,6 +11,14 @@
 void host_init_modules() {
   openLuaExtensions();
   registerSimClasses();
+  registerUtilClasses();
+}
+
+// The data, file, task and parsing classes, after the simulation's (and the
+// audio's). The order of the list decides their class ids.
+void registerUtilClasses() {
+  kamo_register_factory_class<KAMODataBuffer>();
+  kamo_register_singleton_class<KAMOFileSystem>();
 }
 
 // The modules' application start and finish hooks; none needs one yet.

@@ -5,6 +5,9 @@ void host_init_modules();
 void host_call_module_app_hooks();
 void host_run_boot_script();
 
+// The data services' classes, registered by host_init_modules.
+void registerUtilClasses();
+
 // Defined by the program that embeds the host: the game runs its modules, the
 // script runner the files on its command line.
 void host_run_game_scripts();

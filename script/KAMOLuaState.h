@@ -77,6 +77,9 @@ class KAMOLuaState {
   int64_t GetInt64(int index, int64_t fallback) const;
   void* GetLightUserdata(int index, void* fallback) const;
   std::string GetFieldString(int index, const char* key, const char* fallback);
+  // Packed RGBA (red in the low byte) from the four numbers from index on,
+  // each its default when no number: times 255, truncated, low 8 bits kept.
+  uint32_t GetPackedColorArgs(int index, float r, float g, float b, float a) const;
 
   // The pointer in a userdata the engine made; null for any other value,
   // including userdata of other libraries (file handles and the like).

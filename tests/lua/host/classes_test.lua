@@ -2,12 +2,12 @@
 -- classes whose instances only the engine makes refuse new.
 local factories = {
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
-  "KAMOCompassSensor", "KAMOCoroutine", "KAMODeserializer", "KAMOEaseDriver", "KAMOInputDevice",
+  "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODeserializer", "KAMOEaseDriver", "KAMOInputDevice",
   "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor",
   "KAMOScriptNode", "KAMOSerializer", "KAMOTimer", "KAMOTouchSensor", "KAMOWheelSensor",
 }
 local singletons = {
-  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOSim",
+  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOSim",
 }
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
