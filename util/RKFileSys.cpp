@@ -15,13 +15,20 @@ struct Entry {
   bool isDirectory;
 };
 
+// Archive listings name folders with a trailing "/"; callers get bare names.
+std::string bareName(const char* name) {
+  std::string bare = name ? name : "";
+  while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+  return bare;
+}
+
 // The entries of a directory but "." and "..", read whole before any of them
 // changes.
 bool listEntries(const std::string& directory, std::vector<Entry>& entries) {
   RKVfsDirIterator* it = rk_dir_open_path(directory.c_str());
   if (!it) return false;
   while (rk_dir_read_entry(it)) {
-    std::string name = rk_dir_entry_name(it) ? rk_dir_entry_name(it) : "";
+    std::string name = bareName(rk_dir_entry_name(it));
     if (name.empty() || name == "." || name == "..") continue;
     entries.push_back({name, rk_dir_entry_is_subdir(it)});
   }
@@ -130,7 +137,7 @@ const char* RKDirectoryItr::Next(bool directories) {
   while (listing_ && rk_dir_read_entry(listing_)) {
     const char* name = rk_dir_entry_name(listing_);
     if (name && rk_dir_entry_is_subdir(listing_) == directories) {
-      name_ = name;
+      name_ = bareName(name);
       return name_.c_str();
     }
   }

@@ -17,8 +17,9 @@ class RKDirectoryItr {
   // Lists the directory at path without moving the working directory; false
   // when the path names no directory that can be listed.
   bool Start(const char* path);
-  // The next entry that is not a directory (or that is one), or null at the
-  // end of the listing. "." and ".." count as directories.
+  // The bare name of the next entry that is not a directory (or that is
+  // one), or null at the end of the listing. "." and ".." count as
+  // directories.
   const char* NextFile();
   const char* NextDirectory();
   // The current entry's name, or null when there is none.
