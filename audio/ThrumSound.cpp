@@ -45,7 +45,11 @@ Sound* Sound::create(AudioMixer& mixer, const std::string& path, bool loadIntoMe
 
 Sound* Sound::createFromBuffer(AudioMixer& mixer, const SoundInfo& info, SampleBlock samples, bool copy) {
   if (!samples || info.channels == 0) return nullptr;
-  auto* sound = new Sound(mixer, std::string(), std::make_shared<MemoryAudioSource>(info, std::move(samples), copy));
+  return createFromSource(mixer, std::make_shared<MemoryAudioSource>(info, std::move(samples), copy));
+}
+
+Sound* Sound::createFromSource(AudioMixer& mixer, std::shared_ptr<AudioSource> source) {
+  auto* sound = new Sound(mixer, std::string(), std::move(source));
   mixer.addSound(sound);
   return sound;
 }

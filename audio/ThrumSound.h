@@ -28,6 +28,8 @@ class Sound {
   static Sound* create(AudioMixer& mixer, const std::string& path, bool loadIntoMemory);
   // Without copy the sound shares the samples and keeps them alive.
   static Sound* createFromBuffer(AudioMixer& mixer, const SoundInfo& info, SampleBlock samples, bool copy);
+  // A sound over a source of the caller's making.
+  static Sound* createFromSource(AudioMixer& mixer, std::shared_ptr<AudioSource> source);
   // Decodes a whole file into new interleaved samples; false when it cannot.
   static bool decode(const std::string& path, SoundInfo& info, SampleBlock& samples);
   static void dispose(Sound* sound);

@@ -47,6 +47,7 @@ class RtAudioSystemData : public SystemData {
 
   uint32_t getFramesPerBuffer() const override { return framesPerBuffer_; }
   uint32_t getNumOutputChannels() const override { return kOutputChannels; }
+  uint32_t getOptions() const override { return options_; }
   AudioMixer& getMixer() override { return mixer_; }
   uint32_t getStreamSampleRate() override {
     if (!audio_ || !audio_->isStreamOpen()) return 0;
@@ -95,7 +96,7 @@ class RtAudioSystemData : public SystemData {
   AudioMixer mixer_;
   std::unique_ptr<RtAudio> audio_;
   uint32_t framesPerBuffer_;
-  uint32_t options_;  // kept; no option changes anything
+  uint32_t options_;
 };
 
 }  // namespace

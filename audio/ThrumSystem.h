@@ -13,6 +13,8 @@ class SystemData {
   virtual ~SystemData() = default;
   virtual uint32_t getFramesPerBuffer() const = 0;
   virtual uint32_t getNumOutputChannels() const = 0;
+  // As passed to initialize; no option changes anything yet.
+  virtual uint32_t getOptions() const = 0;
   virtual AudioMixer& getMixer() = 0;
   virtual uint32_t getStreamSampleRate() = 0;
   virtual void closeStream() = 0;
