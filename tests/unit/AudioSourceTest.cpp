@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -210,6 +211,49 @@ TEST_F(AudioSourceTest, AStreamThatBreaksEndsAndSaysSo) {
   std::vector<float> out(2 * 64);
   state.looping = true;
   EXPECT_EQ(source.readFrames(out.data(), 2, 64, state), 0) << "a broken stream does not loop";
+}
+
+// A decoder whose first decode waits at a gate, so a test can seek while the
+// decoder thread is inside it. Samples carry the seek count at decode time.
+class GatedSource : public THRUM::BufferedAudioSource {
+ public:
+  ~GatedSource() override { close(); }
+  double getSampleRate() const override { return 1000.0; }
+  uint32_t getNumChannels() const override { return 1; }
+  double getLength() const override { return 100.0; }
+  std::promise<void> entered, open;
+
+ protected:
+  int64_t decodeData(float* out, uint32_t frames) override {
+    const float mark = static_cast<float>(seeks_.load());
+    if (!waited_) {
+      waited_ = true;
+      entered.set_value();
+      open.get_future().wait();
+    }
+    std::fill(out, out + frames, mark);
+    return frames;
+  }
+  void setDecoderPosition(int64_t) override { ++seeks_; }
+
+ private:
+  std::atomic<int> seeks_{0};
+  bool waited_ = false;
+};
+
+TEST_F(AudioSourceTest, NothingDecodedBeforeASeekPlaysAfterIt) {
+  GatedSource source;
+  std::future<void> entered = source.entered.get_future();
+  ASSERT_TRUE(source.init("gated", false));
+  ASSERT_EQ(entered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  source.setPosition(5.0);  // while the thread decodes from the old position
+  source.open.set_value();
+  SoundPlayState state;
+  state.currentFrame = 5000;
+  std::vector<float> pulled = pullStreamed(source, state, 100);
+  ASSERT_GE(pulled.size(), 100u);
+  EXPECT_EQ(pulled.front(), 1.0f) << "decoded after the seek";
+  EXPECT_EQ(pulled.back(), 1.0f);
 }
 
 }  // namespace
