@@ -13,6 +13,7 @@
 
 #include "TempWorkingFolder.h"
 #include "audio/ThrumFileSource.h"
+#include "audio/ThrumMixer.h"
 #include "audio/ThrumOggSource.h"
 #include "audio/ThrumSound.h"
 #include "util/RKVfsFileSystem.h"
@@ -92,6 +93,32 @@ TEST_F(AudioSourceTest, OggDecodesInMemoryAndStreamsTheSameSamplesAfterASeek) {
   std::vector<float> pulled = pullStreamed(streamed, state, 5000);
   ASSERT_EQ(pulled.size(), 2000u) << "from frame 1000 to the end";
   for (size_t i = 0; i < pulled.size(); ++i) ASSERT_EQ(pulled[i], samples.get()[2 * (1000 + i)]) << i;
+}
+
+TEST_F(AudioSourceTest, SoundsOfOnePathInMemoryShareOneDecodedSource) {
+  copySeed("ogg/mono.ogg", "tone.ogg");
+  THRUM::AudioMixer mixer;
+  mixer.init(2, 64);
+  THRUM::Sound* first = THRUM::Sound::create(mixer, "tone.ogg", true);
+  THRUM::Sound* second = THRUM::Sound::create(mixer, "tone.ogg", true);
+  THRUM::Sound* streamed = THRUM::Sound::create(mixer, "tone.ogg", false);
+  ASSERT_TRUE(first && second && streamed);
+  EXPECT_EQ(&first->getSource(), &second->getSource()) << "decoded once";
+  EXPECT_NE(&streamed->getSource(), &first->getSource()) << "a streamed sound has a source of its own";
+  EXPECT_FALSE(streamed->getSource().isLoadedIntoMemory());
+  first->play();
+  second->play();
+  second->setPosition(0.1);
+  std::vector<float> out(2 * 64);
+  mixer.render(2, out.data(), 64);
+  EXPECT_EQ(first->getPlayState().currentFrame, 64) << "each at its own position";
+  EXPECT_EQ(second->getPlayState().currentFrame, 800 + 64);
+  THRUM::Sound::dispose(first);
+  mixer.render(2, out.data(), 64);
+  EXPECT_TRUE(second->isPlaying()) << "the other plays on";
+  EXPECT_EQ(second->getPlayState().currentFrame, 800 + 128);
+  THRUM::Sound::dispose(second);
+  THRUM::Sound::dispose(streamed);
 }
 
 TEST_F(AudioSourceTest, SoundsReadFromMountedArchives) {
