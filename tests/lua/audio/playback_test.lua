@@ -52,10 +52,10 @@ for _, case in ipairs(levels) do
   KAMOThrumSystem.setVolume(case.master)
   check_near(KAMOThrumSystem.getVolume(), case.master, 1e-6)
   local sounds = {}
-  for i, spec in ipairs(case.sounds) do
+  for i, part in ipairs(case.sounds) do
     sounds[i] = KAMOThrumSound.new()
-    sounds[i]:load(audio.constantBuffer(spec[1], RATE / 8))
-    sounds[i]:setVolume(spec[2])
+    sounds[i]:load(audio.constantBuffer(part[1], RATE / 8))
+    sounds[i]:setVolume(part[2])
   end
   local left = audio.capture(function()
     for _, sound in ipairs(sounds) do sound:play() end
