@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -39,13 +40,6 @@ bool readExactly(FILE* f, void* buffer, size_t size) { return std::fread(buffer,
 
 bool sameName(const std::string& a, const char* b, size_t length) {
   return a.size() == length && rk_vfs_equal_nocase(a.c_str(), b, length);
-}
-
-RKVfsZipDirEntry* findChild(RKVfsZipDirEntry* node, const char* component, size_t length) {
-  for (RKVfsZipDirEntry* child = node->firstChild; child; child = child->nextSibling) {
-    if (sameName(child->name, component, length)) return child;
-  }
-  return nullptr;
 }
 
 struct EndRecord {
@@ -132,6 +126,7 @@ RKVfsZipArchive::~RKVfsZipArchive() { delete root_; }
 int RKVfsZipArchive::Open(const char* path) {
   delete root_;
   root_ = nullptr;
+  children_.clear();
   fileName_.clear();
   if (!path) return -1;
   FilePtr file(platform_open_shared(path, "rb"));
@@ -150,6 +145,7 @@ int RKVfsZipArchive::Open(const char* path) {
     if (!readCentralHeader(file.get(), name, fields)) {
       delete root_;
       root_ = nullptr;
+      children_.clear();
       fileName_.clear();
       return -1;
     }
@@ -164,12 +160,13 @@ void RKVfsZipArchive::AddEntry(const std::string& path, const RKVfsZipFileEntry&
   RKVfsZipDirEntry* node = root_;
   while (const char* slash = std::strchr(rest, '/')) {
     size_t length = static_cast<size_t>(slash - rest) + 1;
-    RKVfsZipDirEntry* child = findChild(node, rest, length);
+    RKVfsZipDirEntry* child = FindChild(node, rest, length);
     if (!child) {
       child = new RKVfsZipDirEntry;
       child->name.assign(rest, length);
       child->nextSibling = node->firstChild;
       node->firstChild = child;
+      children_.emplace(ChildKey(node, rest, length), child);
     }
     node = child;
     rest = slash + 1;
@@ -182,13 +179,29 @@ void RKVfsZipArchive::AddEntry(const std::string& path, const RKVfsZipFileEntry&
   node->firstFile = file;
 }
 
+std::string RKVfsZipArchive::ChildKey(const RKVfsZipDirEntry* node, const char* component, size_t length) {
+  std::string key(reinterpret_cast<const char*>(&node), sizeof node);
+  key.reserve(sizeof node + length);
+  // Folded as names are compared: case-insensitively.
+  for (size_t i = 0; i < length; ++i) {
+    key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(component[i]))));
+  }
+  return key;
+}
+
+RKVfsZipDirEntry* RKVfsZipArchive::FindChild(const RKVfsZipDirEntry* node, const char* component,
+                                             size_t length) const {
+  auto found = children_.find(ChildKey(node, component, length));
+  return found == children_.end() ? nullptr : found->second;
+}
+
 RKVfsZipDirEntry* RKVfsZipArchive::FindDir(const char* path) const {
   if (!root_) return nullptr;
   if (!path) return root_;
   if (*path == '/') ++path;
   RKVfsZipDirEntry* node = root_;
   while (const char* slash = std::strchr(path, '/')) {
-    node = findChild(node, path, static_cast<size_t>(slash - path) + 1);
+    node = FindChild(node, path, static_cast<size_t>(slash - path) + 1);
     if (!node) return nullptr;
     path = slash + 1;
   }
@@ -456,18 +469,18 @@ uint32_t RKVfsZipStream::Read(void* buffer, uint32_t size) {
 
 int RKVfsZipStream::Seek(long offset, int whence) {
   if (!impl_) return -1;
-  uint32_t size = impl_->entry->uncompressedSize;
-  uint32_t delta = static_cast<uint32_t>(offset);
-  uint32_t target = 0;
+  // In 64 bits: an offset must never wrap into the entry.
+  int64_t size = impl_->entry->uncompressedSize;
+  int64_t target = 0;
   if (whence == SEEK_SET) {
-    target = delta;
+    target = offset;
   } else if (whence == SEEK_CUR) {
-    target = impl_->cursor + delta;
+    target = impl_->cursor + static_cast<int64_t>(offset);
   } else if (whence == SEEK_END) {
-    target = size + delta;
+    target = size + static_cast<int64_t>(offset);
   }
-  if (target > size) return -1;
-  impl_->cursor = target;
+  if (target < 0 || target > size) return -1;
+  impl_->cursor = static_cast<uint32_t>(target);
   impl_->ungetCount = 0;
   return 0;
 }
