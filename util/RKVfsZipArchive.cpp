@@ -189,8 +189,7 @@ std::string RKVfsZipArchive::ChildKey(const RKVfsZipDirEntry* node, const char* 
   return key;
 }
 
-RKVfsZipDirEntry* RKVfsZipArchive::FindChild(const RKVfsZipDirEntry* node, const char* component,
-                                             size_t length) const {
+RKVfsZipDirEntry* RKVfsZipArchive::FindChild(const RKVfsZipDirEntry* node, const char* component, size_t length) const {
   auto found = children_.find(ChildKey(node, component, length));
   return found == children_.end() ? nullptr : found->second;
 }
@@ -469,18 +468,20 @@ uint32_t RKVfsZipStream::Read(void* buffer, uint32_t size) {
 
 int RKVfsZipStream::Seek(long offset, int whence) {
   if (!impl_) return -1;
-  // In 64 bits: an offset must never wrap into the entry.
+  // The whole offset is compared with the room on either side of the base,
+  // so no offset wraps into the entry and no sum overflows.
   int64_t size = impl_->entry->uncompressedSize;
-  int64_t target = 0;
-  if (whence == SEEK_SET) {
-    target = offset;
-  } else if (whence == SEEK_CUR) {
-    target = impl_->cursor + static_cast<int64_t>(offset);
+  int64_t base = 0;
+  int64_t delta = offset;
+  if (whence == SEEK_CUR) {
+    base = impl_->cursor;
   } else if (whence == SEEK_END) {
-    target = size + static_cast<int64_t>(offset);
+    base = size;
+  } else if (whence != SEEK_SET) {
+    delta = 0;
   }
-  if (target < 0 || target > size) return -1;
-  impl_->cursor = static_cast<uint32_t>(target);
+  if (delta < -base || delta > size - base) return -1;
+  impl_->cursor = static_cast<uint32_t>(base + delta);
   impl_->ungetCount = 0;
   return 0;
 }

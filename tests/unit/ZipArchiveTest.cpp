@@ -394,9 +394,9 @@ TEST_F(ZipArchiveTest, SeekOffsetsNeverWrapInto32Bits) {
     int whence;
     long landsAt;  // -1: refused, the cursor stays at 3
   } cases[] = {
-      {k4G + 5, SEEK_SET, -1}, {k4G + 2, SEEK_CUR, -1}, {k4G - 5, SEEK_END, -1}, {-k4G + 5, SEEK_SET, -1},
-      {-k4G + 5, SEEK_END, -1}, {-1, SEEK_SET, -1},    {-4, SEEK_CUR, -1},       {INT64_MIN, SEEK_CUR, -1},
-      {INT64_MAX, SEEK_END, -1}, {5, SEEK_SET, 5},     {-3, SEEK_CUR, 0},        {-10, SEEK_END, 0},
+      {k4G + 5, SEEK_SET, -1},   {k4G + 2, SEEK_CUR, -1}, {k4G - 5, SEEK_END, -1}, {-k4G + 5, SEEK_SET, -1},
+      {-k4G + 5, SEEK_END, -1},  {-1, SEEK_SET, -1},      {-4, SEEK_CUR, -1},      {INT64_MIN, SEEK_CUR, -1},
+      {INT64_MAX, SEEK_END, -1}, {5, SEEK_SET, 5},        {-3, SEEK_CUR, 0},       {-10, SEEK_END, 0},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(rk_fseek(f, 3, SEEK_SET), 0);
