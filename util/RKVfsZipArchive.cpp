@@ -94,7 +94,16 @@ bool readCentralHeader(FILE* f, std::string& name, RKVfsZipFileEntry& fields) {
   name.assign(nameLength, '\0');
   if (nameLength > 0 && !readExactly(f, &name[0], nameLength)) return false;
   name.resize(std::strlen(name.c_str()));  // raw bytes, ending at a zero byte as a C string would
-  return std::fseek(f, skip, SEEK_CUR) == 0;
+  // Read past rather than seek: a seek drops the stream's buffer, and each
+  // header would then cost a system call or two. Running out of file here is
+  // left to the next read, as a seek past the end would.
+  char scratch[512];
+  while (skip > 0) {
+    size_t part = skip < static_cast<long>(sizeof scratch) ? static_cast<size_t>(skip) : sizeof scratch;
+    if (std::fread(scratch, 1, part, f) != part) break;
+    skip -= static_cast<long>(part);
+  }
+  return true;
 }
 
 }  // namespace

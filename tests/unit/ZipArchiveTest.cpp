@@ -422,7 +422,8 @@ TEST_F(ZipArchiveTest, ManySiblingFoldersMountAndResolve) {
     entries.push_back({name, ""});
   }
   entries.push_back({"folder00042/Inner/file.txt", "found"});
-  ASSERT_EQ(mount("many", "many.bin", buildZip(entries)), 0);
+  const std::string bytes = buildZip(entries);
+  ASSERT_EQ(mount("many", "many.bin", bytes), 0);
   EXPECT_EQ(readFile("many/FOLDER00042/inner/FILE.TXT"), "found");
   RKVfsStat stat;
   ASSERT_EQ(rk_stat("many/folder65533", &stat), 0);
@@ -430,7 +431,7 @@ TEST_F(ZipArchiveTest, ManySiblingFoldersMountAndResolve) {
   ASSERT_EQ(rk_stat("many/folder65534", &stat), 0);
   EXPECT_FALSE(stat.exists);
 
-  auto archive = openArchive(buildZip(entries));
+  auto archive = openArchive(bytes);
   ASSERT_NE(archive, nullptr);
   size_t folders = 0;
   for (RKVfsZipDirEntry* child = archive->Root()->firstChild; child; child = child->nextSibling) ++folders;
