@@ -160,7 +160,7 @@ void KAMOAction::OnRelease(uint32_t retainCount) {
   while (!pending.empty()) {
     KAMOAction* next = pending.back();
     pending.pop_back();
-    delete next;
+    if (next->GetRetainCount() == 0) delete next;  // else its last release comes back here
   }
   deleting = false;
 }
