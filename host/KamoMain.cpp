@@ -8,6 +8,7 @@
 #include "host/Baso.h"
 #include "host/Host.h"
 #include "script/KAMOLuaRuntime.h"
+#include "tests/support/KAMOTestGame.h"
 #include "tests/support/KAMOTestObject.h"
 #include "tests/support/KAMOTestSim.h"
 #include "util/RKVfs.h"
@@ -15,7 +16,6 @@
 namespace {
 
 std::vector<const char*> gScripts;
-int gFailures = 0;
 
 bool readWholeFile(const char* path, std::vector<char>& out) {
   RKVfsFile* file = rk_fopen(path, "rb");
@@ -53,10 +53,11 @@ bool runScript(const char* path) {
 void host_run_game_scripts() {
   kamo_register_test_classes();
   kamo_register_sim_test_classes();
+  kamo_register_game_test_classes();
   for (const char* path : gScripts) {
     if (!runScript(path)) {
       std::fprintf(stderr, "kamo: %s failed\n", path);
-      ++gFailures;
+      host_note_script_failure();
     }
   }
   std::fflush(stdout);
@@ -68,6 +69,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   gScripts.assign(argv + 1, argv + argc);
-  host_main(argc, argv);
-  return gFailures == 0 ? 0 : 1;
+  return host_main(argc, argv);
 }
