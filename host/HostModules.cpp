@@ -1,9 +1,21 @@
 #include "host/HostModules.h"
 
+#include "audio/KAMOThrumSampleBuffer.h"
+#include "audio/KAMOThrumSound.h"
+#include "audio/KAMOThrumSystem.h"
 #include "data/KAMODataBuffer.h"
 #include "data/KAMOFileSystem.h"
 #include "host/LuaExtensions.h"
 #include "sim/SimModule.h"
+
+// The audio classes: the system's singleton first. The output itself opens
+// with KAMOThrumSystem.initialize and is shut down at exit.
+void registerAudioClasses() {
+  KAMOThrumSystem::Affirm();
+  kamo_register_factory_class<KAMOThrumSampleBuffer>();
+  kamo_register_factory_class<KAMOThrumSound>();
+  kamo_register_singleton_class<KAMOThrumSystem>();
+}
 
 // Module start-up: each engine module creates its per-context singletons and
 // registers its script classes, in a fixed order. The physics classes will
@@ -11,11 +23,12 @@
 void host_init_modules() {
   openLuaExtensions();
   registerSimClasses();
+  registerAudioClasses();
   registerUtilClasses();
 }
 
-// The data, file, task and parsing classes, after the simulation's (and the
-// audio's). The order of the list decides their class ids.
+// The data, file, task and parsing classes, after the simulation's and the
+// audio's. The order of the list decides their class ids.
 void registerUtilClasses() {
   kamo_register_factory_class<KAMODataBuffer>();
   kamo_register_singleton_class<KAMOFileSystem>();
