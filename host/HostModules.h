@@ -2,13 +2,12 @@
 
 // Module start-up and the start-up script, run by the host while it starts.
 void host_init_modules();
-// Module start-up of the audio classes, in the current context.
+// Module start-up of the audio classes, then of the data services' classes,
+// in the current context.
 void registerAudioClasses();
+void registerUtilClasses();
 void host_call_module_app_hooks();
 void host_run_boot_script();
-
-// The data services' classes, registered by host_init_modules.
-void registerUtilClasses();
 
 // Defined by the program that embeds the host: the game runs its modules, the
 // script runner the files on its command line.
