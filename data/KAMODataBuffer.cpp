@@ -191,15 +191,17 @@ bool KAMODataBuffer::Encode(RKStreamWriter& writer) {
 }
 
 bool KAMODataBuffer::ConvertInPlace(const char* what, const Conversion& conversion, KAMOLuaState* state) {
-  RKMutexLock lock(mutex_);
   KAMOBytes result;
   std::string error;
-  if (!conversion(bytes_.data(), bytes_.size(), result, error)) {
-    kamo_log(state, KAMODataBuffer_ConversionFailed_SS, what, error.c_str());
-    return false;
+  {
+    RKMutexLock lock(mutex_);
+    if (conversion(bytes_.data(), bytes_.size(), result, error)) {
+      bytes_.swap(result);
+      return true;
+    }
   }
-  bytes_.swap(result);
-  return true;
+  kamo_log(state, KAMODataBuffer_ConversionFailed_SS, what, error.c_str());
+  return false;
 }
 
 bool KAMODataBuffer::Inflate(int windowBits, KAMOLuaState* state) {
