@@ -160,12 +160,8 @@ void KAMOLogMgr::RegisterDefaultMessages() {
 
 void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
   if (!state.HoldsTableOrUserdata(-1)) return;
-  const std::pair<const char*, uint32_t> levels[] = {
-      {"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}};
-  for (const auto& [name, value] : levels) {
-    state.PushU32(value);
-    lua_setfield(state, -2, name);
-  }
+  state.SetFields(
+      {{"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}});
   for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
     if (!kDefaultMessages[id].constant) continue;
     state.PushU32(id);

@@ -1,10 +1,10 @@
 #include "sim/KAMOAction.h"
 
+#include "script/KAMOHold.h"
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
+#include "script/KAMOScriptCall.h"
 #include "sim/KAMOActionMgr.h"
-#include "sim/KAMOHold.h"
-#include "sim/KAMOScriptCall.h"
 #include "util/RKDeviceTime.h"
 #include "util/RKVfs.h"
 

@@ -1,6 +1,6 @@
 #include "sim/KAMOActionMgr.h"
 
-#include "sim/KAMOHold.h"
+#include "script/KAMOHold.h"
 
 KAMOActionMgr::~KAMOActionMgr() { root_.Set(*this, nullptr); }
 

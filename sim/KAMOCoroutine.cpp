@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "script/KAMOHold.h"
 #include "script/KAMOLuaRuntime.h"
+#include "script/KAMOScriptCall.h"
 #include "sim/KAMOActionMgr.h"
-#include "sim/KAMOHold.h"
-#include "sim/KAMOScriptCall.h"
 
 void KAMOCoroutine::RegisterClassTable(KAMOLuaState& state) {
   static const luaL_Reg functions[] = {

@@ -9,24 +9,20 @@
 
 void KAMOEnvironment::RegisterClassTable(KAMOLuaState& state) {
   if (state.HoldsTableOrUserdata(-1)) {
-    const std::pair<const char*, uint32_t> numbers[] = {
+    state.SetFields({
         {"EVENT_VALUE_CHANGED", EVENT_VALUE_CHANGED},
         {"CONNECTION_TYPE_NONE", 0},
         {"CONNECTION_TYPE_WIFI", 1},
         {"CONNECTION_TYPE_WWAN", 2},
-    };
-    for (const auto& [name, value] : numbers) {
-      state.PushU32(value);
-      lua_setfield(state, -2, name);
-    }
-    const std::pair<const char*, const char*> brands[] = {
-        {"OS_BRAND_ANDROID", "Android"}, {"OS_BRAND_IOS", "iOS"},         {"OS_BRAND_OSX", "OSX"},
-        {"OS_BRAND_LINUX", "Linux"},     {"OS_BRAND_WINDOWS", "Windows"}, {"OS_BRAND_UNAVAILABLE", "Unavailable"},
-    };
-    for (const auto& [name, value] : brands) {
-      state.PushCString(value);
-      lua_setfield(state, -2, name);
-    }
+    });
+    state.SetStringFields({
+        {"OS_BRAND_ANDROID", "Android"},
+        {"OS_BRAND_IOS", "iOS"},
+        {"OS_BRAND_OSX", "OSX"},
+        {"OS_BRAND_LINUX", "Linux"},
+        {"OS_BRAND_WINDOWS", "Windows"},
+        {"OS_BRAND_UNAVAILABLE", "Unavailable"},
+    });
   }
   static const luaL_Reg functions[] = {
       {"generateGUID", &_generateGUID},

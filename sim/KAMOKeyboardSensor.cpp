@@ -21,11 +21,7 @@ void KAMOKeyboardSensor::Reset() {
 
 void KAMOKeyboardSensor::RegisterClassTable(KAMOLuaState& state) {
   KAMOSensor::RegisterClassTable(state);
-  const std::pair<const char*, uint32_t> constants[] = {{"SHIFT", SHIFT}, {"CONTROL", CONTROL}, {"ALT", ALT}};
-  for (const auto& [name, value] : constants) {
-    state.PushU32(value);
-    lua_setfield(state, -2, name);
-  }
+  state.SetFields({{"SHIFT", SHIFT}, {"CONTROL", CONTROL}, {"ALT", ALT}});
 }
 
 void KAMOKeyboardSensor::RegisterInstanceMethods(KAMOLuaState& state) {

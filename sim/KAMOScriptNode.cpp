@@ -1,6 +1,6 @@
 #include "sim/KAMOScriptNode.h"
 
-#include "sim/KAMOScriptCall.h"
+#include "script/KAMOScriptCall.h"
 
 void KAMOScriptNode::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMONode::RegisterInstanceMethods(state);

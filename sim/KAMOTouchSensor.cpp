@@ -125,12 +125,8 @@ void KAMOTouchSensor::Reset() {
 
 void KAMOTouchSensor::RegisterClassTable(KAMOLuaState& state) {
   KAMOSensor::RegisterClassTable(state);
-  const std::pair<const char*, uint32_t> constants[] = {
-      {"TOUCH_DOWN", TOUCH_DOWN}, {"TOUCH_MOVE", TOUCH_MOVE}, {"TOUCH_UP", TOUCH_UP}, {"TOUCH_CANCEL", TOUCH_CANCEL}};
-  for (const auto& [name, value] : constants) {
-    state.PushU32(value);
-    lua_setfield(state, -2, name);
-  }
+  state.SetFields(
+      {{"TOUCH_DOWN", TOUCH_DOWN}, {"TOUCH_MOVE", TOUCH_MOVE}, {"TOUCH_UP", TOUCH_UP}, {"TOUCH_CANCEL", TOUCH_CANCEL}});
 }
 
 void KAMOTouchSensor::RegisterInstanceMethods(KAMOLuaState& state) {

@@ -12,7 +12,7 @@ PACKAGES=(
   lua-socket-dev lua-filesystem-dev lua-sql-sqlite3-dev libsqlite3-dev uuid-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth libgl1-mesa-dri
 )
 

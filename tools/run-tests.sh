@@ -15,6 +15,11 @@ export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy KAMO_HEADLESS=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
 
+echo "== layering and format =="
+bash tools/check-layering.sh
+find . \( -path './build*' -o -path './.git' \) -prune -o \( -name '*.h' -o -name '*.cpp' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror
+
 echo "== build =="
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"

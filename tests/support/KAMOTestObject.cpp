@@ -78,18 +78,13 @@ void KAMOTestObject::SerializeState(KAMOLuaState& state, KAMOSerializer& seriali
 }
 
 void KAMOTestObject::DeserializeState(KAMOLuaState& state, KAMODeserializer& deserializer) {
-  lua_getfield(state, -1, "value");
-  value_ = state.GetDouble(-1, 0);
-  lua_getfield(state, -2, "label");
-  size_t length = 0;
-  const char* label = lua_type(state, -1) == LUA_TSTRING ? lua_tolstring(state, -1, &length) : "";
-  label_.assign(label, length);
-  lua_getfield(state, -3, "extra");
+  value_ = state.GetFieldDouble(-1, "value", 0);
+  label_ = state.GetFieldString(-1, "label", "");
+  state.PushField(-1, "extra");
   extra_.Assign(state, -1);
-  lua_getfield(state, -4, "partner");
-  KAMOLuaObject* partner = deserializer.FindObjectById(state.GetU32(-1, 0));
+  state.PopValues(1);
+  KAMOLuaObject* partner = deserializer.FindObjectById(state.GetFieldU32(-1, "partner", 0));
   partner_.Set(*this, partner ? partner->CastTo<KAMOTestObject>() : nullptr);
-  lua_pop(state, 4);
 }
 
 // add(a, b) -> a + b
