@@ -300,6 +300,8 @@ bool KAMODeserializer::HoldsOnlyData(KAMOLuaState& state, int first, int last, s
 }
 
 // The reader behind a sandbox closure, while its chunk runs; null after.
+// The sandbox functions below take it in place of a prologue: they are
+// closures of one running chunk, not functions of a class, and stay silent.
 KAMODeserializer* KAMODeserializer::SandboxReader(lua_State* L) {
   KAMOLuaState state(L);
   lua_pushvalue(L, lua_upvalueindex(1));

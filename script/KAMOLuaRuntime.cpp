@@ -31,6 +31,8 @@ void* KAMOLuaRuntime::AllocHook(void*, void* block, size_t oldSize, size_t newSi
   return result;
 }
 
+// Not a script function but the state's panic handler: nothing is left to
+// report to, so no prologue.
 int KAMOLuaRuntime::OnPanic(lua_State* L) {
   KAMOLuaState(L).WriteStackTrace(rk_stdout, 1);
   const char* message = lua_tostring(L, -1);
@@ -40,8 +42,10 @@ int KAMOLuaRuntime::OnPanic(lua_State* L) {
   return 0;
 }
 
+// The traceback handler of protected calls: it runs while an error unwinds,
+// so it takes any values and never logs a mismatch.
 int KAMOLuaRuntime::_traceback(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   const char* message = nullptr;
   if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) message = lua_tostring(L, 1);
   KAMOLuaRuntime* runtime = Get();
@@ -250,17 +254,19 @@ void KAMOLuaRuntime::FindReferences(KAMOLuaState& state, int visited, const std:
 }
 
 int KAMOLuaRuntime::_debugCall(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   state.CallWithTraceback(0, 0);
   return 0;
 }
 
-int KAMOLuaRuntime::_nothing(lua_State*) { return 0; }
+int KAMOLuaRuntime::_nothing(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
+  return 0;
+}
 
 int KAMOLuaRuntime::_reportGC(lua_State* L) {
-  if (KAMOLuaRuntime* runtime = Get()) {
-    runtime->reportGC_ = lua_type(L, -1) == LUA_TBOOLEAN && lua_toboolean(L, -1);
-  }
+  KAMO_LUA_SETUP_SINGLETON(KAMOLuaRuntime, "")
+  self->SetReportingGC(state.GetBoolean(-1, false));
   return 0;
 }
 

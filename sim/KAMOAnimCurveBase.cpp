@@ -169,6 +169,6 @@ int KAMOAnimCurveBase::_reserveKeys(lua_State* L) {
 // setWrapMode(mode = CLAMP)
 int KAMOAnimCurveBase::_setWrapMode(lua_State* L) {
   KAMO_LUA_SETUP(KAMOAnimCurveBase, "U")
-  self->wrapMode_ = state.GetU32(2, CLAMP);
+  self->SetWrapMode(state.GetU32(2, CLAMP));
   return 0;
 }

@@ -148,7 +148,7 @@ int KAMOCoroutine::_blockOnAction(lua_State* L) {
 // currentThread() -> the action being updated (inside a coroutine, that
 // coroutine); nothing outside the action update
 int KAMOCoroutine::_currentThread(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   KAMOActionMgr* manager = KAMOActionMgr::Get();
   KAMOAction* current = manager ? manager->GetCurrentAction() : nullptr;
   if (!current) return 0;

@@ -82,6 +82,7 @@ void KAMOEnvironment::ProbeSystem() {
 
 // generateGUID() -> a new random GUID text
 int KAMOEnvironment::_generateGUID(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   std::string guid;
   std::string failure;
   try {
@@ -90,24 +91,22 @@ int KAMOEnvironment::_generateGUID(lua_State* L) {
     failure = error.what();
   }
   if (!failure.empty()) return luaL_error(L, "%s", failure.c_str());  // raised outside the handler
-  KAMOLuaState(L).PushString(guid);
+  state.PushString(guid);
   return 1;
 }
 
 // getMACAddress() -> "000000000000"
 int KAMOEnvironment::_getMACAddress(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   state.PushString(rk_mac_address_string());
   return 1;
 }
 
 // setValue(key, value): sets the field and tells the listener
 int KAMOEnvironment::_setValue(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_SINGLETON(KAMOEnvironment, "")
   if (lua_type(L, 1) != LUA_TSTRING) return 0;
-  KAMOEnvironment* environment = Get();
-  if (!environment) return 0;
   lua_settop(L, 2);
-  environment->SetValue(state);
+  self->SetValue(state);
   return 0;
 }

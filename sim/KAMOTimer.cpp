@@ -383,7 +383,7 @@ int KAMOTimer::_setSpan(lua_State* L) {
 // setSpeed(speed = 1)
 int KAMOTimer::_setSpeed(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTimer, "UN")
-  self->speed_ = state.GetFloat(2, 1.0f);
+  self->SetSpeed(state.GetFloat(2, 1.0f));
   return 0;
 }
 
