@@ -210,6 +210,7 @@ int KAMOTestObject::_setExtra(lua_State* L) {
 
 // getLiveCount() -> test objects not yet deleted
 int KAMOTestObject::_getLiveCount(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   lua_pushinteger(L, liveCount_);
   return 1;
 }
@@ -226,9 +227,8 @@ void KAMOTestSingleton::RegisterClassTable(KAMOLuaState& state) {
 
 // fire(id): calls listener(self) with the singleton's own userdata
 int KAMOTestSingleton::_fire(lua_State* L) {
-  KAMOLuaState state(L);
-  KAMOTestSingleton* singleton = Get();
-  if (singleton && singleton->PushListenerFunctionAndSelf(state.GetU32(1, 0), state)) state.CallWithTraceback(1, 0);
+  KAMO_LUA_SETUP_SINGLETON(KAMOTestSingleton, "")
+  if (self->PushListenerFunctionAndSelf(state.GetU32(1, 0), state)) state.CallWithTraceback(1, 0);
   return 0;
 }
 
