@@ -217,18 +217,16 @@ int KAMOLogMgr::_log(lua_State* L) {
 
 // openFile(name): the log output becomes that file; a failure changes nothing.
 int KAMOLogMgr::_openFile(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOLogMgr, "")
   if (!state.VerifyParamTypes(1, "S", true)) return 0;
-  if (KAMOLogMgr* self = Get()) self->OpenOutputFile(lua_tostring(L, 1));
+  self->OpenOutputFile(lua_tostring(L, 1));
   return 0;
 }
 
 // registerLogMessage(id, format, level): adds, replaces or (empty format) removes.
 int KAMOLogMgr::_registerLogMessage(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOLogMgr, "")
   if (!state.VerifyParamTypes(1, "N", true)) return 0;
-  KAMOLogMgr* self = Get();
-  if (!self) return 0;
   uint32_t id = state.GetU32(1, 0);
   const char* format = state.GetCString(2, "");
   if (!self->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
