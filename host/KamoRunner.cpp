@@ -12,7 +12,6 @@
 namespace {
 
 std::vector<const char*> gScripts;
-int gFailures = 0;
 void (*gRegisterClasses)() = nullptr;
 
 bool readWholeFile(const char* path, std::vector<char>& out) {
@@ -53,7 +52,7 @@ void host_run_game_scripts() {
   for (const char* path : gScripts) {
     if (!runScript(path)) {
       std::fprintf(stderr, "kamo: %s failed\n", path);
-      ++gFailures;
+      host_note_script_failure();
     }
   }
   std::fflush(stdout);
@@ -66,6 +65,5 @@ int kamo_runner_main(int argc, char** argv, void (*registerClasses)()) {
   }
   gScripts.assign(argv + 1, argv + argc);
   gRegisterClasses = registerClasses;
-  host_main(argc, argv);
-  return gFailures == 0 ? 0 : 1;
+  return host_main(argc, argv);
 }

@@ -118,7 +118,7 @@ void KAMOSim::RegisterClassTable(KAMOLuaState& state) {
   luaL_register(state, nullptr, functions);
 }
 
-void KAMOSim::OnContextShutdown() { SendFinalizeEvent(); }
+void KAMOSim::OnContextClosing() { SendFinalizeEvent(); }
 
 void KAMOSim::SetStep(double step) {
   if (step != step_) step_ = step;
