@@ -43,6 +43,7 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMODeserializer_LoadFailed_SS", 1, "DESERIALIZER: could not load '%s': %s"},
     {"KAMOSerializer_ValueLeftOut_S", 2, "SERIALIZER: left out a value that cannot be saved: %s"},
     {"KAMOSerializer_BadClassName_SS", 2, "SERIALIZER: class name '%s' is not a script name; saved as '%s'"},
+    {"KAMOSerializer_NothingWritten_S", 1, "SERIALIZER: wrote nothing: %s"},
 };
 constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
 
