@@ -161,7 +161,7 @@ KAMODeserializer::LoadBounds::~LoadBounds() {
 
 // (bounds as light userdata): takes the shared metatables away, or puts
 // them back once restoring. Setting one can raise an error, hence the
-// protected call.
+// protected call. Not a script function (no prologue): only lua_cpcall runs it.
 int KAMODeserializer::LoadBounds::SwapMetatables(lua_State* L) {
   auto* bounds = static_cast<LoadBounds*>(lua_touserdata(L, 1));
   bool restore = bounds->restoring_;
