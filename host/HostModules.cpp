@@ -1,5 +1,8 @@
 #include "host/HostModules.h"
 
+#include "audio/KAMOThrumSampleBuffer.h"
+#include "audio/KAMOThrumSound.h"
+#include "audio/KAMOThrumSystem.h"
 #include "host/LuaExtensions.h"
 #include "sim/KAMOAction.h"
 #include "sim/KAMOActionMgr.h"
@@ -77,8 +80,14 @@ void registerSimClasses() {
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();
 }
 
-// The audio classes: none yet.
-void registerAudioClasses() {}
+// The audio classes: the system's singleton first. The output itself opens
+// with KAMOThrumSystem.initialize and is shut down at exit.
+void registerAudioClasses() {
+  KAMOThrumSystem::Affirm();
+  kamo_register_factory_class<KAMOThrumSampleBuffer>();
+  kamo_register_factory_class<KAMOThrumSound>();
+  kamo_register_singleton_class<KAMOThrumSystem>();
+}
 
 // The data, file, task and parsing classes: none yet.
 void registerUtilClasses() {}
