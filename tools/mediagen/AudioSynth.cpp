@@ -28,6 +28,30 @@ class Noise {
 
 double Unit(uint64_t hash, int shift) { return ((hash >> shift) & 0xffff) / 65535.0; }
 
+// Sine by table with linear interpolation: synthesis stays a small part of
+// the run next to the encoder. Phases are in turns.
+class SineTable {
+ public:
+  static constexpr int kSize = 4096;
+  SineTable() {
+    for (int i = 0; i <= kSize; ++i) values_[i] = float(std::sin(kTwoPi * i / kSize));
+  }
+  float operator()(double turns) const {
+    double position = (turns - std::floor(turns)) * kSize;
+    int index = int(position);
+    float fraction = float(position - index);
+    return values_[index] + (values_[index + 1] - values_[index]) * fraction;
+  }
+
+ private:
+  float values_[kSize + 1];
+};
+
+const SineTable& Sine() {
+  static const SineTable kTable;
+  return kTable;
+}
+
 double NoteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
 void Effect(std::vector<float>& out, uint64_t hash) {
@@ -36,13 +60,16 @@ void Effect(std::vector<float>& out, uint64_t hash) {
   double glide = (Unit(hash, 16) - 0.5) * 0.8;                // up or down by up to 40 %
   bool noisy = (hash >> 40) % 4 == 0;
   Noise noise(hash);
+  const SineTable& sine = Sine();
   double phase = 0, low = 0;
   double decay = 3.0 + 5.0 * Unit(hash, 24);
+  double fall = std::exp(-decay / n), level = 1.0;
   for (size_t i = 0; i < n; ++i) {
     double t = double(i) / n;
-    double envelope = std::min(1.0, i / 220.0) * std::exp(-decay * t) * std::min(1.0, (n - i) / 220.0);
-    phase += kTwoPi * pitch * (1.0 + glide * t) / kSampleRate;
-    double value = std::sin(phase) + 0.3 * std::sin(2 * phase);
+    double envelope = std::min(1.0, i / 220.0) * level * std::min(1.0, (n - i) / 220.0);
+    level *= fall;
+    phase += pitch * (1.0 + glide * t) / kSampleRate;
+    double value = sine(phase) + 0.3 * sine(2 * phase);
     if (noisy) {
       low += (noise.Next() - low) * 0.3;  // a soft, brushed noise
       value = 0.5 * value + 1.2 * low;
@@ -58,29 +85,37 @@ void Track(std::vector<float>& out, uint64_t hash) {
   const int* progression = kProgressions[hash % 4];
   bool minor = (hash >> 8) % 2;
   int root = -21 + int((hash >> 16) % 12);  // around C3
+  const SineTable& sine = Sine();
+  const int intervals[4] = {0, minor ? 3 : 4, 7, 12};
+  double steps[4][4];  // per chord and voice: turns per sample
+  for (int chord = 0; chord < 4; ++chord) {
+    for (int voice = 0; voice < 4; ++voice) {
+      steps[chord][voice] = NoteHz(root + progression[chord] + intervals[voice]) / kSampleRate;
+    }
+  }
   size_t chordLength = 2 * kSampleRate;
+  double phases[4] = {0, 0, 0, 0};
   for (size_t i = 0; i < out.size(); ++i) {
     size_t chord = (i / chordLength) % 4;
-    double t = double(i % chordLength) / chordLength;
-    double envelope = std::sin(3.14159265358979 * t);
-    int base = root + progression[chord];
-    double seconds = double(i) / kSampleRate;
+    double envelope = sine(0.5 * double(i % chordLength) / chordLength);
     double value = 0;
-    for (int interval : {0, minor ? 3 : 4, 7, 12}) {
-      value += std::sin(kTwoPi * NoteHz(base + interval) * seconds);
+    for (int voice = 0; voice < 4; ++voice) {
+      phases[voice] += steps[chord][voice];
+      value += sine(phases[voice]);
     }
     out[i] = float(0.12 * envelope * value);
   }
 }
 
 void Ambient(std::vector<float>& out, uint64_t hash) {
+  const SineTable& sine = Sine();
   Noise noise(hash);
   double low = 0, drone = NoteHz(-33 + int(hash % 12));
   for (size_t i = 0; i < out.size(); ++i) {
     double seconds = double(i) / kSampleRate;
     low += (noise.Next() - low) * 0.02;
-    double swell = 0.6 + 0.4 * std::sin(kTwoPi * seconds / 5.0);
-    out[i] = float(swell * (1.5 * low + 0.15 * std::sin(kTwoPi * drone * seconds)));
+    double swell = 0.6 + 0.4 * sine(seconds / 5.0);
+    out[i] = float(swell * (1.5 * low + 0.15 * sine(drone * seconds)));
   }
   size_t fade = std::min<size_t>(out.size() / 2, 4410);
   for (size_t i = 0; i < fade; ++i) {
@@ -91,6 +126,7 @@ void Ambient(std::vector<float>& out, uint64_t hash) {
 
 // Syllables of a buzzing voice whose pitch wanders, with short pauses.
 void Voice(std::vector<float>& out, uint64_t hash) {
+  const SineTable& sine = Sine();
   Noise noise(hash);
   double pitch = 110.0 + 90.0 * Unit(hash, 0), phase = 0, formant = 0;
   size_t syllable = 0, syllableLength = 1;
@@ -103,9 +139,9 @@ void Voice(std::vector<float>& out, uint64_t hash) {
       formant = 2.0 + 2.0 * (noise.Next() + 1);
     }
     double t = double(i - syllable) / syllableLength;
-    double envelope = silent ? 0 : std::sin(3.14159265358979 * t);
-    phase += kTwoPi * pitch * (1.0 + 0.1 * std::sin(kTwoPi * 0.5 * i / kSampleRate)) / kSampleRate;
-    double value = std::sin(phase) + 0.5 * std::sin(formant * phase) + 0.25 * std::sin(2 * formant * phase);
+    double envelope = silent ? 0 : sine(0.5 * t);
+    phase += pitch * (1.0 + 0.1 * sine(0.5 * double(i) / kSampleRate)) / kSampleRate;
+    double value = sine(phase) + 0.5 * sine(formant * phase) + 0.25 * sine(2 * formant * phase);
     out[i] = float(0.25 * envelope * value);
   }
 }
@@ -118,7 +154,7 @@ int64_t SoundLength(MediaRole role, std::string_view id) {
   switch (role) {
     case MediaRole::kLoop: seconds = 1.0 + unit; break;
     case MediaRole::kTrack:
-    case MediaRole::kAmbient: seconds = 20.0 + 16.0 * unit; break;
+    case MediaRole::kAmbient: seconds = 20.0 + 10.0 * unit; break;
     case MediaRole::kVoice: seconds = 9.0 + 6.0 * unit; break;
     default: seconds = 0.2 + 1.8 * unit; break;
   }

@@ -12,7 +12,7 @@ namespace mediagen {
 constexpr int kSampleRate = 44100;
 
 // Length in samples of the sound of an id: effects 0.2-2 s, looping effects
-// 1-2 s, music and ambient loops 20-36 s, cut-scene voices 9-15 s.
+// 1-2 s, music and ambient loops 20-30 s, cut-scene voices 9-15 s.
 int64_t SoundLength(MediaRole role, std::string_view id);
 
 // Mono samples in [-1, 1]: tones or noise bursts for effects (pitch from the

@@ -339,7 +339,9 @@ Canvas ImagePainter::PaintCursor(const MediaEntry& entry) {
       if (fill.At(x, y).a) {
         bool edge = !fill.At(x - 1, y).a || !fill.At(x + 1, y).a || !fill.At(x, y - 1).a || !fill.At(x, y + 1).a;
         canvas.Set(x, y, edge ? kBlack : kWhite);
-      } else if (fill.At(x - 1, y).a || fill.At(x + 1, y).a || fill.At(x, y - 1).a || fill.At(x, y + 1).a) {
+      } else if (x >= 5 && y >= 5 &&
+                 (fill.At(x - 1, y).a || fill.At(x + 1, y).a || fill.At(x, y - 1).a || fill.At(x, y + 1).a)) {
+        // Nothing lies above or left of the hot spot.
         canvas.Set(x, y, kBlack);
       }
     }
@@ -399,9 +401,11 @@ Canvas ImagePainter::PaintAtlas(const MediaEntry& entry) {
     // Flipbook frames: a ball that goes once round the cell; tween brushes:
     // one blob each.
     float angle = 2 * kPi * i / count;
-    float cx = cell.w / 2.0f + (tween ? 0 : std::cos(angle) * cell.w * 0.2f);
-    float cy = cell.h / 2.0f + (tween ? 0 : std::sin(angle) * cell.h * 0.2f);
-    float r = std::min(cell.w, cell.h) * (tween ? 0.45f : 0.25f);
+    // The ball keeps the cell's centre covered in every frame.
+    float side = std::min(cell.w, cell.h);
+    float cx = cell.w / 2.0f + (tween ? 0 : std::cos(angle) * side * 0.15f);
+    float cy = cell.h / 2.0f + (tween ? 0 : std::sin(angle) * side * 0.15f);
+    float r = side * (tween ? 0.45f : 0.25f);
     Blob blob(hash + i);
     for (int y = 0; y < cell.h; ++y) {
       for (int x = 0; x < cell.w; ++x) {

@@ -34,6 +34,9 @@ class MediaGenerator {
 
   // False when anything failed; every fault has been added to errors().
   bool Run();
+  // Reads and checks the manifest and adds the built-in entries; Run does
+  // this first. Tests use it to see what a run writes.
+  bool LoadManifest();
 
   const std::vector<std::string>& errors() const { return errors_; }
   const GeneratorCounts& counts() const { return counts_; }
@@ -44,7 +47,6 @@ class MediaGenerator {
   static std::vector<MediaEntry> BuiltInEntries();
 
  private:
-  bool LoadManifest();
   bool WriteAll();
   bool WriteEntry(const MediaEntry& entry, class ImagePainter& painter, int64_t* samples, std::string* error);
   bool WriteAudioLengths(const std::vector<int64_t>& samplesByEntry);

@@ -254,7 +254,8 @@ MediaRole MediaManifest::ImageRoleFromId(std::string_view id, std::string_view p
   if (Contains(name, "_F_")) return MediaRole::kFragment;
   if (name == "ReturnHST") return MediaRole::kHotspot;
   if (EndsWith(id, "_mOut") || EndsWith(id, "_mOver") || EndsWith(id, "_mClick")) return MediaRole::kButton;
-  if (name == "Background" && !Contains(id, "CPN")) return MediaRole::kBackground;
+  // The panel strips' backgrounds are small pictures, every other one fills the screen.
+  if (name == "Background") return Contains(id, "CPN") ? MediaRole::kPicture : MediaRole::kBackground;
   if (Contains(Lower(name), "glow")) return MediaRole::kGlow;
   if (Contains(id, "_HST__")) return MediaRole::kHotspot;
   for (std::string_view game : {"_HON__", "_HOS__", "_HOF__", "_HOT__"}) {
@@ -379,7 +380,7 @@ void MediaManifest::ParseLine(std::string_view line, int number) {
     return;
   }
   if (!StartsWith(entry.path, kind->folder)) {
-    AddError(number, "path " + Quote(fields[2]) + " of a " + kind->name + " must lie below " + kind->folder);
+    AddError(number, "path " + Quote(fields[2]) + " of kind " + kind->name + " must lie below " + kind->folder);
     return;
   }
   std::string lowerPath = Lower(entry.path);
@@ -389,7 +390,7 @@ void MediaManifest::ParseLine(std::string_view line, int number) {
   }
   if (kind->kind == MediaKind::kImage && EndsWith(lowerPath, ".ico")) extensionOk = true;
   if (!extensionOk) {
-    AddError(number, "path " + Quote(fields[2]) + " has no file type a " + kind->name + " may have");
+    AddError(number, "path " + Quote(fields[2]) + " has no file type that kind " + kind->name + " may have");
     return;
   }
   if (!ParseSide(fields[3], &entry.width) || !ParseSide(fields[4], &entry.height)) {
@@ -427,7 +428,7 @@ void MediaManifest::ParseLine(std::string_view line, int number) {
     }
     MediaKind roleKind = IsAudio(entry.kind) ? MediaKind::kSound : entry.kind;
     if (!found || found->kind != roleKind) {
-      AddError(number, "role " + Quote(role) + " is not a role of a " + kind->name);
+      AddError(number, "role " + Quote(role) + " is not a role of kind " + kind->name);
       return;
     }
     entry.role = found->role;
