@@ -10,6 +10,7 @@ PACKAGES=(
   zlib1g-dev libssl-dev
   libgl-dev libglew-dev
   lua-socket-dev lua-filesystem-dev lua-sql-sqlite3-dev libsqlite3-dev uuid-dev
+  libpng-dev libjpeg-dev libfreetype-dev libvorbis-dev libogg-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip
   clang libclang-rt-14-dev
