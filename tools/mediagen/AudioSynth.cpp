@@ -36,10 +36,12 @@ class SineTable {
   SineTable() {
     for (int i = 0; i <= kSize; ++i) values_[i] = float(std::sin(kTwoPi * i / kSize));
   }
+  // Phases only grow from 0, so the whole turns drop with a mask.
   float operator()(double turns) const {
-    double position = (turns - std::floor(turns)) * kSize;
-    int index = int(position);
-    float fraction = float(position - index);
+    double position = turns * kSize;
+    int64_t whole = int64_t(position);
+    int index = int(whole & (kSize - 1));
+    float fraction = float(position - double(whole));
     return values_[index] + (values_[index + 1] - values_[index]) * fraction;
   }
 
