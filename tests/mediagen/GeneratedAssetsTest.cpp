@@ -162,11 +162,23 @@ TEST(GeneratedAssets, SecondRunGivesTheSameBytes) {
                          &output),
             0)
       << output;
-  EXPECT_NE(output.find(" s\n"), std::string::npos) << "prints its run time: " << output;
+  EXPECT_TRUE(std::regex_search(output, std::regex(" in [0-9]+\\.[0-9]{2} s"))) << "prints its run time: " << output;
   auto first = Checksums(MEDIAGEN_ASSETS_DIR), second = Checksums(temp.path() + "/assets");
   EXPECT_GT(first.size(), Entries().size() / 2);
   EXPECT_EQ(first, second);
   EXPECT_EQ(ReadAll(MEDIAGEN_AUDIO_LENGTHS), ReadAll(temp.path() + "/lengths.lua"));
+}
+
+TEST(GeneratedAssets, CachedSoundsGiveTheSameBytes) {
+  TempFolder temp;
+  std::string common = "--manifest '" + std::string(MEDIAGEN_MANIFEST) + "' --cache " + temp.path() + "/cache --out ";
+  std::string first, second;
+  ASSERT_EQ(RunGenerator(common + temp.path() + "/one", &first), 0) << first;
+  ASSERT_EQ(RunGenerator(common + temp.path() + "/two", &second), 0) << second;
+  EXPECT_NE(first.find("(0 sounds from the cache"), std::string::npos) << first;
+  EXPECT_EQ(second.find("(0 sounds from the cache"), std::string::npos) << second;
+  EXPECT_EQ(Checksums(temp.path() + "/one"), Checksums(temp.path() + "/two"));
+  EXPECT_EQ(Checksums(temp.path() + "/two"), Checksums(MEDIAGEN_ASSETS_DIR));
 }
 
 TEST(GeneratedAssets, FaultyManifestStopsTheRunNamingTheLine) {

@@ -145,9 +145,26 @@ bool MediaGenerator::WriteEntry(const MediaEntry& entry, ImagePainter& painter, 
     }
     case MediaKind::kSound:
     case MediaKind::kMusic: {
+      *samples = SoundLength(entry.role, entry.id);
+      std::string cachePath = CachePath(entry), cached, ignored;
+      if (!cachePath.empty()) {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        cacheUsed_.insert(fs::path(cachePath).filename().string());
+      }
+      if (!cachePath.empty() && ReadFile(cachePath, &cached, 256u << 20, &ignored) && !cached.empty()) {
+        bytes.assign(cached.begin(), cached.end());
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        ++counts_.cachedSounds;
+        break;
+      }
       std::vector<float> pcm = SynthesizeSound(entry.role, entry.id);
-      *samples = int64_t(pcm.size());
       if (!EncodeVorbis(pcm, uint32_t(HashId(entry.path)), &bytes, error)) return false;
+      if (!cachePath.empty()) {
+        // Written aside and renamed: a cut-short run leaves no half file.
+        std::string aside = cachePath + ".part" + std::to_string(HashId(entry.id) & 0xffff);
+        std::error_code code;
+        if (WriteFile(aside, bytes.data(), bytes.size(), &ignored)) fs::rename(aside, cachePath, code);
+      }
       break;
     }
     case MediaKind::kFont: {
@@ -352,9 +369,35 @@ bool MediaGenerator::WriteContactSheet() {
   return true;
 }
 
+std::string MediaGenerator::CachePath(const MediaEntry& entry) const {
+  if (options_.cacheDir.empty() || toolFingerprint_ == 0) return "";
+  std::string key = std::to_string(toolFingerprint_) + "\t" + MediaManifest::RoleName(entry.role) + "\t" + entry.id +
+                    "\t" + entry.path;
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.ogg", static_cast<unsigned long long>(HashId(key)));
+  return options_.cacheDir + "/" + name;
+}
+
+// The cache holds only what the last run used.
+void MediaGenerator::PruneCache() {
+  if (options_.cacheDir.empty() || toolFingerprint_ == 0) return;
+  std::error_code code;
+  for (const auto& item : fs::directory_iterator(options_.cacheDir, code)) {
+    std::string name = item.path().filename().string();
+    if (!cacheUsed_.count(name)) fs::remove(item.path(), code);
+  }
+}
+
 bool MediaGenerator::Run() {
   errors_.clear();
   counts_ = {};
+  if (!options_.cacheDir.empty()) {
+    // Any change of the tool changes its bytes and so every key.
+    std::string self, error;
+    std::error_code code;
+    fs::create_directories(options_.cacheDir, code);
+    if (!code && ReadFile("/proc/self/exe", &self, 512u << 20, &error)) toolFingerprint_ = HashId(self);
+  }
   if (!LoadManifest()) return false;
   std::error_code code;
   fs::create_directories(options_.outDir, code);
@@ -363,6 +406,7 @@ bool MediaGenerator::Run() {
     return false;
   }
   if (!WriteAll()) return false;
+  PruneCache();
   return WriteContactSheet();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,14 @@ struct GeneratorOptions {
   // The files written by the last run, so that files the manifest no longer
   // names are removed; default: outDir + ".files".
   std::string fileList;
+  // Encoded sounds kept between runs under a key of the tool's own bytes and
+  // the sound's line: encoding is most of a run's time. None when empty.
+  std::string cacheDir;
   int jobs = 4;
 };
 
 struct GeneratorCounts {
-  int images = 0, sounds = 0, fonts = 0, particles = 0, animations = 0, removed = 0;
+  int images = 0, sounds = 0, fonts = 0, particles = 0, animations = 0, removed = 0, cachedSounds = 0;
 };
 
 // Writes every file of the manifest below the assets folder, plus the loader
@@ -52,12 +57,17 @@ class MediaGenerator {
   bool WriteAudioLengths(const std::vector<int64_t>& samplesByEntry);
   bool WriteContactSheet();
   void RemoveStaleFiles(const std::vector<std::string>& written);
+  std::string CachePath(const MediaEntry& entry) const;
+  void PruneCache();
   std::string Where(const MediaEntry& entry) const;
 
   GeneratorOptions options_;
   std::vector<MediaEntry> entries_;
   std::vector<std::string> errors_;
   GeneratorCounts counts_;
+  uint64_t toolFingerprint_ = 0;
+  std::set<std::string> cacheUsed_;
+  std::mutex cacheMutex_;
 };
 
 bool WriteFile(const std::string& path, const void* data, size_t size, std::string* error);

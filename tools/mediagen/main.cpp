@@ -1,6 +1,6 @@
 // mediagen: writes the game's placeholder media from the media manifest.
 //   mediagen --manifest FILE --out DIR [--audio-lengths FILE] [--contact-sheet FILE]
-//            [--font-dir DIR] [--font-licence FILE] [--file-list FILE] [--jobs N]
+//            [--font-dir DIR] [--font-licence FILE] [--file-list FILE] [--cache DIR] [--jobs N]
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +13,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: mediagen --manifest FILE --out DIR [--audio-lengths FILE] [--contact-sheet FILE]\n"
-               "                [--font-dir DIR] [--font-licence FILE] [--file-list FILE] [--jobs N]\n");
+               "                [--font-dir DIR] [--font-licence FILE] [--file-list FILE] [--cache DIR] [--jobs N]\n");
   return 2;
 }
 
@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
       options.fontLicence = value;
     } else if (flag == "--file-list") {
       options.fileList = value;
+    } else if (flag == "--cache") {
+      options.cacheDir = value;
     } else if (flag == "--jobs") {
       options.jobs = std::atoi(value.c_str());
     } else {
@@ -56,8 +58,8 @@ int main(int argc, char** argv) {
   const mediagen::GeneratorCounts& n = generator.counts();
   std::printf(
       "mediagen: %d images, %d sounds and music, %d fonts, %d particle and %d animation configurations "
-      "in %.2f s%s\n",
-      n.images, n.sounds, n.fonts, n.particles, n.animations, seconds,
+      "in %.2f s (%d sounds from the cache%s)\n",
+      n.images, n.sounds, n.fonts, n.particles, n.animations, seconds, n.cachedSounds,
       n.removed ? (", " + std::to_string(n.removed) + " stale files removed").c_str() : "");
   return 0;
 }
