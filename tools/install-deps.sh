@@ -28,13 +28,21 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}"
+echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 log=$(mktemp)
-if ! { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+# apt is quiet here (its output goes to the log, shown on failure): say what
+# it is doing so a first run does not look hung.
+fail() {
   tail -n 40 "$log"
-  echo "Package installation failed" >&2
+  echo "Package installation failed ($1)" >&2
   exit 1
-fi
+}
+echo "  updating the package lists..."
+$SUDO apt-get update -qq >"$log" 2>&1 || fail "apt-get update"
+echo "  downloading and installing (about a minute on a fresh machine)..."
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >>"$log" 2>&1 ||
+  fail "apt-get install"
+echo "  done."
 rm -f "$log"

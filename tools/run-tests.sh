@@ -16,10 +16,12 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
 
 echo "== build =="
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Every option the tests need is set here, so a cache left by another
+# command (the game has its own build folder) never switches them off.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAMO_BUILD_TESTS=ON -DKAMO_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 echo "== tests =="
-"${xvfb[@]}" ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
+"${xvfb[@]}" ctest --test-dir build -j"$jobs" --no-tests=error --output-on-failure --timeout 300
 
 if [ "${KAMO_SKIP_FUZZ:-0}" != "1" ]; then
   echo "== fuzz targets =="
@@ -43,8 +45,8 @@ fi
 
 if [ "${KAMO_SKIP_SANITIZERS:-0}" != "1" ]; then
   echo "== build with sanitizers =="
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKAMO_SANITIZE=ON -DKAMO_BUILD_BENCH=OFF >/dev/null
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKAMO_SANITIZE=ON -DKAMO_BUILD_TESTS=ON -DKAMO_BUILD_BENCH=OFF >/dev/null
   cmake --build build-asan -j"$jobs"
   echo "== tests with sanitizers =="
-  "${xvfb[@]}" ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600
+  "${xvfb[@]}" ctest --test-dir build-asan -j"$jobs" --no-tests=error --output-on-failure --timeout 600
 fi

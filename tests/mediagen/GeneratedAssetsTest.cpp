@@ -31,25 +31,32 @@ namespace fs = std::filesystem;
 namespace mediagen {
 namespace {
 
-GeneratorOptions BuildOptions() {
-  GeneratorOptions options;
-  options.manifestPath = MEDIAGEN_MANIFEST;
-  options.outDir = MEDIAGEN_ASSETS_DIR;
-  options.audioLengthsPath = MEDIAGEN_AUDIO_LENGTHS;
-  return options;
-}
+// A generated tree: the build's (from its manifest) or the sample's (every
+// role and kind at least once).
+struct Tree {
+  const char* manifest;
+  const char* assets;
+  const char* lengths;
+};
+const Tree kBuildTree{MEDIAGEN_MANIFEST, MEDIAGEN_ASSETS_DIR, MEDIAGEN_AUDIO_LENGTHS};
+const Tree kSampleTree{MEDIAGEN_SAMPLE_MANIFEST, MEDIAGEN_SAMPLE_ASSETS_DIR, MEDIAGEN_SAMPLE_AUDIO_LENGTHS};
 
-// The entries of the build's run, built-in pictures included.
-const std::vector<MediaEntry>& Entries() {
-  static const std::vector<MediaEntry> entries = [] {
-    MediaGenerator generator(BuildOptions());
+// The entries of a tree's run, built-in pictures included.
+const std::vector<MediaEntry>& Entries(const Tree& tree) {
+  static std::map<std::string, std::vector<MediaEntry>> cache;
+  auto it = cache.find(tree.manifest);
+  if (it == cache.end()) {
+    GeneratorOptions options;
+    options.manifestPath = tree.manifest;
+    options.outDir = tree.assets;
+    MediaGenerator generator(options);
     EXPECT_TRUE(generator.LoadManifest());
-    return generator.entries();
-  }();
-  return entries;
+    it = cache.emplace(tree.manifest, generator.entries()).first;
+  }
+  return it->second;
 }
 
-std::string AssetPath(const MediaEntry& entry) { return std::string(MEDIAGEN_ASSETS_DIR) + "/" + entry.path; }
+std::string AssetPath(const Tree& tree, const MediaEntry& entry) { return std::string(tree.assets) + "/" + entry.path; }
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -110,8 +117,8 @@ bool DecodeJpeg(const std::string& path, Canvas* canvas) {
   return true;
 }
 
-bool Decode(const MediaEntry& entry, Canvas* canvas) {
-  std::string path = AssetPath(entry);
+bool Decode(const Tree& tree, const MediaEntry& entry, Canvas* canvas) {
+  std::string path = AssetPath(tree, entry);
   std::string lower = fs::path(path).extension().string();
   for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
   return lower == ".png" ? DecodePng(path, canvas) : DecodeJpeg(path, canvas);
@@ -164,21 +171,21 @@ TEST(GeneratedAssets, SecondRunGivesTheSameBytes) {
       << output;
   EXPECT_TRUE(std::regex_search(output, std::regex(" in [0-9]+\\.[0-9]{2} s"))) << "prints its run time: " << output;
   auto first = Checksums(MEDIAGEN_ASSETS_DIR), second = Checksums(temp.path() + "/assets");
-  EXPECT_GT(first.size(), Entries().size() / 2);
+  EXPECT_GT(first.size(), Entries(kBuildTree).size() / 2);
   EXPECT_EQ(first, second);
   EXPECT_EQ(ReadAll(MEDIAGEN_AUDIO_LENGTHS), ReadAll(temp.path() + "/lengths.lua"));
 }
 
 TEST(GeneratedAssets, CachedSoundsGiveTheSameBytes) {
   TempFolder temp;
-  std::string common = "--manifest '" + std::string(MEDIAGEN_MANIFEST) + "' --cache " + temp.path() + "/cache --out ";
+  std::string common = "--manifest '" + std::string(MEDIAGEN_SAMPLE_MANIFEST) + "' --cache " + temp.path() + "/cache --out ";
   std::string first, second;
   ASSERT_EQ(RunGenerator(common + temp.path() + "/one", &first), 0) << first;
   ASSERT_EQ(RunGenerator(common + temp.path() + "/two", &second), 0) << second;
   EXPECT_NE(first.find("(0 sounds from the cache"), std::string::npos) << first;
   EXPECT_EQ(second.find("(0 sounds from the cache"), std::string::npos) << second;
   EXPECT_EQ(Checksums(temp.path() + "/one"), Checksums(temp.path() + "/two"));
-  EXPECT_EQ(Checksums(temp.path() + "/two"), Checksums(MEDIAGEN_ASSETS_DIR));
+  EXPECT_EQ(Checksums(temp.path() + "/two"), Checksums(MEDIAGEN_SAMPLE_ASSETS_DIR));
 }
 
 TEST(GeneratedAssets, FaultyManifestStopsTheRunNamingTheLine) {
@@ -229,7 +236,7 @@ double MeanLuma(const Canvas& c) {
 }
 
 // The rules the game relies on, checked on up to three images of each role.
-void CheckRole(const MediaEntry& entry, const Canvas& c, const MediaIndex& index) {
+void CheckRole(const Tree& tree, const MediaEntry& entry, const Canvas& c, const MediaIndex& index) {
   SCOPED_TRACE(entry.id + " (" + entry.roleName + ")");
   int w = c.width(), h = c.height();
   Rgba centre = c.At(w / 2, h / 2);
@@ -306,7 +313,7 @@ void CheckRole(const MediaEntry& entry, const Canvas& c, const MediaIndex& index
       EXPECT_TRUE(Opaque(c));
       if (picture) {
         Canvas whole;
-        ASSERT_TRUE(Decode(*picture, &whole));
+        ASSERT_TRUE(Decode(tree, *picture, &whole));
         int count = index.FragmentCount(base), n = FragmentNumber(entry.id, &base);
         if (whole.width() / count == w && whole.height() == h) {
           int left = whole.width() * (n - 1) / count;
@@ -321,7 +328,7 @@ void CheckRole(const MediaEntry& entry, const Canvas& c, const MediaIndex& index
         const MediaEntry* over = index.Image(stem + "_mOver");
         const MediaEntry* click = index.Image(stem + "_mClick");
         Canvas overPicture, clickPicture;
-        if (over && click && Decode(*over, &overPicture) && Decode(*click, &clickPicture)) {
+        if (over && click && Decode(tree, *over, &overPicture) && Decode(tree, *click, &clickPicture)) {
           EXPECT_GT(MeanLuma(overPicture), MeanLuma(c)) << "over is lighter";
           EXPECT_LT(MeanLuma(clickPicture), MeanLuma(c)) << "click is darker";
         }
@@ -341,49 +348,67 @@ void CheckRole(const MediaEntry& entry, const Canvas& c, const MediaIndex& index
   }
 }
 
-TEST(GeneratedAssets, EveryImageDecodesAtItsSizeAndKeepsItsRoleRules) {
-  MediaIndex index(Entries());
-  std::map<std::string, int> checkedPerRole;
+// Every image at its declared size; the role rules on up to three of each
+// role. Returns how many images of each role were checked.
+std::map<MediaRole, int> CheckImages(const Tree& tree) {
+  MediaIndex index(Entries(tree));
+  std::map<MediaRole, int> checkedPerRole;
   std::set<std::string> paths;
-  for (const MediaEntry& entry : Entries()) {
+  for (const MediaEntry& entry : Entries(tree)) {
     if (entry.kind != MediaKind::kImage || entry.role == MediaRole::kIcon) continue;
     if (!paths.insert(entry.path).second) continue;
     Canvas picture;
-    ASSERT_TRUE(Decode(entry, &picture)) << entry.path;
+    EXPECT_TRUE(Decode(tree, entry, &picture)) << entry.path;
     EXPECT_EQ(picture.width(), entry.width) << entry.path;
     EXPECT_EQ(picture.height(), entry.height) << entry.path;
-    if (checkedPerRole[entry.roleName]++ < 3) CheckRole(entry, picture, index);
+    if (picture.width() == entry.width && picture.height() == entry.height && checkedPerRole[entry.role]++ < 3) {
+      CheckRole(tree, entry, picture, index);
+    }
   }
-  for (const char* role : {"background", "object", "hotspot", "curtain", "cursor", "shadow", "button", "atlas"}) {
-    EXPECT_GT(checkedPerRole[role], 0) << "the manifest has no " << role;
+  return checkedPerRole;
+}
+
+TEST(GeneratedAssets, EveryImageDecodesAtItsSizeAndKeepsItsRoleRules) { CheckImages(kBuildTree); }
+
+TEST(GeneratedAssets, SampleHasEveryRoleAndKeepsItsRules) {
+  std::map<MediaRole, int> checked = CheckImages(kSampleTree);
+  for (int role = int(MediaRole::kBackground); role <= int(MediaRole::kIcon); ++role) {
+    if (MediaRole(role) == MediaRole::kIcon) continue;  // checked through the image library below
+    EXPECT_GT(checked[MediaRole(role)], 0) << "the sample has no " << MediaManifest::RoleName(MediaRole(role));
   }
 }
 
-std::map<std::string, double> AudioLengthModule() {
+std::map<std::string, double> AudioLengthModule(const Tree& tree) {
   std::map<std::string, double> lengths;
-  std::ifstream in(MEDIAGEN_AUDIO_LENGTHS);
+  std::ifstream in(tree.lengths);
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "KVFMap_AudioLenghts = {} ");
   std::getline(in, line);
   EXPECT_EQ(line, "KVFMap_AudioLenghts.__index \t= KVFMap_AudioLenghts ");
-  const std::regex assignment(R"(KVFMap_AudioLenghts\['([^']+)'\] = (\d+\.\d{3}))");
+  const std::regex assignment(R"(KVFMap_AudioLenghts\['((?:[^'\\]|\\.)+)'\] = (\d+\.\d{3}))");
   while (std::getline(in, line)) {
     std::smatch match;
     EXPECT_TRUE(std::regex_match(line, match, assignment)) << line;
-    if (!match.empty()) lengths[match[1]] = std::stod(match[2]);
+    if (match.empty()) continue;
+    std::string escaped = match[1].str(), id;
+    for (size_t i = 0; i < escaped.size(); ++i) {
+      if (escaped[i] == '\\') ++i;
+      id += escaped[i];
+    }
+    lengths[id] = std::stod(match[2]);
   }
   return lengths;
 }
 
-TEST(GeneratedAssets, EverySoundDecodesAndLastsAsTheModuleSays) {
-  std::map<std::string, double> lengths = AudioLengthModule();
+void CheckSounds(const Tree& tree) {
+  std::map<std::string, double> lengths = AudioLengthModule(tree);
   int checked = 0;
-  for (const MediaEntry& entry : Entries()) {
+  for (const MediaEntry& entry : Entries(tree)) {
     if (entry.kind != MediaKind::kSound && entry.kind != MediaKind::kMusic) continue;
     SCOPED_TRACE(entry.id);
     OggVorbis_File file;
-    ASSERT_EQ(ov_fopen(AssetPath(entry).c_str(), &file), 0);
+    ASSERT_EQ(ov_fopen(AssetPath(tree, entry).c_str(), &file), 0);
     vorbis_info* info = ov_info(&file, -1);
     EXPECT_EQ(info->rate, 44100);
     // Decode it whole: a file whose pages say more than its packets hold
@@ -407,6 +432,9 @@ TEST(GeneratedAssets, EverySoundDecodesAndLastsAsTheModuleSays) {
   }
   EXPECT_EQ(size_t(checked), lengths.size()) << "one assignment per id";
 }
+
+TEST(GeneratedAssets, EverySoundDecodesAndLastsAsTheModuleSays) { CheckSounds(kBuildTree); }
+TEST(GeneratedAssets, EverySampleSoundDecodesAndLastsAsTheModuleSays) { CheckSounds(kSampleTree); }
 
 TEST(GeneratedAssets, TheIconLoadsThroughTheImageLibrary) {
   std::string path = std::string(MEDIAGEN_ASSETS_DIR) + "/images/ZAZ/Mistvale.ico";

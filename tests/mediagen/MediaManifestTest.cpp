@@ -24,7 +24,8 @@ TEST(MediaManifest, RefusesFaultyLinesNamingEach) {
       {"too few fields", "image\tA\timages/a.png\t1\n", "expected 7 tab-separated fields"},
       {"unknown kind", Line("picture", "A", "images/a.png"), "unknown kind \"picture\""},
       {"empty id", Line("image", "", "images/a.png"), "resource id \"\" is empty"},
-      {"quote in id", Line("image", "it's", "images/a.png"), "quote or a backslash"},
+      {"tab-free but control in id", Line("image", "a\x7f", "images/a.png"), "control or non-ASCII"},
+      {"space around id", Line("image", " a", "images/a.png"), "starts or ends with a space"},
       {"backslash path", Line("image", "A", "images\\TUT\\a.png"), "write \"/\" between folders"},
       {"absolute path", Line("image", "A", "/etc/passwd.png"), "is absolute"},
       {"climbing path", Line("image", "A", "images/../../x.png"), "steps out"},
@@ -35,7 +36,8 @@ TEST(MediaManifest, RefusesFaultyLinesNamingEach) {
       {"negative height", Line("image", "A", "images/a.png", "5", "-5"), "whole numbers of pixels"},
       {"huge image", Line("image", "A", "images/a.png", "5000", "5"), "larger than 4096"},
       {"role of another kind", Line("sound", "A", "sounds/a.ogg", "-", "-", "object"), "not a role of kind sound"},
-      {"unknown role", Line("image", "A", "images/a.png", "-", "-", "sprite"), "not a role of kind image"},
+      {"role that is no name", Line("image", "A", "images/a.png", "-", "-", "Big Sprite"), "not a role of kind image"},
+      {"unknown sound role", Line("sound", "A", "sounds/a.ogg", "-", "-", "tune"), "not a role of kind sound"},
       {"icon not ico", Line("image", "A", "images/a.png", "-", "-", "icon"), "an icon is an \".ico\" file"},
       {"icon size", Line("image", "A", "images/a.ico", "64", "64"), "32x32 and 16x16"},
       {"control in label", Line("image", "A", "images/a.png", "-", "-", "-", "a\x01"), "control character"},
@@ -100,11 +102,40 @@ TEST(MediaManifest, DefaultsFollowTheRole) {
   EXPECT_EQ(e[2].line, 5);
   EXPECT_EQ(e[3].role, MediaRole::kTrack);
   EXPECT_EQ(e[4].role, MediaRole::kEffect);
-  EXPECT_EQ(e[5].role, MediaRole::kFlipbook);
+  EXPECT_EQ(e[5].role, MediaRole::kTween);
   EXPECT_EQ(e[6].role, MediaRole::kObject);
   EXPECT_EQ(e[6].roleName, "part");
   EXPECT_GE(e[6].width, 40);
   EXPECT_LE(e[6].width, 120);
+}
+
+// The content expander's words: "pscript", "anim" for an animation and its
+// atlas, "particle" for a particle configuration, and image roles of its own
+// that fall back on the id.
+TEST(MediaManifest, ReadsTheContentExpandersRoles) {
+  MediaManifest manifest;
+  std::string text = Line("pscript", "HOG__found_item_trail", "scripts/particles/t.lua", "0", "0", "particle") +
+                     Line("anim", "MNU_FGD__anim_clouds", "animations/c.lua", "0", "0", "anim") +
+                     Line("image", "MNU_FGD__anim_clouds", "images/MNU/c.png", "256", "256", "anim") +
+                     Line("image", "TUT_TUT__Skip", "images/TUT/s.png", "300", "130", "bubble") +
+                     Line("image", "L01_S06_HON__cup___s", "images/L01/s.png", "40", "40", "item") +
+                     Line("image", "CPN_INV__wax candle", "images/CPN/w.png", "64", "64", "item") +
+                     Line("image", "CPN_BGD__dragon_outline", "images/CPN/o.png", "150", "110", "outline") +
+                     Line("image", "LDR_USR__cover", "images/LDR/USR__cover.jpg", "760", "520", "cover");
+  ASSERT_TRUE(manifest.Parse(text)) << manifest.errors()[0].message;
+  const auto& e = manifest.entries();
+  ASSERT_EQ(e.size(), 8u);
+  EXPECT_EQ(e[0].kind, MediaKind::kParticles);
+  EXPECT_EQ(e[0].role, MediaRole::kParticleConfig);
+  EXPECT_EQ(e[0].width, 0);
+  EXPECT_EQ(e[1].role, MediaRole::kTween);
+  EXPECT_EQ(e[2].role, MediaRole::kAtlas);
+  EXPECT_EQ(e[3].role, MediaRole::kPicture);
+  EXPECT_EQ(e[3].roleName, "bubble");
+  EXPECT_EQ(e[4].role, MediaRole::kShadow) << "the id's convention wins over a generic role";
+  EXPECT_EQ(e[5].role, MediaRole::kObject);
+  EXPECT_EQ(e[6].role, MediaRole::kOverlay);
+  EXPECT_EQ(e[7].role, MediaRole::kLoader);
 }
 
 TEST(MediaManifest, ImageRolesFromIds) {

@@ -288,7 +288,12 @@ bool MediaGenerator::WriteAudioLengths(const std::vector<int64_t>& samplesByEntr
   for (const auto& [id, count] : byId) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", double(count) / kSampleRate);
-    text += "KVFMap_AudioLenghts['" + id + "'] = " + seconds + "\n";
+    std::string key;
+    for (char c : id) {
+      if (c == '\'' || c == '\\') key += '\\';
+      key += c;
+    }
+    text += "KVFMap_AudioLenghts['" + key + "'] = " + seconds + "\n";
   }
   std::string error;
   if (!WriteFile(options_.audioLengthsPath, text.data(), text.size(), &error)) {

@@ -28,9 +28,9 @@ MediaIndex::MediaIndex(const std::vector<MediaEntry>& entries) {
         int& count = fragmentCounts_[std::string(base)];
         count = std::max(count, FragmentNumber(entry.id, &base));
       }
-      if (entry.role == MediaRole::kParticleTexture) {
-        size_t sep = entry.id.rfind("__");
-        particleTextures_.push_back(sep == std::string::npos ? entry.id : entry.id.substr(sep + 2));
+      // The particle manager takes its textures from "PFX_PTX__" + name.
+      if (entry.id.compare(0, 9, "PFX_PTX__") == 0 && entry.id.size() > 9) {
+        particleTextures_.push_back(entry.id.substr(9));
       }
     } else if (entry.kind == MediaKind::kAnimation) {
       animations_.emplace(entry.id, &entry);

@@ -55,6 +55,8 @@ constexpr RoleInfo kRoles[] = {
     {"cursor", MediaRole::kCursor, MediaKind::kImage},
     {"button", MediaRole::kButton, MediaKind::kImage},
     {"atlas", MediaRole::kAtlas, MediaKind::kImage},
+    {"anim", MediaRole::kAtlas, MediaKind::kImage},
+    {"outline", MediaRole::kOverlay, MediaKind::kImage},
     {"loader", MediaRole::kLoader, MediaKind::kImage},
     {"icon", MediaRole::kIcon, MediaKind::kImage},
     {"effect", MediaRole::kEffect, MediaKind::kSound},
@@ -64,8 +66,11 @@ constexpr RoleInfo kRoles[] = {
     {"voice", MediaRole::kVoice, MediaKind::kSound},
     {"font", MediaRole::kFont, MediaKind::kFont},
     {"particles", MediaRole::kParticleConfig, MediaKind::kParticles},
+    {"particle", MediaRole::kParticleConfig, MediaKind::kParticles},
     {"flipbook", MediaRole::kFlipbook, MediaKind::kAnimation},
     {"tween", MediaRole::kTween, MediaKind::kAnimation},
+    // The game passes a missing flipbook flag as false: tween.
+    {"anim", MediaRole::kTween, MediaKind::kAnimation},
 };
 
 struct KindInfo {
@@ -81,6 +86,7 @@ constexpr KindInfo kKinds[] = {
     {"music", MediaKind::kMusic, "music/", {".ogg"}},
     {"font", MediaKind::kFont, "fonts/", {".ttf"}},
     {"particles", MediaKind::kParticles, "scripts/particles/", {".lua"}},
+    {"pscript", MediaKind::kParticles, "scripts/particles/", {".lua"}},
     {"anim", MediaKind::kAnimation, "animations/", {".lua"}},
 };
 
@@ -118,6 +124,33 @@ std::string Lower(std::string_view text) {
 
 bool IsDefault(std::string_view field) { return field.empty() || field == "-"; }
 
+// A role name of the content's own: lower-case letters, digits and "_".
+bool IsRoleName(std::string_view name) {
+  if (name.empty() || name.size() > 32) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+bool IsGenericImageRole(MediaRole role) { return role == MediaRole::kPicture || role == MediaRole::kObject; }
+
+bool IsStructuralImageRole(MediaRole role) {
+  switch (role) {
+    case MediaRole::kSilhouette:
+    case MediaRole::kShadow:
+    case MediaRole::kOverlay:
+    case MediaRole::kMask:
+    case MediaRole::kFragment:
+    case MediaRole::kCurtain:
+    case MediaRole::kCursor:
+    case MediaRole::kButton:
+    case MediaRole::kHotspot:
+    case MediaRole::kParticleTexture:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Printable characters of a field, shown safely in a message.
 std::string Quote(std::string_view text) {
   std::string out = "\"";
@@ -149,14 +182,13 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
   }
 }
 
-// Ids become Lua string keys and file-name stems: printable ASCII without
-// quotes or backslashes, no outer spaces.
+// Ids become Lua string keys (escaped where written): printable ASCII, no
+// outer spaces.
 const char* IdFault(std::string_view id) {
   if (id.empty()) return "is empty";
   if (id.size() > 200) return "is longer than 200 characters";
   for (unsigned char c : id) {
     if (c < 0x20 || c >= 0x7f) return "holds a control or non-ASCII character";
-    if (c == '\'' || c == '"' || c == '\\') return "holds a quote or a backslash";
   }
   if (id.front() == ' ' || id.back() == ' ') return "starts or ends with a space";
   return nullptr;
@@ -363,7 +395,7 @@ void MediaManifest::ParseLine(std::string_view line, int number) {
   }
   const KindInfo* kind = FindKind(fields[0]);
   if (!kind) {
-    AddError(number, "unknown kind " + Quote(fields[0]) + " (image, sound, music, font, particles or anim)");
+    AddError(number, "unknown kind " + Quote(fields[0]) + " (image, sound, music, font, particles, pscript or anim)");
     return;
   }
   MediaEntry entry;
@@ -417,21 +449,33 @@ void MediaManifest::ParseLine(std::string_view line, int number) {
         entry.role = MediaRole::kParticleConfig;
         break;
       case MediaKind::kAnimation:
-        entry.role = MediaRole::kFlipbook;
+        entry.role = MediaRole::kTween;
         break;
     }
     entry.roleName = RoleName(entry.role);
   } else {
     const RoleInfo* found = nullptr;
-    for (const RoleInfo& info : kRoles) {
-      if (role == info.name) found = &info;
-    }
     MediaKind roleKind = IsAudio(entry.kind) ? MediaKind::kSound : entry.kind;
-    if (!found || found->kind != roleKind) {
+    for (const RoleInfo& info : kRoles) {
+      if (role == info.name && info.kind == roleKind) found = &info;
+    }
+    if (found) {
+      entry.role = found->role;
+    } else if (entry.kind == MediaKind::kImage && IsRoleName(role)) {
+      // Image roles are hints of what a picture is for ("card", "page",
+      // "label" ...): one this tool does not draw specially looks as its id
+      // says.
+      entry.role = ImageRoleFromId(entry.id, entry.path);
+    } else {
       AddError(number, "role " + Quote(role) + " is not a role of kind " + kind->name);
       return;
     }
-    entry.role = found->role;
+    // The id's own conventions ("___s", "___shp", "_F_", "_mOver" ...) say how
+    // the game uses a picture; they win over a generic role.
+    if (entry.kind == MediaKind::kImage && IsGenericImageRole(entry.role)) {
+      MediaRole fromId = ImageRoleFromId(entry.id, entry.path);
+      if (IsStructuralImageRole(fromId)) entry.role = fromId;
+    }
     entry.roleName = std::string(role);
   }
   if (entry.kind == MediaKind::kImage) {

@@ -1,0 +1,758 @@
+-- The game's catalogue of data maps and resources, and the keeper of the
+-- player profiles and their save file.
+--
+-- The profiles live in one table, players = {playerID, p = {id -> profile}},
+-- written by the engine's serializer as data to "save.lua" in the save
+-- folder and read back only through the deserializer, which runs the file as
+-- data and never as code. A save is written beside the old one and renamed
+-- over it, the old one kept as "save.lua.bak"; an unreadable save is kept as
+-- "save.lua.corrupt" and the backup read instead. Whatever a save holds is
+-- checked against the data maps before use: unknown entries are skipped and
+-- ids the maps lack are replaced by valid ones.
+KVFAssets = {
+  id = "KVFAssets",
+  language = "EN",
+  locationIDs = { "L01", "L02", "L03", "L04", "L05", "L06", "L07" },
+  maps = {
+    RES = KVFMap_Resources,
+    ZAZ = KVFMap_ZAZ,
+    L01 = KVFMap_L01,
+    L02 = KVFMap_L02,
+    L03 = KVFMap_L03,
+    L04 = KVFMap_L04,
+    L05 = KVFMap_L05,
+    L06 = KVFMap_L06,
+    L07 = KVFMap_L07,
+    SAV = nil,
+  },
+  assets = { images = {}, anims = {}, sounds = {}, music = {}, texts = {}, pScripts = {}, fonts = {} },
+  resGroups = { "images", "anims", "sounds", "music" },
+  debug = false,
+  debugLoading = false,
+  debugAudioLenght = false,
+
+  -- Profiles.
+  defaultLocationID = "L01",
+  defaultSceneID = "L01_S01",
+  menuID = "MNU",
+  defaultPlayerID = "Witch Apprentice__#1",
+  playerID = "Witch Apprentice__#1",
+  locationID = "L01",
+  sceneID = "MNU",
+  prevSceneID = nil,
+  players = nil,
+  playerMaps = {},
+  saveFileName = "save.lua",
+  maxPlayerNumber = 10000,
+}
+KVFAssets.__index = KVFAssets
+
+local PLAYER_SUFFIX = "__#"
+
+-- Pieces of a scene whose saves are merged into the fresh map, by kind.
+local NUMBERED = { CAT = 5, COL = 5, ZOM = 3 }
+local ALWAYS_FRESH = { BGD = true, CKG = true, HON = true, HOS = true, HOF = true, HOT = true, CSC = true }
+
+-- Save problems go to standard output with the file they concern.
+function KVFAssets:logSaveProblem(text)
+  print("KVF SAVE: " .. text)
+end
+
+---------------------------------------------------------------------------
+-- Configuration lookups the profiles need.
+
+function KVFAssets:getAllowedMessageTypes()
+  return tableDeepCopy(self.maps.RES.messages)
+end
+
+function KVFAssets:getText(id)
+  return self.assets.texts[id]
+end
+
+function KVFAssets:getInfos()
+  return tableDeepCopy(self.assets.texts)
+end
+
+function KVFAssets:getSceneConfig(sceneID)
+  if sceneID == "CSR" or sceneID == "MNU" or sceneID == "CPN" or sceneID == "POP" then
+    return tableDeepCopy(self.maps.ZAZ.scenes[sceneID])
+  end
+  local map = self.maps.SAV
+  local scene = string.match(sceneID, "_([^_]+)$") or sceneID
+  return map and tableDeepCopy(map.scenes[scene]) or nil
+end
+
+function KVFAssets:getSceneName(sceneID)
+  local map = self.maps.SAV
+  local scene = map and map.scenes[string.match(sceneID, "_([^_]+)$") or sceneID]
+  return scene and scene.name or nil
+end
+
+function KVFAssets:destroy()
+  for _, group in pairs(self.assets) do
+    for id, resource in pairs(group) do
+      if type(resource) == "userdata" and resource.release then resource:release() end
+      group[id] = nil
+    end
+  end
+end
+
+---------------------------------------------------------------------------
+-- Ids and the save folder.
+
+local function isLocationID(self, id)
+  for _, known in ipairs(self.locationIDs) do
+    if known == id and self.maps[id] then return true end
+  end
+  return false
+end
+
+-- The scene a location starts in: "L07_S06" for the last one, else "_S01";
+-- a map without that scene starts in its first scene by id.
+function KVFAssets:getStartSceneID(locationID)
+  local wanted = locationID == "L07" and "S06" or "S01"
+  local map = self.maps[locationID]
+  if map and map.scenes and not map.scenes[wanted] then
+    local ids = {}
+    for id in pairs(map.scenes) do ids[#ids + 1] = id end
+    table.sort(ids)
+    wanted = ids[1] or wanted
+  end
+  return locationID .. "_" .. wanted
+end
+
+-- A location id the maps know: an out-of-range number is clamped to the
+-- first or last location, anything else becomes the default one.
+function KVFAssets:validLocationID(id)
+  if isLocationID(self, id) then return id end
+  local number = type(id) == "string" and tonumber(string.match(id, "^L(%d+)$"))
+  if number then
+    local clamped = self.locationIDs[math.max(1, math.min(#self.locationIDs, number))]
+    if isLocationID(self, clamped) then return clamped end
+  end
+  return self.defaultLocationID
+end
+
+-- A scene id of the location ("L03_S02"), else the location's start scene.
+function KVFAssets:validSceneID(locationID, sceneID)
+  local map = self.maps[locationID]
+  if type(sceneID) == "string" then
+    local location, scene = string.match(sceneID, "^([^_]+)_(.+)$")
+    if location == locationID and map.scenes[scene] then return sceneID end
+  end
+  return self:getStartSceneID(locationID)
+end
+
+function KVFAssets:getPlayerName(playerID)
+  local at = string.find(playerID, PLAYER_SUFFIX, 1, true)
+  return at and string.sub(playerID, 1, at - 1) or playerID
+end
+
+-- A new profile id: the name, "__#" and a number from 1 to 10000 that no
+-- profile in taken (id -> true) nor in memory has; the default id when no
+-- name is given; nil when every number is taken.
+function KVFAssets:makePlayerID(name, taken)
+  if name == nil or name == "" then return self.defaultPlayerID end
+  taken = taken or {}
+  local profiles = self.players and self.players.p or {}
+  local function free(id) return not taken[id] and profiles[id] == nil end
+  for _ = 1, 100 do
+    local id = name .. PLAYER_SUFFIX .. math.random(1, self.maxPlayerNumber)
+    if free(id) then return id end
+  end
+  for number = 1, self.maxPlayerNumber do
+    local id = name .. PLAYER_SUFFIX .. number
+    if free(id) then return id end
+  end
+  return nil
+end
+
+function KVFAssets:getSavePath()
+  local folder = KVFEnvironment and KVFEnvironment.savePath
+  if type(folder) ~= "string" or folder == "" then return nil end
+  return folder .. "/" .. self.saveFileName
+end
+
+---------------------------------------------------------------------------
+-- Settings shared by the profiles and the running game.
+
+local function musicVolume()
+  return KVFAudio and KVFAudio.getMusicVolume and KVFAudio:getMusicVolume() or 0.5
+end
+
+local function effectsVolume()
+  return KVFAudio and KVFAudio.getEffectsVolume and KVFAudio:getEffectsVolume() or 0.5
+end
+
+local function isFullscreen()
+  return KVFEnvironment ~= nil and KVFEnvironment.getFullscreen ~= nil and KVFEnvironment:getFullscreen() == true
+end
+
+local function aspectRatio()
+  if KVFEnvironment and KVFEnvironment.getAspectRatio then return KVFEnvironment:getAspectRatio() ~= false end
+  return true
+end
+
+local function goFullscreen(wanted)
+  if KVFEnvironment and KVFEnvironment.toggleFullscreen and isFullscreen() ~= wanted then
+    KVFEnvironment:toggleFullscreen()
+  end
+end
+
+-- The profile's settings reach the director, the audio, the story state and
+-- the window.
+function KVFAssets:applyProfileSettings(profile)
+  if KVFDirector and KVFDirector.setFirstRun then KVFDirector:setFirstRun(profile.firstRun) end
+  if KVFAudio then
+    if KVFAudio.setMusicVolume then KVFAudio:setMusicVolume(profile.musicVolume) end
+    if KVFAudio.setEffectsVolume then KVFAudio:setEffectsVolume(profile.effectsVolume) end
+  end
+  if KVFPetrification then KVFPetrification.isPetrificated = profile.petrification end
+  if KVFEnvironment and KVFEnvironment.setAspectRatio then KVFEnvironment:setAspectRatio(profile.aspectRatio) end
+  goFullscreen(profile.fullscreen)
+end
+
+---------------------------------------------------------------------------
+-- Working maps.
+
+-- A copy of the location's map with the player's fields at their start.
+function KVFAssets:getFreshMap(locationID, sceneID)
+  local map = tableDeepCopy(self.maps[locationID])
+  map.locationID = locationID
+  map.sceneID = sceneID
+  map.cpn = { invItems = {} }
+  map.dia = {}
+  map.tut = {}
+  map.musicVolume = musicVolume()
+  map.effectsVolume = effectsVolume()
+  map.fullscreen = isFullscreen()
+  map.aspectRatio = aspectRatio()
+  map.petrification = locationID ~= "L01"
+  return map
+end
+
+-- The fresh record with the saved fields laid over it, each only when the
+-- saved value has the fresh one's type (or the field is new and plain data).
+local function overlay(fresh, saved, fields)
+  local record = fresh
+  if type(saved) ~= "table" then return record end
+  for _, field in ipairs(fields) do
+    local value = saved[field]
+    if value ~= nil and (record[field] == nil or type(record[field]) == type(value)) then record[field] = value end
+  end
+  return record
+end
+
+local function numberedKind(actorID)
+  local kind, number = string.match(actorID, "^(%u%u%u)(%d)$")
+  if kind and NUMBERED[kind] and tonumber(number) >= 1 and tonumber(number) <= NUMBERED[kind] then return kind end
+end
+
+-- The mini-games a scene still has, with their saved state.
+local function mergeMiniGames(fresh, saved)
+  local games = {}
+  for _, game in ipairs(fresh.games or {}) do
+    local save = saved[game.id]
+    if type(save) == "table" then
+      if save.firstRun ~= nil then
+        game.firstRun = save.firstRun == true
+      elseif game.firstRun == nil then
+        game.firstRun = true
+      end
+      if save.isLocked == false then game.lock = nil end
+      games[#games + 1] = game
+    end
+  end
+  return { images = fresh.images, sounds = fresh.sounds, games = games }
+end
+
+-- A saved scene's actors over the fresh scene: finished pieces stay absent.
+local function mergeScene(freshScene, savedActors)
+  local actors = {}
+  local fresh = freshScene.actors or {}
+  for actorID, record in pairs(fresh) do
+    local saved = savedActors[actorID]
+    local kind = numberedKind(actorID)
+    if ALWAYS_FRESH[actorID] then
+      actors[actorID] = record
+    elseif actorID == "FGD" then
+      if type(saved) == "table" then record.save = saved end
+      actors[actorID] = record
+    elseif actorID == "HST" then
+      if type(saved) == "table" then record.activeFields = saved end
+      actors[actorID] = record
+    elseif actorID == "PFX" then
+      actors[actorID] = type(saved) == "table" and saved or record
+    elseif kind == "CAT" and saved ~= nil then
+      actors[actorID] = overlay(record, saved, { "active", "visible" })
+    elseif kind == "COL" and saved ~= nil then
+      actors[actorID] = overlay(record, saved, { "itemsVisible", "foundIDs" })
+    elseif kind == "ZOM" and saved ~= nil then
+      record = overlay(record, saved, { "savePhase" })
+      record.firstRun = type(saved) ~= "table" or saved.firstRun ~= false
+      actors[actorID] = record
+    elseif actorID == "MNG" and type(saved) == "table" then
+      actors[actorID] = mergeMiniGames(record, saved)
+    elseif not kind and actorID ~= "MNG" then
+      actors[actorID] = record
+    end
+  end
+  return { id = freshScene.id, name = freshScene.name, msgTypes = freshScene.msgTypes, actors = actors }
+end
+
+-- The working map of a profile: fresh, with the profile's fields and saved
+-- scenes merged in.
+function KVFAssets:buildPlayerMap(profile)
+  local map = self:getFreshMap(profile.locationID, profile.sceneID)
+  for _, field in ipairs({ "cpn", "dia", "tut", "musicVolume", "effectsVolume", "petrification", "aspectRatio",
+    "fullscreen" }) do
+    map[field] = tableDeepCopy(profile[field])
+  end
+  for sceneID, saved in pairs(profile.scenes) do
+    map.scenes[sceneID] = mergeScene(map.scenes[sceneID], saved.actors)
+  end
+  return map
+end
+
+---------------------------------------------------------------------------
+-- Checking what a save holds.
+
+local PROFILE_FIELDS = {
+  firstRun = "boolean",
+  fullscreen = "boolean",
+  aspectRatio = "boolean",
+  petrification = "boolean",
+  musicVolume = "number",
+  effectsVolume = "number",
+  cpn = "table",
+  dia = "table",
+  tut = "table",
+  scenes = "table",
+}
+
+local function stringsOnly(list)
+  local kept = {}
+  if type(list) == "table" then
+    for _, v in ipairs(list) do
+      if type(v) == "string" then kept[#kept + 1] = v end
+    end
+  end
+  return kept
+end
+
+-- Returns a profile the game can use, or nil and why; fixes what it can and
+-- reports each fix through note(text).
+function KVFAssets:checkProfile(profile, note)
+  if type(profile) ~= "table" then return nil, "not a table" end
+  local defaults = {
+    firstRun = true,
+    fullscreen = isFullscreen(),
+    aspectRatio = aspectRatio(),
+    petrification = false,
+    musicVolume = musicVolume(),
+    effectsVolume = effectsVolume(),
+    cpn = { invItems = {} },
+    dia = {},
+    tut = {},
+    scenes = {},
+  }
+  for field, expected in pairs(PROFILE_FIELDS) do
+    if type(profile[field]) ~= expected then
+      if profile[field] ~= nil then note(string.format("field %s is a %s, not a %s", field, type(profile[field]), expected)) end
+      profile[field] = defaults[field]
+    end
+  end
+  profile.musicVolume = math.clamp(0, isNumber(profile.musicVolume) and profile.musicVolume or 0.5, 1)
+  profile.effectsVolume = math.clamp(0, isNumber(profile.effectsVolume) and profile.effectsVolume or 0.5, 1)
+  profile.cpn.invItems = stringsOnly(profile.cpn.invItems)
+
+  local locationID = self:validLocationID(profile.locationID)
+  if locationID ~= profile.locationID then
+    note(string.format("location %s is unknown, %s taken", tostring(profile.locationID), locationID))
+    profile.locationID = locationID
+  end
+  local sceneID = self:validSceneID(locationID, profile.sceneID)
+  if sceneID ~= profile.sceneID then
+    note(string.format("scene %s is not in %s, %s taken", tostring(profile.sceneID), locationID, sceneID))
+    profile.sceneID = sceneID
+  end
+
+  local scenes = self.maps[locationID].scenes
+  for sceneKey, saved in pairs(profile.scenes) do
+    if not scenes[sceneKey] then
+      note(string.format("scene %s is not in %s, skipped", tostring(sceneKey), locationID))
+      profile.scenes[sceneKey] = nil
+    elseif type(saved) ~= "table" or type(saved.actors) ~= "table" then
+      note(string.format("scene %s holds no actors, skipped", tostring(sceneKey)))
+      profile.scenes[sceneKey] = nil
+    else
+      local known = scenes[sceneKey].actors or {}
+      for actorID in pairs(saved.actors) do
+        if known[actorID] == nil then
+          note(string.format("actor %s is not in scene %s, skipped", tostring(actorID), sceneKey))
+          saved.actors[actorID] = nil
+        end
+      end
+    end
+  end
+  return profile
+end
+
+-- Returns the save root the game can use, or nil and why.
+function KVFAssets:checkSaveRoot(root, source)
+  if type(root) ~= "table" then return nil, "it holds no table" end
+  if type(root.p) ~= "table" then return nil, "it holds no profiles" end
+  local profiles = {}
+  local ids = {}
+  for id, profile in pairs(root.p) do
+    local function note(text) self:logSaveProblem(string.format("%s, profile %s: %s", source, tostring(id), text)) end
+    if type(id) ~= "string" then
+      note("the id is not a text, skipped")
+    else
+      local checked, why = self:checkProfile(profile, note)
+      if checked then
+        profiles[id] = checked
+        ids[#ids + 1] = id
+      else
+        note(why .. ", skipped")
+      end
+    end
+  end
+  if #ids == 0 then return nil, "it holds no usable profile" end
+  table.sort(ids)
+  local playerID = root.playerID
+  if type(playerID) ~= "string" or not profiles[playerID] then
+    self:logSaveProblem(string.format("%s: the selected profile %s is missing, %s taken", source, tostring(playerID), ids[1]))
+    playerID = ids[1]
+  end
+  return { playerID = playerID, p = profiles }
+end
+
+---------------------------------------------------------------------------
+-- The save file.
+
+local function fileExists(path)
+  local file = io.open(path, "rb")
+  if file then file:close() end
+  return file ~= nil
+end
+
+-- Reads one save file as data; returns the checked root, or nil and why.
+function KVFAssets:readSaveFile(path)
+  local root = KAMODeserializer.deserializeFromFile(path)
+  if root == nil then return nil, "it could not be read as saved data" end
+  return self:checkSaveRoot(root, path)
+end
+
+-- The saved root, or nil on a first start. An unreadable save is kept aside
+-- as ".corrupt" and the previous good save, ".bak", read instead.
+function KVFAssets:readSavedPlayers()
+  local path = self:getSavePath()
+  if not path then return nil end
+  if fileExists(path) then
+    local root, why = self:readSaveFile(path)
+    if root then return root end
+    local corrupt = path .. ".corrupt"
+    self:logSaveProblem(string.format("%s is unreadable (%s); kept as %s", path, why, corrupt))
+    os.remove(corrupt)
+    local moved, err = os.rename(path, corrupt)
+    if not moved then self:logSaveProblem(string.format("could not keep %s as %s: %s", path, corrupt, tostring(err))) end
+  end
+  local backup = path .. ".bak"
+  if fileExists(backup) then
+    local root, why = self:readSaveFile(backup)
+    if root then
+      self:logSaveProblem(string.format("the previous save %s was loaded", backup))
+      return root
+    end
+    self:logSaveProblem(string.format("%s is unreadable too (%s)", backup, why))
+  end
+  return nil
+end
+
+-- Writes the root beside the save, checks every step and that it reads back,
+-- then renames it over the save; the save it replaces stays as ".bak".
+-- Returns true when the new save is in place.
+function KVFAssets:writeSavedPlayers(root)
+  local path = self:getSavePath()
+  if not path then
+    self:logSaveProblem("no save folder is set; nothing saved")
+    return false
+  end
+  local text = KAMOSerializer.serializeToString(root)
+  if type(text) ~= "string" then
+    self:logSaveProblem("the profiles could not be serialized; nothing saved")
+    return false
+  end
+  local temporary, backup = path .. ".tmp", path .. ".bak"
+  local function failed(what, err)
+    self:logSaveProblem(string.format("%s %s: %s; the previous save is kept", what, temporary, tostring(err)))
+    os.remove(temporary)
+    return false
+  end
+  local file, err = io.open(temporary, "wb")
+  if not file then return failed("could not open", err) end
+  local written, writeErr = file:write(text)
+  local closed, closeErr = file:close()
+  if not written then return failed("could not write", writeErr) end
+  if not closed then return failed("could not close", closeErr) end
+  if not self:readSaveFile(temporary) then return failed("could not read back", "the data differs") end
+  if fileExists(path) then
+    os.remove(backup)
+    local kept, keepErr = os.rename(path, backup)
+    if not kept then self:logSaveProblem(string.format("could not keep %s as %s: %s", path, backup, tostring(keepErr))) end
+  end
+  local renamed, renameErr = os.rename(temporary, path)
+  if not renamed then return failed("could not rename to " .. path .. " the file", renameErr) end
+  return true
+end
+
+---------------------------------------------------------------------------
+-- Profiles.
+
+function KVFAssets:createProfile(pID)
+  if not self.players then self.players = { playerID = pID, p = {} } end
+  local map = self:getFreshMap(self.defaultLocationID, self.defaultSceneID)
+  local profile = {
+    locationID = self.defaultLocationID,
+    sceneID = self.defaultSceneID,
+    firstRun = true,
+    cpn = { invItems = {} },
+    dia = {},
+    tut = {},
+    musicVolume = musicVolume(),
+    effectsVolume = effectsVolume(),
+    petrification = false,
+    aspectRatio = aspectRatio(),
+    fullscreen = isFullscreen(),
+    scenes = {},
+  }
+  -- Every piece is present in a new profile; finished ones leave the save.
+  for sceneKey, scene in pairs(map.scenes) do
+    local actors = {}
+    for actorID, record in pairs(scene.actors or {}) do
+      if numberedKind(actorID) then
+        actors[actorID] = {}
+      elseif actorID == "MNG" then
+        local games = {}
+        for _, game in ipairs(record.games or {}) do games[game.id] = {} end
+        actors.MNG = games
+      end
+    end
+    profile.scenes[sceneKey] = { id = scene.id, name = scene.name, actors = actors }
+  end
+  self.players.p[pID] = profile
+  self.playerMaps[pID] = map
+  return profile
+end
+
+function KVFAssets:selectProfile(pID)
+  local profile = self.players.p[pID]
+  self.playerID = pID
+  self.locationID = profile.locationID
+  self.players.playerID = pID
+  self:loadSavedGame(true)
+  self.maps.SAV = self.playerMaps[pID]
+  self:applyProfileSettings(profile)
+end
+
+-- The profile ids, sorted, and the index of the current one.
+function KVFAssets:getSavedUsers()
+  local ids, current = {}, nil
+  for id in pairs(self.players and self.players.p or {}) do ids[#ids + 1] = id end
+  table.sort(ids)
+  for i, id in ipairs(ids) do
+    if id == self.playerID then current = i end
+  end
+  return ids, current
+end
+
+-- Makes the profiles match the list and selects userList[selected]; an empty
+-- list means the default profile alone.
+function KVFAssets:updateUsers(userList, selected)
+  if not userList or #userList == 0 then
+    userList, selected = { self.defaultPlayerID }, 1
+  end
+  local chosen = userList[selected] or userList[1]
+  if not self.players then self.players = { playerID = chosen, p = {} } end
+  local wanted = {}
+  for _, id in ipairs(userList) do
+    wanted[id] = true
+    if not self.players.p[id] then self:createProfile(id) end
+  end
+  for id in pairs(self.players.p) do
+    if not wanted[id] then
+      self.players.p[id] = nil
+      self.playerMaps[id] = nil
+    end
+  end
+  self:selectProfile(chosen)
+  collectgarbage("collect")
+end
+
+function KVFAssets:restartGame()
+  local pID = self.playerID
+  self.players.p[pID] = nil
+  self:createProfile(pID)
+  self:selectProfile(pID)
+  if Diary and Diary.resetAll then Diary:resetAll() end
+  if Tutorial then
+    if Tutorial.destroy then Tutorial:destroy() end
+    Tutorial = nil
+  end
+  self:checkLoadedInventory(true)
+  if CPN and CPN.updateInventory then CPN:updateInventory() end
+  if KVFPetrification then KVFPetrification.isPetrificated = false end
+end
+
+function KVFAssets:prepareNewLocation()
+  local map = self:getFreshMap(self.locationID, self.sceneID)
+  self.maps.SAV = map
+  self.playerMaps[self.playerID] = map
+end
+
+function KVFAssets:updatePlayerMenuOptions()
+  local profile = self.players and self.players.p[self.playerID]
+  if not profile then return end
+  profile.musicVolume = musicVolume()
+  profile.effectsVolume = effectsVolume()
+  profile.fullscreen = isFullscreen()
+  profile.aspectRatio = aspectRatio()
+end
+
+-- The location's start inventory, added to the map's inventory unless held;
+-- reset empties the inventory first.
+function KVFAssets:checkLoadedInventory(reset)
+  local map = self.maps.SAV
+  if not map then return end
+  map.cpn = type(map.cpn) == "table" and map.cpn or {}
+  map.cpn.invItems = type(map.cpn.invItems) == "table" and map.cpn.invItems or {}
+  local inventory = map.cpn.invItems
+  if reset then cleanTable(inventory) end
+  local cpn = self.maps.ZAZ.scenes.CPN
+  local onStart = cpn and cpn.actors.INV and cpn.actors.INV.onStart or {}
+  for _, name in ipairs(onStart[self:getLocationID()] or {}) do
+    local id = "CPN_INV__" .. name
+    local held = false
+    for _, item in ipairs(inventory) do held = held or item == id end
+    if not held then inventory[#inventory + 1] = id end
+  end
+end
+
+-- Reads the save (or, with reload, rebuilds from the profiles in memory) and
+-- selects its profile. Without a save this is a first start: the window goes
+-- full screen and no profile exists until the player names one.
+function KVFAssets:loadSavedGame(reload)
+  local root
+  if not reload then
+    self.assets.texts = tableDeepCopy(self.maps.RES.texts and self.maps.RES.texts[self.language] or {})
+    root = self:readSavedPlayers()
+    if not root then
+      self.players = nil
+      goFullscreen(true)
+      return true
+    end
+  else
+    root = self.players
+    if not root then return true end
+  end
+  self.players = root
+  self.playerID = root.playerID
+  for pID, profile in pairs(root.p) do
+    self.playerMaps[pID] = self:buildPlayerMap(profile)
+  end
+  local current = root.p[self.playerID]
+  if not reload then self:applyProfileSettings(current) end
+  self.locationID = current.locationID
+  self.maps.SAV = self.playerMaps[self.playerID]
+  return true
+end
+
+-- Stores the current profile and writes the save. While playing, the scene
+-- left (not the menu) and every scene's pieces are stored too. Returns true
+-- when the save was written.
+function KVFAssets:saveGame()
+  if not self.players or not self.players.p[self.playerID] then return false end
+  local profile = self.players.p[self.playerID]
+  local playing = KVFDirector and KVFDirector.isPlaying
+  if playing then
+    local sceneID = self.sceneID
+    if sceneID == self.menuID then sceneID = self.prevSceneID end
+    if type(sceneID) == "string" and sceneID ~= self.menuID then profile.sceneID = sceneID end
+  end
+  self.players.playerID = self.playerID
+  profile.locationID = self.locationID
+  if KVFDirector and KVFDirector.isFirstRun then profile.firstRun = KVFDirector:isFirstRun() end
+  profile.musicVolume = musicVolume()
+  profile.effectsVolume = effectsVolume()
+  profile.fullscreen = isFullscreen()
+  profile.aspectRatio = aspectRatio()
+  profile.petrification = KVFPetrification ~= nil and KVFPetrification.isPetrificated == true
+  if playing then
+    if CPN and CPN.save then
+      profile.cpn = CPN:save() or {}
+      profile.cpn.invItems = profile.cpn.invItems or {}
+    end
+    if Diary and Diary.save then profile.dia = Diary:save() end
+    if Tutorial and Tutorial.save then profile.tut = Tutorial:save() end
+    local scenes = {}
+    for sceneID, scene in pairs(KVFDirector.scenes or {}) do
+      if sceneID ~= self.menuID then
+        local key = string.match(sceneID, "^[^_]*_(.*)$") or sceneID
+        scenes[key] = { actors = scene:save() }
+      end
+    end
+    profile.scenes = scenes
+  end
+  return self:writeSavedPlayers(self.players)
+end
+
+---------------------------------------------------------------------------
+-- Getters.
+
+function KVFAssets:getPlayerID() return self.playerID end
+
+function KVFAssets:getLocationID()
+  return self.maps.SAV and self.maps.SAV.locationID or "L01"
+end
+
+function KVFAssets:getSavedLocationIDs()
+  return tableDeepCopy(self.locationIDs)
+end
+
+function KVFAssets:getSavedLocationID()
+  return self.maps.SAV and self.maps.SAV.locationID
+end
+
+function KVFAssets:getSceneIDs()
+  local ids = {}
+  local map = self.maps.SAV
+  if not map then return ids end
+  for sceneKey in pairs(map.scenes) do ids[#ids + 1] = map.locationID .. "_" .. sceneKey end
+  table.sort(ids)
+  return ids
+end
+
+function KVFAssets:getSceneID() return self.sceneID end
+
+function KVFAssets:getSavedSceneID()
+  return self.maps.SAV and self.maps.SAV.sceneID
+end
+
+function KVFAssets:getSavedCPN()
+  return self.maps.SAV and tableDeepCopy(self.maps.SAV.cpn)
+end
+
+function KVFAssets:getCutscenesSave()
+  local dia = self.maps.SAV and self.maps.SAV.dia
+  return dia and tableDeepCopy(dia.cutscenes)
+end
+
+function KVFAssets:getRecipesSave()
+  local dia = self.maps.SAV and self.maps.SAV.dia
+  return dia and tableDeepCopy(dia.recipes)
+end
+
+function KVFAssets:getTutorialSave()
+  return self.maps.SAV and self.maps.SAV.tut
+end

@@ -1,0 +1,2 @@
+-- Stand-in until the story effect is written: it keeps its flag.
+KVFPetrification = { isPetrificated = false }

@@ -1,0 +1,2 @@
+-- Stand-in until this module is written: it only defines its global.
+KVFZoom__bandera = {}

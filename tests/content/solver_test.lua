@@ -1,0 +1,94 @@
+-- The solver plays small locations: a winnable one passes with its plan, a
+-- key behind its own lock and an unreachable end are refused, naming the
+-- blocked piece.
+--
+--   luajit tests/content/solver_test.lua SOURCE_DIR
+local root = arg[1] or "."
+package.path = root .. "/tools/content/?.lua;" .. root .. "/content/?.lua;" .. package.path
+local solver = require("solver")
+local facts = dofile(root .. "/content/code_facts.lua")
+
+local failures = 0
+local function fail(fmt, ...)
+  failures = failures + 1
+  io.stderr:write(string.format(fmt, ...) .. "\n")
+end
+
+local function put(id) return { action = "CPN_put_item_in_INV", id = "CPN_INV__" .. id } end
+local function on(id) return { action = "activate_HST", id = id } end
+
+-- Two scenes of a ship: a letter lying on deck opens the hold close-up's
+-- way; the hold's key lies in the cabin behind a collector that needs the
+-- postcard the location starts with; the close-up ends the location.
+local function ship()
+  return { type = "LOC", locationID = "L02", name = "Ship", scenes = {
+    S01 = { id = "S01", name = "Deck", actors = {
+      HST = { activeFields = { goto_scene_D__S02 = true, open_ZOM__1 = false } },
+      CAT1 = { id = "letter", active = true, visible = true, result = { messages = { on("open_ZOM__1") } } },
+      ZOM1 = { id = "hold_opening", result = { messages = { { action = "show_map_LDR" } } } },
+    } },
+    S02 = { id = "S02", name = "Cabin", actors = {
+      HST = { activeFields = { goto_scene_U__S01 = true, open_COL__1 = true } },
+      COL1 = { id = "COL1", itemsVisible = true, invItems = { ["2"] = "CPN_INV__postcard" },
+        result = { messages = { put("cargo key") } } },
+    } },
+  } }
+end
+
+-- Winnable: the plan names each piece once it can run, the key before the
+-- close-up that uses it.
+do
+  local ok, plan, faults = solver.solve(ship(), facts, { "CPN_INV__postcard" })
+  if not ok then fail("the winnable ship is refused:\n  %s", table.concat(faults, "\n  ")) end
+  local order = {}
+  for i, s in ipairs(plan.steps) do order[i] = s.scene .. " " .. s.piece .. " " .. s.does end
+  local want = "L02_S01 CAT1 done|L02_S02 COL1 done|L02_S01 ZOM1 step 1|L02_S01 ZOM1 done"
+  if table.concat(order, "|") ~= want then fail("plan:\n  %s\nexpected\n  %s", table.concat(order, "|"), want) end
+  if not plan.ends then fail("the plan does not reach the end") end
+end
+
+-- The postcard is needed: without it the collector waits, and so does all
+-- that follows it.
+do
+  local ok, _, faults = solver.solve(ship(), facts, {})
+  if ok or faults[1] ~= "L02_S01 ZOM1 (hold_opening) is blocked: it needs CPN_INV__cargo key, which nothing reachable gives" then
+    fail("missing start item: got\n  %s", table.concat(faults, "\n  "))
+  end
+end
+
+local cases = {
+  { "key behind its own lock",
+    function(m)
+      -- The cargo key comes only out of the hold it opens.
+      m.scenes.S02.actors.COL1.result.messages = { on("goto_scene_U__S01") }
+      table.insert(m.scenes.S01.actors.ZOM1.result.messages, put("cargo key"))
+    end,
+    "L02_S01 ZOM1 (hold_opening) is blocked: it needs CPN_INV__cargo key, which lies behind its own lock" },
+  { "unreachable end",
+    function(m)
+      -- Nobody switches the close-up's hotspot on any more.
+      m.scenes.S01.actors.CAT1.result.messages = {}
+    end,
+    "L02_S01 ZOM1 (hold_opening) is blocked: its hotspot open_ZOM__1 is never switched on" },
+  { "unreachable scene",
+    function(m) m.scenes.S01.actors.HST.activeFields.goto_scene_D__S02 = nil end,
+    "L02_S02 COL1 (COL1) is blocked: its scene S02 cannot be reached" },
+}
+for _, c in ipairs(cases) do
+  local m = ship()
+  c[2](m)
+  local ok, plan, faults = solver.solve(m, facts, { "CPN_INV__postcard" })
+  local named = false
+  for _, f in ipairs(faults) do if f == c[3] then named = true end end
+  if ok or not named then fail("%s: expected\n  %s\ngot\n  %s", c[1], c[3], table.concat(faults, "\n  ")) end
+  if plan.ends then fail("%s: the end counts as reached", c[1]) end
+  if faults[#faults] ~= "L02: the end of the location (show_map_LDR) is never reached" then
+    fail("%s: the unreachable end is not reported", c[1])
+  end
+end
+
+if failures > 0 then
+  io.stderr:write(failures .. " solver check(s) failed\n")
+  os.exit(1)
+end
+print("solver: winnable fixture passed, " .. #cases .. " blocked fixtures refused")

@@ -1,0 +1,222 @@
+-- The validator refuses each broken fixture with its own message, naming
+-- the map path of the fault, and passes the sound maps.
+--
+--   luajit tests/content/validator_test.lua SOURCE_DIR
+local root = arg[1] or "."
+package.path = root .. "/tools/content/?.lua;" .. root .. "/content/?.lua;" .. package.path
+local resources = require("resources")
+local validator = require("validator")
+
+local failures = 0
+local function fail(fmt, ...)
+  failures = failures + 1
+  io.stderr:write(string.format(fmt, ...) .. "\n")
+end
+
+-- The real content with one filled scene, built the way the expander does.
+local function buildMaps()
+  local content = resources.load(root .. "/content")
+  local scene = dofile(root .. "/tests/content/fixtures/scene.lua")
+  content.locations[1].scenes.S01.actors = scene.S01.actors
+  local built = resources.build(content)
+  local maps = {}
+  for _, m in ipairs(built.modules) do maps[m.name] = m.value end
+  return maps
+end
+
+local function find(list, id)
+  for i, rec in ipairs(list) do if rec.id == id then return i end end
+  error("no record " .. id)
+end
+
+local base = buildMaps()
+local S01 = function(maps) return maps.KVFMap_L01.scenes.S01.actors end
+local messages = dofile(root .. "/content/messages.lua")
+
+local sound = validator.check(base, { partial = true, messages = messages })
+if #sound > 0 then fail("the sound fixture is refused:\n  %s", table.concat(sound, "\n  ")) end
+
+local cases = {
+  { "missing image id",
+    function(m) m.KVFMap_Resources.images["CPN_BTN__Menu_mOut"] = nil end,
+    'KVFMap_ZAZ.scenes.CPN.actors.BTN: image "CPN_BTN__Menu_mOut" is not in the resources map' },
+  { "backslash path",
+    function(m) m.KVFMap_Resources.images["TUT_POP__ChoiceBgd"] = "TUT\\POP__ChoiceBgd.png" end,
+    'KVFMap_Resources.images.TUT_POP__ChoiceBgd: "TUT\\POP__ChoiceBgd.png" uses "\\" as a folder separator' },
+  { "close-up result action outside its set",
+    function(m) table.insert(S01(m).ZOM1.result.messages, { action = "recipe_cooked", id = "NightBloom" }) end,
+    'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[3].action: "recipe_cooked" is not a result action of a close-up' },
+  { "seven bells",
+    function(m) local imgs = S01(m).MNG.images; table.remove(imgs, find(imgs, "bell_8")) end,
+    "KVFMap_L01.scenes.S01.actors.MNG.games[1]: melody needs 8 bells, the scene has 7" },
+  { "one silhouette short",
+    function(m) local imgs = S01(m).HOS.images; table.remove(imgs, find(imgs, "rope___shp")) end,
+    "KVFMap_L01.scenes.S01.actors.HOS: has 3 objects but 2 silhouettes" },
+  { "petrification scene with one track",
+    function(m) local mu = S01(m).BGD.music; table.remove(mu, find(mu, "trackB")) end,
+    "KVFMap_L01.scenes.S01.actors.BGD.music: a scene that turns to stone needs 2 tracks and 2 ambients, it has 1 and 2" },
+  { "background without an ambient",
+    function(m)
+      local mu = S01(m).BGD.music
+      table.remove(mu, find(mu, "ambientA")); table.remove(mu, find(mu, "ambientB"))
+    end,
+    "KVFMap_L01.scenes.S01.actors.BGD.music: a background needs a track and an ambient, it has 2 and 0" },
+  { "malformed hotspot field",
+    function(m)
+      local hst = S01(m).HST
+      hst.images[find(hst.images, "open_COL__1")].id = "open_COL_1"
+      hst.activeFields.open_COL__1 = nil
+      m.KVFMap_Resources.images["L01_S01_HST__open_COL_1"] = "L01/S01_HST__open_COL_1.png"
+    end,
+    'KVFMap_L01.scenes.S01.actors.HST.images[6].id: malformed hotspot field "open_COL_1"' },
+  { "zoom id exotic_fruit",
+    function(m) S01(m).ZOM2.id = "exotic_fruit" end,
+    'KVFMap_L01.scenes.S01.actors.ZOM2.id: zoom id "exotic_fruit" is refused by the factory' },
+  { "119-point route",
+    function(m) table.remove(m.KVFMap_ZAZ.scenes.LDR.actors.LOC.routes.L04) end,
+    "KVFMap_ZAZ.scenes.LDR.actors.LOC.routes.L04: has 119 points; a route has exactly 120" },
+  { "unpaired <b>",
+    function(m) m.KVFMap_Resources.texts.EN["TUT_TUT__Hint"] = "Stuck? The <b>dragon will help." end,
+    'KVFMap_Resources.texts.EN.TUT_TUT__Hint: has an unpaired "<b>"' },
+  -- Further rules the game's boards rely on.
+  { "hotspot opening a missing close-up",
+    function(m)
+      local hst = S01(m).HST
+      hst.images[find(hst.images, "open_ZOM__2")].id = "open_ZOM__3"
+      hst.activeFields.open_ZOM__2, hst.activeFields.open_ZOM__3 = nil, false
+      m.KVFMap_Resources.images["L01_S01_HST__open_ZOM__3"] = "L01/S01_HST__open_ZOM__3.png"
+    end,
+    'KVFMap_L01.scenes.S01.actors.HST.images[3].id: "open_ZOM__3" opens close-up ZOM3 that the scene lacks' },
+  { "catching game short of drops",
+    function(m) S01(m).MNG.games[1].id = "catchingItems"; S01(m).HST.images[4].id = "open_MNG__catchingItems"
+      S01(m).HST.activeFields = { goto_scene_U__S02 = true, open_ZOM__1 = true, open_ZOM__2 = false,
+        open_HOS = false, open_COL__1 = false, open_MNG__catchingItems = true }
+      m.KVFMap_Resources.images["L01_S01_HST__open_MNG__catchingItems"] = "L01/x.png" end,
+    "KVFMap_L01.scenes.S01.actors.MNG.games[1]: catchingItems needs 10 drops, the scene has 0" },
+  { "35 bubbles",
+    function(m) table.remove(m.KVFMap_ZAZ.scenes.TUT.actors.TUT.images) end,
+    "KVFMap_ZAZ.scenes.TUT.actors.TUT.images: holds 35 images, 36 expected" },
+  { "text outside printable ASCII",
+    function(m) m.KVFMap_Resources.texts.EN["TUT_TUT__Menu"] = "Caf\195\169" end,
+    "KVFMap_Resources.texts.EN.TUT_TUT__Menu: holds a character outside printable ASCII (byte 195 at 4)" },
+  { "result handing out an item without a picture",
+    function(m) S01(m).ZOM1.result.messages[1].id = "CPN_INV__unicorn" end,
+    'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[1].id: inventory item "CPN_INV__unicorn" has no picture' },
+}
+
+local seen = {}
+for _, case in ipairs(cases) do
+  local name, mutate, expect = case[1], case[2], case[3]
+  if seen[expect] then fail("%s: message shared with %s", name, seen[expect]) end
+  seen[expect] = name
+  local maps = resources.deepCopy(base)
+  mutate(maps)
+  local got = validator.check(maps, { partial = true, messages = messages })
+  if #got ~= 1 or got[1]:sub(1, #expect) ~= expect then
+    fail("%s: expected one message starting\n  %s\ngot %d:\n  %s", name, expect, #got, table.concat(got, "\n  "))
+  end
+end
+
+-- Cooking boards: at most 12 ingredients, the preparing tools, the kettle
+-- queue a permutation of the prepared ingredients.
+do
+  local recipes = dofile(root .. "/content/recipes.lua")
+  local function board()
+    local ings, queue = {}, {}
+    for _, ing in ipairs(recipes.NightBloom.ingredients) do
+      ings[ing.name] = { tool = ing.tool, result = ing.result, foregroundAnim = ing.front }
+    end
+    for i, n in ipairs(recipes.NightBloom.kettle) do queue[i] = n end
+    return { id = "cooking", recipeID = "NightBloom", ingredients = ings, kettleQueue = queue,
+      result = { messages = { { action = "recipe_cooked", id = "NightBloom" } } }, images = {} }
+  end
+  local function check(ckg)
+    local maps = resources.deepCopy(base)
+    S01(maps).CKG = ckg
+    maps.KVFMap_L01.scenes.S01.actors.HST.images[#maps.KVFMap_L01.scenes.S01.actors.HST.images + 1] =
+      { id = "open_CKG", x = 1, y = 1, w = 1, h = 1 }
+    maps.KVFMap_Resources.images["L01_S01_HST__open_CKG"] = "L01/S01_HST__open_CKG.png"
+    return validator.check(maps, { partial = true, messages = messages })
+  end
+  local ok = check(board())
+  if #ok > 0 then fail("sound cooking board refused:\n  %s", table.concat(ok, "\n  ")) end
+  local thirteen = board()
+  thirteen.ingredients["ginger"] = { tool = "knife", result = "ginger" }
+  thirteen.kettleQueue[13] = "ginger"
+  local wrongTool = board()
+  wrongTool.ingredients["ginseng"].tool = "kettle"
+  local shortQueue = board()
+  table.remove(shortQueue.kettleQueue)
+  for _, c in ipairs({
+    { thirteen, "holds 13 ingredients; the board has 12 slots" },
+    { wrongTool, '"kettle" is not one of the preparing tools' },
+    { shortQueue, "must hold each prepared ingredient exactly once" },
+  }) do
+    local got = check(c[1])
+    local found = false
+    for _, line in ipairs(got) do if line:find(c[2], 1, true) then found = true end end
+    if not found then fail("cooking: expected %q, got:\n  %s", c[2], table.concat(got, "\n  ")) end
+  end
+end
+
+-- Module files: one global whose __index is itself, nothing else.
+do
+  local serialize = require("serialize")
+  local dir = os.tmpname()
+  os.remove(dir)
+  assert(os.execute("mkdir -p '" .. dir .. "'") == 0)
+  local function write(name, text)
+    local f = assert(io.open(dir .. "/" .. name .. ".lua", "wb"))
+    f:write(text)
+    f:close()
+  end
+  for _, name in ipairs(validator.MODULES) do write(name, serialize.module(name, base[name])) end
+  local _, clean = validator.loadModules(dir)
+  if #clean > 0 then fail("written modules refused:\n  %s", table.concat(clean, "\n  ")) end
+  write("KVFMap_L03", serialize.module("KVFMap_L03", base.KVFMap_L03) .. "helper = 1\n")
+  write("KVFMap_L04", "KVFMap_L04 = {}\n")
+  local _, got = validator.loadModules(dir)
+  local want = "KVFMap_L03: also sets the global helper|KVFMap_L04.__index: must be the table itself"
+  if table.concat(got, "|") ~= want then fail("module shape: got\n  %s", table.concat(got, "\n  ")) end
+  os.execute("rm -rf '" .. dir .. "'")
+end
+
+-- Once the media exist, every file the resources map names must be there.
+do
+  local dir = os.tmpname()
+  os.remove(dir)
+  local folders = { images = "images/", sounds = "sounds/", music = "music/", anims = "animations/",
+    pScripts = "scripts/particles/", fonts = "fonts/" }
+  local paths = {}
+  for group, sub in pairs(folders) do
+    for _, file in pairs(base.KVFMap_Resources[group]) do paths[#paths + 1] = sub .. file end
+  end
+  table.sort(paths)
+  local made = {}
+  for _, p in ipairs(paths) do
+    local d = (dir .. "/" .. p):match("^(.*)/")
+    if not made[d] then assert(os.execute("mkdir -p '" .. d .. "'") == 0); made[d] = true end
+    if p ~= "music/MNU_BGD__track.ogg" then assert(io.open(dir .. "/" .. p, "wb")):close() end
+  end
+  local got = validator.check(base, { partial = true, messages = messages, assets = dir })
+  local want = 'KVFMap_Resources.music.MNU_BGD__track: file "assets/music/MNU_BGD__track.ogg" does not exist'
+  if #got ~= 1 or got[1] ~= want then fail("files on disk: got\n  %s", table.concat(got, "\n  ")) end
+  os.execute("rm -rf '" .. dir .. "'")
+end
+
+-- A complete game needs its pieces: the piece counts are checked outside
+-- partial mode only.
+do
+  local full = validator.check(base, { messages = messages })
+  local counted = false
+  for _, line in ipairs(full) do
+    if line == "locations: 1 scenes have the actor BGD, 30 expected" then counted = true end
+  end
+  if not counted then fail("the piece counts are not checked in full mode") end
+end
+
+if failures > 0 then
+  io.stderr:write(failures .. " validator check(s) failed\n")
+  os.exit(1)
+end
+print("validator: " .. #cases .. " broken fixtures refused, sound maps passed")

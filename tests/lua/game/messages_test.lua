@@ -1,0 +1,136 @@
+-- The message bus in real simulation steps: queued messages wait for the
+-- next step's update, immediate ones arrive before sendMessage returns, and
+-- listeners hear one message or all of them as they asked.
+local clock = dofile("support/simclock.lua")
+local frame = clock.frame
+dofile("support/game.lua")
+local M = KVFMessages
+local BUTTON = 2
+
+frame(0)
+M:init()
+for _, name in ipairs({ "open_COL", "show_items", "update_DIA" }) do M:registerMessageType(name) end
+M:registerMessageType("open_COL") -- twice: still one type
+check_eq(#M.typeList, 3)
+
+-- The bus updates once per step from a coroutine, as the game's environment
+-- does.
+local updater = KAMOCoroutine.new()
+updater:run(function()
+  while true do
+    M:update()
+    coroutine.yield()
+  end
+end)
+frame(1)
+
+local heard = {}
+local function take()
+  local text = table.concat(heard, ",")
+  heard = {}
+  return text
+end
+local function stepNow() return KAMOSim.getElapsedFrames() end
+
+-- Queued in the input phase of step n: heard in n + 1. Its listener queues
+-- another: heard in n + 2.
+local listener = { name = "panel" }
+check(M:addListener("open_COL", listener, function(self, message)
+  heard[#heard + 1] = string.format("%s:%s@%d", self.name, message.message.n, stepNow())
+  if message.message.n == 1 then M:sendMessage("open_COL", self, { n = 2 }) end
+end, false))
+local sentAt
+local button = KAMOInputMgr.device.mouseLeft
+button:setCallback(function(down)
+  if down then
+    sentAt = stepNow()
+    M:sendMessage("open_COL", button, { n = 1 })
+  end
+end)
+KAMOTestSim.enqueueButton(0, BUTTON, true)
+frame(1)
+check_eq(take(), "", "nothing heard in the step it was queued")
+frame(1)
+check_eq(take(), string.format("panel:1@%d", sentAt + 1))
+frame(1)
+check_eq(take(), string.format("panel:2@%d", sentAt + 2))
+frame(3)
+check_eq(take(), "", "nothing more")
+button:setCallback(nil)
+
+-- Immediate: heard before sendMessage returns, and the record is cleared.
+local record
+M:sendMessage("open_COL", listener, { n = "now" }, true)
+check_eq(take(), string.format("panel:now@%d", stepNow()))
+
+-- Two listeners, one auto-removing: the first message reaches both, the
+-- second only the persistent one; two queued in one step arrive in order.
+-- Sent between steps, after an update, they wait one update more.
+local once = { name = "once" }
+check(M:addListener("open_COL", once, function(self, message)
+  heard[#heard + 1] = self.name .. ":" .. message.message.n
+  record = message
+end))
+check(M:hasListener("open_COL", once))
+M:sendMessage("open_COL", nil, { n = "a" })
+M:sendMessage("open_COL", nil, { n = "b" })
+frame(1)
+check_eq(take(), "")
+frame(1)
+local at = stepNow() - 1
+check_eq(take(), string.format("panel:a@%d,once:a,panel:b@%d", at, at))
+check(not M:hasListener("open_COL", once), "auto-removed after one message")
+check_eq(record.type, "open_COL", "a queued record keeps its fields")
+
+-- Adding the same listener twice for a type returns false and keeps one.
+check_eq(M:addListener("open_COL", listener, function() end), false)
+check_eq(#M.typeToLstMap.open_COL, 1)
+check(M:addListener("show_items", listener, function() end), "the same object may listen to another type")
+
+-- A type nobody registered is refused.
+check_error(function() M:addListener("no_such_type", listener, function() end) end,
+  "KVF ERROR: Typ wiadomości - no_such_type - nie został jeszcze zarejestrowany")
+check_eq(M:sendMessage("no_such_type", nil, {}), false)
+
+-- A listener added for the type while a message is delivered hears it too.
+local late = { name = "late" }
+M:addListener("update_DIA", { name = "first" }, function()
+  M:addListener("update_DIA", late, function(self) heard[#heard + 1] = self.name end)
+end)
+M:sendMessage("update_DIA", nil, {}, true)
+check_eq(take(), "late")
+
+-- A listener removed by an earlier one during a delivery does not hear it;
+-- the one after it still does.
+local order = {}
+local a, b, c = { name = "a" }, { name = "b" }, { name = "c" }
+local function note(self) order[#order + 1] = self.name end
+M:registerMessageType("show_items")
+M:addListener("show_items", a, function(self)
+  note(self)
+  M:removeListener("show_items", b)
+end, false)
+M:addListener("show_items", b, note, false)
+M:addListener("show_items", c, note, false)
+M:sendMessage("show_items", nil, {}, true)
+M:sendMessage("show_items", nil, {}, true)
+check_eq(table.concat(order, ","), "a,c,a,c")
+check(not M:hasListener("show_items", b))
+for _, l in ipairs({ a, c }) do M:removeListener("show_items", l) end
+
+-- Removed listeners hear nothing; removeAllListeners empties the queues.
+M:removeListener("open_COL", listener)
+check(not M:hasListener("open_COL", listener))
+M:sendMessage("open_COL", nil, { n = "gone" }, true)
+M:addListener("show_items", once, function() heard[#heard + 1] = "queued" end)
+M:sendMessage("show_items", nil, {})
+M:removeAllListeners()
+frame(2)
+check_eq(take(), "")
+
+updater:stop()
+M:destroy()
+check_eq(M.typeToLstMap, nil)
+M:init()
+M:registerMessageType("open_COL")
+check(M:addListener("open_COL", listener, function() end), "the bus works again after init")

@@ -1,0 +1,94 @@
+-- Random damage to a save, in its bytes and in its values: loading never
+-- raises, always ends with usable profiles or a first start, and what it
+-- builds has the shape the game reads.
+local game = dofile("support/game.lua")
+local A = KVFAssets
+game.useFixtureMaps()
+game.captureSaveLog()
+local folder = game.newFolder()
+KVFEnvironment.savePath = folder
+local savePath = folder .. "/save.lua"
+math.randomseed(20261212)
+
+A:updateUsers({ "Ada__#1", "Bo__#2" }, 1)
+KVFDirector.isPlaying = false
+check(A:saveGame())
+local good = game.readFile(savePath)
+
+local function clearFolder()
+  for _, suffix in ipairs({ "", ".bak", ".corrupt", ".tmp" }) do os.remove(savePath .. suffix) end
+end
+
+-- After a load: no profiles at all, or a selected one with a working map.
+local function checkLoaded(what)
+  if A.players == nil then return end
+  local profile = A.players.p[A.playerID]
+  check(profile ~= nil, what .. ": the selected profile exists")
+  check(A.maps[profile.locationID] ~= nil, what .. ": a known location")
+  check(type(A.maps.SAV) == "table" and type(A.maps.SAV.scenes) == "table", what .. ": a working map")
+  check_eq(type(profile.firstRun), "boolean", what)
+  check_eq(type(profile.cpn.invItems), "table", what)
+end
+
+local function load()
+  A.players = nil
+  A.playerMaps = {}
+  A.maps.SAV = nil
+  A:loadSavedGame(false)
+end
+
+-- Bytes: flips, cuts and insertions.
+for round = 1, 150 do
+  local bytes = { good:byte(1, -1) }
+  for _ = 1, math.random(1, 6) do
+    local at = math.random(1, #bytes)
+    local kind = math.random(3)
+    if kind == 1 then
+      bytes[at] = math.random(0, 255)
+    elseif kind == 2 then
+      for i = #bytes, at, -1 do bytes[i] = nil end
+    else
+      table.insert(bytes, at, math.random(32, 126))
+    end
+    if #bytes == 0 then break end
+  end
+  local text = {}
+  for i, b in ipairs(bytes) do text[i] = string.char(b) end
+  clearFolder()
+  game.writeFile(savePath, table.concat(text))
+  load()
+  checkLoaded("byte round " .. round)
+end
+
+-- Values: any field of a profile, its scenes or the root gets a random value.
+local values = { true, false, 0, -1, 1e300, "L05", "L01_S02", "S01", "", {}, { 1, 2 }, { actors = {} },
+  { actors = { COL1 = 5, MNG = { steps = "x" }, ZOM1 = { firstRun = 3 } } }, { invItems = { 1, "CPN_INV__x", {} } } }
+local fields = { "locationID", "sceneID", "firstRun", "musicVolume", "effectsVolume", "fullscreen", "aspectRatio",
+  "petrification", "cpn", "dia", "tut", "scenes" }
+local function pick(list) return list[math.random(#list)] end
+for round = 1, 150 do
+  local root = KAMODeserializer.deserializeFromString(good)
+  for _ = 1, math.random(1, 4) do
+    local profile = type(root.p) == "table" and root.p[pick({ "Ada__#1", "Bo__#2" })]
+    local where = math.random(4)
+    if type(profile) ~= "table" or type(profile.scenes) ~= "table" then
+      where = 4
+    end
+    if where == 1 then
+      profile[pick(fields)] = tableDeepCopy(pick(values))
+    elseif where == 2 then
+      profile.scenes[pick({ "S01", "S02", "S03" })] = tableDeepCopy(pick(values))
+    elseif where == 3 and type(profile.scenes.S01) == "table" and type(profile.scenes.S01.actors) == "table" then
+      profile.scenes.S01.actors[pick({ "COL1", "CAT1", "ZOM1", "MNG", "HST", "FGD", "PFX", "BGD" })] =
+        tableDeepCopy(pick(values))
+    else
+      root[pick({ "playerID", "p" })] = pick({ "Bo__#2", "Zed__#9", 7, root.p })
+    end
+  end
+  clearFolder()
+  game.writeFile(savePath, KAMOSerializer.serializeToString(root))
+  load()
+  checkLoaded("value round " .. round)
+end
+
+game.removeFolder(folder)

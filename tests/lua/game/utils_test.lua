@@ -1,0 +1,139 @@
+-- The game's helpers as a table of cases, the class root and the debug-only
+-- assertion.
+local clock = dofile("support/simclock.lua")
+dofile("support/game.lua")
+clock.frame(0)
+
+local function pack(...) return { n = select("#", ...), ... } end
+local function show(values)
+  local parts = {}
+  for i = 1, values.n do
+    local v = values[i]
+    if type(v) == "table" then
+      local inner = {}
+      for _, range in ipairs(v) do inner[#inner + 1] = range.start .. "+" .. range.lenght end
+      parts[i] = "{" .. table.concat(inner, ";") .. "}"
+    elseif type(v) == "number" then
+      parts[i] = string.format("%.6g", v)
+    else
+      parts[i] = tostring(v)
+    end
+  end
+  return table.concat(parts, ",")
+end
+local function collect(iterator)
+  local parts = {}
+  for i, v in iterator do parts[#parts + 1] = i .. "=" .. tostring(v) end
+  return table.concat(parts, " ")
+end
+
+local cases = {
+  { "two bold spans", function() return getHighlightCfg("a <b>bc<b> d <b>e<b>") end, "a bc d e,{3+2;8+1}" },
+  { "no marker", function() return getHighlightCfg("plain") end, "plain,{}" },
+  { "an unclosed span runs to the end", function() return getHighlightCfg("x<b>yz") end, "xyz,{2+2}" },
+  { "roundNP to two places", function() return roundNP(2.345, 2) end, "2.35" },
+  { "roundNP of -0.5", function() return roundNP(-0.5) end, "0" },
+  { "math.round alias", function() return math.round(7.5) end, "8" },
+  { "r_ipairs", function() return collect(r_ipairs({ "a", "b", "c" })) end, "3=c 2=b 1=a" },
+  { "r_ipairs of nothing", function() return collect(r_ipairs({})) end, "" },
+  { "isNumber of NaN", function() return isNumber(0 / 0), isNumber(1), isNumber("x") end, "false,true,true" },
+  { "isArray", function() return isArray({ 1, 2 }), isArray({ 1, nil, 3 }), isArray({ a = 1 }), isArray({}) end,
+    "true,false,false,true" },
+  { "crossing lines", function() return findIntersect(0, 0, 2, 2, 0, 2, 2, 0) end, "1,1" },
+  { "parallel lines", function() return findIntersect(0, 0, 1, 0, 0, 1, 1, 1) end, "false,The lines are parallel." },
+  { "crossing beyond a segment", function() return findIntersect(0, 0, 1, 1, 0, 4, 4, 0, true, true) end,
+    "false,The lines don't intersect." },
+  { "the same lines unlimited", function() return findIntersect(0, 0, 1, 1, 0, 4, 4, 0) end, "2,2" },
+  { "checkIntersect", function()
+    return checkIntersect({ x = 0, y = 0 }, { x = 2, y = 2 }, { x = 0, y = 2 }, { x = 2, y = 0 }),
+        checkIntersect({ x = 0, y = 0 }, { x = 1, y = 1 }, { x = 3, y = 0 }, { x = 4, y = -1 })
+  end, "true,false" },
+  { "saturate to grey", function() return saturate({ 0.9, 0.3, 0, 0.5 }, 0) end, "0.4,0.4,0.4,0.5" },
+  { "angle and distance", function() return angle(0, 0, 0, 1), distance(0, 0, 3, 4) end, "90,5" },
+  { "math.dist in 3D", function() return math.dist(0, 0, 0, 1, 2, 2) end, "3" },
+  { "math.multiple", function() return math.multiple(26), math.multiple(7, 4) end, "30,8" },
+  { "math.clamp", function() return math.clamp(0, -3, 1), math.clamp(0, 0.5, 1), math.clamp(0, 9, 1) end, "0,0.5,1" },
+  { "math.normalize", function() return unpack(math.normalize({ 1, 3 })) end, "0.25,0.75" },
+  { "math.sign", function() return math.sign(-2), math.sign(0), math.sign(5) end, "-1,0,1" },
+  { "lerp and cerp", function() return lerp(2, 4, 0.25), cerp(0, 10, 0.5) end, "2.5,5" },
+  { "frames of 1/60 s", function() return convertSecondsToFrames(2), convertMsToFrames(500), convertSecondsToFrames(0) end,
+    "120,30,60" },
+  { "KAMO type text", function() return checkKAMOBasedType("0x1234 KAMOProp2D", "KAMOProp2D"),
+    checkKAMOBasedType("KAMOProp2D", "KAMOProp2D") end, "true,false" },
+  { "rotatePoint", function()
+    local p = rotatePoint({ x = 2, y = 1 }, { x = 1, y = 1 }, 90)
+    return p.x, p.y
+  end, "1,2" },
+}
+for _, case in ipairs(cases) do
+  check_eq(show(pack(case[2]())), case[3], case[1])
+end
+
+-- tableDeepCopy: deep, no "__index", no metatable; shared parts stay shared
+-- and cycles end.
+local shared = { 1 }
+local original = setmetatable({ a = { b = { c = 1 } }, s1 = shared, s2 = shared, __index = "x" }, { __index = {} })
+original.self = original
+local copy = tableDeepCopy(original)
+check(copy ~= original and copy.a.b ~= original.a.b)
+check_eq(copy.a.b.c, 1)
+check_eq(copy.__index, nil)
+check_eq(getmetatable(copy), nil)
+check_eq(copy.s1, copy.s2)
+check_eq(copy.self, copy)
+check_eq(tableDeepCopy(5), 5)
+
+local t = { 1, x = 2 }
+cleanTable(t, true)
+check_eq(next(t), nil)
+check_eq(#addElementsFromArrayToArray({ 3, 4 }, { 1, 2 }), 4)
+
+-- forEach calls a method of each element with the extra arguments.
+local total = 0
+local adder = { add = function(_, n) total = total + n end }
+forEach({ adder, adder }, "add", 5)
+forEachInPairs({ a = adder }, "add", 1)
+check_eq(total, 11)
+
+-- The assertion acts only with the debug switch on.
+check_eq(assert(false, "inert"), false)
+KVFAssets.debug = true
+check_error(function() assert(false, "now it stops") end, "now it stops")
+KVFAssets.debug = false
+
+-- Value tables and ease names.
+check_eq(show(pack(KVFPoint:new(3):get())), "3,0")
+check_eq(show(pack(KVFRect:new(1, 2, 3, 4):get())), "1,2,3,4")
+check_eq(AnimEaseTypes.SOFT_EASE_IN, KAMOEaseType.SOFT_EASE_IN)
+check_eq(AnimEaseTypes.LINEAR, KAMOEaseType.LINEAR)
+
+-- The class root: init needs an id; nil makes visible and active true.
+local object = KVFObject:new()
+check_eq(object:getType(), "KVFObject")
+check_error(function() object:init() end, "KVF ERROR: Nie podałem 'id' obiektu.")
+object:init("box")
+check_eq(object:getID(), "box")
+object:setVisible(false)
+check_eq(object:getVisible(), false)
+object:setVisible()
+check_eq(object:getVisible(), true)
+check(KVFObject:new().getID ~= object.getID, "each instance carries its own operations")
+
+-- performWithDelayTmp: one call after the delay, with the extra arguments.
+local calls = {}
+local owner = {}
+performWithDelayTmp(owner, 4 * clock.STEP, function(self, a, b) calls[#calls + 1] = { self, a, b } end, "x", nil)
+clock.frame(3)
+check_eq(#calls, 0)
+clock.frame(3)
+check_eq(#calls, 1)
+check_eq(calls[1][1], owner)
+check_eq(calls[1][2], "x")
+clock.frame(10)
+check_eq(#calls, 1, "once only")
+
+-- Pointer lock goes to the director.
+lockClick()
+check_eq(KVFDirector.pointerLocked, true)
+unlockClick()
+check_eq(KVFDirector.pointerLocked, false)
