@@ -124,7 +124,7 @@ void KAMOSim::RegisterClassTable(KAMOLuaState& state) {
   luaL_register(state, nullptr, functions);
 }
 
-void KAMOSim::OnContextShutdown() { SendFinalizeEvent(); }
+void KAMOSim::OnContextClosing() { SendFinalizeEvent(); }
 
 void KAMOSim::SendEvent(uint32_t eventId) {
   kamo_script_call([this, eventId](KAMOLuaState& state) {

@@ -46,7 +46,8 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
 
   KAMOSim();
   void RegisterClassTable(KAMOLuaState& state) override;
-  void OnContextShutdown() override;
+  // Scripts hear of the end while every engine class still works.
+  void OnContextClosing() override;
 
   // One engine update; the host calls it once per frame.
   void Update();
