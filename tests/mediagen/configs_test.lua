@@ -166,18 +166,21 @@ local function checkTween(where, cfg)
   end
 end
 
+-- Particle configurations are "particles" or "pscript" lines; animations are
+-- flipbooks only when their role says so (the game takes the rest as tweens).
 for _, e in ipairs(entries) do
-  if e.kind == "particles" or e.kind == "anim" then
+  local particles = e.kind == "particles" or e.kind == "pscript"
+  if particles or e.kind == "anim" then
     local where = e.path
     local cfg, err = loadTable(assets .. "/" .. e.path)
     if not cfg then
       fail(where, err)
-    elseif e.kind == "particles" then
+    elseif particles then
       checkParticles(where, cfg, e.id)
-    elseif e.role == "tween" then
-      checkTween(where, cfg)
-    else
+    elseif e.role == "flipbook" then
       checkFlipbook(where, cfg)
+    else
+      checkTween(where, cfg)
     end
     checked = checked + 1
   end
