@@ -125,8 +125,8 @@ bool MediaGenerator::LoadManifest() {
   return errors_.empty();
 }
 
-bool MediaGenerator::WriteEntry(const MediaEntry& entry, ImagePainter& painter, int64_t* samples,
-                                std::string* error) {
+bool MediaGenerator::WriteEntry(const MediaEntry& entry, const MediaIndex& index, ImagePainter& painter,
+                                int64_t* samples, std::string* error) {
   std::string path = options_.outDir + "/" + entry.path;
   std::vector<uint8_t> bytes;
   switch (entry.kind) {
@@ -177,9 +177,17 @@ bool MediaGenerator::WriteEntry(const MediaEntry& entry, ImagePainter& painter, 
       bytes.assign(text.begin(), text.end());
       break;
     }
-    case MediaKind::kParticles:
-    case MediaKind::kAnimation:
-      return false;  // written by the caller, which has the index
+    case MediaKind::kParticles: {
+      std::string text = ParticleConfigText(entry, index);
+      bytes.assign(text.begin(), text.end());
+      break;
+    }
+    case MediaKind::kAnimation: {
+      const MediaEntry* atlas = index.Image(entry.id);  // present: LoadManifest checked
+      std::string text = AnimationConfigText(entry, atlas->width, atlas->height);
+      bytes.assign(text.begin(), text.end());
+      break;
+    }
   }
   return WriteFile(path, bytes.data(), bytes.size(), error);
 }
@@ -213,20 +221,7 @@ bool MediaGenerator::WriteAll() {
     for (size_t job = next++; job < jobs.size(); job = next++) {
       const MediaEntry& entry = entries_[jobs[job]];
       error.clear();
-      bool ok = true;
-      if (entry.kind == MediaKind::kParticles || entry.kind == MediaKind::kAnimation) {
-        std::string text;
-        if (entry.kind == MediaKind::kParticles) {
-          text = ParticleConfigText(entry, index);
-        } else {
-          const MediaEntry* atlas = index.Image(entry.id);
-          text = AnimationConfigText(entry, atlas->width, atlas->height);
-        }
-        ok = WriteFile(options_.outDir + "/" + entry.path, text.data(), text.size(), &error);
-      } else {
-        ok = WriteEntry(entry, painter, &samples[jobs[job]], &error);
-      }
-      if (!ok) {
+      if (!WriteEntry(entry, index, painter, &samples[jobs[job]], &error)) {
         std::lock_guard<std::mutex> lock(mutex);
         errors_.push_back(Where(entry) + ": " + error);
       }
