@@ -232,8 +232,10 @@ bool MediaGenerator::WriteAll() {
   for (int i = 1; i < threads; ++i) workers.emplace_back(work);
   work();
   for (std::thread& worker : workers) worker.join();
-  // Faults in a fixed order whatever the threads did.
+  // Faults in a fixed order whatever the threads did, each once (every
+  // worker reports a missing label font).
   std::sort(errors_.begin(), errors_.end());
+  errors_.erase(std::unique(errors_.begin(), errors_.end()), errors_.end());
 
   std::vector<std::string> written;
   for (size_t job : jobs) {
