@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 
 namespace mediagen {
 
+const char* const MediaGenerator::kFileListName = ".mediagen-files";
+
 bool WriteFile(const std::string& path, const void* data, size_t size, std::string* error) {
   std::error_code code;
   fs::create_directories(fs::path(path).parent_path(), code);
@@ -302,7 +304,7 @@ bool MediaGenerator::WriteAudioLengths(const std::vector<int64_t>& samplesByEntr
 
 // Only files that an earlier run wrote, and that this run did not, go.
 void MediaGenerator::RemoveStaleFiles(const std::vector<std::string>& written) {
-  std::string listPath = options_.fileList.empty() ? options_.outDir + ".files" : options_.fileList;
+  std::string listPath = options_.fileList.empty() ? options_.outDir + "/" + kFileListName : options_.fileList;
   std::set<std::string> now(written.begin(), written.end());
   std::string old, error;
   if (ReadFile(listPath, &old, 64u << 20, &error)) {
@@ -319,6 +321,8 @@ void MediaGenerator::RemoveStaleFiles(const std::vector<std::string>& written) {
       }
     }
   }
+  // The list names itself, so that the tree it describes is complete.
+  if (options_.fileList.empty()) now.insert(kFileListName);
   std::string list;
   for (const std::string& path : now) list += path + "\n";
   if (!WriteFile(listPath, list.data(), list.size(), &error)) errors_.push_back(error);

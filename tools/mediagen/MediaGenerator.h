@@ -18,7 +18,8 @@ struct GeneratorOptions {
   std::string labelFont = "DejaVuSans.ttf";  // in fontDir
   std::string contactSheet;                  // PNG of one image per role; none when empty
   // The files written by the last run, so that files the manifest no longer
-  // names are removed; default: outDir + ".files".
+  // names are removed; default: kFileListName in outDir, which keeps it with
+  // the tree it describes.
   std::string fileList;
   // Encoded sounds kept between runs under a key of the tool's own bytes and
   // the sound's line: encoding is most of a run's time. None when empty.
@@ -35,6 +36,8 @@ struct GeneratorCounts {
 // output depends on the manifest alone: two runs give the same bytes.
 class MediaGenerator {
  public:
+  static const char* const kFileListName;
+
   explicit MediaGenerator(GeneratorOptions options) : options_(std::move(options)) {}
 
   // False when anything failed; every fault has been added to errors().
