@@ -121,10 +121,11 @@ TEST(MediaManifest, ReadsTheContentExpandersRoles) {
                      Line("image", "L01_S06_HON__cup___s", "images/L01/s.png", "40", "40", "item") +
                      Line("image", "CPN_INV__wax candle", "images/CPN/w.png", "64", "64", "item") +
                      Line("image", "CPN_BGD__dragon_outline", "images/CPN/o.png", "150", "110", "outline") +
-                     Line("image", "LDR_USR__cover", "images/LDR/USR__cover.jpg", "760", "520", "cover");
+                     Line("image", "LDR_USR__cover", "images/LDR/USR__cover.jpg", "760", "520", "cover") +
+                     Line("image", "L07_S05_HOS__stone___shp", "images/L07/shp.png", "70", "60", "shadow");
   ASSERT_TRUE(manifest.Parse(text)) << manifest.errors()[0].message;
   const auto& e = manifest.entries();
-  ASSERT_EQ(e.size(), 8u);
+  ASSERT_EQ(e.size(), 9u);
   EXPECT_EQ(e[0].kind, MediaKind::kParticles);
   EXPECT_EQ(e[0].role, MediaRole::kParticleConfig);
   EXPECT_EQ(e[0].width, 0);
@@ -136,6 +137,7 @@ TEST(MediaManifest, ReadsTheContentExpandersRoles) {
   EXPECT_EQ(e[5].role, MediaRole::kObject);
   EXPECT_EQ(e[6].role, MediaRole::kOverlay);
   EXPECT_EQ(e[7].role, MediaRole::kLoader);
+  EXPECT_EQ(e[8].role, MediaRole::kSilhouette) << "a silhouette marked as a shadow";
 }
 
 TEST(MediaManifest, ImageRolesFromIds) {

@@ -306,6 +306,8 @@ bool MediaGenerator::WriteAudioLengths(const std::vector<int64_t>& samplesByEntr
 void MediaGenerator::RemoveStaleFiles(const std::vector<std::string>& written) {
   std::string listPath = options_.fileList.empty() ? options_.outDir + "/" + kFileListName : options_.fileList;
   std::set<std::string> now(written.begin(), written.end());
+  // The list names itself, so that the tree it describes is complete.
+  if (options_.fileList.empty()) now.insert(kFileListName);
   std::string old, error;
   if (ReadFile(listPath, &old, 64u << 20, &error)) {
     size_t start = 0;
@@ -321,8 +323,6 @@ void MediaGenerator::RemoveStaleFiles(const std::vector<std::string>& written) {
       }
     }
   }
-  // The list names itself, so that the tree it describes is complete.
-  if (options_.fileList.empty()) now.insert(kFileListName);
   std::string list;
   for (const std::string& path : now) list += path + "\n";
   if (!WriteFile(listPath, list.data(), list.size(), &error)) errors_.push_back(error);

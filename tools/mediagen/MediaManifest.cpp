@@ -131,8 +131,6 @@ bool IsRoleName(std::string_view name) {
                      [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
-bool IsGenericImageRole(MediaRole role) { return role == MediaRole::kPicture || role == MediaRole::kObject; }
-
 bool IsStructuralImageRole(MediaRole role) {
   switch (role) {
     case MediaRole::kSilhouette:
@@ -471,8 +469,9 @@ void MediaManifest::ParseLine(std::string_view line, int number) {
       return;
     }
     // The id's own conventions ("___s", "___shp", "_F_", "_mOver" ...) say how
-    // the game uses a picture; they win over a generic role.
-    if (entry.kind == MediaKind::kImage && IsGenericImageRole(entry.role)) {
+    // the game uses a picture; they win over the line's role (a silhouette
+    // marked as a shadow is still drawn opaque).
+    if (entry.kind == MediaKind::kImage) {
       MediaRole fromId = ImageRoleFromId(entry.id, entry.path);
       if (IsStructuralImageRole(fromId)) entry.role = fromId;
     }
