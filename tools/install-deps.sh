@@ -15,7 +15,7 @@ PACKAGES=(
   libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth libgl1-mesa-dri
 )
 

@@ -31,6 +31,11 @@ export PULSE_SERVER="unix:$pulse_dir/native"
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl info >/dev/null || { echo "The PulseAudio null sink did not start" >&2; exit 1; }
 
+echo "== layering and format =="
+bash tools/check-layering.sh
+find . \( -path './build*' -o -path './.git' \) -prune -o \( -name '*.h' -o -name '*.cpp' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror
+
 echo "== build =="
 # Every option the tests need is set here, so a cache left by another
 # command (the game has its own build folder) never switches them off.

@@ -178,7 +178,8 @@ TEST(GeneratedAssets, SecondRunGivesTheSameBytes) {
 
 TEST(GeneratedAssets, CachedSoundsGiveTheSameBytes) {
   TempFolder temp;
-  std::string common = "--manifest '" + std::string(MEDIAGEN_SAMPLE_MANIFEST) + "' --cache " + temp.path() + "/cache --out ";
+  std::string common =
+      "--manifest '" + std::string(MEDIAGEN_SAMPLE_MANIFEST) + "' --cache " + temp.path() + "/cache --out ";
   std::string first, second;
   ASSERT_EQ(RunGenerator(common + temp.path() + "/one", &first), 0) << first;
   ASSERT_EQ(RunGenerator(common + temp.path() + "/two", &second), 0) << second;

@@ -84,8 +84,8 @@ TEST(MediaManifest, DuplicateIdsAndConflictingPathsAreRefused) {
 TEST(MediaManifest, DefaultsFollowTheRole) {
   MediaManifest manifest;
   std::string text = "\xEF\xBB\xBF" + Line("image", "L01_S01_BGD__Background", "images/L01/bg.jpg") +
-                     Line("image", "L01_S01_ZOM1__Background", "images/z.png", "-", "-", "closeup") +
-                     "\r\n   \n" + Line("music", "L01_S01_BGD__ambientA", "music/a.ogg") +
+                     Line("image", "L01_S01_ZOM1__Background", "images/z.png", "-", "-", "closeup") + "\r\n   \n" +
+                     Line("music", "L01_S01_BGD__ambientA", "music/a.ogg") +
                      Line("music", "L01_S01_BGD__trackA", "music/t.ogg") + Line("sound", "S", "sounds/s.ogg") +
                      Line("anim", "X", "animations/X.lua") + Line("image", "O", "images/o.png", "-", "-", "part");
   text.insert(text.find("\n"), "\r");  // a CRLF line ending

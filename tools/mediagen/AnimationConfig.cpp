@@ -12,7 +12,8 @@ AtlasLayout LayoutAtlas(std::string_view id, bool tween, int width, int height) 
   AtlasLayout layout;
   layout.tween = tween;
   int count = tween ? 2 + int(hash % 2) : 4 + int(hash % 5);
-  int columns = tween ? count : std::clamp(int(std::lround(std::sqrt(double(count) * width / std::max(height, 1)))), 1, count);
+  int columns =
+      tween ? count : std::clamp(int(std::lround(std::sqrt(double(count) * width / std::max(height, 1)))), 1, count);
   int rows = (count + columns - 1) / columns;
   int cellW = std::max(1, width / columns), cellH = std::max(1, height / rows);
   for (int i = 0; i < count; ++i) {

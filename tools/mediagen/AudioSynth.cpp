@@ -154,11 +154,19 @@ int64_t SoundLength(MediaRole role, std::string_view id) {
   double unit = Unit(HashId(id), 48);
   double seconds = 0;
   switch (role) {
-    case MediaRole::kLoop: seconds = 1.0 + unit; break;
+    case MediaRole::kLoop:
+      seconds = 1.0 + unit;
+      break;
     case MediaRole::kTrack:
-    case MediaRole::kAmbient: seconds = 20.0 + 10.0 * unit; break;
-    case MediaRole::kVoice: seconds = 9.0 + 6.0 * unit; break;
-    default: seconds = 0.2 + 1.8 * unit; break;
+    case MediaRole::kAmbient:
+      seconds = 20.0 + 10.0 * unit;
+      break;
+    case MediaRole::kVoice:
+      seconds = 9.0 + 6.0 * unit;
+      break;
+    default:
+      seconds = 0.2 + 1.8 * unit;
+      break;
   }
   return int64_t(std::llround(seconds * kSampleRate));
 }
@@ -167,10 +175,18 @@ std::vector<float> SynthesizeSound(MediaRole role, std::string_view id) {
   uint64_t hash = HashId(id);
   std::vector<float> samples(size_t(SoundLength(role, id)));
   switch (role) {
-    case MediaRole::kTrack: Track(samples, hash); break;
-    case MediaRole::kAmbient: Ambient(samples, hash); break;
-    case MediaRole::kVoice: Voice(samples, hash); break;
-    default: Effect(samples, hash); break;
+    case MediaRole::kTrack:
+      Track(samples, hash);
+      break;
+    case MediaRole::kAmbient:
+      Ambient(samples, hash);
+      break;
+    case MediaRole::kVoice:
+      Voice(samples, hash);
+      break;
+    default:
+      Effect(samples, hash);
+      break;
   }
   return samples;
 }

@@ -64,29 +64,46 @@ void ImagePainter::Label(Canvas& canvas, std::string_view text, Rgba background,
 
 Canvas ImagePainter::Paint(const MediaEntry& entry) {
   switch (entry.role) {
-    case MediaRole::kBackground: return PaintBackground(entry, 0);
+    case MediaRole::kBackground:
+      return PaintBackground(entry, 0);
     case MediaRole::kCloseup:
-    case MediaRole::kMinigame: return PaintWindow(entry);
-    case MediaRole::kObject: return PaintObject(entry);
-    case MediaRole::kHotspot: return PaintHotspot(entry);
-    case MediaRole::kShadow: return PaintShadow(entry);
-    case MediaRole::kOverlay: return PaintOverlay(entry);
-    case MediaRole::kMask: return PaintMask(entry);
-    case MediaRole::kGlow: return PaintGlow(entry);
-    case MediaRole::kParticleTexture: return PaintParticle(entry);
-    case MediaRole::kSilhouette: return PaintSilhouette(entry);
-    case MediaRole::kFragment: return PaintFragment(entry);
+    case MediaRole::kMinigame:
+      return PaintWindow(entry);
+    case MediaRole::kObject:
+      return PaintObject(entry);
+    case MediaRole::kHotspot:
+      return PaintHotspot(entry);
+    case MediaRole::kShadow:
+      return PaintShadow(entry);
+    case MediaRole::kOverlay:
+      return PaintOverlay(entry);
+    case MediaRole::kMask:
+      return PaintMask(entry);
+    case MediaRole::kGlow:
+      return PaintGlow(entry);
+    case MediaRole::kParticleTexture:
+      return PaintParticle(entry);
+    case MediaRole::kSilhouette:
+      return PaintSilhouette(entry);
+    case MediaRole::kFragment:
+      return PaintFragment(entry);
     case MediaRole::kCurtain: {
       Canvas canvas(entry.width, entry.height);
       canvas.Fill(kBlack);
       return canvas;
     }
-    case MediaRole::kCursor: return PaintCursor(entry);
-    case MediaRole::kButton: return PaintButton(entry);
-    case MediaRole::kAtlas: return PaintAtlas(entry);
-    case MediaRole::kLoader: return PaintLoader(entry);
-    case MediaRole::kIcon: return PaintIcon(entry.width);
-    default: return PaintPicture(entry);
+    case MediaRole::kCursor:
+      return PaintCursor(entry);
+    case MediaRole::kButton:
+      return PaintButton(entry);
+    case MediaRole::kAtlas:
+      return PaintAtlas(entry);
+    case MediaRole::kLoader:
+      return PaintLoader(entry);
+    case MediaRole::kIcon:
+      return PaintIcon(entry.width);
+    default:
+      return PaintPicture(entry);
   }
 }
 
@@ -260,7 +277,8 @@ Canvas ImagePainter::PaintParticle(const MediaEntry& entry) {
       float d = std::sqrt(nx * nx + ny * ny);
       float value = std::max(0.0f, 1.0f - d);
       if (ring) value = std::max(0.0f, 1.0f - std::fabs(d - 0.7f) * 5.0f) + 0.25f * value;
-      if (rays) value = value * value + 0.6f * std::max(0.0f, 1.0f - 8 * std::min(std::fabs(nx), std::fabs(ny))) * value;
+      if (rays)
+        value = value * value + 0.6f * std::max(0.0f, 1.0f - 8 * std::min(std::fabs(nx), std::fabs(ny))) * value;
       value = std::min(value, 1.0f);
       uint8_t alpha = uint8_t(std::lround(255 * value));
       if (alpha) canvas.Set(x, y, {255, 255, 255, alpha});
@@ -325,8 +343,13 @@ Canvas ImagePainter::PaintFragment(const MediaEntry& entry) {
 Canvas ImagePainter::PaintCursor(const MediaEntry& entry) {
   Canvas canvas(entry.width, entry.height);
   float s = std::min(entry.width, entry.height) / 64.0f;
-  const float arrow[][2] = {{5, 5},           {5, 5 + 40 * s},  {5 + 11 * s, 5 + 30 * s}, {5 + 19 * s, 5 + 46 * s},
-                            {5 + 26 * s, 5 + 43 * s}, {5 + 18 * s, 5 + 27 * s}, {5 + 32 * s, 5 + 27 * s}};
+  const float arrow[][2] = {{5, 5},
+                            {5, 5 + 40 * s},
+                            {5 + 11 * s, 5 + 30 * s},
+                            {5 + 19 * s, 5 + 46 * s},
+                            {5 + 26 * s, 5 + 43 * s},
+                            {5 + 18 * s, 5 + 27 * s},
+                            {5 + 32 * s, 5 + 27 * s}};
   Canvas fill(entry.width, entry.height);
   for (int y = 0; y < entry.height; ++y) {
     for (int x = 0; x < entry.width; ++x) {
@@ -360,7 +383,8 @@ Canvas ImagePainter::PaintCursor(const MediaEntry& entry) {
 Canvas ImagePainter::PaintButton(const MediaEntry& entry) {
   std::string_view id = entry.id;
   float tint = 1.0f;
-  for (auto [suffix, factor] : {std::pair<std::string_view, float>{"_mOut", 1.0f}, {"_mOver", 1.35f}, {"_mClick", 0.7f}}) {
+  for (auto [suffix, factor] :
+       {std::pair<std::string_view, float>{"_mOut", 1.0f}, {"_mOver", 1.35f}, {"_mClick", 0.7f}}) {
     if (EndsWith(id, suffix)) {
       id.remove_suffix(suffix.size());
       tint = factor;
@@ -409,8 +433,8 @@ Canvas ImagePainter::PaintAtlas(const MediaEntry& entry) {
     Blob blob(hash + i);
     for (int y = 0; y < cell.h; ++y) {
       for (int x = 0; x < cell.w; ++x) {
-        bool inside = tween ? blob.Inside(x, y, cell.w, cell.h, 2.0f) >= 0
-                            : std::hypot(x + 0.5f - cx, y + 0.5f - cy) <= r;
+        bool inside =
+            tween ? blob.Inside(x, y, cell.w, cell.h, 2.0f) >= 0 : std::hypot(x + 0.5f - cx, y + 0.5f - cy) <= r;
         if (inside) frame.Set(x, y, color);
       }
     }

@@ -140,8 +140,8 @@ bool MediaGenerator::WriteEntry(const MediaEntry& entry, const MediaIndex& index
       Canvas canvas = painter.Paint(entry);
       std::string lower = entry.path;
       std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-      bool jpeg = lower.size() > 4 && (lower.compare(lower.size() - 4, 4, ".jpg") == 0 ||
-                                       lower.compare(lower.size() - 5, 5, ".jpeg") == 0);
+      bool jpeg = lower.size() > 4 &&
+                  (lower.compare(lower.size() - 4, 4, ".jpg") == 0 || lower.compare(lower.size() - 5, 5, ".jpeg") == 0);
       if (!(jpeg ? EncodeJpeg(canvas, 85, &bytes, error) : EncodePng(canvas, &bytes, error))) return false;
       break;
     }
@@ -244,12 +244,22 @@ bool MediaGenerator::WriteAll() {
     const MediaEntry& entry = entries_[job];
     written.push_back(entry.path);
     switch (entry.kind) {
-      case MediaKind::kImage: ++counts_.images; break;
+      case MediaKind::kImage:
+        ++counts_.images;
+        break;
       case MediaKind::kSound:
-      case MediaKind::kMusic: ++counts_.sounds; break;
-      case MediaKind::kFont: ++counts_.fonts; break;
-      case MediaKind::kParticles: ++counts_.particles; break;
-      case MediaKind::kAnimation: ++counts_.animations; break;
+      case MediaKind::kMusic:
+        ++counts_.sounds;
+        break;
+      case MediaKind::kFont:
+        ++counts_.fonts;
+        break;
+      case MediaKind::kParticles:
+        ++counts_.particles;
+        break;
+      case MediaKind::kAnimation:
+        ++counts_.animations;
+        break;
     }
   }
   if (counts_.fonts > 0) {

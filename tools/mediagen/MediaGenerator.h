@@ -56,8 +56,8 @@ class MediaGenerator {
 
  private:
   bool WriteAll();
-  bool WriteEntry(const MediaEntry& entry, const class MediaIndex& index, class ImagePainter& painter,
-                  int64_t* samples, std::string* error);
+  bool WriteEntry(const MediaEntry& entry, const class MediaIndex& index, class ImagePainter& painter, int64_t* samples,
+                  std::string* error);
   bool WriteAudioLengths(const std::vector<int64_t>& samplesByEntry);
   bool WriteContactSheet();
   void RemoveStaleFiles(const std::vector<std::string>& written);

@@ -56,8 +56,8 @@ int MediaIndex::FragmentCount(std::string_view base) const {
 }
 
 const std::vector<std::string>& MediaIndex::DefaultParticleTextures() {
-  static const std::vector<std::string> kNames = {"bubble", "cloud", "dot",  "drop",  "dust",  "flame", "flare", "glow",
-                                                  "leaf",   "magic", "mist", "ring",  "smoke", "spark", "star"};
+  static const std::vector<std::string> kNames = {"bubble", "cloud", "dot",  "drop", "dust",  "flame", "flare", "glow",
+                                                  "leaf",   "magic", "mist", "ring", "smoke", "spark", "star"};
   return kNames;
 }
 

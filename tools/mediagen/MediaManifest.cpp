@@ -208,7 +208,8 @@ const char* PathFault(std::string_view path) {
   size_t start = 0;
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
-    std::string_view step = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view step =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (step.empty()) return "has an empty folder name";
     if (step == "." || step == "..") return "steps out with \".\" or \"..\"";
     if (step.front() == ' ' || step.back() == ' ') return "has a name that starts or ends with a space";
@@ -535,8 +536,8 @@ void MediaManifest::CheckDuplicates() {
     int idKind = IsAudio(entry.kind) ? -1 : static_cast<int>(entry.kind);
     auto [idAt, idNew] = ids.emplace(std::make_pair(idKind, entry.id), entry.line);
     if (!idNew) {
-      AddError(entry.line, "resource id " + Quote(entry.id) + " is already given on line " +
-                               std::to_string(idAt->second));
+      AddError(entry.line,
+               "resource id " + Quote(entry.id) + " is already given on line " + std::to_string(idAt->second));
       continue;
     }
     auto [pathAt, pathNew] = paths.emplace(entry.path, &entry);
