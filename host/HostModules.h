@@ -2,12 +2,18 @@
 
 // Module start-up and the start-up script, run by the host while it starts.
 void host_init_modules();
-// Module start-up of the audio classes, then of the data services' classes,
-// in the current context.
+// Module start-up of the audio classes, in the current context.
 void registerAudioClasses();
-void registerUtilClasses();
 void host_call_module_app_hooks();
 void host_run_boot_script();
+
+// The module initialisers host_init_modules calls, in this order. Each works
+// on the current context: it affirms the module's singletons and registers
+// its script classes.
+void registerPhysicsClasses();
+void registerSimClasses();
+void registerAudioClasses();
+void registerUtilClasses();
 
 // Defined by the program that embeds the host: the game runs its modules, the
 // script runner the files on its command line.
