@@ -268,14 +268,10 @@ void KAMODataBuffer::RegisterClassTable(KAMOLuaState& state) {
     }
   }
   static const luaL_Reg functions[] = {
-      {"base64Decode", &_base64Decode},
-      {"base64Encode", &_base64Encode},
-      {"deflate", &_deflate},
-      {"hexDecode", &_hexDecode},
-      {"hexEncode", &_hexEncode},
-      {"inflate", &_inflate},
-      {"toCppHeader", &_toCppHeader},
-      {nullptr, nullptr},
+      {"base64Decode", &_base64Decode}, {"base64Encode", &_base64Encode},
+      {"deflate", &_deflate},           {"hexDecode", &_hexDecode},
+      {"hexEncode", &_hexEncode},       {"inflate", &_inflate},
+      {"toCppHeader", &_toCppHeader},   {nullptr, nullptr},
   };
   luaL_register(state, nullptr, functions);
 }

@@ -75,8 +75,8 @@ class KAMODataBuffer : public virtual KAMOLuaObject {
   using Conversion = std::function<bool(const uint8_t*, size_t, KAMOBytes&, std::string&)>;
   bool ConvertInPlace(const char* what, const Conversion& conversion, KAMOLuaState* state);
   using InPlace = std::function<bool(KAMODataBuffer&, KAMOLuaState*)>;
-  static int ConvertArgument(KAMOLuaState& state, const char* what, const Conversion& conversion, const InPlace& inPlace,
-                             bool takesText);
+  static int ConvertArgument(KAMOLuaState& state, const char* what, const Conversion& conversion,
+                             const InPlace& inPlace, bool takesText);
   bool ReadFile(const char* fileName, KAMOBytes& bytes);
   void Replace(KAMOBytes& bytes);
 

@@ -127,8 +127,8 @@ bool KAMODataConversion::IsZipArchive(const uint8_t* data, size_t size) {
          ((data[2] == 3 && data[3] == 4) || (data[2] == 5 && data[3] == 6));
 }
 
-bool KAMODataConversion::Inflate(const uint8_t* data, size_t size, int windowBits, KAMOBytes& out,
-                                 std::string& error, size_t limit) {
+bool KAMODataConversion::Inflate(const uint8_t* data, size_t size, int windowBits, KAMOBytes& out, std::string& error,
+                                 size_t limit) {
   const bool gzip = IsGzip(data, size);
   z_stream stream{};
   if (inflateInit2(&stream, gzip ? 16 + MAX_WBITS : windowBits) != Z_OK) {

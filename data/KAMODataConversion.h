@@ -23,8 +23,7 @@ class KAMODataConversion {
   static bool Inflate(const uint8_t* data, size_t size, int windowBits, KAMOBytes& out, std::string& error,
                       size_t limit = MAX_INFLATED_SIZE);
   // Level 0 to 9, or -1 for zlib's default.
-  static bool Deflate(const uint8_t* data, size_t size, int level, int windowBits, KAMOBytes& out,
-                      std::string& error);
+  static bool Deflate(const uint8_t* data, size_t size, int level, int windowBits, KAMOBytes& out, std::string& error);
   // Standard Base64 with "=" padding, in whole groups of four characters.
   static bool Base64Decode(const uint8_t* data, size_t size, KAMOBytes& out, std::string& error);
   static bool Base64Encode(const uint8_t* data, size_t size, KAMOBytes& out, std::string& error);

@@ -54,28 +54,28 @@ void KAMOFileSystem::RegisterClassTable(KAMOLuaState& state) {
 
 // affirmPath(path): makes every missing directory of the path
 int KAMOFileSystem::_affirmPath(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   RKFileSys::AffirmPath(state.GetCString(1, ""));
   return 0;
 }
 
 // checkFileExists(path) -> whether a file (not a directory) is there
 int KAMOFileSystem::_checkFileExists(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   state.PushBoolean(RKFileSys::CheckFileExists(state.GetCString(1, ""), true));
   return 1;
 }
 
 // checkPathExists(path) -> whether a directory is there
 int KAMOFileSystem::_checkPathExists(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   state.PushBoolean(RKFileSys::CheckPathExists(state.GetCString(1, "")));
   return 1;
 }
 
 // copy(source, target) -> whether the file or directory was copied whole
 int KAMOFileSystem::_copy(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   const char* source = state.GetCString(1, "");
   const char* target = state.GetCString(2, "");
   std::string refusal;
@@ -87,7 +87,7 @@ int KAMOFileSystem::_copy(lua_State* L) {
 
 // deleteDirectory(path, recursive = false) -> whether no directory is left
 int KAMOFileSystem::_deleteDirectory(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   bool recursive = state.GetBoolean(2, false);
   state.PushBoolean(RKFileSys::DeleteDirectory(state.GetCString(1, ""), recursive, recursive));
   return 1;
@@ -95,55 +95,55 @@ int KAMOFileSystem::_deleteDirectory(lua_State* L) {
 
 // deleteFile(path) -> true unless a file is there and stays
 int KAMOFileSystem::_deleteFile(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   state.PushBoolean(RKFileSys::DeleteFile(state.GetCString(1, "")));
   return 1;
 }
 
 // getAbsoluteDirectoryPath(path) -> the absolute path, ending in "/"
 int KAMOFileSystem::_getAbsoluteDirectoryPath(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   state.PushString(RKVfsFileSystem::Get().GetAbsoluteDirectoryPath(state.GetCString(1, "")));
   return 1;
 }
 
 // getAbsoluteFilePath(path) -> the absolute, normalised path
 int KAMOFileSystem::_getAbsoluteFilePath(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   state.PushString(RKFileSys::GetAbsoluteFilePath(state.GetCString(1, ""), true));
   return 1;
 }
 
 // getRelativePath(path) -> the path relative to the working directory
 int KAMOFileSystem::_getRelativePath(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   state.PushString(RKFileSys::GetRelativePath(state.GetCString(1, "")));
   return 1;
 }
 
 // getWorkingDirectory() -> the layer's working directory, ending in "/"
 int KAMOFileSystem::_getWorkingDirectory(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   state.PushString(RKVfsFileSystem::Get().GetWorkingDirectory());
   return 1;
 }
 
 // listDirectories([path]) -> the names of the subdirectories, or nothing
 int KAMOFileSystem::_listDirectories(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   return pushNames(state, true);
 }
 
 // listFiles([path]) -> the names of the files, or nothing
 int KAMOFileSystem::_listFiles(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   return pushNames(state, false);
 }
 
 // mountVirtualDirectory(directory, [archive]) -> whether the mount (or its
 // removal, without an archive) succeeded
 int KAMOFileSystem::_mountVirtualDirectory(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   const char* archive = state.GetCString(2, nullptr);
   state.PushBoolean(RKFileSys::MountVirtualDirectory(state.GetCString(1, ""), archive));
   return 1;
@@ -151,14 +151,14 @@ int KAMOFileSystem::_mountVirtualDirectory(lua_State* L) {
 
 // rename(oldPath, newPath) -> whether the file was renamed
 int KAMOFileSystem::_rename(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   state.PushBoolean(RKFileSys::Rename(state.GetCString(1, ""), state.GetCString(2, "")));
   return 1;
 }
 
 // setWorkingDirectory(path) -> whether the layer's working directory moved
 int KAMOFileSystem::_setWorkingDirectory(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
+  KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   state.PushBoolean(RKFileSys::SetWorkingDirectory(state.GetCString(1, "")));
   return 1;
 }

@@ -3,9 +3,9 @@
 // and decoding Base64 and hexadecimal text. The first byte picks the
 // conversion, the rest is its input. A refusal must leave the output alone;
 // what converts must survive the way back.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
 #include <string>
 

@@ -50,9 +50,9 @@ TEST(KAMODataBuffer, ExtensionRule) {
     const char* name;
     bool compressed;
   } cases[] = {
-      {"a.gz", true},     {"A.GZ", true},      {"x.Zip", true},    {"data.zip", true}, {".gz", false},
-      {"a.tgz", false},   {"a.gzip", false},   {"a.dat", false},   {"zip", false},     {"", false},
-      {"dir.gz/", false}, {"b.zip.bak", false},
+      {"a.gz", true}, {"A.GZ", true},   {"x.Zip", true},    {"data.zip", true},
+      {".gz", false}, {"a.tgz", false}, {"a.gzip", false},  {"a.dat", false},
+      {"zip", false}, {"", false},      {"dir.gz/", false}, {"b.zip.bak", false},
   };
   for (const Case& c : cases) EXPECT_EQ(KAMODataBuffer::HasCompressedExtension(c.name), c.compressed) << c.name;
   EXPECT_FALSE(KAMODataBuffer::HasCompressedExtension(nullptr));

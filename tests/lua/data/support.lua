@@ -3,20 +3,11 @@
 -- library, and the log text written while a function runs.
 local support = {}
 
-local FS = KAMOFileSystem
-
 -- Returns the folder (absolute, ending in "/") and the function that moves
 -- back and removes it with everything in it.
 function support.sandbox()
-  local dir = os.tmpname()  -- a new empty file: its name becomes the folder's
-  assert(os.remove(dir))
-  assert(lfs.mkdir(dir))
-  local previous = FS.getWorkingDirectory()
-  assert(FS.setWorkingDirectory(dir))
-  return dir .. "/", function()
-    assert(FS.setWorkingDirectory(previous))
-    assert(os.execute("rm -rf '" .. dir .. "'") == 0)
-  end
+  local dir, leave = dofile("vfs/sandbox.lua")()
+  return dir .. "/", leave
 end
 
 function support.write(path, bytes)
