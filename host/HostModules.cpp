@@ -1,7 +1,34 @@
 #include "host/HostModules.h"
 
+#include "gfx/KAMOGfxDevice.h"
+#include "gfx/KAMOVertexFormat.h"
+#include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
-#include "sim/SimModule.h"
+#include "sim/KAMOAction.h"
+#include "sim/KAMOActionMgr.h"
+#include "sim/KAMOAnim.h"
+#include "sim/KAMOAnimCurve.h"
+#include "sim/KAMOAnimCurveQuat.h"
+#include "sim/KAMOAnimCurveVec.h"
+#include "sim/KAMOButtonSensor.h"
+#include "sim/KAMOCompassSensor.h"
+#include "sim/KAMOCoroutine.h"
+#include "sim/KAMOEaseDriver.h"
+#include "sim/KAMOEaseType.h"
+#include "sim/KAMOEnvironment.h"
+#include "sim/KAMOInputDevice.h"
+#include "sim/KAMOInputMgr.h"
+#include "sim/KAMOJoystickSensor.h"
+#include "sim/KAMOKeyboardSensor.h"
+#include "sim/KAMOLocationSensor.h"
+#include "sim/KAMOMotionSensor.h"
+#include "sim/KAMONodeMgr.h"
+#include "sim/KAMOPointerSensor.h"
+#include "sim/KAMOScriptNode.h"
+#include "sim/KAMOSim.h"
+#include "sim/KAMOTimer.h"
+#include "sim/KAMOTouchSensor.h"
+#include "sim/KAMOWheelSensor.h"
 
 // Module start-up: each engine module creates its per-context singletons and
 // registers its script classes, in a fixed order. The physics classes will
@@ -9,6 +36,50 @@
 void host_init_modules() {
   openLuaExtensions();
   registerSimClasses();
+}
+
+// The order decides the class ids, and so the order in which the context
+// shuts the singletons down (last affirmed first).
+void registerSimClasses() {
+  KAMOGfxDevice::Affirm();
+  KAMOActionMgr::Affirm();
+  KAMOInputMgr::Affirm();
+  KAMONodeMgr::Affirm();
+  KAMOVertexFormatMgr::Affirm();
+  KAMOSim::Affirm();
+  // The simulation sits below the device: openWindow reaches it through a hook.
+  KAMOSim::Get()->SetViewSizeFunc([](uint32_t width, uint32_t height) {
+    if (KAMOGfxDevice* device = KAMOGfxDevice::Get()) device->SetSize(width, height);
+  });
+
+  kamo_register_factory_class<KAMOAction>();
+  kamo_register_singleton_class<KAMOActionMgr>();
+  kamo_register_factory_class<KAMOAnim>();
+  kamo_register_factory_class<KAMOAnimCurve>();
+  kamo_register_factory_class<KAMOAnimCurveQuat>();
+  kamo_register_factory_class<KAMOAnimCurveVec>();
+  kamo_register_factory_class<KAMOButtonSensor>();
+  kamo_register_factory_class<KAMOCompassSensor>();
+  kamo_register_factory_class<KAMOCoroutine>();
+  kamo_register_singleton_class<KAMOEnvironment>();
+  kamo_register_factory_class<KAMOEaseDriver>();
+  kamo_register_singleton_class<KAMOEaseType>();
+  kamo_register_singleton_class<KAMOGfxDevice>();
+  kamo_register_factory_class<KAMOInputDevice>();
+  kamo_register_singleton_class<KAMOInputMgr>();
+  kamo_register_factory_class<KAMOJoystickSensor>();
+  kamo_register_factory_class<KAMOKeyboardSensor>();
+  kamo_register_factory_class<KAMOLocationSensor>();
+  kamo_register_factory_class<KAMOMotionSensor>();
+  kamo_register_factory_class<KAMOPointerSensor>();
+  kamo_register_factory_class<KAMOScriptNode>();
+  kamo_register_singleton_class<KAMOSim>();
+  kamo_register_factory_class<KAMOTimer>();
+  kamo_register_factory_class<KAMOTouchSensor>();
+  kamo_register_factory_class<KAMOVertexFormat>();
+  kamo_register_factory_class<KAMOWheelSensor>();
+
+  if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();
 }
 
 // The modules' application start and finish hooks; none needs one yet.

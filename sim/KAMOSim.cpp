@@ -13,7 +13,6 @@
 #include "sim/KAMOInputMgr.h"
 #include "sim/KAMONodeMgr.h"
 #include "sim/KAMOScriptCall.h"
-#include "sim/KAMOViewSize.h"
 #include "util/RKDeviceTime.h"
 #include "util/RKVfs.h"
 
@@ -412,7 +411,7 @@ int KAMOSim::_openWindow(lua_State* L) {
   if (!sim || !sim->openWindow_) return 0;
   uint32_t width = state.GetU32(2, 320);
   uint32_t height = state.GetU32(3, 480);
-  KAMOViewSize::Set(width, height);
+  if (sim->viewSize_) sim->viewSize_(width, height);
   sim->openWindow_(state.GetCString(1, ""), static_cast<int>(width), static_cast<int>(height));
   return 0;
 }

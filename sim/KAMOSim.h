@@ -70,6 +70,11 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   void SetExitFullscreenFunc(BASOExitFullscreenFunc func) { exitFullscreen_ = func; }
   void SetOpenWindowFunc(BASOOpenWindowFunc func) { openWindow_ = func; }
 
+  // The hook through which openWindow gives the graphics device its size
+  // before the window exists; installed by module start-up.
+  using ViewSizeFunc = void (*)(uint32_t width, uint32_t height);
+  void SetViewSizeFunc(ViewSizeFunc func) { viewSize_ = func; }
+
  private:
   static constexpr uint32_t kFrameRateSamples = 30;
 
@@ -131,6 +136,7 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   BASOEnterFullscreenFunc enterFullscreen_ = nullptr;
   BASOExitFullscreenFunc exitFullscreen_ = nullptr;
   BASOOpenWindowFunc openWindow_ = nullptr;
+  ViewSizeFunc viewSize_ = nullptr;
   bool gcActive_ = true;
   uint32_t gcStep_ = 0;
   bool forceGC_ = true;

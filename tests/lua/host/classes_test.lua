@@ -4,10 +4,10 @@ local factories = {
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
   "KAMOCompassSensor", "KAMOCoroutine", "KAMODeserializer", "KAMOEaseDriver", "KAMOInputDevice",
   "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor",
-  "KAMOScriptNode", "KAMOSerializer", "KAMOTimer", "KAMOTouchSensor", "KAMOWheelSensor",
+  "KAMOScriptNode", "KAMOSerializer", "KAMOTimer", "KAMOTouchSensor", "KAMOVertexFormat", "KAMOWheelSensor",
 }
 local singletons = {
-  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOSim",
+  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOGfxDevice", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOSim",
 }
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
