@@ -92,9 +92,10 @@ namespace {
 uint32_t locationAt(KAMOLuaState& state, int index) { return state.GetU32(index, 1) - 1; }
 }  // namespace
 
-// declareAttribute(index = 1, type = 0, size = 0, normalized = false)
+// declareAttribute(index = 1, type = 0, size = 0, normalized = false); here and
+// below, arguments that are not numbers take their defaults
 int KAMOVertexFormat::_declareAttribute(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOVertexFormat, "UNNN")
+  KAMO_LUA_SETUP(KAMOVertexFormat, "U")
   self->DeclareAttribute(locationAt(state, 2), state.GetU32(3, 0), state.GetU32(4, 0), USE_OTHER,
                          state.GetBoolean(5, false));
   return 0;
@@ -102,28 +103,28 @@ int KAMOVertexFormat::_declareAttribute(lua_State* L) {
 
 // declareColor(index = 1, type = 0): four normalised components
 int KAMOVertexFormat::_declareColor(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOVertexFormat, "UNN")
+  KAMO_LUA_SETUP(KAMOVertexFormat, "U")
   self->DeclareAttribute(locationAt(state, 2), state.GetU32(3, 0), 4, USE_COLOR, true);
   return 0;
 }
 
 // declareCoord(index = 1, type = 0, size = 0): the coordinates
 int KAMOVertexFormat::_declareCoord(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOVertexFormat, "UNNN")
+  KAMO_LUA_SETUP(KAMOVertexFormat, "U")
   self->DeclareAttribute(locationAt(state, 2), state.GetU32(3, 0), state.GetU32(4, 0), USE_COORD, false);
   return 0;
 }
 
 // declareNormal(index = 1, type = 0): three components
 int KAMOVertexFormat::_declareNormal(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOVertexFormat, "UNN")
+  KAMO_LUA_SETUP(KAMOVertexFormat, "U")
   self->DeclareAttribute(locationAt(state, 2), state.GetU32(3, 0), 3, USE_NORMAL, false);
   return 0;
 }
 
 // declareUV(index = 1, type = 0, size = 0)
 int KAMOVertexFormat::_declareUV(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOVertexFormat, "UNNN")
+  KAMO_LUA_SETUP(KAMOVertexFormat, "U")
   self->DeclareAttribute(locationAt(state, 2), state.GetU32(3, 0), state.GetU32(4, 0), USE_TEX_COORD, false);
   return 0;
 }
