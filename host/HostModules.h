@@ -5,9 +5,12 @@ void host_init_modules();
 void host_call_module_app_hooks();
 void host_run_boot_script();
 
-// The simulation and every subsystem that draws: affirms their singletons in
-// a fixed order, then registers their script classes.
+// The module initialisers host_init_modules calls, each in the current
+// context. The simulation and every subsystem that draws: affirms their
+// singletons in a fixed order, then registers their script classes.
 void registerSimClasses();
+// The audio classes.
+void registerAudioClasses();
 
 // Defined by the program that embeds the host: the game runs its modules, the
 // script runner the files on its command line.
