@@ -590,8 +590,7 @@ void KAMOGfxDevice::UpdateViewVolume() {
 
 void KAMOGfxDevice::SetViewRect(const RKMetaRect<float>& rect) {
   RKMetaRect<float> device = currentFrameBuffer_->WndRectToDevice(rect);
-  rglViewport(truncated(device.xMin), truncated(device.yMin),
-              truncated(std::fabs(device.xMax - device.xMin) + 0.5f),
+  rglViewport(truncated(device.xMin), truncated(device.yMin), truncated(std::fabs(device.xMax - device.xMin) + 0.5f),
               truncated(std::fabs(device.yMax - device.yMin) + 0.5f));
   viewRect_ = rect;
 }

@@ -70,10 +70,9 @@ class KAMOGfxDevice : public KAMOGlobalClass<KAMOGfxDevice, KAMOGlobalEventSourc
   // and vertex preset 1.
   void WriteQuad(const RKMetaVec4D<float> vtx[4], const RKMetaVec2D<float> uv[4]);
   void WriteQuad(const float* xy8, const float* uv8);
-  void WriteQuad(const float* xy8, const float* uv8, float xOff, float yOff, float zOff, float xScale,
-                 float yScale);
-  void WriteQuad(const float* xy8, const float* uv8, float xOff, float yOff, float zOff, float xScale,
-                 float yScale, float uOff, float vOff, float uScale, float vScale);
+  void WriteQuad(const float* xy8, const float* uv8, float xOff, float yOff, float zOff, float xScale, float yScale);
+  void WriteQuad(const float* xy8, const float* uv8, float xOff, float yOff, float zOff, float xScale, float yScale,
+                 float uOff, float vOff, float uScale, float vScale);
   // Vertices that still fit in the batch at the bound vertex size.
   uint32_t GetFreeVertices() const;
 

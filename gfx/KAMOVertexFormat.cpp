@@ -20,8 +20,7 @@ uint32_t KAMOVertexFormat::ComponentSize(uint32_t type) {
   }
 }
 
-void KAMOVertexFormat::DeclareAttribute(uint32_t index, uint32_t type, uint32_t size, uint32_t use,
-                                        bool normalized) {
+void KAMOVertexFormat::DeclareAttribute(uint32_t index, uint32_t type, uint32_t size, uint32_t use, bool normalized) {
   if (use == USE_COORD) coordAttribute_ = static_cast<uint32_t>(attributes_.size());
   attributes_.push_back(KAMOVertexAttribute{index, size, type, normalized, vertexSize_});
   uses_.push_back(use);
@@ -80,9 +79,8 @@ void KAMOVertexFormat::RegisterClassTable(KAMOLuaState& state) {
 void KAMOVertexFormat::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMOLuaObject::RegisterInstanceMethods(state);
   static const luaL_Reg methods[] = {
-      {"declareAttribute", &_declareAttribute}, {"declareColor", &_declareColor},
-      {"declareCoord", &_declareCoord},         {"declareNormal", &_declareNormal},
-      {"declareUV", &_declareUV},               {nullptr, nullptr},
+      {"declareAttribute", &_declareAttribute}, {"declareColor", &_declareColor}, {"declareCoord", &_declareCoord},
+      {"declareNormal", &_declareNormal},       {"declareUV", &_declareUV},       {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
 }

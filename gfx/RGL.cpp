@@ -15,77 +15,206 @@ struct EnumEntry {
   const char* name;
 };
 
-#define E(constant) {constant, #constant}
-#define NONE {0, ""}
-#define ENGINE_ONLY(name) {0, name}
+#define E(constant) \
+  { constant, #constant }
+#define NONE \
+  { 0, "" }
+#define ENGINE_ONLY(name) \
+  { 0, name }
 
 // The engine GL enumeration: the index is the engine value. Some GL constants
 // appear twice, once per use (pixel types and attribute types, the program
 // and shader parameters).
 const EnumEntry kEnums[RGL_ENUM_COUNT] = {
     // 0-10 blend factors
-    E(GL_DST_ALPHA), E(GL_DST_COLOR), E(GL_ONE), E(GL_ONE_MINUS_DST_ALPHA), E(GL_ONE_MINUS_DST_COLOR),
-    E(GL_ONE_MINUS_SRC_ALPHA), E(GL_ONE_MINUS_SRC_COLOR), E(GL_SRC_ALPHA), E(GL_SRC_ALPHA_SATURATE),
-    E(GL_SRC_COLOR), E(GL_ZERO),
+    E(GL_DST_ALPHA),
+    E(GL_DST_COLOR),
+    E(GL_ONE),
+    E(GL_ONE_MINUS_DST_ALPHA),
+    E(GL_ONE_MINUS_DST_COLOR),
+    E(GL_ONE_MINUS_SRC_ALPHA),
+    E(GL_ONE_MINUS_SRC_COLOR),
+    E(GL_SRC_ALPHA),
+    E(GL_SRC_ALPHA_SATURATE),
+    E(GL_SRC_COLOR),
+    E(GL_ZERO),
     // 11-15 blend equations
-    E(GL_FUNC_ADD), E(GL_MAX), E(GL_MIN), E(GL_FUNC_REVERSE_SUBTRACT), E(GL_FUNC_SUBTRACT),
+    E(GL_FUNC_ADD),
+    E(GL_MAX),
+    E(GL_MIN),
+    E(GL_FUNC_REVERSE_SUBTRACT),
+    E(GL_FUNC_SUBTRACT),
     // 16 buffer target, 17-25 buffer usages
-    E(GL_ELEMENT_ARRAY_BUFFER), E(GL_DYNAMIC_COPY), E(GL_DYNAMIC_DRAW), E(GL_DYNAMIC_READ), E(GL_STATIC_COPY),
-    E(GL_STATIC_DRAW), E(GL_STATIC_READ), E(GL_STREAM_COPY), E(GL_STREAM_DRAW), E(GL_STREAM_READ),
+    E(GL_ELEMENT_ARRAY_BUFFER),
+    E(GL_DYNAMIC_COPY),
+    E(GL_DYNAMIC_DRAW),
+    E(GL_DYNAMIC_READ),
+    E(GL_STATIC_COPY),
+    E(GL_STATIC_DRAW),
+    E(GL_STATIC_READ),
+    E(GL_STREAM_COPY),
+    E(GL_STREAM_DRAW),
+    E(GL_STREAM_READ),
     // 26 texture environment mode, 27-29 cull faces
-    E(GL_MODULATE), E(GL_FRONT_AND_BACK), E(GL_BACK), E(GL_FRONT),
+    E(GL_MODULATE),
+    E(GL_FRONT_AND_BACK),
+    E(GL_BACK),
+    E(GL_FRONT),
     // 30-37 depth functions
-    E(GL_ALWAYS), E(GL_EQUAL), E(GL_LESS), E(GL_LEQUAL), E(GL_GEQUAL), E(GL_GREATER), E(GL_NEVER), E(GL_NOTEQUAL),
+    E(GL_ALWAYS),
+    E(GL_EQUAL),
+    E(GL_LESS),
+    E(GL_LEQUAL),
+    E(GL_GEQUAL),
+    E(GL_GREATER),
+    E(GL_NEVER),
+    E(GL_NOTEQUAL),
     // 38-45 errors
-    ENGINE_ONLY("RGL_ERROR_INVALID_ENUM"), ENGINE_ONLY("RGL_ERROR_INVALID_OPERATION"),
-    ENGINE_ONLY("RGL_ERROR_INVALID_VALUE"), ENGINE_ONLY("RGL_ERROR_NONE"), ENGINE_ONLY("RGL_ERROR_OUT_OF_MEMORY"),
-    ENGINE_ONLY("RGL_ERROR_STACK_OVERFLOW"), ENGINE_ONLY("RGL_ERROR_STACK_UNDERFLOW"), ENGINE_ONLY("RGL_ERROR_OTHER"),
+    ENGINE_ONLY("RGL_ERROR_INVALID_ENUM"),
+    ENGINE_ONLY("RGL_ERROR_INVALID_OPERATION"),
+    ENGINE_ONLY("RGL_ERROR_INVALID_VALUE"),
+    ENGINE_ONLY("RGL_ERROR_NONE"),
+    ENGINE_ONLY("RGL_ERROR_OUT_OF_MEMORY"),
+    ENGINE_ONLY("RGL_ERROR_STACK_OVERFLOW"),
+    ENGINE_ONLY("RGL_ERROR_STACK_UNDERFLOW"),
+    ENGINE_ONLY("RGL_ERROR_OTHER"),
     // 46-48 attachments, 49 status, 50-52 frame-buffer targets
-    E(GL_COLOR_ATTACHMENT0), E(GL_DEPTH_ATTACHMENT), E(GL_STENCIL_ATTACHMENT),
-    ENGINE_ONLY("RGL_FRAMEBUFFER_COMPLETE"), E(GL_DRAW_FRAMEBUFFER), E(GL_READ_FRAMEBUFFER), E(GL_FRAMEBUFFER),
+    E(GL_COLOR_ATTACHMENT0),
+    E(GL_DEPTH_ATTACHMENT),
+    E(GL_STENCIL_ATTACHMENT),
+    ENGINE_ONLY("RGL_FRAMEBUFFER_COMPLETE"),
+    E(GL_DRAW_FRAMEBUFFER),
+    E(GL_READ_FRAMEBUFFER),
+    E(GL_FRAMEBUFFER),
     // 53-56 matrix modes
-    E(GL_COLOR), E(GL_MODELVIEW), E(GL_PROJECTION), E(GL_TEXTURE),
+    E(GL_COLOR),
+    E(GL_MODELVIEW),
+    E(GL_PROJECTION),
+    E(GL_TEXTURE),
     // 57-65 capabilities and client arrays
-    E(GL_BLEND), E(GL_COLOR_ARRAY), E(GL_CULL_FACE), E(GL_DEPTH_TEST), E(GL_NORMAL_ARRAY), E(GL_SCISSOR_TEST),
-    E(GL_TEXTURE_2D), E(GL_TEXTURE_COORD_ARRAY), E(GL_VERTEX_ARRAY),
+    E(GL_BLEND),
+    E(GL_COLOR_ARRAY),
+    E(GL_CULL_FACE),
+    E(GL_DEPTH_TEST),
+    E(GL_NORMAL_ARRAY),
+    E(GL_SCISSOR_TEST),
+    E(GL_TEXTURE_2D),
+    E(GL_TEXTURE_COORD_ARRAY),
+    E(GL_VERTEX_ARRAY),
     // 66-82 pixel and render-buffer formats
-    E(GL_ALPHA), E(GL_LUMINANCE), E(GL_LUMINANCE_ALPHA), E(GL_RED), E(GL_RG), E(GL_RGB), E(GL_RGB4), E(GL_RGB5_A1),
-    NONE, E(GL_RGB8), E(GL_BGR), E(GL_RGBA), E(GL_RGBA4), E(GL_RGBA8), E(GL_BGRA), E(GL_DEPTH_COMPONENT16),
+    E(GL_ALPHA),
+    E(GL_LUMINANCE),
+    E(GL_LUMINANCE_ALPHA),
+    E(GL_RED),
+    E(GL_RG),
+    E(GL_RGB),
+    E(GL_RGB4),
+    E(GL_RGB5_A1),
+    NONE,
+    E(GL_RGB8),
+    E(GL_BGR),
+    E(GL_RGBA),
+    E(GL_RGBA4),
+    E(GL_RGBA8),
+    E(GL_BGRA),
+    E(GL_DEPTH_COMPONENT16),
     E(GL_STENCIL_INDEX8),
     // 83-105 pixel types
-    E(GL_BYTE), NONE, NONE, NONE, NONE, E(GL_FLOAT), E(GL_INT), E(GL_SHORT), E(GL_UNSIGNED_BYTE),
-    E(GL_UNSIGNED_BYTE_2_3_3_REV), E(GL_UNSIGNED_BYTE_3_3_2), E(GL_UNSIGNED_INT), E(GL_UNSIGNED_INT_8_8_8_8),
-    E(GL_UNSIGNED_INT_8_8_8_8_REV), E(GL_UNSIGNED_INT_2_10_10_10_REV), E(GL_UNSIGNED_INT_10_10_10_2),
-    E(GL_UNSIGNED_SHORT), E(GL_UNSIGNED_SHORT_5_6_5), E(GL_UNSIGNED_SHORT_5_6_5_REV), E(GL_UNSIGNED_SHORT_4_4_4_4),
-    E(GL_UNSIGNED_SHORT_4_4_4_4_REV), E(GL_UNSIGNED_SHORT_1_5_5_5_REV), E(GL_UNSIGNED_SHORT_5_5_5_1),
+    E(GL_BYTE),
+    NONE,
+    NONE,
+    NONE,
+    NONE,
+    E(GL_FLOAT),
+    E(GL_INT),
+    E(GL_SHORT),
+    E(GL_UNSIGNED_BYTE),
+    E(GL_UNSIGNED_BYTE_2_3_3_REV),
+    E(GL_UNSIGNED_BYTE_3_3_2),
+    E(GL_UNSIGNED_INT),
+    E(GL_UNSIGNED_INT_8_8_8_8),
+    E(GL_UNSIGNED_INT_8_8_8_8_REV),
+    E(GL_UNSIGNED_INT_2_10_10_10_REV),
+    E(GL_UNSIGNED_INT_10_10_10_2),
+    E(GL_UNSIGNED_SHORT),
+    E(GL_UNSIGNED_SHORT_5_6_5),
+    E(GL_UNSIGNED_SHORT_5_6_5_REV),
+    E(GL_UNSIGNED_SHORT_4_4_4_4),
+    E(GL_UNSIGNED_SHORT_4_4_4_4_REV),
+    E(GL_UNSIGNED_SHORT_1_5_5_5_REV),
+    E(GL_UNSIGNED_SHORT_5_5_5_1),
     // 106-112 primitive types
-    E(GL_LINE_LOOP), E(GL_LINE_STRIP), E(GL_LINES), E(GL_POINTS), E(GL_TRIANGLE_FAN), E(GL_TRIANGLE_STRIP),
+    E(GL_LINE_LOOP),
+    E(GL_LINE_STRIP),
+    E(GL_LINES),
+    E(GL_POINTS),
+    E(GL_TRIANGLE_FAN),
+    E(GL_TRIANGLE_STRIP),
     E(GL_TRIANGLES),
     // 113-121 program parameters
-    E(GL_ACTIVE_ATTRIBUTES), E(GL_ACTIVE_ATTRIBUTE_MAX_LENGTH), E(GL_ACTIVE_UNIFORMS),
-    E(GL_ACTIVE_UNIFORM_MAX_LENGTH), E(GL_ATTACHED_SHADERS), E(GL_DELETE_STATUS), E(GL_INFO_LOG_LENGTH),
-    E(GL_LINK_STATUS), E(GL_VALIDATE_STATUS),
+    E(GL_ACTIVE_ATTRIBUTES),
+    E(GL_ACTIVE_ATTRIBUTE_MAX_LENGTH),
+    E(GL_ACTIVE_UNIFORMS),
+    E(GL_ACTIVE_UNIFORM_MAX_LENGTH),
+    E(GL_ATTACHED_SHADERS),
+    E(GL_DELETE_STATUS),
+    E(GL_INFO_LOG_LENGTH),
+    E(GL_LINK_STATUS),
+    E(GL_VALIDATE_STATUS),
     // 122-127 texture filters
-    E(GL_LINEAR), E(GL_LINEAR_MIPMAP_LINEAR), E(GL_LINEAR_MIPMAP_NEAREST), E(GL_NEAREST),
-    E(GL_NEAREST_MIPMAP_LINEAR), E(GL_NEAREST_MIPMAP_NEAREST),
+    E(GL_LINEAR),
+    E(GL_LINEAR_MIPMAP_LINEAR),
+    E(GL_LINEAR_MIPMAP_NEAREST),
+    E(GL_NEAREST),
+    E(GL_NEAREST_MIPMAP_LINEAR),
+    E(GL_NEAREST_MIPMAP_NEAREST),
     // 128-132 shader parameters
-    E(GL_COMPILE_STATUS), E(GL_DELETE_STATUS), E(GL_INFO_LOG_LENGTH), E(GL_SHADER_SOURCE_LENGTH), E(GL_SHADER_TYPE),
+    E(GL_COMPILE_STATUS),
+    E(GL_DELETE_STATUS),
+    E(GL_INFO_LOG_LENGTH),
+    E(GL_SHADER_SOURCE_LENGTH),
+    E(GL_SHADER_TYPE),
     // 133-137 shader types
-    E(GL_TESS_CONTROL_SHADER), E(GL_TESS_EVALUATION_SHADER), E(GL_FRAGMENT_SHADER), E(GL_GEOMETRY_SHADER),
+    E(GL_TESS_CONTROL_SHADER),
+    E(GL_TESS_EVALUATION_SHADER),
+    E(GL_FRAGMENT_SHADER),
+    E(GL_GEOMETRY_SHADER),
     E(GL_VERTEX_SHADER),
     // 138-141 context strings
-    E(GL_VENDOR), E(GL_VERSION), E(GL_RENDERER), E(GL_SHADING_LANGUAGE_VERSION),
+    E(GL_VENDOR),
+    E(GL_VERSION),
+    E(GL_RENDERER),
+    E(GL_SHADING_LANGUAGE_VERSION),
     // 142-158 texture parameters
-    E(GL_TEXTURE_BASE_LEVEL), E(GL_TEXTURE_COMPARE_FUNC), E(GL_TEXTURE_COMPARE_MODE), E(GL_TEXTURE_ENV_MODE),
-    E(GL_TEXTURE_LOD_BIAS), E(GL_TEXTURE_MAG_FILTER), E(GL_TEXTURE_MIN_FILTER), E(GL_TEXTURE_MAX_LEVEL),
-    E(GL_TEXTURE_MAX_LOD), E(GL_TEXTURE_MIN_LOD), E(GL_TEXTURE_SWIZZLE_A), E(GL_TEXTURE_SWIZZLE_B),
-    E(GL_TEXTURE_SWIZZLE_G), E(GL_TEXTURE_SWIZZLE_R), E(GL_TEXTURE_WRAP_R), E(GL_TEXTURE_WRAP_S),
+    E(GL_TEXTURE_BASE_LEVEL),
+    E(GL_TEXTURE_COMPARE_FUNC),
+    E(GL_TEXTURE_COMPARE_MODE),
+    E(GL_TEXTURE_ENV_MODE),
+    E(GL_TEXTURE_LOD_BIAS),
+    E(GL_TEXTURE_MAG_FILTER),
+    E(GL_TEXTURE_MIN_FILTER),
+    E(GL_TEXTURE_MAX_LEVEL),
+    E(GL_TEXTURE_MAX_LOD),
+    E(GL_TEXTURE_MIN_LOD),
+    E(GL_TEXTURE_SWIZZLE_A),
+    E(GL_TEXTURE_SWIZZLE_B),
+    E(GL_TEXTURE_SWIZZLE_G),
+    E(GL_TEXTURE_SWIZZLE_R),
+    E(GL_TEXTURE_WRAP_R),
+    E(GL_TEXTURE_WRAP_S),
     E(GL_TEXTURE_WRAP_T),
     // 159-166 vertex-attribute and index types
-    E(GL_BYTE), E(GL_DOUBLE), E(GL_FLOAT), E(GL_INT), E(GL_SHORT), E(GL_UNSIGNED_BYTE), E(GL_UNSIGNED_INT),
+    E(GL_BYTE),
+    E(GL_DOUBLE),
+    E(GL_FLOAT),
+    E(GL_INT),
+    E(GL_SHORT),
+    E(GL_UNSIGNED_BYTE),
+    E(GL_UNSIGNED_INT),
     E(GL_UNSIGNED_SHORT),
     // 167-168 wrap modes
-    E(GL_CLAMP_TO_EDGE), E(GL_REPEAT),
+    E(GL_CLAMP_TO_EDGE),
+    E(GL_REPEAT),
 };
 
 #undef E
@@ -304,8 +433,8 @@ void rglVertexAttribPointer(uint32_t index, int32_t size, uint32_t type, bool no
                             const void* pointer) {
   GLenum t = map(type);
   if (RGLRecorder* r = recorder()) {
-    r->Record("glVertexAttribPointer", {double(index), double(size), double(t), normalized ? 1.0 : 0.0,
-                                        double(stride)});
+    r->Record("glVertexAttribPointer",
+              {double(index), double(size), double(t), normalized ? 1.0 : 0.0, double(stride)});
     return;
   }
   glVertexAttribPointer(index, size, t, normalized ? GL_TRUE : GL_FALSE, stride, pointer);
@@ -572,7 +701,8 @@ void rglFramebufferTexture2D(uint32_t target, uint32_t attachment, uint32_t text
 
 uint32_t rglCheckFramebufferStatus(uint32_t target) {
   GLenum t = map(target);
-  if (RGLRecorder* r = recorder()) return r->Record("glCheckFramebufferStatus", {double(t)}) ? uint32_t{RGL_FRAMEBUFFER_COMPLETE} : 0u;
+  if (RGLRecorder* r = recorder())
+    return r->Record("glCheckFramebufferStatus", {double(t)}) ? uint32_t{RGL_FRAMEBUFFER_COMPLETE} : 0u;
   if (!glCheckFramebufferStatus) return 0;
   return glCheckFramebufferStatus(t) == GL_FRAMEBUFFER_COMPLETE ? uint32_t{RGL_FRAMEBUFFER_COMPLETE} : 0u;
 }

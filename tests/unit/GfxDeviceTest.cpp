@@ -1,5 +1,6 @@
 // The graphics device against the recording GL back end: no context needed.
 // Each test runs in a process of its own.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <GL/gl.h>
 
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOGfxResource.h"
@@ -83,7 +82,9 @@ class GfxDeviceTest : public ::testing::Test {
     return counts;
   }
   // Runs a script on the engine's state.
-  void script(const std::string& text) { baso_run_data(text.c_str(), text.size() + 1, BASO_DATA_SOURCE, BASO_DATA_PLAIN); }
+  void script(const std::string& text) {
+    baso_run_data(text.c_str(), text.size() + 1, BASO_DATA_SOURCE, BASO_DATA_PLAIN);
+  }
   std::string logged(const std::function<void()>& work) {
     std::string path = testing::TempDir() + "gfx_device_log.txt";
     script("KAMOLogMgr.openFile('" + path + "')");
@@ -108,16 +109,24 @@ TEST(RglTest, EnumsMapThroughOneTable) {
     uint32_t gl;
     const char* name;
   } cases[] = {
-      {0, GL_DST_ALPHA, "GL_DST_ALPHA"},   {2, GL_ONE, "GL_ONE"},
-      {10, GL_ZERO, "GL_ZERO"},            {15, GL_FUNC_SUBTRACT, "GL_FUNC_SUBTRACT"},
-      {41, 0, "RGL_ERROR_NONE"},           {45, 0, "RGL_ERROR_OTHER"},
-      {57, GL_BLEND, "GL_BLEND"},          {74, 0, ""},
-      {83, GL_BYTE, "GL_BYTE"},            {91, GL_UNSIGNED_BYTE, "GL_UNSIGNED_BYTE"},
-      {109, GL_POINTS, "GL_POINTS"},       {112, GL_TRIANGLES, "GL_TRIANGLES"},
+      {0, GL_DST_ALPHA, "GL_DST_ALPHA"},
+      {2, GL_ONE, "GL_ONE"},
+      {10, GL_ZERO, "GL_ZERO"},
+      {15, GL_FUNC_SUBTRACT, "GL_FUNC_SUBTRACT"},
+      {41, 0, "RGL_ERROR_NONE"},
+      {45, 0, "RGL_ERROR_OTHER"},
+      {57, GL_BLEND, "GL_BLEND"},
+      {74, 0, ""},
+      {83, GL_BYTE, "GL_BYTE"},
+      {91, GL_UNSIGNED_BYTE, "GL_UNSIGNED_BYTE"},
+      {109, GL_POINTS, "GL_POINTS"},
+      {112, GL_TRIANGLES, "GL_TRIANGLES"},
       {127, GL_NEAREST_MIPMAP_NEAREST, "GL_NEAREST_MIPMAP_NEAREST"},
-      {159, GL_BYTE, "GL_BYTE"},           {161, GL_FLOAT, "GL_FLOAT"},
+      {159, GL_BYTE, "GL_BYTE"},
+      {161, GL_FLOAT, "GL_FLOAT"},
       {166, GL_UNSIGNED_SHORT, "GL_UNSIGNED_SHORT"},
-      {168, GL_REPEAT, "GL_REPEAT"},       {169, 0, ""},
+      {168, GL_REPEAT, "GL_REPEAT"},
+      {169, 0, ""},
       {0xFFFFFFFF, 0, ""},
   };
   for (const Case& c : cases) {
