@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "gfx/KAMOGfxDevice.h"
@@ -82,11 +83,13 @@ class GfxPixelTest : public ::testing::Test {
     whole.Init(0, 0, kSize, kSize);
     device->SetViewRect(whole);
     device->ResetState();
-    device->SetShader(&shader_);
+    shader_ = std::make_unique<FlatShader>();
+    device->SetShader(shader_.get());
     device->SetVertexPreset(KAMOVertexFormatMgr::XYZWC);
   }
   void TearDown() override {
     if (device) device->ResetState();
+    shader_.reset();  // its program goes while the context is there
     baso_app_finalize();
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
@@ -129,7 +132,7 @@ class GfxPixelTest : public ::testing::Test {
  private:
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
-  FlatShader shader_;
+  std::unique_ptr<FlatShader> shader_;
 };
 
 }  // namespace
