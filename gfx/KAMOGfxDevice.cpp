@@ -126,6 +126,12 @@ void KAMOGfxDevice::BeginPrim() {
   if (vertexSize == 0) return;
   uint32_t primBytes = vertexSize * primSize_;
   maxPrims_ = BUFFER_SIZE / primBytes;
+  if (maxPrims_ == 0) {
+    // Vertices so large that one primitive outgrows the batch.
+    overrun_ = true;
+    kamo_log(nullptr, KAMOGfxDevice_PrimitiveTooLong_DD, static_cast<int>(BUFFER_SIZE), static_cast<int>(BUFFER_SIZE));
+    return;
+  }
   // After a change of vertex size the batch may hold less than a whole
   // primitive's room.
   if (cursor_ + primBytes > BUFFER_SIZE) Flush();

@@ -340,6 +340,20 @@ TEST_F(GfxDeviceTest, LongPrimitivesNeverPassTheBuffer) {
   });
   EXPECT_NE(log.find("does not fit the 32768-byte vertex buffer"), std::string::npos) << log;
   EXPECT_EQ(drawCounts(), (std::vector<int>{3}));
+
+  // A script's format whose triangle alone outgrows the buffer is refused too.
+  KAMOVertexFormat huge;
+  huge.DeclareAttribute(0, RGL_ATTR_FLOAT, 3000, KAMOVertexFormat::USE_COORD, false);
+  static float data[4] = {};
+  device->SetVertexFormat(huge, data);
+  gl.Clear();
+  device->BeginPrim(RGL_TRIANGLES);
+  for (int i = 0; i < 3; ++i) device->WriteVtx(0, 0);
+  device->EndPrim();
+  device->Flush();
+  EXPECT_EQ(device->GetPendingBytes(), 0u);
+  EXPECT_TRUE(drawCounts().empty());
+  device->ResetState();
 }
 
 TEST_F(GfxDeviceTest, ResetStateDrawsWhatIsPendingFirst) {
