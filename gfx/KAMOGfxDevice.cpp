@@ -647,8 +647,7 @@ void KAMOGfxDevice::SetViewSize(uint32_t width, uint32_t height) {
 // --- Script class ---
 
 void KAMOGfxDevice::RegisterClassTable(KAMOLuaState& state) {
-  state.PushU32(EVENT_RESIZE);
-  lua_setfield(state, -2, "EVENT_RESIZE");
+  state.SetFields({{"EVENT_RESIZE", EVENT_RESIZE}});
   static const luaL_Reg functions[] = {
       {"getListener", &_getListener},
       {"getMaxTextureUnits", &_getMaxTextureUnits},
@@ -672,18 +671,14 @@ int KAMOGfxDevice::_setListener(lua_State* L) { return KAMOGlobalEventSource::Se
 
 // getMaxTextureUnits() -> the number of texture units
 int KAMOGfxDevice::_getMaxTextureUnits(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
-  KAMOGfxDevice* self = Get();
-  if (!self) return 0;
+  KAMO_LUA_SETUP_SINGLETON(KAMOGfxDevice, "")
   state.PushU32(self->GetMaxTextureUnits());
   return 1;
 }
 
 // getViewSize() -> width, height of the frame buffer being rendered into
 int KAMOGfxDevice::_getViewSize(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
-  KAMOGfxDevice* self = Get();
-  if (!self) return 0;
+  KAMO_LUA_SETUP_SINGLETON(KAMOGfxDevice, "")
   state.PushU32(self->GetWidth());
   state.PushU32(self->GetHeight());
   return 2;
@@ -691,9 +686,7 @@ int KAMOGfxDevice::_getViewSize(lua_State* L) {
 
 // isProgrammable() -> whether the context has a programmable pipeline
 int KAMOGfxDevice::_isProgrammable(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
-  KAMOGfxDevice* self = Get();
-  if (!self) return 0;
+  KAMO_LUA_SETUP_SINGLETON(KAMOGfxDevice, "")
   state.PushBoolean(self->IsProgrammable());
   return 1;
 }
@@ -701,9 +694,7 @@ int KAMOGfxDevice::_isProgrammable(lua_State* L) {
 // setDefaultTexture(texture) -> the default texture, or nothing: stands in
 // for textures that hold no image; anything but a texture clears it
 int KAMOGfxDevice::_setDefaultTexture(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
-  KAMOGfxDevice* self = Get();
-  if (!self) return 0;
+  KAMO_LUA_SETUP_SINGLETON(KAMOGfxDevice, "")
   KAMOTextureBase* texture = state.GetObject<KAMOTextureBase>(1, false);
   self->SetDefaultTexture(texture);
   if (!texture) return 0;
@@ -713,18 +704,14 @@ int KAMOGfxDevice::_setDefaultTexture(lua_State* L) {
 
 // setPenColor(r = 1, g = 1, b = 1, a = 1)
 int KAMOGfxDevice::_setPenColor(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
-  KAMOGfxDevice* self = Get();
-  if (!self) return 0;
+  KAMO_LUA_SETUP_SINGLETON(KAMOGfxDevice, "")
   self->SetPenColor(state.GetColorArgs(1, 1.0f, 1.0f, 1.0f, 1.0f));
   return 0;
 }
 
 // setPenWidth(width = 1)
 int KAMOGfxDevice::_setPenWidth(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("")
-  KAMOGfxDevice* self = Get();
-  if (!self) return 0;
+  KAMO_LUA_SETUP_SINGLETON(KAMOGfxDevice, "")
   self->SetPenWidth(state.GetFloat(1, 1.0f));
   return 0;
 }
