@@ -5,11 +5,11 @@ local factories = {
   "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODeserializer", "KAMOEaseDriver", "KAMOInputDevice",
   "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor",
   "KAMOScriptNode", "KAMOSerializer", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer", "KAMOTouchSensor",
-  "KAMOWheelSensor",
+  "KAMOVertexFormat", "KAMOWheelSensor",
 }
 local singletons = {
-  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime",
-  "KAMOSim", "KAMOThrumSystem",
+  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice", "KAMOInputMgr", "KAMOLogMgr",
+  "KAMOLuaRuntime", "KAMOSim", "KAMOThrumSystem",
 }
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
