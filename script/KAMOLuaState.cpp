@@ -203,16 +203,6 @@ void* KAMOLuaState::GetLightUserdata(int index, void* fallback) const {
   return lua_type(state_, index) == LUA_TLIGHTUSERDATA ? lua_touserdata(state_, index) : fallback;
 }
 
-uint32_t KAMOLuaState::GetPackedColorArgs(int index, float r, float g, float b, float a) const {
-  const float defaults[4] = {r, g, b, a};
-  uint32_t packed = 0;
-  for (int channel = 0; channel < 4; ++channel) {
-    float value = GetFloat(index + channel, defaults[channel]) * 255.0f;
-    packed |= static_cast<uint32_t>(static_cast<uint8_t>(toInt64(value))) << (8 * channel);
-  }
-  return packed;
-}
-
 std::string KAMOLuaState::GetFieldString(int index, const char* key, const char* fallback) {
   std::string result = fallback ? fallback : "";
   lua_getfield(state_, index, key);

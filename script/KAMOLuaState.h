@@ -105,9 +105,6 @@ class KAMOLuaState {
   };
   void SetFields(std::initializer_list<NumberField> fields);
   void SetStringFields(std::initializer_list<StringField> fields);
-  // Packed RGBA (red in the low byte) from the four numbers from index on,
-  // each its default when no number: times 255, truncated, low 8 bits kept.
-  uint32_t GetPackedColorArgs(int index, float r, float g, float b, float a) const;
 
   // The pointer in a userdata the engine made; null for any other value,
   // including userdata of other libraries (file handles and the like).
