@@ -1,11 +1,83 @@
 #include "host/HostModules.h"
 
 #include "host/LuaExtensions.h"
-#include "sim/SimModule.h"
+#include "scene/KAMOCamera.h"
+#include "scene/KAMOColor.h"
+#include "scene/KAMOTransform.h"
+#include "scene/KAMOViewport.h"
+#include "sim/KAMOAction.h"
+#include "sim/KAMOActionMgr.h"
+#include "sim/KAMOAnim.h"
+#include "sim/KAMOAnimCurve.h"
+#include "sim/KAMOAnimCurveQuat.h"
+#include "sim/KAMOAnimCurveVec.h"
+#include "sim/KAMOButtonSensor.h"
+#include "sim/KAMOCompassSensor.h"
+#include "sim/KAMOCoroutine.h"
+#include "sim/KAMOEaseDriver.h"
+#include "sim/KAMOEaseType.h"
+#include "sim/KAMOEnvironment.h"
+#include "sim/KAMOInputDevice.h"
+#include "sim/KAMOInputMgr.h"
+#include "sim/KAMOJoystickSensor.h"
+#include "sim/KAMOKeyboardSensor.h"
+#include "sim/KAMOLocationSensor.h"
+#include "sim/KAMOMotionSensor.h"
+#include "sim/KAMONodeMgr.h"
+#include "sim/KAMOPointerSensor.h"
+#include "sim/KAMOScriptNode.h"
+#include "sim/KAMOSim.h"
+#include "sim/KAMOTimer.h"
+#include "sim/KAMOTouchSensor.h"
+#include "sim/KAMOWheelSensor.h"
 
-// Module start-up: each engine module creates its per-context singletons and
-// registers its script classes, in a fixed order. The physics classes will
-// register first, before the extension libraries.
+namespace {
+
+// The simulation and every subsystem that places or draws, in one list. The
+// order decides the class ids, and so the order in which the context shuts
+// the singletons down (last affirmed first).
+void registerSimClasses() {
+  KAMOActionMgr::Affirm();
+  KAMOInputMgr::Affirm();
+  KAMONodeMgr::Affirm();
+  KAMOSim::Affirm();
+
+  kamo_register_factory_class<KAMOAction>();
+  kamo_register_singleton_class<KAMOActionMgr>();
+  kamo_register_factory_class<KAMOAnim>();
+  kamo_register_factory_class<KAMOAnimCurve>();
+  kamo_register_factory_class<KAMOAnimCurveQuat>();
+  kamo_register_factory_class<KAMOAnimCurveVec>();
+  kamo_register_factory_class<KAMOButtonSensor>();
+  kamo_register_factory_class<KAMOCamera>();
+  kamo_register_factory_class<KAMOColor>();
+  kamo_register_factory_class<KAMOCompassSensor>();
+  kamo_register_factory_class<KAMOCoroutine>();
+  kamo_register_singleton_class<KAMOEnvironment>();
+  kamo_register_factory_class<KAMOEaseDriver>();
+  kamo_register_singleton_class<KAMOEaseType>();
+  kamo_register_factory_class<KAMOInputDevice>();
+  kamo_register_singleton_class<KAMOInputMgr>();
+  kamo_register_factory_class<KAMOJoystickSensor>();
+  kamo_register_factory_class<KAMOKeyboardSensor>();
+  kamo_register_factory_class<KAMOLocationSensor>();
+  kamo_register_factory_class<KAMOMotionSensor>();
+  kamo_register_factory_class<KAMOPointerSensor>();
+  kamo_register_factory_class<KAMOScriptNode>();
+  kamo_register_singleton_class<KAMOSim>();
+  kamo_register_factory_class<KAMOTimer>();
+  kamo_register_factory_class<KAMOTouchSensor>();
+  kamo_register_factory_class<KAMOTransform>();
+  kamo_register_factory_class<KAMOViewport>();
+  kamo_register_factory_class<KAMOWheelSensor>();
+
+  if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();
+}
+
+}  // namespace
+
+// Module start-up, the one place that lists every script class. The physics
+// classes will register first, before the extension libraries.
 void host_init_modules() {
   openLuaExtensions();
   registerSimClasses();
