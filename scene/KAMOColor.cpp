@@ -28,6 +28,7 @@ void KAMOColor::RegisterClassTable(KAMOLuaState& state) {
 void KAMOColor::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMONode::RegisterInstanceMethods(state);
   static const luaL_Reg methods[] = {
+      {"getFinalColor", &_getFinalColor},
       {"moveColor", &_moveColor},
       {"seekColor", &_seekColor},
       {"setColor", &_setColor},
@@ -86,6 +87,18 @@ void KAMOColor::OnRecompute() {
     mColor.Modulate(*inherited);
   }
   if (const RKColorVec* added = GetLinkedValue<const RKColorVec*>(AttrID(ADD_COLOR), nullptr)) mColor.Add(*added);
+}
+
+// getFinalColor() -> r, g, b, a: the colour of the last update, as drawn
+int KAMOColor::_getFinalColor(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOColor, "U")
+  RKColorVec color;
+  self->GetFinalColor(color);
+  state.PushFloat(color.r);
+  state.PushFloat(color.g);
+  state.PushFloat(color.b);
+  state.PushFloat(color.a);
+  return 4;
 }
 
 // moveColor(dr, dg, db, da, length = 0, mode = SMOOTH) -> the ease driver when

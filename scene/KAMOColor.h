@@ -43,6 +43,7 @@ class KAMOColor : public RKColorVec, public virtual KAMONode {
  private:
   float& Component(uint32_t index);
 
+  static int _getFinalColor(lua_State* L);
   static int _moveColor(lua_State* L);
   static int _seekColor(lua_State* L);
   static int _setColor(lua_State* L);
