@@ -1,5 +1,6 @@
 #include "script/KAMOLuaRuntime.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -19,14 +20,19 @@ void* KAMOLuaRuntime::AllocHook(void*, void* block, size_t oldSize, size_t newSi
   KAMOLuaRuntime* runtime = Get();
   size_t oldBytes = block ? oldSize : 0;  // for a new block, oldSize is a type tag
   if (newSize == 0) {
-    if (runtime) runtime->bytesInUse_ -= static_cast<uint32_t>(oldBytes);
+    if (runtime) runtime->bytesInUse_ -= oldBytes;
     rk_free(block);
+    return nullptr;
+  }
+  // Only growth can fail: the script engine counts on shrinking in place.
+  if (runtime && runtime->memoryLimit_ && newSize > oldBytes &&
+      newSize - oldBytes > runtime->memoryLimit_ - std::min(runtime->memoryLimit_, runtime->bytesInUse_)) {
     return nullptr;
   }
   void* result = rk_realloc(block, newSize);
   if (runtime && result) {
     if (runtime->allocationLogging_) rk_fprintf(rk_stdout, "Lua alloc: %d\n", static_cast<int>(newSize));
-    runtime->bytesInUse_ += static_cast<uint32_t>(newSize) - static_cast<uint32_t>(oldBytes);
+    runtime->bytesInUse_ += newSize - oldBytes;
   }
   return result;
 }
@@ -119,7 +125,7 @@ bool KAMOLuaRuntime::PushUserdataMarker(KAMOLuaState& state) {
 void KAMOLuaRuntime::CollectAllGarbage() {
   if (!mainState_.IsValid()) return;
   for (;;) {
-    uint32_t bytes = bytesInUse_;
+    size_t bytes = bytesInUse_;
     uint32_t live = liveObjects_;
     lua_gc(mainState_, LUA_GCCOLLECT, 0);
     if (bytes == bytesInUse_ && live == liveObjects_) break;

@@ -29,7 +29,12 @@ class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
   void OpenStandardLibraries();
   KAMOLuaState& GetMainState() { return mainState_; }
   KAMOScopedLuaState GetScopedState() { return KAMOScopedLuaState(mainState_.Get()); }
-  uint32_t GetMemoryUsage() const { return bytesInUse_; }
+  uint32_t GetMemoryUsage() const { return static_cast<uint32_t>(bytesInUse_); }
+  size_t GetBytesInUse() const { return bytesInUse_; }
+  // Allocations that would take the bytes in use past the limit fail, which
+  // the script engine reports as "not enough memory"; 0 lifts the limit.
+  void SetMemoryLimit(size_t bytes) { memoryLimit_ = bytes; }
+  size_t GetMemoryLimit() const { return memoryLimit_; }
   uint32_t GetLiveObjectCount() const { return liveObjects_; }
   void CollectAllGarbage();
 
@@ -92,7 +97,8 @@ class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
   KAMOLuaRefTable weakRefs_;
   KAMOLuaStrongRef tracebackFunction_;
   KAMOLuaState mainState_;
-  uint32_t bytesInUse_ = 0;
+  size_t bytesInUse_ = 0;
+  size_t memoryLimit_ = 0;
   uint32_t liveObjects_ = 0;
   bool allocationLogging_ = false;
   bool reportGC_ = false;
