@@ -251,3 +251,20 @@ near3("scl back", 7, 8, 1, back:getScl())
 near3("rot back", 0, 0, 12, back:getRot())
 back:forceUpdate()
 near3("rebuilt", 4, 5, 0, back:modelToWorld(1, 2, 0))
+
+-- A damaged save: fields that are not numbers, or missing, read as their defaults.
+local damaged = KAMOSerializer.serializeToString(saved)
+local damages = {
+  { '%[ "mLoc%.mX" %] = [^,]+,', '[ "mLoc.mX" ] = "far",' },
+  { '%[ "mScale%.mY" %] = [^,]+,', '[ "mScale.mY" ] = {},' },
+  { '%[ "mDegrees" %] = [^,]+,', '' },
+}
+for _, damage in ipairs(damages) do
+  local count
+  damaged, count = damaged:gsub(damage[1], damage[2])
+  check_eq(count, 1, damage[1])
+end
+local repaired = KAMODeserializer.deserializeFromString(damaged)
+near3("damaged loc", 0, 5, 0, repaired:getLoc())
+near3("damaged scale", 7, 1, 1, repaired:getScl())
+near3("damaged rotation", 0, 0, 0, repaired:getRot())
