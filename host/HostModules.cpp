@@ -1,5 +1,8 @@
 #include "host/HostModules.h"
 
+#include "audio/KAMOThrumSampleBuffer.h"
+#include "audio/KAMOThrumSound.h"
+#include "audio/KAMOThrumSystem.h"
 #include "host/LuaExtensions.h"
 #include "scene/KAMOCamera.h"
 #include "scene/KAMOColor.h"
@@ -76,11 +79,21 @@ void registerSimClasses() {
 
 }  // namespace
 
+// The audio classes: the system's singleton first. The output itself opens
+// with KAMOThrumSystem.initialize and is shut down at exit.
+void registerAudioClasses() {
+  KAMOThrumSystem::Affirm();
+  kamo_register_factory_class<KAMOThrumSampleBuffer>();
+  kamo_register_factory_class<KAMOThrumSound>();
+  kamo_register_singleton_class<KAMOThrumSystem>();
+}
+
 // Module start-up, the one place that lists every script class. The physics
 // classes will register first, before the extension libraries.
 void host_init_modules() {
   openLuaExtensions();
   registerSimClasses();
+  registerAudioClasses();
 }
 
 // The modules' application start and finish hooks; none needs one yet.

@@ -10,6 +10,8 @@ PACKAGES=(
   zlib1g-dev libssl-dev
   libgl-dev libglew-dev
   lua-socket-dev lua-filesystem-dev lua-sql-sqlite3-dev libsqlite3-dev uuid-dev
+  librtaudio-dev libvorbis-dev libogg-dev libsndfile1-dev
+  pulseaudio pulseaudio-utils vorbis-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip
   clang libclang-rt-14-dev
