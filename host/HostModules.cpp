@@ -34,11 +34,22 @@
 #include "sim/KAMOTouchSensor.h"
 #include "sim/KAMOWheelSensor.h"
 
-namespace {
+// Module start-up, the one place that lists every script class. The order of
+// the lists decides the class ids, and so the order in which the context
+// shuts the singletons down (last affirmed first).
+void host_init_modules() {
+  registerPhysicsClasses();
+  openLuaExtensions();
+  registerSimClasses();
+  registerAudioClasses();
+  registerUtilClasses();
+}
 
-// The simulation and every subsystem that places or draws, in one list. The
-// order decides the class ids, and so the order in which the context shuts
-// the singletons down (last affirmed first).
+// The physics bindings: none yet.
+void registerPhysicsClasses() {}
+
+// The simulation and every subsystem that draws, in one list: it affirms the
+// singletons that others look up before their classes register.
 void registerSimClasses() {
   KAMOActionMgr::Affirm();
   KAMOInputMgr::Affirm();
@@ -77,8 +88,6 @@ void registerSimClasses() {
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();
 }
 
-}  // namespace
-
 // The audio classes: the system's singleton first. The output itself opens
 // with KAMOThrumSystem.initialize and is shut down at exit.
 void registerAudioClasses() {
@@ -88,13 +97,8 @@ void registerAudioClasses() {
   kamo_register_singleton_class<KAMOThrumSystem>();
 }
 
-// Module start-up, the one place that lists every script class. The physics
-// classes will register first, before the extension libraries.
-void host_init_modules() {
-  openLuaExtensions();
-  registerSimClasses();
-  registerAudioClasses();
-}
+// The data, file, task and parsing classes: none yet.
+void registerUtilClasses() {}
 
 // The modules' application start and finish hooks; none needs one yet.
 void host_call_module_app_hooks() {}

@@ -17,18 +17,10 @@ void zero(RKMatrix4& out) {
 void KAMOCamera::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMOTransform::RegisterInstanceMethods(state);
   static const luaL_Reg methods[] = {
-      {"getBillboardMtx", &_getBillboardMtx},
-      {"getFarPlane", &_getFarPlane},
-      {"getFieldOfView", &_getFieldOfView},
-      {"getFocalLength", &_getFocalLength},
-      {"getNearPlane", &_getNearPlane},
-      {"getProjMtx", &_getProjMtx},
-      {"getViewMtx", &_getViewMtx},
-      {"setFarPlane", &_setFarPlane},
-      {"setFieldOfView", &_setFieldOfView},
-      {"setNearPlane", &_setNearPlane},
-      {"setOrtho", &_setOrtho},
-      {nullptr, nullptr},
+      {"getBillboardMtx", &_getBillboardMtx}, {"getFarPlane", &_getFarPlane},   {"getFieldOfView", &_getFieldOfView},
+      {"getFocalLength", &_getFocalLength},   {"getNearPlane", &_getNearPlane}, {"getProjMtx", &_getProjMtx},
+      {"getViewMtx", &_getViewMtx},           {"setFarPlane", &_setFarPlane},   {"setFieldOfView", &_setFieldOfView},
+      {"setNearPlane", &_setNearPlane},       {"setOrtho", &_setOrtho},         {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
 }
@@ -40,9 +32,7 @@ void KAMOCamera::GetBillboardMtx(RKMatrix4& out) const {
   out.m[12] = out.m[13] = out.m[14] = 0.0f;
 }
 
-float KAMOCamera::GetFocalLength(float width) const {
-  return width * 0.5f * rk_cot(mFieldOfView * 0.5f * kDegToRad);
-}
+float KAMOCamera::GetFocalLength(float width) const { return width * 0.5f * rk_cot(mFieldOfView * 0.5f * kDegToRad); }
 
 // Turned by the viewport's negative rotation, projected, then shifted by the
 // viewport's offset in normalised units. Degenerate planes or rectangles give

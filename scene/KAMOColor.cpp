@@ -1,39 +1,29 @@
 #include "scene/KAMOColor.h"
 
-#include <utility>
-
 #include "sim/KAMOEaseDriver.h"
 #include "util/RKEase.h"
 #include "util/RKFloat.h"
 
 KAMOColor::KAMOColor() { Set(1.0f, 1.0f, 1.0f, 1.0f); }
 
-uint32_t KAMOColor::AttrID(Attribute attribute) {
-  return KAMOAttrOp::PackID(KAMOTypeID<KAMOColor>::GetID(), attribute);
-}
-
 void KAMOColor::RegisterClassTable(KAMOLuaState& state) {
   KAMONode::RegisterClassTable(state);
-  const std::pair<const char*, Attribute> constants[] = {
-      {"ATTR_R_COL", ATTR_R_COL}, {"ATTR_G_COL", ATTR_G_COL},       {"ATTR_B_COL", ATTR_B_COL},
-      {"ATTR_A_COL", ATTR_A_COL}, {"ADD_COLOR", ADD_COLOR},         {"INHERIT_COLOR", INHERIT_COLOR},
-      {"COLOR_TRAIT", COLOR_TRAIT},
-  };
-  for (const auto& [name, attribute] : constants) {
-    state.PushU32(AttrID(attribute));
-    lua_setfield(state, -2, name);
-  }
+  state.SetFields({
+      {"ATTR_R_COL", IdOf<KAMOColor>(ATTR_R_COL)},
+      {"ATTR_G_COL", IdOf<KAMOColor>(ATTR_G_COL)},
+      {"ATTR_B_COL", IdOf<KAMOColor>(ATTR_B_COL)},
+      {"ATTR_A_COL", IdOf<KAMOColor>(ATTR_A_COL)},
+      {"ADD_COLOR", IdOf<KAMOColor>(ADD_COLOR)},
+      {"INHERIT_COLOR", IdOf<KAMOColor>(INHERIT_COLOR)},
+      {"COLOR_TRAIT", IdOf<KAMOColor>(COLOR_TRAIT)},
+  });
 }
 
 void KAMOColor::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMONode::RegisterInstanceMethods(state);
   static const luaL_Reg methods[] = {
-      {"getFinalColor", &_getFinalColor},
-      {"moveColor", &_moveColor},
-      {"seekColor", &_seekColor},
-      {"setColor", &_setColor},
-      {"setParent", &_setParent},
-      {nullptr, nullptr},
+      {"getFinalColor", &_getFinalColor}, {"moveColor", &_moveColor}, {"seekColor", &_seekColor},
+      {"setColor", &_setColor},           {"setParent", &_setParent}, {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
 }
@@ -77,16 +67,17 @@ void KAMOColor::SetColor(float red, float green, float blue, float alpha) {
 void KAMOColor::SetParent(KAMOColor* parent) {
   // A colour is never its own parent: it would multiply itself at every update.
   if (parent == this) parent = nullptr;
-  SetAttrLink(AttrID(INHERIT_COLOR), parent, AttrID(COLOR_TRAIT));
+  SetAttrLink(IdOf<KAMOColor>(INHERIT_COLOR), parent, IdOf<KAMOColor>(COLOR_TRAIT));
   MarkDirty();
 }
 
 void KAMOColor::OnRecompute() {
   mColor = *this;
-  if (const RKColorVec* inherited = GetLinkedValue<const RKColorVec*>(AttrID(INHERIT_COLOR), nullptr)) {
+  if (const RKColorVec* inherited = GetLinkedValue<const RKColorVec*>(IdOf<KAMOColor>(INHERIT_COLOR), nullptr)) {
     mColor.Modulate(*inherited);
   }
-  if (const RKColorVec* added = GetLinkedValue<const RKColorVec*>(AttrID(ADD_COLOR), nullptr)) mColor.Add(*added);
+  if (const RKColorVec* added = GetLinkedValue<const RKColorVec*>(IdOf<KAMOColor>(ADD_COLOR), nullptr))
+    mColor.Add(*added);
 }
 
 // getFinalColor() -> r, g, b, a: the colour of the last update, as drawn
@@ -109,8 +100,10 @@ int KAMOColor::_moveColor(lua_State* L) {
   if (0.0f < length) {
     auto* driver = new KAMOEaseDriver();
     driver->ParseForMove(state, 2, self, state.GetU32(7, RKEase::SMOOTH),
-                         {{AttrID(ATTR_R_COL), 0.0}, {AttrID(ATTR_G_COL), 0.0}, {AttrID(ATTR_B_COL), 0.0},
-                          {AttrID(ATTR_A_COL), 0.0}});
+                         {{IdOf<KAMOColor>(ATTR_R_COL), 0.0},
+                          {IdOf<KAMOColor>(ATTR_G_COL), 0.0},
+                          {IdOf<KAMOColor>(ATTR_B_COL), 0.0},
+                          {IdOf<KAMOColor>(ATTR_A_COL), 0.0}});
     driver->StartAndPush(state, length);
     return 1;
   }
@@ -127,10 +120,10 @@ int KAMOColor::_seekColor(lua_State* L) {
   if (0.0f < length) {
     auto* driver = new KAMOEaseDriver();
     driver->ParseForSeek(state, 2, self, state.GetU32(7, RKEase::SMOOTH),
-                         {{AttrID(ATTR_R_COL), self->r, 0.0},
-                          {AttrID(ATTR_G_COL), self->g, 0.0},
-                          {AttrID(ATTR_B_COL), self->b, 0.0},
-                          {AttrID(ATTR_A_COL), self->a, 0.0}});
+                         {{IdOf<KAMOColor>(ATTR_R_COL), self->r, 0.0},
+                          {IdOf<KAMOColor>(ATTR_G_COL), self->g, 0.0},
+                          {IdOf<KAMOColor>(ATTR_B_COL), self->b, 0.0},
+                          {IdOf<KAMOColor>(ATTR_A_COL), self->a, 0.0}});
     driver->StartAndPush(state, length);
     return 1;
   }

@@ -26,7 +26,6 @@ class KAMOColor : public RKColorVec, public virtual KAMONode {
 
   KAMOColor();
 
-  static uint32_t AttrID(Attribute attribute);
   void RegisterClassTable(KAMOLuaState& state) override;
   void RegisterInstanceMethods(KAMOLuaState& state) override;
   bool HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode) override;

@@ -44,18 +44,6 @@ float& component(RKMetaVec3D<float>& v, uint32_t axis) {
   }
 }
 
-void setNumberField(KAMOLuaState& state, const char* key, float value) {
-  state.PushFloat(value);
-  lua_setfield(state, -2, key);
-}
-
-float readNumberField(KAMOLuaState& state, const char* key, float fallback) {
-  lua_getfield(state, -1, key);
-  float value = state.GetFloat(-1, fallback);
-  state.PopValues(1);
-  return value;
-}
-
 using Attribute = KAMOTransform::Attribute;
 
 // Seek goals that are missing: 1 for scale, 0 for everything else.
@@ -67,12 +55,12 @@ template <size_t N, size_t... I>
 void parseLinks(KAMOEaseDriver& driver, KAMOLuaState& state, KAMOTransform& self, uint32_t mode,
                 const Attribute (&attributes)[N], bool seek, std::index_sequence<I...>) {
   if (seek) {
-    driver.ParseForSeek(state, 2, &self, mode,
-                        {KAMOEaseSeekArg{KAMOTransform::AttrID(attributes[I]),
-                                         self.GetAttrValue(KAMOTransform::AttrID(attributes[I]), 0.0f),
-                                         seekDefault(attributes[I])}...});
+    driver.ParseForSeek(
+        state, 2, &self, mode,
+        {KAMOEaseSeekArg{IdOf<KAMOTransform>(attributes[I]),
+                         self.GetAttrValue(IdOf<KAMOTransform>(attributes[I]), 0.0f), seekDefault(attributes[I])}...});
   } else {
-    driver.ParseForMove(state, 2, &self, mode, {KAMOEaseMoveArg{KAMOTransform::AttrID(attributes[I]), 0.0}...});
+    driver.ParseForMove(state, 2, &self, mode, {KAMOEaseMoveArg{IdOf<KAMOTransform>(attributes[I]), 0.0}...});
   }
 }
 
@@ -94,7 +82,7 @@ int moveOrSeek(KAMOLuaState& state, KAMOTransform& self, const Attribute (&attri
   for (size_t i = 0; i < N; ++i) {
     KAMOAttrOp op;
     op.SetValue(state.GetFloat(2 + static_cast<int>(i), seek ? static_cast<float>(seekDefault(attributes[i])) : 0.0f));
-    self.HandleAttrOp(KAMOTransform::AttrID(attributes[i]), op, seek ? KAMOAttrOp::SET : KAMOAttrOp::ADD);
+    self.HandleAttrOp(IdOf<KAMOTransform>(attributes[i]), op, seek ? KAMOAttrOp::SET : KAMOAttrOp::ADD);
   }
   self.MarkDirty();
   return 0;
@@ -119,34 +107,26 @@ constexpr const char* kNineValues = "Unnnnnnnnnnn";
 
 KAMOTransform::KAMOTransform() = default;
 
-uint32_t KAMOTransform::AttrID(Attribute attribute) {
-  return KAMOAttrOp::PackID(KAMOTypeID<KAMOTransform>::GetID(), attribute);
-}
-
 void KAMOTransform::RegisterClassTable(KAMOLuaState& state) {
   KAMOTransformBase::RegisterClassTable(state);
-  const std::pair<const char*, Attribute> constants[] = {
-      {"ATTR_X_PIV", ATTR_X_PIV},
-      {"ATTR_Y_PIV", ATTR_Y_PIV},
-      {"ATTR_Z_PIV", ATTR_Z_PIV},
-      {"ATTR_X_LOC", ATTR_X_LOC},
-      {"ATTR_Y_LOC", ATTR_Y_LOC},
-      {"ATTR_Z_LOC", ATTR_Z_LOC},
-      {"ATTR_X_ROT", ATTR_X_ROT},
-      {"ATTR_Y_ROT", ATTR_Y_ROT},
-      {"ATTR_Z_ROT", ATTR_Z_ROT},
-      {"ATTR_X_SCL", ATTR_X_SCL},
-      {"ATTR_Y_SCL", ATTR_Y_SCL},
-      {"ATTR_Z_SCL", ATTR_Z_SCL},
-      {"ATTR_ROTATE_QUAT", ATTR_ROTATE_QUAT},
-      {"ATTR_TRANSLATE", ATTR_TRANSLATE},
-      {"INHERIT_LOC", INHERIT_LOC},
-      {"INHERIT_TRANSFORM", INHERIT_TRANSFORM},
-  };
-  for (const auto& [name, attribute] : constants) {
-    state.PushU32(AttrID(attribute));
-    lua_setfield(state, -2, name);
-  }
+  state.SetFields({
+      {"ATTR_X_PIV", IdOf<KAMOTransform>(ATTR_X_PIV)},
+      {"ATTR_Y_PIV", IdOf<KAMOTransform>(ATTR_Y_PIV)},
+      {"ATTR_Z_PIV", IdOf<KAMOTransform>(ATTR_Z_PIV)},
+      {"ATTR_X_LOC", IdOf<KAMOTransform>(ATTR_X_LOC)},
+      {"ATTR_Y_LOC", IdOf<KAMOTransform>(ATTR_Y_LOC)},
+      {"ATTR_Z_LOC", IdOf<KAMOTransform>(ATTR_Z_LOC)},
+      {"ATTR_X_ROT", IdOf<KAMOTransform>(ATTR_X_ROT)},
+      {"ATTR_Y_ROT", IdOf<KAMOTransform>(ATTR_Y_ROT)},
+      {"ATTR_Z_ROT", IdOf<KAMOTransform>(ATTR_Z_ROT)},
+      {"ATTR_X_SCL", IdOf<KAMOTransform>(ATTR_X_SCL)},
+      {"ATTR_Y_SCL", IdOf<KAMOTransform>(ATTR_Y_SCL)},
+      {"ATTR_Z_SCL", IdOf<KAMOTransform>(ATTR_Z_SCL)},
+      {"ATTR_ROTATE_QUAT", IdOf<KAMOTransform>(ATTR_ROTATE_QUAT)},
+      {"ATTR_TRANSLATE", IdOf<KAMOTransform>(ATTR_TRANSLATE)},
+      {"INHERIT_LOC", IdOf<KAMOTransform>(INHERIT_LOC)},
+      {"INHERIT_TRANSFORM", IdOf<KAMOTransform>(INHERIT_TRANSFORM)},
+  });
 }
 
 void KAMOTransform::RegisterInstanceMethods(KAMOLuaState& state) {
@@ -249,7 +229,7 @@ void KAMOTransform::SetParent(KAMOTransformBase* parent) {
   // A transform is never its own parent: that would feed its matrix back
   // into itself at every update.
   if (parent == this) parent = nullptr;
-  SetAttrLink(AttrID(INHERIT_TRANSFORM), parent, KAMOTransformBase::AttrID(TRANSFORM_TRAIT));
+  SetAttrLink(IdOf<KAMOTransform>(INHERIT_TRANSFORM), parent, IdOf<KAMOTransformBase>(TRANSFORM_TRAIT));
   MarkDirty();
 }
 
@@ -270,9 +250,10 @@ void KAMOTransform::BuildTransforms() {
   for (int i = 0; i < 12; ++i) shear.m[i] = shearColumns[i];
   mLocalToWorldMtx.Multiply(shear, mLocalToWorldMtx);
 
-  if (const RKAffine3x4* parent = GetLinkedValue<const RKAffine3x4*>(AttrID(INHERIT_TRANSFORM), nullptr)) {
+  if (const RKAffine3x4* parent = GetLinkedValue<const RKAffine3x4*>(IdOf<KAMOTransform>(INHERIT_TRANSFORM), nullptr)) {
     mLocalToWorldMtx.Multiply(mLocalToWorldMtx, *parent);
-  } else if (const RKAffine3x4* parentOfLoc = GetLinkedValue<const RKAffine3x4*>(AttrID(INHERIT_LOC), nullptr)) {
+  } else if (const RKAffine3x4* parentOfLoc =
+                 GetLinkedValue<const RKAffine3x4*>(IdOf<KAMOTransform>(INHERIT_LOC), nullptr)) {
     RKMetaVec3D<float> location = mLoc;
     parentOfLoc->Transform(location);
     mLocalToWorldMtx.m[9] = location.x;
@@ -313,26 +294,28 @@ void KAMOTransform::GetLocalToWorldBillboard(RKAffine3x4& out, const RKAffine3x4
 
 void KAMOTransform::SerializeState(KAMOLuaState& state, KAMOSerializer&) {
   if (!lua_istable(state, -1)) return;
-  setNumberField(state, kPivX, mPiv.x);
-  setNumberField(state, kPivY, mPiv.y);
-  setNumberField(state, kLocX, mLoc.x);
-  setNumberField(state, kLocY, mLoc.y);
-  setNumberField(state, kScaleX, mScale.x);
-  setNumberField(state, kScaleY, mScale.y);
-  setNumberField(state, kDegrees, mRot.z);
+  state.SetFields({
+      {kPivX, mPiv.x},
+      {kPivY, mPiv.y},
+      {kLocX, mLoc.x},
+      {kLocY, mLoc.y},
+      {kScaleX, mScale.x},
+      {kScaleY, mScale.y},
+      {kDegrees, mRot.z},
+  });
 }
 
 // Values that are missing or not numbers read as their defaults. The node is
 // not scheduled: the values show with the next rebuild.
 void KAMOTransform::DeserializeState(KAMOLuaState& state, KAMODeserializer&) {
   if (!lua_istable(state, -1)) return;
-  mPiv.x = readNumberField(state, kPivX, 0.0f);
-  mPiv.y = readNumberField(state, kPivY, 0.0f);
-  mLoc.x = readNumberField(state, kLocX, 0.0f);
-  mLoc.y = readNumberField(state, kLocY, 0.0f);
-  mScale.x = readNumberField(state, kScaleX, 1.0f);
-  mScale.y = readNumberField(state, kScaleY, 1.0f);
-  mRot.z = readNumberField(state, kDegrees, 0.0f);
+  mPiv.x = static_cast<float>(state.GetFieldDouble(-1, kPivX, 0.0));
+  mPiv.y = static_cast<float>(state.GetFieldDouble(-1, kPivY, 0.0));
+  mLoc.x = static_cast<float>(state.GetFieldDouble(-1, kLocX, 0.0));
+  mLoc.y = static_cast<float>(state.GetFieldDouble(-1, kLocY, 0.0));
+  mScale.x = static_cast<float>(state.GetFieldDouble(-1, kScaleX, 1.0));
+  mScale.y = static_cast<float>(state.GetFieldDouble(-1, kScaleY, 1.0));
+  mRot.z = static_cast<float>(state.GetFieldDouble(-1, kDegrees, 0.0));
 }
 
 // addLoc(dx = 0, dy = 0, dz = 0)

@@ -44,7 +44,6 @@ class KAMOTransform : public KAMOTransformBase {
 
   KAMOTransform();
 
-  static uint32_t AttrID(Attribute attribute);
   void RegisterClassTable(KAMOLuaState& state) override;
   void RegisterInstanceMethods(KAMOLuaState& state) override;
   bool HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode) override;

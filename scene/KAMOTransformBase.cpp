@@ -1,7 +1,6 @@
 #include "scene/KAMOTransformBase.h"
 
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -20,22 +19,18 @@ KAMOTransformBase::KAMOTransformBase() {
   mWorldToLocalMtx.Ident();
 }
 
-uint32_t KAMOTransformBase::AttrID(Attribute attribute) {
-  return KAMOAttrOp::PackID(KAMOTypeID<KAMOTransformBase>::GetID(), attribute);
-}
-
 void KAMOTransformBase::RegisterClassTable(KAMOLuaState& state) {
   KAMONode::RegisterClassTable(state);
-  const std::pair<const char*, Attribute> constants[] = {
-      {"ATTR_WORLD_X_LOC", ATTR_WORLD_X_LOC}, {"ATTR_WORLD_Y_LOC", ATTR_WORLD_Y_LOC},
-      {"ATTR_WORLD_Z_LOC", ATTR_WORLD_Z_LOC}, {"ATTR_WORLD_Z_ROT", ATTR_WORLD_Z_ROT},
-      {"ATTR_WORLD_X_SCL", ATTR_WORLD_X_SCL}, {"ATTR_WORLD_Y_SCL", ATTR_WORLD_Y_SCL},
-      {"ATTR_WORLD_Z_SCL", ATTR_WORLD_Z_SCL}, {"TRANSFORM_TRAIT", TRANSFORM_TRAIT},
-  };
-  for (const auto& [name, attribute] : constants) {
-    state.PushU32(AttrID(attribute));
-    lua_setfield(state, -2, name);
-  }
+  state.SetFields({
+      {"ATTR_WORLD_X_LOC", IdOf<KAMOTransformBase>(ATTR_WORLD_X_LOC)},
+      {"ATTR_WORLD_Y_LOC", IdOf<KAMOTransformBase>(ATTR_WORLD_Y_LOC)},
+      {"ATTR_WORLD_Z_LOC", IdOf<KAMOTransformBase>(ATTR_WORLD_Z_LOC)},
+      {"ATTR_WORLD_Z_ROT", IdOf<KAMOTransformBase>(ATTR_WORLD_Z_ROT)},
+      {"ATTR_WORLD_X_SCL", IdOf<KAMOTransformBase>(ATTR_WORLD_X_SCL)},
+      {"ATTR_WORLD_Y_SCL", IdOf<KAMOTransformBase>(ATTR_WORLD_Y_SCL)},
+      {"ATTR_WORLD_Z_SCL", IdOf<KAMOTransformBase>(ATTR_WORLD_Z_SCL)},
+      {"TRANSFORM_TRAIT", IdOf<KAMOTransformBase>(TRANSFORM_TRAIT)},
+  });
 }
 
 void KAMOTransformBase::RegisterInstanceMethods(KAMOLuaState& state) {

@@ -28,7 +28,6 @@ class KAMOTransformBase : public virtual KAMONode {
 
   KAMOTransformBase();
 
-  static uint32_t AttrID(Attribute attribute);
   void RegisterClassTable(KAMOLuaState& state) override;
   void RegisterInstanceMethods(KAMOLuaState& state) override;
   bool HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode) override;

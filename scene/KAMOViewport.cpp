@@ -11,16 +11,11 @@ KAMOViewport::KAMOViewport() { Init(0.0f, 0.0f, 1.0f, 1.0f); }
 void KAMOViewport::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMOLuaObject::RegisterInstanceMethods(state);
   static const luaL_Reg methods[] = {
-      {"getAspect", &_getAspect},
-      {"getNormToWndMtx", &_getNormToWndMtx},
-      {"getProjMtx", &_getProjMtx},
-      {"getRect", &_getRect},
-      {"getScale", &_getScale},
-      {"setOffset", &_setOffset},
-      {"setRotation", &_setRotation},
-      {"setScale", &_setScale},
-      {"setSize", &_setSize},
-      {nullptr, nullptr},
+      {"getAspect", &_getAspect},     {"getNormToWndMtx", &_getNormToWndMtx},
+      {"getProjMtx", &_getProjMtx},   {"getRect", &_getRect},
+      {"getScale", &_getScale},       {"setOffset", &_setOffset},
+      {"setRotation", &_setRotation}, {"setScale", &_setScale},
+      {"setSize", &_setSize},         {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
 }
