@@ -3,6 +3,9 @@
 #include "audio/KAMOThrumSampleBuffer.h"
 #include "audio/KAMOThrumSound.h"
 #include "audio/KAMOThrumSystem.h"
+#include "gfx/KAMOGfxDevice.h"
+#include "gfx/KAMOVertexFormat.h"
+#include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
 #include "scene/KAMOCamera.h"
 #include "scene/KAMOColor.h"
@@ -51,10 +54,16 @@ void registerPhysicsClasses() {}
 // The simulation and every subsystem that draws, in one list: it affirms the
 // singletons that others look up before their classes register.
 void registerSimClasses() {
+  KAMOGfxDevice::Affirm();
   KAMOActionMgr::Affirm();
   KAMOInputMgr::Affirm();
   KAMONodeMgr::Affirm();
+  KAMOVertexFormatMgr::Affirm();
   KAMOSim::Affirm();
+  // The simulation sits below the device: openWindow reaches it through a hook.
+  KAMOSim::Get()->SetViewSizeFunc([](uint32_t width, uint32_t height) {
+    if (KAMOGfxDevice* device = KAMOGfxDevice::Get()) device->SetSize(width, height);
+  });
 
   kamo_register_factory_class<KAMOAction>();
   kamo_register_singleton_class<KAMOActionMgr>();
@@ -70,6 +79,7 @@ void registerSimClasses() {
   kamo_register_singleton_class<KAMOEnvironment>();
   kamo_register_factory_class<KAMOEaseDriver>();
   kamo_register_singleton_class<KAMOEaseType>();
+  kamo_register_singleton_class<KAMOGfxDevice>();
   kamo_register_factory_class<KAMOInputDevice>();
   kamo_register_singleton_class<KAMOInputMgr>();
   kamo_register_factory_class<KAMOJoystickSensor>();
@@ -82,6 +92,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOTimer>();
   kamo_register_factory_class<KAMOTouchSensor>();
   kamo_register_factory_class<KAMOTransform>();
+  kamo_register_factory_class<KAMOVertexFormat>();
   kamo_register_factory_class<KAMOViewport>();
   kamo_register_factory_class<KAMOWheelSensor>();
 

@@ -43,6 +43,7 @@ constexpr KAMOLogMessage<const char*, const char*> KAMODeserializer_LoadFailed_S
 constexpr KAMOLogMessage<const char*> KAMOSerializer_ValueLeftOut_S{23};
 constexpr KAMOLogMessage<const char*, const char*> KAMOSerializer_BadClassName_SS{24};
 constexpr KAMOLogMessage<const char*> KAMOSerializer_NothingWritten_S{25};
+constexpr KAMOLogMessage<int, int> KAMOGfxDevice_PrimitiveTooLong_DD{26};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for

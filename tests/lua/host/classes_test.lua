@@ -5,13 +5,13 @@ local factories = {
   "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODeserializer", "KAMOEaseDriver",
   "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor",
   "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer",
-  "KAMOTouchSensor", "KAMOTransform", "KAMOViewport", "KAMOWheelSensor",
+  "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
 }
 local singletons = {
-  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOSim",
-  "KAMOThrumSystem",
+  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOGfxDevice", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime",
+  "KAMOSim", "KAMOThrumSystem",
 }
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
