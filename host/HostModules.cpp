@@ -1,5 +1,6 @@
 #include "host/HostModules.h"
 
+#include "gfx/KAMOImage.h"
 #include "host/LuaExtensions.h"
 #include "sim/SimModule.h"
 
@@ -9,6 +10,7 @@
 void host_init_modules() {
   openLuaExtensions();
   registerSimClasses();
+  kamo_register_factory_class<KAMOImage>();
 }
 
 // The modules' application start and finish hooks; none needs one yet.

@@ -43,6 +43,11 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMODeserializer_LoadFailed_SS", 1, "DESERIALIZER: could not load '%s': %s"},
     {"KAMOSerializer_ValueLeftOut_S", 2, "SERIALIZER: left out a value that cannot be saved: %s"},
     {"KAMOSerializer_BadClassName_SS", 2, "SERIALIZER: class name '%s' is not a script name; saved as '%s'"},
+    {"KAMOImage_ReadError_SS", 1, "IMAGE: could not read '%s': %s"},
+    {"KAMOImage_WriteError_SS", 1, "IMAGE: could not write '%s': %s"},
+    {"KAMOImage_SizeRefused_SFF", 1,
+     "IMAGE: %s: size %.0f x %.0f refused (sides up to 16384 pixels, 67108864 pixels in all)"},
+    {"KAMOImage_BadFormat_DD", 1, "IMAGE: no colour format %d with pixel format %d"},
 };
 constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
 
