@@ -36,7 +36,6 @@ struct JpegSource {
   jpeg_source_mgr pub;
   RKStream* stream;
   JOCTET* buffer;
-  bool rowsDone;  // every scanline delivered: only the end marker may be missing
 };
 
 void onError(j_common_ptr cinfo) {
@@ -47,8 +46,11 @@ void onError(j_common_ptr cinfo) {
   longjmp(err->jump, 1);
 }
 
-// Warnings (damaged entropy data and the like) are not worth a line each.
-void onMessage(j_common_ptr, int) {}
+// Warnings (damaged entropy data and the like) are counted, not printed:
+// such data decodes to wrong pixels, never to reads outside the buffers.
+void onMessage(j_common_ptr cinfo, int level) {
+  if (level < 0) ++cinfo->err->num_warnings;
+}
 
 void onProgress(j_common_ptr cinfo) {
   auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
@@ -64,14 +66,10 @@ void initSource(j_decompress_ptr) {}
 boolean fillInput(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
   uint32_t count = src->stream->ReadBytes(src->buffer, kInputBufferSize);
-  if (count == 0) {
-    // Data that stops before the last row is a damaged file; a file whose
-    // rows are all there and that lacks only its end marker is accepted.
-    if (!src->rowsDone) ERREXIT(cinfo, JERR_INPUT_EOF);
-    src->buffer[0] = 0xFF;
-    src->buffer[1] = JPEG_EOI;
-    count = 2;
-  }
+  // The decoder reads nothing past the end marker: data that runs out is a
+  // file cut short. (Putting an end marker in its place would hand back a
+  // half-grey or blurred image that passes for a good one.)
+  if (count == 0) ERREXIT(cinfo, JERR_INPUT_EOF);
   src->pub.next_input_byte = src->buffer;
   src->pub.bytes_in_buffer = count;
   return TRUE;
@@ -90,13 +88,12 @@ void skipInput(j_decompress_ptr cinfo, long count) {
 
 void termSource(j_decompress_ptr) {}
 
-JpegSource* installSource(j_decompress_ptr cinfo, RKStream& stream) {
+void installSource(j_decompress_ptr cinfo, RKStream& stream) {
   auto* src = static_cast<JpegSource*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
                                                                    JPOOL_PERMANENT, sizeof(JpegSource)));
   src->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
                                                                  JPOOL_PERMANENT, kInputBufferSize));
   src->stream = &stream;
-  src->rowsDone = false;
   src->pub.init_source = initSource;
   src->pub.fill_input_buffer = fillInput;
   src->pub.skip_input_data = skipInput;
@@ -105,7 +102,6 @@ JpegSource* installSource(j_decompress_ptr cinfo, RKStream& stream) {
   src->pub.bytes_in_buffer = 0;
   src->pub.next_input_byte = nullptr;
   cinfo->src = &src->pub;
-  return src;
 }
 
 bool fail(KAMOImageCodecError& error, const char* text) {
@@ -115,7 +111,7 @@ bool fail(KAMOImageCodecError& error, const char* text) {
 
 bool decodeJpeg(j_decompress_ptr cinfo, KAMOImage& image, RKStream& stream, uint32_t transform,
                 KAMOImageCodecError& error) {
-  JpegSource* src = installSource(cinfo, stream);
+  installSource(cinfo, stream);
   cinfo->mem->max_memory_to_use = kMaxLibraryMemory;
   jpeg_read_header(cinfo, TRUE);
 
@@ -165,7 +161,6 @@ bool decodeJpeg(j_decompress_ptr cinfo, KAMOImage& image, RKStream& stream, uint
     if (staging) ConvertRow(image.GetRowAddress(y), colorFormat, staging, sourceFormat, width);
   }
   // Neither grey nor RGB has alpha: premultiplying changes nothing.
-  src->rowsDone = true;
   jpeg_finish_decompress(cinfo);
   return true;
 }

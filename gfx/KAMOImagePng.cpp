@@ -223,7 +223,9 @@ bool kamo_read_png(KAMOImage& image, RKStream& stream, uint32_t transform, KAMOI
     setText(error, "libpng could not start");
   } else if (setjmp(png_jmpbuf(png)) == 0) {
     png_set_read_fn(png, &io, readData);
-    png_set_user_limits(png, KAMOImage::MAX_SIDE, KAMOImage::MAX_SIDE);
+    // Sizes are checked against the image's own limits (with a clearer
+    // message), before anything the size decides is allocated.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     decoded = decodePng(png, info, image, transform, io);
   }
   rk_free(io.staging);
