@@ -31,6 +31,15 @@ int32_t toIntClamped(double value) {
 
 void normalize(KAMOIntRect& rect) { rect.Normalize(); }
 
+// Rect ends far outside any image are brought within 2^29, so widths and
+// offsets between them never overflow.
+constexpr int32_t kFarCoordinate = 1 << 29;
+void bringNear(KAMOIntRect& rect) {
+  for (int32_t* v : {&rect.xMin, &rect.xMax, &rect.yMin, &rect.yMax}) {
+    *v = std::clamp(*v, -kFarCoordinate, kFarCoordinate);
+  }
+}
+
 // r, g, b, a at idx .. idx + 3, each channel * 255 truncated.
 uint32_t packedColorArgs(KAMOLuaState& state, int idx, float alpha) {
   return PackRGBAf(state.GetFloat(idx, 0.0f), state.GetFloat(idx + 1, 0.0f), state.GetFloat(idx + 2, 0.0f),
@@ -343,6 +352,8 @@ void KAMOImage::SetTrueColorPixel(int32_t x, int32_t y, uint32_t rgba) {
 
 void KAMOImage::CopyRect(const KAMOImage& src, KAMOIntRect srcRect, KAMOIntRect destRect, uint32_t filter) {
   if (!bitmap_ || !src.bitmap_) return;
+  bringNear(srcRect);
+  bringNear(destRect);
   const bool flipX = (srcRect.xMax < srcRect.xMin) != (destRect.xMax < destRect.xMin);
   const bool flipY = (srcRect.yMax < srcRect.yMin) != (destRect.yMax < destRect.yMin);
   normalize(srcRect);
@@ -760,8 +771,11 @@ int KAMOImage::_copyRect(lua_State* L) {
   KAMOIntRect srcRect, destRect;
   srcRect.Init(state.GetInt(3, 0), state.GetInt(4, 0), state.GetInt(5, 0), state.GetInt(6, 0));
   int32_t destX = state.GetInt(7, 0), destY = state.GetInt(8, 0);
-  int32_t width = std::abs(srcRect.Width()), height = std::abs(srcRect.Height());
-  destRect.Init(destX, destY, state.GetInt(9, destX + width), state.GetInt(10, destY + height));
+  auto plusExtent = [](int32_t from, int32_t a, int32_t b) {
+    return int32_t(std::clamp<int64_t>(from + std::abs(int64_t(b) - a), -kFarCoordinate, kFarCoordinate));
+  };
+  destRect.Init(destX, destY, state.GetInt(9, plusExtent(destX, srcRect.xMin, srcRect.xMax)),
+                state.GetInt(10, plusExtent(destY, srcRect.yMin, srcRect.yMax)));
   self->CopyRect(*source, srcRect, destRect, state.GetU32(11, FILTER_LINEAR));
   return 0;
 }

@@ -143,6 +143,11 @@ local clipped = I.new()
 clipped:init(4, 1)
 clipped:copyRect(row, -2, 0, 2, 1, 0, 0, 4, 1, I.FILTER_NEAREST)
 check_eq(pixels(clipped), "0,0,0,0 0,0,0,0 1,1,0,255 11,1,0,255")
+-- Ends far outside every image are harmless.
+clipped:copyRect(row, -2 ^ 31, -2 ^ 31, 2 ^ 31, 2 ^ 31, -2 ^ 31, 0)
+clipped:copyRect(row, 0, 0, 4, 1, 2 ^ 31 - 1, 2 ^ 31 - 1)
+clipped:fillRect(-2 ^ 31, -2 ^ 31, 2 ^ 31 - 1, 2 ^ 31 - 1, 0, 1, 0, 1)
+check_eq(rgba(clipped, 3, 0), "0,255,0,255")
 
 -- padToPow2, resizeCanvas.
 local small = numbered(3, 5)
