@@ -11,6 +11,9 @@ struct lua_State;
 using BASOOpenWindowFunc = void (*)(const char* title, int width, int height);
 using BASOEnterFullscreenFunc = void (*)();
 using BASOExitFullscreenFunc = void (*)();
+// Ends the process with the status; returns only while the process is
+// already shutting down.
+using BASOExitFunc = void (*)(int status);
 
 enum BASODataType { BASO_DATA_CHUNK = 0, BASO_DATA_SOURCE = 1 };
 enum BASOCompression { BASO_DATA_DEFLATED = 2, BASO_DATA_PLAIN = 3 };
@@ -18,11 +21,19 @@ enum BASOCompression { BASO_DATA_DEFLATED = 2, BASO_DATA_PLAIN = 3 };
 // Process and contexts.
 void baso_app_initialize();
 void baso_app_finalize();
+// Script errors reported while contexts were finalised, counted over the
+// process's life.
+uint32_t baso_get_script_errors_at_shutdown();
 int32_t baso_create_context();
 lua_State* baso_get_lua_state();
 // Runs one block of script data in the current context. Data is loaded by
 // its given size; a terminating zero byte is never relied on.
 void baso_run_data(const void* data, size_t size, int dataType, int compression);
+
+// Runs work (which may call into scripts) as a protected script call: an
+// error that no script catches is reported with its traceback, and the
+// result is false.
+bool baso_call_protected(void (*work)());
 
 // Per-frame work and sizes.
 void baso_update();
@@ -48,3 +59,6 @@ void baso_set_input_device_pointer(uint8_t device, uint8_t sensor, const char* n
 void baso_set_func_enter_fullscreen(BASOEnterFullscreenFunc func);
 void baso_set_func_exit_fullscreen(BASOExitFullscreenFunc func);
 void baso_set_func_open_window(BASOOpenWindowFunc func);
+// What scripts' os.exit(code, close) calls, for every context: the host ends
+// the process in order, so the state is closed once whatever close says.
+void baso_set_func_exit(BASOExitFunc func);

@@ -38,6 +38,36 @@ struct ContextHolder {
 
 int32_t gLastContextId = 0;
 std::map<int32_t, std::unique_ptr<ContextHolder>>* gContextMap = nullptr;
+BASOExitFunc gExitFunc = nullptr;
+
+// os.exit(code = true, close): through the host's exit, which closes the
+// state itself; LuaJIT's own would close it a second time at exit.
+int scriptExit(lua_State* L) {
+  int status = EXIT_SUCCESS;
+  if (lua_isboolean(L, 1)) {
+    status = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
+  } else {
+    status = static_cast<int>(luaL_optinteger(L, 1, EXIT_SUCCESS));
+  }
+  if (!gExitFunc) std::exit(status);
+  gExitFunc(status);
+  return 0;
+}
+
+void replaceScriptExit(KAMOLuaState& state) {
+  lua_getglobal(state, "os");
+  if (lua_istable(state, -1)) {
+    lua_pushcfunction(state, &scriptExit);
+    lua_setfield(state, -2, "exit");
+  }
+  lua_pop(state, 1);
+}
+
+int runProtectedWork(lua_State* L) {
+  auto* work = static_cast<void (**)()>(lua_touserdata(L, 1));
+  (*work)();
+  return 0;
+}
 
 void runSource(KAMOLuaState& state, const char* bytes, size_t length) {
   // Source text ends at its first zero byte, but never beyond the given size.
@@ -71,6 +101,8 @@ void baso_app_finalize() {
   rk_vfs_finalize();
 }
 
+uint32_t baso_get_script_errors_at_shutdown() { return kamo_script_errors_at_shutdown(); }
+
 int32_t baso_create_context() {
   KAMOContextGlobals* globals = KAMOContextGlobals::Create();
   std::unique_ptr<ContextHolder> holder(new ContextHolder{globals});
@@ -82,6 +114,10 @@ int32_t baso_create_context() {
   KAMOLogMgr* log = KAMOLogMgr::Affirm();
   runtime->OpenState();
   runtime->OpenStandardLibraries();
+  {
+    KAMOScopedLuaState state = runtime->GetScopedState();
+    if (state.IsValid()) replaceScriptExit(state);
+  }
   log->RegisterDefaultMessages();
 
   kamo_register_singleton_class<KAMOLuaRuntime>();
@@ -116,6 +152,22 @@ void baso_run_data(const void* data, size_t size, int dataType, int compression)
   } else if (dataType == BASO_DATA_SOURCE) {
     runSource(state, buffer.data(), buffer.size());
   }
+}
+
+bool baso_call_protected(void (*work)()) {
+  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
+  if (!runtime || !runtime->GetMainState().IsValid()) {
+    work();
+    return true;
+  }
+  KAMOScopedLuaState state = runtime->GetScopedState();
+  if (!lua_checkstack(state, 3)) return false;
+  runtime->PushTracebackHandler(state);
+  lua_pushcfunction(state, &runProtectedWork);
+  lua_pushlightuserdata(state, &work);
+  bool ok = lua_pcall(state, 1, 0, -3) == 0;
+  kamo_script_error_caught();
+  return ok;
 }
 
 void baso_update() {
@@ -191,6 +243,8 @@ void baso_set_func_enter_fullscreen(BASOEnterFullscreenFunc func) {
 void baso_set_func_exit_fullscreen(BASOExitFullscreenFunc func) {
   if (KAMOSim* sim = KAMOSim::Get()) sim->SetExitFullscreenFunc(func);
 }
+
+void baso_set_func_exit(BASOExitFunc func) { gExitFunc = func; }
 
 void baso_set_func_open_window(BASOOpenWindowFunc func) {
   if (KAMOSim* sim = KAMOSim::Get()) sim->SetOpenWindowFunc(func);

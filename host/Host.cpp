@@ -19,6 +19,10 @@ int gDisplayHeight = kWindowedHeight;
 
 constexpr const char* kIconPath = "assets/images/ZAZ/Mistvale.ico";
 
+int gRequestedStatus = 0;
+bool gScriptFailed = false;
+bool gShutdownStarted = false;
+
 bool desktopSessionPresent() {
   if (const char* headless = std::getenv("KAMO_HEADLESS")) {
     if (*headless && std::strcmp(headless, "0") != 0) return false;
@@ -40,9 +44,48 @@ void setWindowIcon() {
   SDL_RWclose(file);
 }
 
+// What os.exit calls: during the shutdown the status is only noted, as the
+// shutdown under way ends the process.
+void scriptExit(int status) {
+  if (gShutdownStarted) {
+    gRequestedStatus = status;
+    return;
+  }
+  host_exit(status);
+}
+
+// The exit handler, for exits that do not come through host_exit: a script
+// error during that shutdown cannot change the status exit() already has,
+// so it ends the process with 1 itself.
+void shutdownAtExit() {
+  if (gShutdownStarted) return;
+  bool failedBefore = gScriptFailed;
+  host_shutdown();
+  if (gScriptFailed && !failedBefore) {
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+  }
+}
+
 }  // namespace
 
 SDL_Window* host_window() { return gWindow; }
+
+void host_note_script_failure() { gScriptFailed = true; }
+
+int host_exit_status() { return gRequestedStatus == 0 && gScriptFailed ? EXIT_FAILURE : gRequestedStatus; }
+
+void host_exit(int status) {
+  gRequestedStatus = status;
+  host_shutdown();
+  std::exit(host_exit_status());
+}
+
+bool host_run_protected(void (*work)()) {
+  if (baso_call_protected(work)) return true;
+  host_note_script_failure();
+  return false;
+}
 
 void host_show_error(const char* title, const char* text) {
   std::fprintf(stderr, "%s: %s\n", title, text ? text : "");
@@ -73,8 +116,10 @@ void host_init() {
   baso_app_initialize();
   host_call_module_app_hooks();
   baso_create_context();
+  baso_set_func_exit(scriptExit);
   host_init_modules();
-  host_run_boot_script();
+  // An uncaught error here ends the process, as one in the game's modules does.
+  if (!host_run_protected(host_run_boot_script)) host_exit(EXIT_FAILURE);
 
   baso_set_input_configuration_name("SDL");
   baso_reserve_input_devices(1);
@@ -87,14 +132,14 @@ void host_init() {
   baso_set_func_enter_fullscreen(host_enter_fullscreen);
   baso_set_func_exit_fullscreen(host_exit_fullscreen);
   baso_set_func_open_window(host_open_window);
-  std::atexit(host_shutdown);
+  std::atexit(shutdownAtExit);
 }
 
 int host_main(int, char**) {
   host_init();
-  host_run_game_scripts();
-  if (gWindow) host_main_loop();
-  return 0;
+  if (host_run_protected(host_run_game_scripts) && gWindow) host_main_loop();
+  host_shutdown();
+  return host_exit_status();
 }
 
 void host_open_window(const char* title, int width, int height) {
@@ -105,10 +150,10 @@ void host_open_window(const char* title, int width, int height) {
   if (!context) {
     host_show_error("Could not get OpenGL context.", SDL_GetError());
     // A failure, so the exit status says so.
-    std::exit(1);
+    host_exit(1);
   }
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  if (!version || std::strlen(version) < 3) std::exit(-1);
+  if (!version || std::strlen(version) < 3) host_exit(-1);
   std::printf("OpenGL version: %d.%d \n", version[0] - '0', version[2] - '0');
   std::fflush(stdout);
   SDL_GL_SetSwapInterval(1);  // fails under a virtual display; harmless
@@ -185,7 +230,8 @@ void host_main_loop() {
     while (SDL_PollEvent(&event)) {
       if (host_handle_event(event)) quit = true;  // the frame still completes
     }
-    baso_update();
+    // An error no script caught ends the loop; the process then fails.
+    if (!host_run_protected(baso_update)) quit = true;
     baso_render();
     SDL_GL_SwapWindow(gWindow);
     uint32_t delay = host_frame_delay_ms(baso_get_sim_step(), SDL_GetTicks() - frameStart);
@@ -195,8 +241,12 @@ void host_main_loop() {
 }
 
 void host_shutdown() {
+  if (gShutdownStarted) return;
+  gShutdownStarted = true;
+  uint32_t errorsBefore = baso_get_script_errors_at_shutdown();
   host_call_module_app_hooks();
   baso_app_finalize();
+  if (baso_get_script_errors_at_shutdown() != errorsBefore) host_note_script_failure();
   if (gWindow) {
     SDL_DestroyWindow(gWindow);
     gWindow = nullptr;

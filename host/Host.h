@@ -21,7 +21,24 @@ void host_enter_fullscreen();
 void host_exit_fullscreen();
 void host_query_display();
 void host_main_loop();
+// Shuts the engine down once: the context finalises (scripts hear about it,
+// their errors are reported), the script state closes, SDL ends. Later calls,
+// and the exit handler after one, do nothing.
 void host_shutdown();
+
+// Ends the process in order from anywhere, also from inside a script call:
+// shuts down, then exits with the status (see host_exit_status). Scripts
+// reach it as os.exit; asked for during the shutdown, the status is noted and
+// the shutdown goes on.
+[[noreturn]] void host_exit(int status);
+// An error no script caught: the process will not end with status 0.
+void host_note_script_failure();
+// The status to end with: the last one asked for (0 unless asked), made 1
+// when it is 0 and an uncaught script error was noted.
+int host_exit_status();
+// Runs work as a protected script call: an error no script catches is
+// reported with its traceback and noted as a failure; false then.
+bool host_run_protected(void (*work)());
 
 SDL_Window* host_window();
 

@@ -16,7 +16,6 @@
 namespace {
 
 std::vector<const char*> gScripts;
-int gFailures = 0;
 
 bool readWholeFile(const char* path, std::vector<char>& out) {
   RKVfsFile* file = rk_fopen(path, "rb");
@@ -58,7 +57,7 @@ void host_run_game_scripts() {
   for (const char* path : gScripts) {
     if (!runScript(path)) {
       std::fprintf(stderr, "kamo: %s failed\n", path);
-      ++gFailures;
+      host_note_script_failure();
     }
   }
   std::fflush(stdout);
@@ -70,6 +69,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   gScripts.assign(argv + 1, argv + argc);
-  host_main(argc, argv);
-  return gFailures == 0 ? 0 : 1;
+  return host_main(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "util/RKHeap.h"
@@ -113,9 +114,12 @@ EVP_MD* fetchDigest(const char* name) {
   return md;
 }
 
-// The digest type named by argument arg, or an argument error.
+// The digest type named by argument arg, or an argument error. A name with a
+// zero byte in it names nothing: OpenSSL would see only the part before it.
 MdPtr checkDigestType(lua_State* L, int arg) {
-  const char* name = luaL_checkstring(L, arg);
+  size_t length = 0;
+  const char* name = luaL_checklstring(L, arg, &length);
+  if (std::strlen(name) != length) luaL_argerror(L, arg, "invalid digest type");
   MdPtr md(fetchDigest(name), EVP_MD_free);
   bool known = EVP_get_digestbyname(name) != nullptr;
   if (!md && known && loadLegacyProvider()) md.reset(fetchDigest(name));

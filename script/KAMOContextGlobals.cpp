@@ -26,6 +26,8 @@ void KAMOContextGlobals::Destroy(KAMOContextGlobals* table) {
 KAMOContextGlobals* KAMOContextGlobals::Current() { return gCurrent; }
 void KAMOContextGlobals::SetCurrent(KAMOContextGlobals* table) { gCurrent = table; }
 
+bool KAMOContextGlobals::CurrentIsShuttingDown() { return gCurrent && gCurrent->shuttingDown_; }
+
 void KAMOContextGlobals::GrowInChunks(uint32_t index, uint32_t chunk) {
   uint32_t target = (index / chunk + 1) * chunk;
   uint32_t oldSize = Size();
@@ -35,8 +37,14 @@ void KAMOContextGlobals::GrowInChunks(uint32_t index, uint32_t chunk) {
 }
 
 // Highest class id first, so the runtime (id 0) and log manager (id 1) go
-// last and every other global still has a script state and logging.
+// last and every other global still has a script state and logging. Before
+// any goes, each hears that the context closes, so scripts told about it
+// still find every class at work.
 KAMOContextGlobals::~KAMOContextGlobals() {
+  shuttingDown_ = true;
+  for (uint32_t i = Size(); i-- > 0;) {
+    if (KAMOGlobalClassBase* global = (*this)[i].global) global->OnContextClosing();
+  }
   for (uint32_t i = Size(); i-- > 0;) {
     KAMOGlobalPair& entry = (*this)[i];
     entry.valid = false;

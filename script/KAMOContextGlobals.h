@@ -71,9 +71,17 @@ class KAMOContextGlobals : public RKLeanArray<KAMOGlobalPair> {
   // Makes index addressable, filling new entries as empty and valid.
   void GrowInChunks(uint32_t index, uint32_t chunk);
 
+  // True from the start of the table's destruction: its globals are being
+  // shut down and deleted.
+  bool IsShuttingDown() const { return shuttingDown_; }
+  // Whether the current table is shutting down.
+  static bool CurrentIsShuttingDown();
+
  private:
   KAMOContextGlobals() = default;
   ~KAMOContextGlobals() override;
+
+  bool shuttingDown_ = false;
 };
 
 class KAMOObject;

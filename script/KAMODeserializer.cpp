@@ -3,48 +3,199 @@
 #include <luajit.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <unordered_set>
 
 #include "script/KAMOContextGlobals.h"
 #include "script/KAMOLogMgr.h"
+#include "script/KAMOLuaRuntime.h"
 #include "util/RKVfs.h"
 
 namespace {
 
 // A written chunk takes far fewer steps than it has bytes; a bound on the
-// steps stops crafted chunks that loop forever.
+// steps stops crafted chunks that loop forever. Native work done for the
+// chunk counts as steps too.
 constexpr long kBaseSteps = 1000000;
 constexpr long kStepsPerByte = 32;
+constexpr int kStepsPerCheck = 100;
+// Some single steps take time in proportion to the strings they touch (a
+// comparison of two long strings): a bound on the time stops those. A written
+// chunk loads many times faster than this.
+constexpr double kBaseSeconds = 2.0;
+constexpr double kBytesPerSecond = 128 * 1024;
+// The memory a load may take on top of what is in use when it starts.
+constexpr size_t kBaseMemory = 256u << 20;
+constexpr size_t kMemoryPerByte = 4;
 constexpr size_t kMaxFileSize = 256u << 20;
 
-void onStepBudgetSpent(lua_State* L, lua_Debug*) { luaL_error(L, "the chunk runs too long for serialized data"); }
+const char* const kRunsTooLong = "the chunk runs too long for serialized data";
 
-// The count hook of a sandboxed run; whatever hook was set before comes back.
-class StepBudget {
- public:
-  StepBudget(lua_State* L, size_t length)
-      : state_(L), hook_(lua_gethook(L)), mask_(lua_gethookmask(L)), count_(lua_gethookcount(L)) {
-    long steps = kBaseSteps + static_cast<long>(std::min<size_t>(length, INT_MAX / kStepsPerByte)) * kStepsPerByte;
-    lua_sethook(L, &onStepBudgetSpent, LUA_MASKCOUNT, static_cast<int>(std::min<long>(steps, INT_MAX)));
+// A value of each type whose metatable all values of that type share.
+void pushSharedMetatableOwner(lua_State* L, int type) {
+  switch (type) {
+    case LUA_TNIL:
+      lua_pushnil(L);
+      break;
+    case LUA_TBOOLEAN:
+      lua_pushboolean(L, 0);
+      break;
+    case LUA_TLIGHTUSERDATA:
+      lua_pushlightuserdata(L, nullptr);
+      break;
+    case LUA_TNUMBER:
+      lua_pushnumber(L, 0);
+      break;
+    case LUA_TSTRING:
+      lua_pushliteral(L, "");
+      break;
+    case LUA_TFUNCTION:
+      lua_pushcfunction(L, &lua_gettop);
+      break;
+    default:
+      lua_pushthread(L);
+      break;
   }
-  ~StepBudget() { lua_sethook(state_, hook_, mask_, count_); }
-  StepBudget(const StepBudget&) = delete;
-  StepBudget& operator=(const StepBudget&) = delete;
+}
 
- private:
-  lua_State* state_;
-  lua_Hook hook_;
-  int mask_;
-  int count_;
-};
+constexpr int kSharedMetatableTypes[] = {LUA_TNIL,    LUA_TBOOLEAN,  LUA_TLIGHTUSERDATA, LUA_TNUMBER,
+                                         LUA_TSTRING, LUA_TFUNCTION, LUA_TTHREAD};
+constexpr int kSharedMetatableCount = sizeof kSharedMetatableTypes / sizeof kSharedMetatableTypes[0];
 
 void logLoadFailure(const char* name, const std::string& why) {
   kamo_log(nullptr, KAMODeserializer_LoadFailed_SS, name, why.c_str());
 }
 
 }  // namespace
+
+// What holds while a chunk runs as data, undone on every way out: values
+// other than tables and userdata have no metatables (so strings have no
+// methods), the collector rests, the memory in use has a limit, and a count
+// hook bounds the steps and the time.
+class KAMODeserializer::LoadBounds {
+ public:
+  LoadBounds(lua_State* L, size_t length);
+  ~LoadBounds();
+  LoadBounds(const LoadBounds&) = delete;
+  LoadBounds& operator=(const LoadBounds&) = delete;
+
+  // False when the bounds could not be set up (inside a finalizer).
+  bool IsActive() const { return active_; }
+  // The bounds of the chunk running now, or null.
+  static LoadBounds* Current() { return current_; }
+  // Counts native work as steps; false once the steps or the time are spent.
+  bool Charge(long steps);
+  // Why a run that failed with the status failed.
+  std::string Explain(int status, const char* message) const;
+
+ private:
+  static void OnCount(lua_State* L, lua_Debug*);
+  static int SwapMetatables(lua_State* L);
+
+  lua_State* state_;
+  bool active_ = false;
+  bool restoring_ = false;
+  int metatables_[kSharedMetatableCount];  // registry references, LUA_NOREF for none
+  bool collecting_ = false;
+  KAMOLuaRuntime* runtime_ = nullptr;
+  size_t previousLimit_ = 0;
+  size_t memoryBound_ = 0;
+  lua_Hook hook_;
+  int hookMask_;
+  int hookCount_;
+  long stepsLeft_;
+  std::chrono::steady_clock::time_point deadline_;
+  LoadBounds* outer_ = current_;
+  static LoadBounds* current_;
+};
+
+KAMODeserializer::LoadBounds* KAMODeserializer::LoadBounds::current_ = nullptr;
+
+KAMODeserializer::LoadBounds::LoadBounds(lua_State* L, size_t length)
+    : state_(L), hook_(lua_gethook(L)), hookMask_(lua_gethookmask(L)), hookCount_(lua_gethookcount(L)) {
+  long bytes = static_cast<long>(std::min<size_t>(length, INT_MAX / kStepsPerByte));
+  stepsLeft_ = kBaseSteps + bytes * kStepsPerByte;
+  deadline_ = std::chrono::steady_clock::now() +
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                  std::chrono::duration<double>(kBaseSeconds + static_cast<double>(length) / kBytesPerSecond));
+  for (int i = 0; i < kSharedMetatableCount; ++i) {
+    pushSharedMetatableOwner(L, kSharedMetatableTypes[i]);
+    metatables_[i] = lua_getmetatable(L, -1) ? luaL_ref(L, LUA_REGISTRYINDEX) : LUA_NOREF;
+    lua_pop(L, 1);
+  }
+  // Taking metatables away fails inside a finalizer; then nothing is loaded.
+  if (lua_cpcall(L, &SwapMetatables, this) != 0) {
+    lua_pop(L, 1);
+    restoring_ = true;
+    if (lua_cpcall(L, &SwapMetatables, this) != 0) lua_pop(L, 1);
+    return;
+  }
+  active_ = true;
+  current_ = this;
+  collecting_ = lua_gc(L, LUA_GCISRUNNING, 0) != 0;
+  lua_gc(L, LUA_GCSTOP, 0);
+  runtime_ = KAMOLuaRuntime::Get();
+  if (runtime_) {
+    previousLimit_ = runtime_->GetMemoryLimit();
+    memoryBound_ = kBaseMemory + std::min(length, kMaxFileSize) * kMemoryPerByte;
+    size_t limit = runtime_->GetBytesInUse() + memoryBound_;
+    runtime_->SetMemoryLimit(previousLimit_ ? std::min(previousLimit_, limit) : limit);
+  }
+  lua_sethook(L, &OnCount, LUA_MASKCOUNT, kStepsPerCheck);
+}
+
+KAMODeserializer::LoadBounds::~LoadBounds() {
+  lua_State* L = state_;
+  if (active_) {
+    lua_sethook(L, hook_, hookMask_, hookCount_);
+    if (runtime_) runtime_->SetMemoryLimit(previousLimit_);
+    if (collecting_) lua_gc(L, LUA_GCRESTART, 0);
+    current_ = outer_;
+    restoring_ = true;
+    if (lua_cpcall(L, &SwapMetatables, this) != 0) lua_pop(L, 1);
+  }
+  for (int ref : metatables_) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+
+// (bounds as light userdata): takes the shared metatables away, or puts
+// them back once restoring. Setting one can raise an error, hence the
+// protected call.
+int KAMODeserializer::LoadBounds::SwapMetatables(lua_State* L) {
+  auto* bounds = static_cast<LoadBounds*>(lua_touserdata(L, 1));
+  bool restore = bounds->restoring_;
+  for (int i = 0; i < kSharedMetatableCount; ++i) {
+    if (bounds->metatables_[i] == LUA_NOREF) continue;
+    pushSharedMetatableOwner(L, kSharedMetatableTypes[i]);
+    if (restore) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, bounds->metatables_[i]);
+    } else {
+      lua_pushnil(L);
+    }
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+  }
+  return 0;
+}
+
+bool KAMODeserializer::LoadBounds::Charge(long steps) {
+  stepsLeft_ -= steps;
+  if (stepsLeft_ >= 0 && std::chrono::steady_clock::now() <= deadline_) return true;
+  stepsLeft_ = -1;
+  return false;
+}
+
+void KAMODeserializer::LoadBounds::OnCount(lua_State* L, lua_Debug*) {
+  if (current_ && !current_->Charge(kStepsPerCheck)) luaL_error(L, "%s", kRunsTooLong);
+}
+
+std::string KAMODeserializer::LoadBounds::Explain(int status, const char* message) const {
+  if (status == LUA_ERRMEM) {
+    return "the data needs more memory than a load may take (" + std::to_string(memoryBound_ >> 20) + " MiB)";
+  }
+  return message ? message : "the chunk raised an error";
+}
 
 void KAMODeserializer::RegisterClassTable(KAMOLuaState& state) {
   static const luaL_Reg functions[] = {
@@ -75,10 +226,8 @@ int KAMODeserializer::LoadChunk(KAMOLuaState& state, const char* text, size_t le
     failure = std::string("the first line is not \"") + reader->GetFileHeader() + "\"";
   } else if (!reader->HasFileTrailer(text, length)) {
     failure = std::string("the data is cut off (no \"") + reader->GetFileTrailer() + "\" line at the end)";
-  } else if (luaL_loadbufferx(state, text, length, (std::string("=") + name).c_str(), "t") != 0) {
-    failure = lua_tostring(state, -1);
   } else {
-    int results = reader->RunChunk(state, self, self + 1, length, failure);
+    int results = reader->RunChunk(state, self, text, length, name, failure);
     if (results >= 0) {
       lua_remove(state, self);
       return results;
@@ -120,29 +269,43 @@ bool KAMODeserializer::HasFileTrailer(const char* text, size_t length) const {
   return length >= trailer.size() && std::memcmp(text + length - trailer.size(), trailer.data(), trailer.size()) == 0;
 }
 
-// Runs the loaded chunk at index chunk; on success leaves its results above
-// the reader and returns their count.
-int KAMODeserializer::RunChunk(KAMOLuaState& state, int self, int chunk, size_t length, std::string& failure) {
+// Compiles and runs the chunk within its bounds; on success leaves its
+// results above the reader at index self and returns their count.
+int KAMODeserializer::RunChunk(KAMOLuaState& state, int self, const char* text, size_t length, const char* name,
+                               std::string& failure) {
   PushEnvironment(state, self);
-  lua_setfenv(state, chunk);
-  // Interpreted only, so the step bound holds inside loops as well.
-  luaJIT_setmode(state, chunk, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
   PushReaderProxy(state, self);
-  sandboxed_ = true;
+  int chunk = self + 3;
   int status;
   {
-    StepBudget budget(state, length);
-    status = lua_pcall(state, 1, LUA_MULTRET, 0);
+    LoadBounds bounds(state, length);
+    if (!bounds.IsActive()) {
+      failure = "data cannot be loaded while the collector finalizes objects";
+      return -1;
+    }
+    status = luaL_loadbufferx(state, text, length, (std::string("=") + name).c_str(), "t");
+    if (status == 0) {
+      lua_pushvalue(state, self + 1);
+      lua_setfenv(state, chunk);
+      // Interpreted only, so the step bound holds inside loops as well.
+      luaJIT_setmode(state, chunk, LUAJIT_MODE_ALLFUNC | LUAJIT_MODE_OFF);
+      lua_pushvalue(state, self + 2);
+      sandboxed_ = true;
+      status = lua_pcall(state, 1, LUA_MULTRET, 0);
+      sandboxed_ = false;
+    }
+    if (status != 0) failure = bounds.Explain(status, lua_tostring(state, -1));
   }
-  sandboxed_ = false;
   if (status != 0) {
-    failure = lua_type(state, -1) == LUA_TSTRING ? lua_tostring(state, -1) : "the chunk raised an error";
     RestoreInterfaces(state);
     return -1;
   }
-  bool clean = HoldsOnlyData(state, chunk, state.StackTop(), failure);
+  bool clean = HoldsOnlyData(state, chunk, state.StackTop(), true, failure);
   RestoreInterfaces(state);
-  return clean ? state.StackTop() - chunk + 1 : -1;
+  if (!clean) return -1;
+  lua_remove(state, self + 1);  // the environment and the reader proxy
+  lua_remove(state, self + 1);
+  return state.StackTop() - self;
 }
 
 // The chunk's globals: the table it sets "serializer" in, and which looks up
@@ -220,6 +383,7 @@ void KAMODeserializer::HideInterface(KAMOLuaState& state, int index) {
     state.SetStackTop(top);
     return;
   }
+  createdObjects_.insert(object);
   CreatedObject& created = created_.emplace_back();
   created.userdata.Assign(state, index);
   if (lua_getmetatable(state, top + 1)) created.interface.Assign(state, -1);
@@ -240,17 +404,24 @@ void KAMODeserializer::RestoreInterfaces(KAMOLuaState& state) {
     state.SetStackTop(top);
   }
   created_.clear();
+  createdObjects_.clear();
 }
 
-// True when the values from first to last, and the member tables of the
-// objects the chunk made, reach nothing but data and engine objects.
-bool KAMODeserializer::HoldsOnlyData(KAMOLuaState& state, int first, int last, std::string& failure) {
+// True when the values from first to last (and with created, the member
+// tables of the objects the chunk made) reach nothing but data and engine
+// objects. While a chunk runs, every value walked counts as a step.
+bool KAMODeserializer::HoldsOnlyData(KAMOLuaState& state, int first, int last, bool created, std::string& failure) {
   int top = state.StackTop();
+  LoadBounds* bounds = LoadBounds::Current();
   lua_newtable(state);  // tables still to walk
   int pending = top + 1;
   int pendingCount = 0;
   std::unordered_set<const void*> seen;
   auto visit = [&](int index) {
+    if (bounds && !bounds->Charge(1)) {
+      failure = kRunsTooLong;
+      return false;
+    }
     switch (lua_type(state, index)) {
       case LUA_TFUNCTION:
         failure = "the data holds a function";
@@ -277,7 +448,7 @@ bool KAMODeserializer::HoldsOnlyData(KAMOLuaState& state, int first, int last, s
   };
   bool clean = true;
   for (int i = first; clean && i <= last; ++i) clean = visit(i);
-  for (auto it = created_.begin(); clean && it != created_.end(); ++it) {
+  for (auto it = created_.begin(); created && clean && it != created_.end(); ++it) {
     it->userdata.PushTo(state);
     KAMOLuaObject* object = state.GetBoundObject(-1, false);
     if (object && object->PushMemberTable(state)) clean = visit(-1);
@@ -297,6 +468,17 @@ bool KAMODeserializer::HoldsOnlyData(KAMOLuaState& state, int first, int last, s
   }
   state.SetStackTop(top);
   return clean;
+}
+
+// HoldsOnlyData for the values from first to last; otherwise pushes why,
+// with where the running chunk is, for lua_error.
+bool KAMODeserializer::IsData(KAMOLuaState& state, int first, int last) {
+  std::string failure;
+  if (HoldsOnlyData(state, first, last, false, failure)) return true;
+  luaL_where(state, 1);
+  lua_pushstring(state, failure.c_str());
+  lua_concat(state, 2);
+  return false;
 }
 
 // The reader behind a sandbox closure, while its chunk runs; null after.
@@ -367,11 +549,15 @@ int KAMODeserializer::_deserializeFromString(lua_State* L) {
 }
 
 // initObject(object, members or nil, state): gives a declared object its
-// member table, then its state
+// member table, then its state. The state must be data, as must the members
+// of an object a running chunk did not make itself (a singleton).
 int KAMODeserializer::_initObject(lua_State* L) {
   KAMO_LUA_SETUP(KAMODeserializer, "UU*T")
   KAMOLuaObject* object = state.GetBoundObject(2, false);
   if (!object) return 0;
+  lua_settop(L, 4);
+  bool checkMembers = self->sandboxed_ && !self->createdObjects_.count(object);
+  if (!self->IsData(state, checkMembers ? 3 : 4, 4)) return lua_error(L);
   if (lua_istable(L, 3)) object->ReplaceMemberTable(state, 3);
   lua_settop(L, 4);
   object->DeserializeState(state, *self);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <unordered_set>
 
 #include "script/KAMOLuaClass.h"
 #include "script/KAMOSerializerBase.h"
@@ -17,8 +18,12 @@
 //   last line (without which it was cut off);
 // - no globals but the factory classes, whose new makes instances that show
 //   no methods until the chunk has finished, and handles of the singletons;
-// - a bound on the steps it may take;
-// - values that hold no functions.
+// - no methods on strings (nor any metatable on values other than tables and
+//   userdata);
+// - bounds on the steps it may take (native work for it included), its time
+//   and the memory it may take;
+// - values that hold no functions, in what it returns, in the objects'
+//   member tables and in every state it hands to initObject.
 class KAMODeserializer : public KAMOSerializerBase {
   KAMO_LUA_FACTORY_CLASS(KAMODeserializer)
 
@@ -39,14 +44,17 @@ class KAMODeserializer : public KAMOSerializerBase {
 
   bool HasFileHeader(const char* text, size_t length) const;
   bool HasFileTrailer(const char* text, size_t length) const;
-  int RunChunk(KAMOLuaState& state, int self, int chunk, size_t length, std::string& failure);
+  class LoadBounds;
+
+  int RunChunk(KAMOLuaState& state, int self, const char* text, size_t length, const char* name, std::string& failure);
   void PushEnvironment(KAMOLuaState& state, int self);
   void PushReaderProxy(KAMOLuaState& state, int self);
   bool PushClassProxy(KAMOLuaState& state, int self, const char* name);
   static KAMOLuaObject* FindSingleton(const char* name);
   void HideInterface(KAMOLuaState& state, int index);
   void RestoreInterfaces(KAMOLuaState& state);
-  bool HoldsOnlyData(KAMOLuaState& state, int first, int last, std::string& failure);
+  bool HoldsOnlyData(KAMOLuaState& state, int first, int last, bool created, std::string& failure);
+  bool IsData(KAMOLuaState& state, int first, int last);
 
   static KAMODeserializer* SandboxReader(lua_State* L);
   static int _resolveName(lua_State* L);
@@ -59,5 +67,6 @@ class KAMODeserializer : public KAMOSerializerBase {
   static int _registerObjectID(lua_State* L);
 
   std::list<CreatedObject> created_;  // a list: references must not move
-  bool sandboxed_ = false;            // a sandboxed chunk is running
+  std::unordered_set<const KAMOLuaObject*> createdObjects_;
+  bool sandboxed_ = false;  // a sandboxed chunk is running
 };

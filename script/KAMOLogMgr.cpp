@@ -1,5 +1,6 @@
 #include "script/KAMOLogMgr.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -43,6 +44,7 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMODeserializer_LoadFailed_SS", 1, "DESERIALIZER: could not load '%s': %s"},
     {"KAMOSerializer_ValueLeftOut_S", 2, "SERIALIZER: left out a value that cannot be saved: %s"},
     {"KAMOSerializer_BadClassName_SS", 2, "SERIALIZER: class name '%s' is not a script name; saved as '%s'"},
+    {"KAMOSerializer_NothingWritten_S", 1, "SERIALIZER: wrote nothing: %s"},
     {"KAMOImage_ReadError_SS", 1, "IMAGE: could not read '%s': %s"},
     {"KAMOImage_WriteError_SS", 1, "IMAGE: could not write '%s': %s"},
     {"KAMOImage_SizeRefused_SFF", 1,
@@ -231,7 +233,14 @@ int KAMOLogMgr::_registerLogMessage(lua_State* L) {
   if (!state.VerifyParamTypes(1, "N", true)) return 0;
   KAMOLogMgr* log = Get();
   if (!log) return 0;
-  uint32_t id = state.GetU32(1, 0);
+  // Ids are whole numbers that fit 32 bits; anything else would wrap onto,
+  // and replace, some other message.
+  double number = lua_tonumber(L, 1);
+  if (!(number >= 0.0 && number <= 4294967295.0 && number == std::floor(number))) {
+    log->PrintF("registerLogMessage: the message id %.17g is not a whole number from 0 to 4294967295\n", number);
+    return 0;
+  }
+  uint32_t id = static_cast<uint32_t>(number);
   const char* format = state.GetCString(2, "");
   if (!log->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
     log->PrintF("registerLogMessage: the format of message %u must take the same arguments as \"%s\"\n", id,

@@ -142,15 +142,15 @@ bool testEnd(lua_State* L, RKVfsFile* file) {
 }
 
 // A number as fscanf's "%lf" takes it: blanks first, then the longest
-// prefix that looks like a decimal or hexadecimal number.
+// prefix that looks like a decimal or hexadecimal number, however long (a
+// cut numeral would read as two numbers).
 bool readNumber(lua_State* L, RKVfsFile* file) {
-  constexpr size_t kMaxLength = 200;
   int c;
   do c = rk_fgetc(file);
   while (c != EOF && std::isspace(c));
   std::string text;
   auto accept = [&](const char* set) {
-    if (c <= 0 || !std::strchr(set, c) || text.size() >= kMaxLength) return false;
+    if (c <= 0 || !std::strchr(set, c)) return false;
     text.push_back(static_cast<char>(c));
     c = rk_fgetc(file);
     return true;
@@ -287,9 +287,14 @@ int file_seek(lua_State* L) {
   static const char* const kNames[] = {"set", "cur", "end", nullptr};
   RKVfsFile* file = checkOpenFile(L, 1);
   int option = luaL_checkoption(L, 2, "cur", kNames);
-  long offset = luaL_optlong(L, 3, 0);
+  double number = luaL_optnumber(L, 3, 0);
+  // NaN and offsets beyond a long fail as the C library fails a bad offset,
+  // for plain files and archive entries alike.
   errno = 0;
-  if (rk_fseek(file, offset, kWhence[option]) != 0) return pushResult(L, false, nullptr, EINVAL);
+  if (!(number > -9223372036854775808.0 && number < 9223372036854775808.0)) {
+    return pushResult(L, false, nullptr, EINVAL);
+  }
+  if (rk_fseek(file, static_cast<long>(number), kWhence[option]) != 0) return pushResult(L, false, nullptr, EINVAL);
   lua_pushnumber(L, static_cast<lua_Number>(rk_ftell(file)));
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "script/KAMOLuaRuntime.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -19,14 +20,19 @@ void* KAMOLuaRuntime::AllocHook(void*, void* block, size_t oldSize, size_t newSi
   KAMOLuaRuntime* runtime = Get();
   size_t oldBytes = block ? oldSize : 0;  // for a new block, oldSize is a type tag
   if (newSize == 0) {
-    if (runtime) runtime->bytesInUse_ -= static_cast<uint32_t>(oldBytes);
+    if (runtime) runtime->bytesInUse_ -= oldBytes;
     rk_free(block);
+    return nullptr;
+  }
+  // Only growth can fail: the script engine counts on shrinking in place.
+  if (runtime && runtime->memoryLimit_ && newSize > oldBytes &&
+      newSize - oldBytes > runtime->memoryLimit_ - std::min(runtime->memoryLimit_, runtime->bytesInUse_)) {
     return nullptr;
   }
   void* result = rk_realloc(block, newSize);
   if (runtime && result) {
     if (runtime->allocationLogging_) rk_fprintf(rk_stdout, "Lua alloc: %d\n", static_cast<int>(newSize));
-    runtime->bytesInUse_ += static_cast<uint32_t>(newSize) - static_cast<uint32_t>(oldBytes);
+    runtime->bytesInUse_ += newSize - oldBytes;
   }
   return result;
 }
@@ -40,23 +46,52 @@ int KAMOLuaRuntime::OnPanic(lua_State* L) {
   return 0;
 }
 
+namespace {
+// The error value at index as text, or null for a value that is no text.
+const char* errorText(lua_State* L, int index) {
+  int type = lua_type(L, index);
+  return type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tostring(L, index) : nullptr;
+}
+}  // namespace
+
+void KAMOLuaRuntime::CallTracebackFunction(KAMOLuaState& state, int messageIndex, int threadIndex) {
+  if (!HasTracebackFunction()) return;
+  lua_State* L = state.Get();
+  messageIndex = state.ToAbsoluteIndex(messageIndex);
+  if (threadIndex != 0) threadIndex = state.ToAbsoluteIndex(threadIndex);
+  if (!lua_checkstack(L, 4) || !tracebackFunction_.PushTo(state)) return;
+  lua_pushvalue(L, messageIndex);
+  if (threadIndex != 0) lua_pushvalue(L, threadIndex);
+  if (lua_pcall(L, threadIndex != 0 ? 2 : 1, 0, 0) != 0) {
+    lua_pop(L, 1);
+    rk_fprintf(rk_stdout, "error in user supplied traceback func\n");
+    rk_fprintf(rk_stdout, "falling back on default error handler:\n");
+  }
+}
+
 int KAMOLuaRuntime::_traceback(lua_State* L) {
   KAMOLuaState state(L);
-  const char* message = nullptr;
-  if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) message = lua_tostring(L, 1);
-  KAMOLuaRuntime* runtime = Get();
-  if (runtime && runtime->HasTracebackFunction() && runtime->tracebackFunction_.PushTo(state)) {
-    int handler = lua_gettop(L);
-    lua_pushvalue(L, handler);
-    lua_pushvalue(L, 1);
-    if (lua_pcall(L, 1, 0, handler) != 0) {
-      rk_fprintf(rk_stdout, "error in user supplied traceback func\n");
-      rk_fprintf(rk_stdout, "falling back on default error handler:\n");
-    }
-  }
+  const char* message = errorText(L, 1);
+  if (KAMOLuaRuntime* runtime = Get()) runtime->CallTracebackFunction(state, 1);
   if (message) rk_fprintf(rk_stdout, "%s\n", message);
   state.WriteStackTrace(rk_stdout, 0);
   return 0;
+}
+
+void KAMOLuaRuntime::ReportThreadError(KAMOLuaState& state, lua_State* thread, int threadIndex) {
+  // Taken as text first: converting a number in place needs no stack room.
+  const char* text = errorText(thread, -1);
+  std::string message = text ? text : "";
+  if (lua_checkstack(state, 1)) {
+    if (threadIndex != 0) threadIndex = state.ToAbsoluteIndex(threadIndex);
+    lua_xmove(thread, state, 1);
+    CallTracebackFunction(state, -1, threadIndex);
+    lua_pop(state, 1);
+  } else {
+    lua_pop(thread, 1);
+  }
+  if (text) rk_fprintf(rk_stdout, "%s\n", message.c_str());
+  KAMOLuaState(thread).WriteStackTrace(rk_stdout, 0);
 }
 
 KAMOLuaState KAMOLuaRuntime::OpenState() {
@@ -90,7 +125,7 @@ bool KAMOLuaRuntime::PushUserdataMarker(KAMOLuaState& state) {
 void KAMOLuaRuntime::CollectAllGarbage() {
   if (!mainState_.IsValid()) return;
   for (;;) {
-    uint32_t bytes = bytesInUse_;
+    size_t bytes = bytesInUse_;
     uint32_t live = liveObjects_;
     lua_gc(mainState_, LUA_GCCOLLECT, 0);
     if (bytes == bytesInUse_ && live == liveObjects_) break;

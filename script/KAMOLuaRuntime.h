@@ -29,7 +29,12 @@ class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
   void OpenStandardLibraries();
   KAMOLuaState& GetMainState() { return mainState_; }
   KAMOScopedLuaState GetScopedState() { return KAMOScopedLuaState(mainState_.Get()); }
-  uint32_t GetMemoryUsage() const { return bytesInUse_; }
+  uint32_t GetMemoryUsage() const { return static_cast<uint32_t>(bytesInUse_); }
+  size_t GetBytesInUse() const { return bytesInUse_; }
+  // Allocations that would take the bytes in use past the limit fail, which
+  // the script engine reports as "not enough memory"; 0 lifts the limit.
+  void SetMemoryLimit(size_t bytes) { memoryLimit_ = bytes; }
+  size_t GetMemoryLimit() const { return memoryLimit_; }
   uint32_t GetLiveObjectCount() const { return liveObjects_; }
   void CollectAllGarbage();
 
@@ -44,6 +49,12 @@ class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
   bool HasTracebackFunction() const { return !tracebackFunction_.IsEmpty(); }
   void SetTracebackFunction(KAMOLuaState& state, int index) { tracebackFunction_.Assign(state, index); }
   void PushTracebackHandler(KAMOLuaState& state) { lua_pushcfunction(state, &_traceback); }
+  // Reports the error value on top of a thread that ended with an error, as
+  // the traceback handler would: the script's traceback function (protected,
+  // given the message and the thread at threadIndex of state, unless that is
+  // 0) and the thread's own traceback. The work happens on state, never on
+  // the thread, whose stack may be full; the value is popped from the thread.
+  void ReportThreadError(KAMOLuaState& state, lua_State* thread, int threadIndex);
 
   // Bound objects: live counts, the histogram and leak tracking.
   void RegisterObject(KAMOLuaObject* object);
@@ -67,6 +78,10 @@ class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
   static void* AllocHook(void* userData, void* block, size_t oldSize, size_t newSize);
   static int OnPanic(lua_State* L);
   static int _traceback(lua_State* L);
+  // Calls the script's traceback function, if one is set, with the value at
+  // messageIndex (and the one at threadIndex, unless that is 0); protected,
+  // so a failing function is reported and passed over.
+  void CallTracebackFunction(KAMOLuaState& state, int messageIndex, int threadIndex = 0);
   static int _debugCall(lua_State* L);
   static int _nothing(lua_State* L);
   static int _reportGC(lua_State* L);
@@ -82,7 +97,8 @@ class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
   KAMOLuaRefTable weakRefs_;
   KAMOLuaStrongRef tracebackFunction_;
   KAMOLuaState mainState_;
-  uint32_t bytesInUse_ = 0;
+  size_t bytesInUse_ = 0;
+  size_t memoryLimit_ = 0;
   uint32_t liveObjects_ = 0;
   bool allocationLogging_ = false;
   bool reportGC_ = false;

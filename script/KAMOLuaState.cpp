@@ -263,9 +263,18 @@ bool kamo_script_error_unwinding() { return tErrorUnwinding; }
 
 void kamo_script_error_caught() { tErrorUnwinding = false; }
 
+namespace {
+uint32_t gErrorsAtShutdown = 0;
+}  // namespace
+
+uint32_t kamo_script_errors_at_shutdown() { return gErrorsAtShutdown; }
+
 int KAMOLuaState::CallWithTraceback(int nArgs, int nResults) {
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  if (!runtime || !runtime->HasTracebackFunction()) {
+  // While the context shuts down no script frame may catch an error: the
+  // state is about to close, so every call is protected and reported here.
+  bool shuttingDown = KAMOContextGlobals::CurrentIsShuttingDown();
+  if (!runtime || (!runtime->HasTracebackFunction() && !shuttingDown)) {
     UnwindMark mark;
     lua_call(state_, nArgs, nResults);
     mark.returned = true;
@@ -276,6 +285,7 @@ int KAMOLuaState::CallWithTraceback(int nArgs, int nResults) {
   lua_insert(state_, base);
   int status = lua_pcall(state_, nArgs, nResults, base);
   tErrorUnwinding = false;  // whatever unwound has been caught here
+  if (status != 0 && shuttingDown) ++gErrorsAtShutdown;
   if (status == 0) {
     lua_remove(state_, base);
   } else {
@@ -300,6 +310,27 @@ bool KAMOLuaState::ReportErrorStatus(RKVfsFile* file, int status) {
   return true;
 }
 
+// Finding a level costs time in proportion to its depth, and a runaway
+// recursion leaves tens of thousands: the deepest is searched for by halves.
+int KAMOLuaState::DeepestLevel(int known) const {
+  lua_Debug probe;
+  int low = known;  // a level that exists
+  int high = known + 1;
+  while (lua_getstack(state_, high, &probe)) {
+    low = high;
+    high = high * 2;
+  }
+  while (high - low > 1) {  // low exists, high does not
+    int middle = low + (high - low) / 2;
+    if (lua_getstack(state_, middle, &probe)) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
 std::string KAMOLuaState::BuildStackTrace(int level) const {
   constexpr int kLeadingFrames = 12;
   constexpr int kTrailingFrames = 10;
@@ -312,9 +343,7 @@ std::string KAMOLuaState::BuildStackTrace(int level) const {
       lua_Debug probe;
       if (lua_getstack(state_, kLeadingFrames + kTrailingFrames + 1, &probe)) {
         text += "\n\t...";
-        int last = kLeadingFrames + kTrailingFrames + 1;
-        while (lua_getstack(state_, last + 1, &probe)) ++last;
-        level = last - kTrailingFrames + 1;
+        level = DeepestLevel(kLeadingFrames + kTrailingFrames + 1) - kTrailingFrames + 1;
         continue;
       }
     }

@@ -117,6 +117,8 @@ class KAMOLuaState {
 
  private:
   bool PushDecoded(int index, RKStreamReader& decoder);
+  // The deepest stack level there is, given one that exists.
+  int DeepestLevel(int known) const;
   bool PushEncoded(int index, RKStreamWriter& encoder);
 };
 
@@ -127,6 +129,8 @@ bool kamo_script_error_unwinding();
 // For protected calls made outside CallWithTraceback (the resume of a script
 // thread): the error they caught is no longer unwinding.
 void kamo_script_error_caught();
+// Script errors reported while a context shut down, for the exit status.
+uint32_t kamo_script_errors_at_shutdown();
 
 // A state whose stack top is put back where it was when it goes out of scope.
 // A script error unwinding through the scope leaves the stack alone: the

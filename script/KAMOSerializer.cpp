@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
@@ -11,16 +12,38 @@
 
 namespace {
 
-// Inline state tables nest this deep at most; deeper ones are left out.
-constexpr int kMaxStateDepth = 200;
+// Inline state tables nest this deep at most; deeper ones are left out. The
+// script engine parses some 200 levels of nesting in all.
+constexpr int kMaxStateDepth = 128;
+// One script function holds at most 65,536 constants of each kind; every key,
+// value, reference and inline table counts as one here, so a part of the
+// chunk stays well inside that.
+constexpr size_t kMaxPartConstants = 50000;
+// One return list holds some 200 values; a chain of parts returns more, up to
+// what the script stack takes with room to spare.
+constexpr size_t kMaxValuesPerReturn = 100;
+constexpr size_t kMaxReturnedValues = 8000;
 
-std::string idText(uint32_t id) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", id);
-  return text;
+// Ids as eight hex digits, "0x%08X", written in place: large graphs write
+// hundreds of thousands of them.
+void appendId(std::string& out, uint32_t id) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  char text[10] = {'0', 'x'};
+  for (int i = 0; i < 8; ++i) text[2 + i] = kDigits[(id >> (28 - 4 * i)) & 0xF];
+  out.append(text, sizeof text);
 }
 
-std::string objectsRef(uint32_t id) { return "objects [ " + idText(id) + " ]"; }
+void appendObjectsRef(std::string& out, uint32_t id) {
+  out += "objects [ ";
+  appendId(out, id);
+  out += " ]";
+}
+
+std::string objectsRef(uint32_t id) {
+  std::string text;
+  appendObjectsRef(text, id);
+  return text;
+}
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -30,19 +53,54 @@ bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 // Builds the chunk text. Objects' SerializeState hooks may record further
 // tables and objects while it runs; everything recorded by the end is both
 // declared and initialised.
+//
+// A graph small enough for one script function is written as one init
+// function and one declaration table. A larger one is split into parts, each
+// a function of its own, run in order; a single object whose state alone is
+// too large for a function makes the whole write fail.
 class KAMOSerializer::ChunkWriter {
  public:
   ChunkWriter(KAMOSerializer& serializer, KAMOLuaState& state) : serializer_(serializer), state_(state) {}
+  // The chunk, or "" after logging why it cannot be written.
   std::string Write();
 
  private:
+  // Statements of the chunk, one text, each with the constants it adds to
+  // its function. Entry lines name their table, which a new part sets again.
+  struct Pieces {
+    struct Piece {
+      size_t end;
+      size_t constants;
+      uint32_t table;
+    };
+    std::string text;
+    std::vector<Piece> list;
+    size_t constants = 0;
+
+    // Ends the statement appended to text since the last one.
+    void Close(size_t count, uint32_t table = 0) {
+      list.push_back({text.size(), count, table});
+      constants += count;
+    }
+    std::string_view At(size_t i) const {
+      size_t begin = i ? list[i - 1].end : 0;
+      return std::string_view(text).substr(begin, list[i].end - begin);
+    }
+  };
+
   void WriteTableInit(uint32_t id);
   void WriteObjectInit(uint32_t id);
-  std::string DeclarationsText() const;
-  std::string ReturnText() const;
+  void WriteDeclarations();
+  std::string ReturnedValue(size_t index) const;
+  bool FitsOneFunction() const;
+  void AppendSingle(std::string& out) const;
+  void AppendSplit(std::string& out) const;
+  void AppendParts(std::string& out, const Pieces& pieces, std::string_view prefix, std::string_view suffix,
+                   bool tables, size_t& number) const;
 
-  // Texts of keys and values; false when the value is left out.
-  bool ScalarText(int index, std::string& out) const;
+  // Texts of keys and values; false when the value is left out. Each one
+  // written counts one constant.
+  bool ScalarText(int index, std::string& out);
   bool ReferenceText(int index, std::string& out);
   bool TableValueText(int index, std::string& out);
   bool StateValueText(int index, int depth, std::string& out);
@@ -51,8 +109,10 @@ class KAMOSerializer::ChunkWriter {
 
   KAMOSerializer& serializer_;
   KAMOLuaState& state_;
-  std::string tableInits_;
-  std::string objectInits_;
+  Pieces tableInits_;
+  Pieces objectInits_;
+  Pieces declarations_;                  // "0x... ] = ...": tables, then objects
+  size_t constants_ = 0;                 // of the piece being written
   std::vector<const void*> inlinePath_;  // state tables being written, against cycles
 };
 
@@ -69,34 +129,59 @@ std::string KAMOSerializer::ChunkWriter::Write() {
     lastTableDone = next->first;
     WriteTableInit(lastTableDone);
   }
+  WriteDeclarations();
 
-  std::string text = std::string(serializer_.GetFileHeader()) + "\n";
+  for (const auto& piece : objectInits_.list) {
+    if (piece.constants > kMaxPartConstants) {
+      kamo_log(nullptr, KAMOSerializer_NothingWritten_S, "the state of one object holds too many values");
+      return "";
+    }
+  }
+  if (serializer_.returned_.size() > kMaxReturnedValues) {
+    kamo_log(nullptr, KAMOSerializer_NothingWritten_S, "too many values were serialized");
+    return "";
+  }
+  std::string text;
+  text.reserve(tableInits_.text.size() + objectInits_.text.size() + 2 * declarations_.text.size() +
+               40 * serializer_.returned_.size() + 4096);
+  text += std::string(serializer_.GetFileHeader()) + "\n";
   text += std::string("serializer = ... or ") + serializer_.GetReaderClassName() + ".new ()\n\n";
-  text += "local function init ( objects )\n\n";
-  if (!serializer_.tables_.empty()) text += "\t--Initializing Tables\n\tlocal table\n\n" + tableInits_;
-  text += objectInits_;
-  text += "end\n\n";
-  text += DeclarationsText();
-  text += "init ( objects )\n";
-  text += ReturnText();
-  return text + "\n" + serializer_.GetFileTrailer() + "\n";
+  if (FitsOneFunction()) {
+    AppendSingle(text);
+  } else {
+    AppendSplit(text);
+  }
+  text += "\n";
+  text += serializer_.GetFileTrailer();
+  text += "\n";
+  return text;
 }
 
 void KAMOSerializer::ChunkWriter::WriteTableInit(uint32_t id) {
   int top = state_.StackTop();
   serializer_.tables_[id].PushTo(state_);
   int table = top + 1;
-  tableInits_ += "\ttable = " + objectsRef(id) + "\n";
+  std::string& out = tableInits_.text;
+  out += "\ttable = ";
+  appendObjectsRef(out, id);
+  out += "\n";
+  tableInits_.Close(1);
+  std::string key, value;
   lua_pushnil(state_);
   while (lua_next(state_, table)) {
-    std::string key, value;
+    constants_ = 0;
     if (TableValueText(-2, key) && TableValueText(-1, value)) {
-      const char* separator = lua_type(state_, -2) == LUA_TNUMBER ? " ]\t= " : " ] = ";
-      tableInits_ += "\ttable [ " + key + separator + value + "\n";
+      out += "\ttable [ ";
+      out += key;
+      out += lua_type(state_, -2) == LUA_TNUMBER ? " ]\t= " : " ] = ";
+      out += value;
+      out += "\n";
+      tableInits_.Close(constants_, id);
     }
     lua_pop(state_, 1);
   }
-  tableInits_ += "\n";
+  out += "\n";
+  tableInits_.Close(0);
   state_.SetStackTop(top);
 }
 
@@ -104,6 +189,7 @@ void KAMOSerializer::ChunkWriter::WriteObjectInit(uint32_t id) {
   ObjectEntry& entry = serializer_.objects_[id];
   std::string text = "\t--" + entry.className + "\n\tserializer:initObject (\n";
   int top = state_.StackTop();
+  constants_ = 2;  // the object and the member table
   if (entry.singleton) {
     text += "\t\t" + entry.className + ",\n\t\tnil,\n";
   } else {
@@ -112,60 +198,156 @@ void KAMOSerializer::ChunkWriter::WriteObjectInit(uint32_t id) {
     text += "\t\t" + objectsRef(id) + ",\n\t\t" + (ReferenceText(-1, members) ? members : "nil") + ",\n";
     state_.SetStackTop(top);
   }
+  size_t constants = constants_;
   lua_newtable(state_);
   entry.object->SerializeState(state_, serializer_);
   std::string entries;
+  constants_ = 0;
   AppendStateEntries(top + 1, 3, entries);
   text += "\t\t{" + entries + (entries.empty() ? "}\n" : "\t\t}\n");
   text += "\t)\n\n";
   state_.SetStackTop(top);
-  objectInits_ += text;
+  objectInits_.text += text;
+  objectInits_.Close(constants + constants_ + 1);
 }
 
-std::string KAMOSerializer::ChunkWriter::DeclarationsText() const {
-  std::string text = "--Declaring Objects\nlocal objects = {\n\n";
-  if (!serializer_.tables_.empty()) {
-    text += "\t--Declaring Tables\n";
-    for (const auto& table : serializer_.tables_) text += "\t[ " + idText(table.first) + " ] = {},\n";
-    text += "\n";
+void KAMOSerializer::ChunkWriter::WriteDeclarations() {
+  std::string& out = declarations_.text;
+  for (const auto& table : serializer_.tables_) {
+    appendId(out, table.first);
+    out += " ] = {}";
+    declarations_.Close(1);
+  }
+  for (const auto& [id, entry] : serializer_.objects_) {
+    if (entry.singleton) continue;
+    appendId(out, id);
+    out += " ] = serializer:registerObjectID ( " + entry.className + ".new (), ";
+    appendId(out, id);
+    out += " )";
+    declarations_.Close(2);
+  }
+}
+
+std::string KAMOSerializer::ChunkWriter::ReturnedValue(size_t index) const {
+  uint32_t id = serializer_.returned_[index];
+  auto object = serializer_.objects_.find(id);
+  return object != serializer_.objects_.end() && object->second.singleton ? object->second.className : objectsRef(id);
+}
+
+bool KAMOSerializer::ChunkWriter::FitsOneFunction() const {
+  size_t returned = serializer_.returned_.size();
+  return tableInits_.constants + objectInits_.constants <= kMaxPartConstants &&
+         declarations_.constants + returned <= kMaxPartConstants && returned <= kMaxValuesPerReturn;
+}
+
+// One init function, one declaration table, one return list.
+void KAMOSerializer::ChunkWriter::AppendSingle(std::string& out) const {
+  out += "local function init ( objects )\n\n";
+  if (!serializer_.tables_.empty()) out += "\t--Initializing Tables\n\tlocal table\n\n";
+  out += tableInits_.text;
+  out += objectInits_.text;
+  out += "end\n\n";
+  out += "--Declaring Objects\nlocal objects = {\n\n";
+  size_t tables = serializer_.tables_.size();
+  auto declare = [&](size_t first, size_t end) {
+    for (size_t i = first; i < end; ++i) {
+      out += "\t[ ";
+      out += declarations_.At(i);
+      out += ",\n";
+    }
+  };
+  if (tables > 0) {
+    out += "\t--Declaring Tables\n";
+    declare(0, tables);
+    out += "\n";
   }
   if (!serializer_.objects_.empty()) {
-    text += "\t--Declaring Instances\n";
-    for (const auto& [id, entry] : serializer_.objects_) {
-      if (entry.singleton) continue;
-      text += "\t[ " + idText(id) + " ] = serializer:registerObjectID ( " + entry.className + ".new (), " + idText(id) +
-              " ),\n";
+    out += "\t--Declaring Instances\n";
+    declare(tables, declarations_.list.size());
+    out += "\n";
+  }
+  out += "}\n\n";
+  out += "init ( objects )\n";
+  if (serializer_.returned_.empty()) return;
+  out += "\n--Returning Tables\nreturn ";
+  for (size_t i = 0; i < serializer_.returned_.size(); ++i) out += (i > 0 ? ", " : "") + ReturnedValue(i);
+  out += "\n";
+}
+
+// The same statements in parts: functions in the table "parts", run in order
+// (declarations, then initialisations); the values come back through a chain
+// of parts, each returning its share and then what the next one returns.
+void KAMOSerializer::ChunkWriter::AppendSplit(std::string& out) const {
+  out += "local parts = {}\n\n";
+  size_t number = 0;
+  AppendParts(out, declarations_, "\tobjects [ ", "\n", false, number);
+  size_t firstInit = number + 1;
+  AppendParts(out, tableInits_, "", "", true, number);
+  AppendParts(out, objectInits_, "", "", false, number);
+  size_t lastInit = number;
+  const auto& returned = serializer_.returned_;
+  for (size_t first = 0; first < returned.size(); first += kMaxValuesPerReturn) {
+    size_t end = std::min(returned.size(), first + kMaxValuesPerReturn);
+    out += "parts [ " + std::to_string(++number) + " ] = function ( objects )\n\treturn ";
+    for (size_t i = first; i < end; ++i) out += (i > first ? ", " : "") + ReturnedValue(i);
+    if (end < returned.size()) out += ", parts [ " + std::to_string(number + 1) + " ] ( objects )";
+    out += "\nend\n\n";
+  }
+
+  out += "local function init ( objects )\n\n";
+  if (firstInit <= lastInit) {
+    out += "\tfor part = " + std::to_string(firstInit) + ", " + std::to_string(lastInit) +
+           " do parts [ part ] ( objects ) end\n\n";
+  }
+  out += "end\n\n--Declaring Objects\nlocal objects = {}\n\n";
+  if (firstInit > 1) out += "for part = 1, " + std::to_string(firstInit - 1) + " do parts [ part ] ( objects ) end\n\n";
+  out += "init ( objects )\n";
+  if (returned.empty()) return;
+  out += "\n--Returning Tables\nreturn parts [ " + std::to_string(lastInit + 1) + " ] ( objects )\n";
+}
+
+// Writes the pieces as numbered part functions, each filled with whole
+// pieces up to the constants one may hold. Table entries carried into a new
+// part set their table again.
+void KAMOSerializer::ChunkWriter::AppendParts(std::string& out, const Pieces& pieces, std::string_view prefix,
+                                              std::string_view suffix, bool tables, size_t& number) const {
+  size_t constants = 0;
+  for (size_t i = 0; i < pieces.list.size(); ++i) {
+    const auto& piece = pieces.list[i];
+    if (i == 0 || constants + piece.constants + 1 > kMaxPartConstants) {
+      if (i > 0) out += "end\n\n";
+      out += "parts [ " + std::to_string(++number) + " ] = function ( objects )\n\n";
+      if (tables) out += "\t--Initializing Tables\n\tlocal table\n\n";
+      constants = 0;
+      if (piece.table) {
+        out += "\ttable = ";
+        appendObjectsRef(out, piece.table);
+        out += "\n";
+        constants = 1;
+      }
     }
-    text += "\n";
+    out += prefix;
+    out += pieces.At(i);
+    out += suffix;
+    constants += piece.constants;
   }
-  return text + "}\n\n";
+  if (!pieces.list.empty()) out += "end\n\n";
 }
 
-std::string KAMOSerializer::ChunkWriter::ReturnText() const {
-  if (serializer_.returned_.empty()) return "";
-  std::string text = "\n--Returning Tables\nreturn ";
-  for (size_t i = 0; i < serializer_.returned_.size(); ++i) {
-    uint32_t id = serializer_.returned_[i];
-    auto object = serializer_.objects_.find(id);
-    if (i > 0) text += ", ";
-    text +=
-        object != serializer_.objects_.end() && object->second.singleton ? object->second.className : objectsRef(id);
-  }
-  return text + "\n";
-}
-
-bool KAMOSerializer::ChunkWriter::ScalarText(int index, std::string& out) const {
+bool KAMOSerializer::ChunkWriter::ScalarText(int index, std::string& out) {
   switch (lua_type(state_, index)) {
     case LUA_TBOOLEAN:
       out = lua_toboolean(state_, index) ? "true" : "false";
       return true;
     case LUA_TNUMBER:
       out = FormatNumber(lua_tonumber(state_, index));
+      ++constants_;
       return true;
     case LUA_TSTRING: {
       size_t length = 0;
       const char* text = lua_tolstring(state_, index, &length);
       out = QuoteString(text, length);
+      ++constants_;
       return true;
     }
     default:
@@ -179,7 +361,13 @@ bool KAMOSerializer::ChunkWriter::ReferenceText(int index, std::string& out) {
   uint32_t id = serializer_.AffirmLuaValue(state_, index);
   if (id == 0) return false;
   auto object = serializer_.objects_.find(id);
-  out = object != serializer_.objects_.end() && object->second.singleton ? object->second.className : objectsRef(id);
+  out.clear();
+  if (object != serializer_.objects_.end() && object->second.singleton) {
+    out = object->second.className;
+  } else {
+    appendObjectsRef(out, id);
+  }
+  ++constants_;
   return true;
 }
 
@@ -211,6 +399,7 @@ bool KAMOSerializer::ChunkWriter::InlineTableText(int index, int depth, std::str
   AppendStateEntries(state_.ToAbsoluteIndex(index), depth + 1, entries);
   inlinePath_.pop_back();
   out = "{" + entries + (entries.empty() ? "}" : std::string(depth, '\t') + "}");
+  ++constants_;
   return true;
 }
 
@@ -359,6 +548,7 @@ bool KAMOSerializer::ExportToFile(const char* path) {
     return false;
   }
   std::string text = SerializeToString();
+  if (text.empty()) return false;  // logged: the previous file stays as it was
   std::string temporary = std::string(path) + ".tmp";
   RKVfsFile* file = rk_fopen(temporary.c_str(), "wb");
   if (!file) {
@@ -467,7 +657,9 @@ int KAMOSerializer::_serializeToString(lua_State* L) {
   if (!state.HoldsTableOrUserdata(1)) return 0;
   KAMOSerializer serializer;
   serializer.Serialize(state, 1);
-  state.PushString(serializer.SerializeToString());
+  std::string text = serializer.SerializeToString();
+  if (text.empty()) return 0;
+  state.PushString(text);
   return 1;
 }
 
@@ -481,7 +673,9 @@ int KAMOSerializer::_exportToFile(lua_State* L) {
 // exportToString() -> the chunk of everything serialized so far
 int KAMOSerializer::_exportToString(lua_State* L) {
   KAMO_LUA_SETUP(KAMOSerializer, "U")
-  state.PushString(self->SerializeToString());
+  std::string text = self->SerializeToString();
+  if (text.empty()) return 0;
+  state.PushString(text);
   return 1;
 }
 

@@ -34,6 +34,8 @@ class KAMOSerializer : public KAMOSerializerBase {
   // Records the value at index as one of the values the chunk returns.
   void Serialize(KAMOLuaState& state, int index);
 
+  // The chunk, or "" after logging why it cannot be written (a chunk the
+  // script engine could not load is never written).
   std::string SerializeToString();
   // Writes the chunk next to the file, then moves it into place, so a failed
   // write never leaves a cut-off file behind. Failures are logged.

@@ -1,5 +1,8 @@
 #include "sim/KAMOAction.h"
 
+#include <deque>
+#include <vector>
+
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
 #include "sim/KAMOActionMgr.h"
@@ -49,6 +52,9 @@ void KAMOAction::RegisterInstanceMethods(KAMOLuaState& state) {
 }
 
 bool KAMOAction::IsAncestorOf(const KAMOAction* action) const {
+  // Without children it is nobody's ancestor: building a chain from the top
+  // down never walks the chain.
+  if (children_.Count() == 0) return action == this;
   for (; action; action = action->parent_) {
     if (action == this) return true;
   }
@@ -138,7 +144,68 @@ void KAMOAction::OnStop() {
   });
 }
 
+void KAMOAction::OnRelease(uint32_t retainCount) {
+  // An action deleted while another is being deleted waits in a queue that
+  // the outermost deletion empties: a chain whose last reference drops would
+  // otherwise delete its actions inside each other, one native frame each.
+  thread_local std::vector<KAMOAction*> pending;
+  thread_local bool deleting = false;
+  if (retainCount != 0 || !IsCollected()) return;
+  if (deleting) {
+    pending.push_back(this);
+    return;
+  }
+  deleting = true;
+  delete this;
+  while (!pending.empty()) {
+    KAMOAction* next = pending.back();
+    pending.pop_back();
+    if (next->GetRetainCount() == 0) delete next;  // else its last release comes back here
+  }
+  deleting = false;
+}
+
 void KAMOAction::Update(float step, uint32_t pass, bool checkPass) {
+  if (!UpdateOwn(step, pass, checkPass)) return;
+  // The tree is walked with a stack of its own, one level per action whose
+  // children are being walked: trees may nest tens of thousands deep.
+  struct Level {
+    Level(KAMOAction* owner, float ownerStep, bool ownerCheckPass)
+        : action(owner),
+          next(owner->children_.Head() ? owner->children_.Head()->data : nullptr),
+          step(ownerStep),
+          checkPass(ownerCheckPass) {}
+    KAMOHold<KAMOAction> action;
+    KAMOHold<KAMOAction> next;  // the child to update next
+    float step;
+    bool checkPass;
+  };
+  std::deque<Level> levels;  // never moves its elements as it grows
+  levels.emplace_back(this, step, checkPass);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    KAMOAction* child = level.next.Get();
+    if (!child) {
+      KAMOAction* action = level.action.Get();
+      if (action->IsDone() && action->parent_) action->Detach();
+      levels.pop_back();
+      continue;
+    }
+    // Children may detach themselves or their siblings while they run. The
+    // next child is read before each update (a detached one ends the walk,
+    // having no next link), and both are kept alive meanwhile.
+    KAMOHold<KAMOAction> current(nullptr);
+    current.Swap(level.next);
+    KAMOHold<KAMOAction> following(child->link_.next ? child->link_.next->data : nullptr);
+    level.next.Swap(following);
+    if (child->parent_ != level.action.Get()) continue;
+    float childStep = level.step;
+    bool childCheckPass = level.checkPass;
+    if (child->UpdateOwn(childStep, pass, childCheckPass)) levels.emplace_back(child, childStep, childCheckPass);
+  }
+}
+
+bool KAMOAction::UpdateOwn(float& step, uint32_t pass, bool& checkPass) {
   KAMOActionMgr* manager = KAMOActionMgr::Get();
   bool profiling = manager && manager->IsProfilingEnabled();
   if (paused_ || IsBlocked()) {
@@ -147,9 +214,9 @@ void KAMOAction::Update(float step, uint32_t pass, bool checkPass) {
       pass_ = 0;
       new_ = false;
     }
-    return;
+    return false;
   }
-  if (checkPass && pass < pass_) return;
+  if (checkPass && pass < pass_) return false;
 
   double started = profiling ? rk_device_time() : 0.0;
   float scaled = throttle_ * step;
@@ -166,21 +233,8 @@ void KAMOAction::Update(float step, uint32_t pass, bool checkPass) {
   if (profiling) ReportSlowUpdate(scaled, rk_device_time() - started);
   pass_ = 0;
   new_ = false;
-
-  UpdateChildren(scaled, pass, checkPass);
-  if (IsDone() && parent_) Detach();
-}
-
-void KAMOAction::UpdateChildren(float step, uint32_t pass, bool checkPass) {
-  // Children may detach themselves or their siblings while they run. The next
-  // child is read before each update (a detached one ends the walk, having no
-  // next link), and both are kept alive meanwhile.
-  KAMOHold<KAMOAction> current(children_.Head() ? children_.Head()->data : nullptr);
-  while (KAMOAction* child = current.Get()) {
-    KAMOHold<KAMOAction> following(child->link_.next ? child->link_.next->data : nullptr);
-    if (child->parent_ == this) child->Update(step, pass, checkPass);
-    current.Swap(following);  // the finished child is released at the end of this round
-  }
+  step = scaled;
+  return true;
 }
 
 void KAMOAction::ReportSlowUpdate(float step, double elapsed) {

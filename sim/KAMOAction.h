@@ -40,7 +40,8 @@ class KAMOAction : public KAMOBlocker, public virtual KAMOInstanceEventSource {
   bool IsCurrent() const;
   bool IsAncestorOf(const KAMOAction* action) const;
 
-  // The recursive per-step update; the manager calls it on the root.
+  // The per-step update of the action and its subtree; the manager calls it
+  // on the root.
   void Update(float step, uint32_t pass, bool checkPass);
 
   KAMOAction* GetParent() const { return parent_; }
@@ -56,6 +57,7 @@ class KAMOAction : public KAMOBlocker, public virtual KAMOInstanceEventSource {
   virtual bool IsDone() { return autoStop_ && children_.Count() == 0; }
 
  protected:
+  void OnRelease(uint32_t retainCount) override;
   void OnUnblock() override;
   // Attached fresh while not paused.
   virtual void OnStart() {}
@@ -69,7 +71,9 @@ class KAMOAction : public KAMOBlocker, public virtual KAMOInstanceEventSource {
  private:
   using Link = RKListLink<KAMOAction*>;
 
-  void UpdateChildren(float step, uint32_t pass, bool checkPass);
+  // The action's own part of a step: false when it is skipped with its
+  // subtree; else the step and pass check its children take.
+  bool UpdateOwn(float& step, uint32_t pass, bool& checkPass);
   void ReportSlowUpdate(float step, double elapsed);
 
   static int _addChild(lua_State* L);

@@ -74,14 +74,17 @@ int KAMOCoroutine::Resume(float step) {
   return status;
 }
 
+// Reported from the state that resumed the thread: a thread that overflowed
+// its stack has no room left for a handler, and even asking it for room
+// raises a new error. The traceback function gets the thread too, for its
+// own traceback of it.
 void KAMOCoroutine::ReportError(lua_State* thread) {
-  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  if (!runtime) return;
-  KAMOLuaState state(thread);
-  runtime->PushTracebackHandler(state);
-  lua_pushvalue(thread, -2);
-  lua_call(thread, 1, 0);
-  lua_pop(thread, 1);
+  kamo_script_call([this, thread](KAMOLuaState& state) {
+    KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
+    if (!runtime) return;
+    bool pushed = thread_ == thread && lua_checkstack(state, 3) && threadRef_.PushTo(state);
+    runtime->ReportThreadError(state, thread, pushed ? -1 : 0);
+  });
 }
 
 void KAMOCoroutine::ClearThread() {

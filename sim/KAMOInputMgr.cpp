@@ -37,9 +37,12 @@ void KAMOInputMgr::SetDevice(uint8_t index, const char* name) {
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
   if (!runtime || !runtime->GetMainState().IsValid()) return;
   KAMOScopedLuaState state = runtime->GetScopedState();
+  // Bound even when there is no class table to publish it in (its class has
+  // gone at shutdown): only a collected object is deleted on its last release.
+  device->PushUserdata(state);
   PushClassTable(state);
   if (!lua_istable(state, -1)) return;
-  device->PushUserdata(state);
+  lua_pushvalue(state, -2);
   lua_setfield(state, -2, device->GetName().c_str());
 }
 

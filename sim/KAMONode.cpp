@@ -1,5 +1,7 @@
 #include "sim/KAMONode.h"
 
+#include <vector>
+
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
 #include "sim/KAMOEaseDriver.h"
@@ -53,18 +55,38 @@ void KAMONode::RegisterInstanceMethods(KAMOLuaState& state) {
 
 bool KAMONode::HandleAttrOp(uint32_t, KAMOAttrOp&, uint32_t) { return false; }
 
+// Graphs may chain nodes a hundred thousand deep, so the walks below keep
+// stacks of their own instead of recursing: each entry is the next link to
+// follow out of one node, and the order is that of a depth-first recursion.
+
 void KAMONode::MarkDirty() {
   KAMONodeMgr* manager = KAMONodeMgr::Get();
-  if (!manager || state_ == STATE_SCHEDULED || state_ == STATE_UPDATING) return;
+  if (!manager || !Schedule(*manager) || !pushLinks_) return;
+  // Then every dependent, depth first.
+  std::vector<KAMOAttrLink*> pending{pushLinks_};
+  while (!pending.empty()) {
+    KAMOAttrLink*& link = pending.back();
+    if (!link) {
+      pending.pop_back();
+      continue;
+    }
+    KAMONode* destination = link->destination;
+    link = link->nextPush;
+    if (destination->Schedule(*manager) && destination->pushLinks_) pending.push_back(destination->pushLinks_);
+  }
+}
+
+bool KAMONode::Schedule(KAMONodeMgr& manager) {
+  if (state_ == STATE_SCHEDULED || state_ == STATE_UPDATING) return false;
   if (state_ == STATE_IDLE) {
     state_ = STATE_SCHEDULED;
-    manager->PushBack(this);
+    manager.PushBack(this);
     for (KAMOAttrLink* link = pullLinks_; link; link = link->nextPull) {
       if (link->source->state_ == STATE_IDLE) link->source->ActivateBefore(this);
     }
   }
   state_ = STATE_SCHEDULED;
-  for (KAMOAttrLink* link = pushLinks_; link; link = link->nextPush) link->destination->MarkDirty();
+  return true;
 }
 
 void KAMONode::ForceUpdate() {
@@ -72,32 +94,66 @@ void KAMONode::ForceUpdate() {
   DepNodeUpdate();
 }
 
+// A scheduled node first brings its scheduled sources up to date, then pulls
+// its links, fires EVENT_UPDATE and recomputes.
 void KAMONode::DepNodeUpdate() {
-  if (state_ == STATE_SCHEDULED) {
-    state_ = STATE_UPDATING;
-    PullAttributes();
-    FireUpdateEvent();
-    OnRecompute();
+  if (state_ != STATE_SCHEDULED) {
+    FinishUpdate();
+    return;
   }
+  struct Level {
+    KAMONode* node;
+    KAMOAttrLink* link;     // the next link to pull
+    uint32_t position;      // its place in the node's list
+    bool waitingForSource;  // the link's source is being updated
+  };
+  std::vector<Level> levels;
+  state_ = STATE_UPDATING;
+  levels.push_back({this, pullLinks_, 0, false});
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    KAMONode* node = level.node;
+    if (level.waitingForSource) {
+      // The source's listeners may have made or removed links of this node.
+      level.waitingForSource = false;
+      level.link = node->PullLinkAt(level.position);
+      if (level.link) {
+        node->PullLink(*level.link);
+        level.link = level.link->nextPull;
+        ++level.position;
+      }
+      continue;
+    }
+    if (!level.link) {
+      levels.pop_back();
+      node->FireUpdateEvent();
+      node->OnRecompute();
+      node->FinishUpdate();
+      continue;
+    }
+    KAMONode* source = level.link->source;
+    if (source->state_ == STATE_SCHEDULED) {
+      level.waitingForSource = true;
+      source->state_ = STATE_UPDATING;
+      levels.push_back({source, source->pullLinks_, 0, false});  // level is stale from here
+      continue;
+    }
+    node->PullLink(*level.link);
+    level.link = level.link->nextPull;
+    ++level.position;
+  }
+}
+
+void KAMONode::FinishUpdate() {
   // Only a listed node can be active; without a node manager nothing is listed.
   if (state_ != STATE_IDLE) state_ = STATE_ACTIVE;
 }
 
-void KAMONode::PullAttributes() {
+void KAMONode::PullLink(const KAMOAttrLink& link) {
+  if (!link.active) return;
   KAMOAttrOp op;
-  uint32_t position = 0;
-  for (KAMOAttrLink* link = pullLinks_; link; link = link->nextPull, ++position) {
-    if (link->source->state_ == STATE_SCHEDULED) {
-      link->source->DepNodeUpdate();
-      // The source's listeners may have made or removed links of this node.
-      link = PullLinkAt(position);
-      if (!link) break;
-    }
-    if (link->active) {
-      link->source->HandleAttrOp(link->sourceAttr, op, KAMOAttrOp::GET);
-      HandleAttrOp(link->destinationAttr, op, KAMOAttrOp::SET);
-    }
-  }
+  link.source->HandleAttrOp(link.sourceAttr, op, KAMOAttrOp::GET);
+  HandleAttrOp(link.destinationAttr, op, KAMOAttrOp::SET);
 }
 
 void KAMONode::FireUpdateEvent() {
@@ -246,13 +302,28 @@ void KAMONode::RemovePushLink(KAMOAttrLink* link) {
   link->nextPush = nullptr;
 }
 
+// Lists the idle node before its dependent, then its idle sources before it,
+// depth first.
 void KAMONode::ActivateBefore(KAMONode* dependent) {
   KAMONodeMgr* manager = KAMONodeMgr::Get();
   if (!manager || state_ != STATE_IDLE) return;
   manager->InsertBefore(dependent, this);
   state_ = STATE_ACTIVE;
-  for (KAMOAttrLink* link = pullLinks_; link; link = link->nextPull) {
-    if (link->source->state_ == STATE_IDLE) link->source->ActivateBefore(this);
+  if (!pullLinks_) return;
+  std::vector<KAMOAttrLink*> pending{pullLinks_};
+  while (!pending.empty()) {
+    KAMOAttrLink*& link = pending.back();
+    if (!link) {
+      pending.pop_back();
+      continue;
+    }
+    KAMONode* source = link->source;
+    KAMONode* node = link->destination;
+    link = link->nextPull;
+    if (source->state_ != STATE_IDLE) continue;
+    manager->InsertBefore(node, source);
+    source->state_ = STATE_ACTIVE;
+    if (source->pullLinks_) pending.push_back(source->pullLinks_);
   }
 }
 
@@ -264,11 +335,25 @@ void KAMONode::OrderAfterSource(KAMONode* source) {
   }
   KAMONodeMgr* manager = KAMONodeMgr::Get();
   if (!manager || state_ == STATE_UPDATING) return;
-  for (KAMONode* node = source->previous_; node; node = node->previous_) {
-    if (node != this) continue;
-    manager->Remove(this);
-    manager->InsertAfter(source, this);
-    return;
+  if (!IsListedBefore(source)) return;
+  manager->Remove(this);
+  manager->InsertAfter(source, this);
+}
+
+// Walks forward from both nodes in turn: the first walk to meet the other
+// node or the list's end answers. A chain built in order finds its neighbour
+// at once, where a walk to the list's head would make building quadratic.
+bool KAMONode::IsListedBefore(const KAMONode* other) const {
+  const KAMONode* fromThis = next_;
+  const KAMONode* fromOther = other->next_;
+  if (other == this) return false;
+  for (;;) {
+    if (fromThis == other) return true;
+    if (!fromThis) return false;
+    if (fromOther == this) return false;
+    if (!fromOther) return true;
+    fromThis = fromThis->next_;
+    fromOther = fromOther->next_;
   }
 }
 

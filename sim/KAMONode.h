@@ -7,6 +7,7 @@
 #include "sim/KAMOAttrOp.h"
 
 class KAMONode;
+class KAMONodeMgr;
 
 // One link between two nodes: the destination pulls the source attribute's
 // value into its own attribute at each recomputation. A link with both
@@ -74,10 +75,15 @@ class KAMONode : public virtual KAMOInstanceEventSource {
  private:
   friend class KAMONodeMgr;
 
-  void PullAttributes();
+  // Lists and schedules this node alone; false when it was scheduled already.
+  bool Schedule(KAMONodeMgr& manager);
+  void PullLink(const KAMOAttrLink& link);
   void FireUpdateEvent();
+  void FinishUpdate();
   void ActivateBefore(KAMONode* dependent);
   void OrderAfterSource(KAMONode* source);
+  // Whether both are listed and this node comes first.
+  bool IsListedBefore(const KAMONode* other) const;
   KAMOAttrLink* PullLinkAt(uint32_t position) const;
   // Take one link out of a list without scheduling anything; the links that
   // stay are relinked at the head, so they end up in reverse order.

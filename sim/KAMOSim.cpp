@@ -124,7 +124,7 @@ void KAMOSim::RegisterClassTable(KAMOLuaState& state) {
   luaL_register(state, nullptr, functions);
 }
 
-void KAMOSim::OnContextShutdown() { SendFinalizeEvent(); }
+void KAMOSim::OnContextClosing() { SendFinalizeEvent(); }
 
 void KAMOSim::SendEvent(uint32_t eventId) {
   kamo_script_call([this, eventId](KAMOLuaState& state) {
@@ -234,17 +234,18 @@ double KAMOSim::RunSteps(double budget) {
     RunFixedStep(gap, 1);
     return budget;
   }
-  double stepsTaken = static_cast<double>(stepMultiplier_) * step_;
-  if ((loopFlags_ & SIM_LOOP_FORCE_STEP) || (gap >= step_ && budget > 0.0)) {
-    budget -= RunFixedStep(step_, stepMultiplier_);
-    gap -= stepsTaken;
-  }
+  // Each call runs the multiplier's steps, as far as the update's allowance lasts.
+  uint32_t stepsLeft = MAX_STEPS_PER_UPDATE;
+  auto runCall = [&] {
+    uint32_t steps = std::min(stepMultiplier_, stepsLeft);
+    stepsLeft -= steps;
+    budget -= RunFixedStep(step_, steps);
+    gap -= static_cast<double>(stepMultiplier_) * step_;
+  };
+  if ((loopFlags_ & SIM_LOOP_FORCE_STEP) || (gap >= step_ && budget > 0.0)) runCall();
   // A multiplier of 0 runs no step and takes no time off the gap: never spin on it.
   if ((loopFlags_ & SIM_LOOP_ALLOW_SPIN) && stepMultiplier_ > 0) {
-    while (gap >= step_ && budget > 0.0) {
-      budget -= RunFixedStep(step_, stepMultiplier_);
-      gap -= stepsTaken;
-    }
+    while (gap >= step_ && budget > 0.0 && stepsLeft > 0) runCall();
   }
   if (loopFlags_ & SIM_LOOP_ALLOW_SOAK) {
     budget -= step_;

@@ -41,12 +41,16 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   static constexpr double DEFAULT_LONG_DELAY_THRESHOLD = 10.0;
   static constexpr uint32_t DEFAULT_CPU_BUDGET = 2;
   static constexpr uint32_t DEFAULT_STEP_MULTIPLIER = 1;
+  // No update runs more fixed steps than this, whatever the multiplier asks:
+  // the steps beyond are dropped, as time a long delay drops.
+  static constexpr uint32_t MAX_STEPS_PER_UPDATE = 10000;
 
   enum State : uint32_t { RUNNING = 0, PAUSED = 1, START = 2 };
 
   KAMOSim();
   void RegisterClassTable(KAMOLuaState& state) override;
-  void OnContextShutdown() override;
+  // Scripts hear of the end while every engine class still works.
+  void OnContextClosing() override;
 
   // One engine update; the host calls it once per frame.
   void Update();

@@ -160,9 +160,10 @@ int rk_fseek(RKVfsFile* f, long offset, int whence) {
   return f->entry->Seek(offset, whence);
 }
 
-int rk_fseek64(RKVfsFile* f, uint32_t offsetLow, uint32_t, int whence) {
-  // Only the low word is used, as a signed 32-bit offset.
-  return rk_fseek(f, static_cast<long>(static_cast<int32_t>(offsetLow)), whence);
+int rk_fseek64(RKVfsFile* f, uint32_t offsetLow, uint32_t offsetHigh, int whence) {
+  // Both words: dropping the high one would land far from where was asked.
+  uint64_t bits = (static_cast<uint64_t>(offsetHigh) << 32) | offsetLow;
+  return rk_fseek(f, static_cast<long>(static_cast<int64_t>(bits)), whence);
 }
 
 long rk_ftell(RKVfsFile* f) {

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -39,13 +40,6 @@ bool readExactly(FILE* f, void* buffer, size_t size) { return std::fread(buffer,
 
 bool sameName(const std::string& a, const char* b, size_t length) {
   return a.size() == length && rk_vfs_equal_nocase(a.c_str(), b, length);
-}
-
-RKVfsZipDirEntry* findChild(RKVfsZipDirEntry* node, const char* component, size_t length) {
-  for (RKVfsZipDirEntry* child = node->firstChild; child; child = child->nextSibling) {
-    if (sameName(child->name, component, length)) return child;
-  }
-  return nullptr;
 }
 
 struct EndRecord {
@@ -100,7 +94,16 @@ bool readCentralHeader(FILE* f, std::string& name, RKVfsZipFileEntry& fields) {
   name.assign(nameLength, '\0');
   if (nameLength > 0 && !readExactly(f, &name[0], nameLength)) return false;
   name.resize(std::strlen(name.c_str()));  // raw bytes, ending at a zero byte as a C string would
-  return std::fseek(f, skip, SEEK_CUR) == 0;
+  // Read past rather than seek: a seek drops the stream's buffer, and each
+  // header would then cost a system call or two. Running out of file here is
+  // left to the next read, as a seek past the end would.
+  char scratch[512];
+  while (skip > 0) {
+    size_t part = skip < static_cast<long>(sizeof scratch) ? static_cast<size_t>(skip) : sizeof scratch;
+    if (std::fread(scratch, 1, part, f) != part) break;
+    skip -= static_cast<long>(part);
+  }
+  return true;
 }
 
 }  // namespace
@@ -132,6 +135,7 @@ RKVfsZipArchive::~RKVfsZipArchive() { delete root_; }
 int RKVfsZipArchive::Open(const char* path) {
   delete root_;
   root_ = nullptr;
+  children_.clear();
   fileName_.clear();
   if (!path) return -1;
   FilePtr file(platform_open_shared(path, "rb"));
@@ -150,6 +154,7 @@ int RKVfsZipArchive::Open(const char* path) {
     if (!readCentralHeader(file.get(), name, fields)) {
       delete root_;
       root_ = nullptr;
+      children_.clear();
       fileName_.clear();
       return -1;
     }
@@ -164,12 +169,13 @@ void RKVfsZipArchive::AddEntry(const std::string& path, const RKVfsZipFileEntry&
   RKVfsZipDirEntry* node = root_;
   while (const char* slash = std::strchr(rest, '/')) {
     size_t length = static_cast<size_t>(slash - rest) + 1;
-    RKVfsZipDirEntry* child = findChild(node, rest, length);
+    RKVfsZipDirEntry* child = FindChild(node, rest, length);
     if (!child) {
       child = new RKVfsZipDirEntry;
       child->name.assign(rest, length);
       child->nextSibling = node->firstChild;
       node->firstChild = child;
+      children_.emplace(ChildKey(node, rest, length), child);
     }
     node = child;
     rest = slash + 1;
@@ -182,13 +188,28 @@ void RKVfsZipArchive::AddEntry(const std::string& path, const RKVfsZipFileEntry&
   node->firstFile = file;
 }
 
+std::string RKVfsZipArchive::ChildKey(const RKVfsZipDirEntry* node, const char* component, size_t length) {
+  std::string key(reinterpret_cast<const char*>(&node), sizeof node);
+  key.reserve(sizeof node + length);
+  // Folded as names are compared: case-insensitively.
+  for (size_t i = 0; i < length; ++i) {
+    key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(component[i]))));
+  }
+  return key;
+}
+
+RKVfsZipDirEntry* RKVfsZipArchive::FindChild(const RKVfsZipDirEntry* node, const char* component, size_t length) const {
+  auto found = children_.find(ChildKey(node, component, length));
+  return found == children_.end() ? nullptr : found->second;
+}
+
 RKVfsZipDirEntry* RKVfsZipArchive::FindDir(const char* path) const {
   if (!root_) return nullptr;
   if (!path) return root_;
   if (*path == '/') ++path;
   RKVfsZipDirEntry* node = root_;
   while (const char* slash = std::strchr(path, '/')) {
-    node = findChild(node, path, static_cast<size_t>(slash - path) + 1);
+    node = FindChild(node, path, static_cast<size_t>(slash - path) + 1);
     if (!node) return nullptr;
     path = slash + 1;
   }
@@ -456,18 +477,20 @@ uint32_t RKVfsZipStream::Read(void* buffer, uint32_t size) {
 
 int RKVfsZipStream::Seek(long offset, int whence) {
   if (!impl_) return -1;
-  uint32_t size = impl_->entry->uncompressedSize;
-  uint32_t delta = static_cast<uint32_t>(offset);
-  uint32_t target = 0;
-  if (whence == SEEK_SET) {
-    target = delta;
-  } else if (whence == SEEK_CUR) {
-    target = impl_->cursor + delta;
+  // The whole offset is compared with the room on either side of the base,
+  // so no offset wraps into the entry and no sum overflows.
+  int64_t size = impl_->entry->uncompressedSize;
+  int64_t base = 0;
+  int64_t delta = offset;
+  if (whence == SEEK_CUR) {
+    base = impl_->cursor;
   } else if (whence == SEEK_END) {
-    target = size + delta;
+    base = size;
+  } else if (whence != SEEK_SET) {
+    delta = 0;
   }
-  if (target > size) return -1;
-  impl_->cursor = target;
+  if (delta < -base || delta > size - base) return -1;
+  impl_->cursor = static_cast<uint32_t>(base + delta);
   impl_->ungetCount = 0;
   return 0;
 }

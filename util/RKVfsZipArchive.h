@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 // A zip archive read as a read-only directory tree. The central directory is
 // read once, at Open; lookups never touch the archive file again. Only the
@@ -51,9 +52,15 @@ class RKVfsZipArchive {
 
  private:
   void AddEntry(const std::string& path, const RKVfsZipFileEntry& fields);
+  RKVfsZipDirEntry* FindChild(const RKVfsZipDirEntry* node, const char* component, size_t length) const;
+  static std::string ChildKey(const RKVfsZipDirEntry* node, const char* component, size_t length);
 
   std::string fileName_;
   RKVfsZipDirEntry* root_ = nullptr;
+  // Every directory by its parent and case-folded name: an archive may hold
+  // tens of thousands of folders side by side, and scanning the siblings for
+  // each would make mounting quadratic.
+  std::unordered_map<std::string, RKVfsZipDirEntry*> children_;
 };
 
 // One open archive entry. It keeps its archive alive while it is open, so an

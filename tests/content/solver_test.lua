@@ -70,6 +70,9 @@ local cases = {
       m.scenes.S01.actors.CAT1.result.messages = {}
     end,
     "L02_S01 ZOM1 (hold_opening) is blocked: its hotspot open_ZOM__1 is never switched on" },
+  { "close-up without result actions",
+    function(m) m.scenes.S01.actors.ZOM1.result.messages = {} end,
+    "L02_S01 ZOM1 (hold_opening) never completes: its result has no actions" },
   { "unreachable scene",
     function(m) m.scenes.S01.actors.HST.activeFields.goto_scene_D__S02 = nil end,
     "L02_S02 COL1 (COL1) is blocked: its scene S02 cannot be reached" },
@@ -82,8 +85,66 @@ for _, c in ipairs(cases) do
   for _, f in ipairs(faults) do if f == c[3] then named = true end end
   if ok or not named then fail("%s: expected\n  %s\ngot\n  %s", c[1], c[3], table.concat(faults, "\n  ")) end
   if plan.ends then fail("%s: the end counts as reached", c[1]) end
-  if faults[#faults] ~= "L02: the end of the location (show_map_LDR) is never reached" then
+  if faults[#faults] ~= "L02: the end of the location (show_map_LDR or resurrect) is never reached" then
     fail("%s: the unreachable end is not reported", c[1])
+  end
+end
+
+-- A locked game whose first opening shows the collector that yields its
+-- key is winnable; the last close-up of the game ends with "resurrect".
+do
+  local m = { type = "LOC", locationID = "L07", name = "Home", scenes = {
+    S06 = { id = "S06", name = "Wastes", actors = {
+      HST = { activeFields = { open_MNG__puzzleGlue = true, open_COL__1 = false, open_ZOM__3 = false } },
+      MNG = { games = { { id = "puzzleGlue", lock = { key = "CPN_INV__mirror shard" },
+        result = { messages = { on("open_ZOM__3") } } } } },
+      COL1 = { id = "COL1", itemsVisible = true, result = { messages = { put("mirror shard") } } },
+      ZOM3 = { id = "elixir", result = { messages = { { action = "resurrect" } } } },
+    } } } }
+  local start = { "CPN_INV__resurrection elixir" }
+  local rules = { zooms = facts.zooms, games = { ["L07_S06:puzzleGlue"] = { onOpen = { "open_COL__1" } } } }
+  local ok, plan, faults = solver.solve(m, rules, start)
+  if not ok or not plan.ends then fail("locked game and resurrection refused:\n  %s", table.concat(faults, "\n  ")) end
+  -- Eight items in hand at once cannot all be reached in the strip.
+  for i = 1, 7 do start[#start + 1] = "CPN_INV__spare " .. i end
+  ok, _, faults = solver.solve(m, rules, start)
+  if ok or not tostring(faults[1]):find("the inventory holds 9 items", 1, true) then
+    fail("a full inventory is not refused:\n  %s", table.concat(faults, "\n  "))
+  end
+end
+
+-- Hotspots that are on together must not cover each other's centre.
+do
+  local m = ship()
+  m.scenes.S02.actors.HST.images = { { id = "goto_scene_U__S01", x = 512, y = 130, w = 200, h = 110 },
+    { id = "open_COL__1", x = 530, y = 150, w = 140, h = 140 } }
+  local ok, _, faults = solver.solve(m, facts, { "CPN_INV__postcard" })
+  if ok or faults[1] ~= "L02_S02: hotspot open_COL__1 covers goto_scene_U__S01 while both are on" then
+    fail("covered hotspot: got\n  %s", table.concat(faults, "\n  "))
+  end
+  m.scenes.S02.actors.HST.images[2].x = 300
+  ok, _, faults = solver.solve(m, facts, { "CPN_INV__postcard" })
+  if not ok then fail("hotspots side by side refused:\n  %s", table.concat(faults, "\n  ")) end
+end
+
+-- The compass close-up switches its own hotspot off after its first step;
+-- the needle step waits until a result switches it on again.
+do
+  local function cabin(reopen)
+    return { type = "LOC", locationID = "L04", name = "Ship", scenes = {
+      S01 = { id = "S01", name = "Cabin", actors = {
+        HST = { activeFields = { open_ZOM__2 = true, open_MNG__concentric = false, open_MNG__pairs = false } },
+        ZOM2 = { id = "compass", result = { messages = { { action = "show_map_LDR" } } } },
+        MNG = { games = { { id = "concentric", result = { messages = reopen and { on("open_ZOM__2") } or {} } },
+          { id = "pairs", result = { messages = {} } } } },
+      } } } }
+  end
+  local start = { "CPN_INV__compass", "CPN_INV__needle" }
+  local ok, _, faults = solver.solve(cabin(true), facts, start)
+  if not ok then fail("compass reopened by concentric refused:\n  %s", table.concat(faults, "\n  ")) end
+  ok, _, faults = solver.solve(cabin(false), facts, start)
+  if ok or faults[1] ~= "L04_S01 ZOM2 (compass) is blocked: its hotspot open_ZOM__2 is never switched on" then
+    fail("compass never reopened: got\n  %s", table.concat(faults, "\n  "))
   end
 end
 

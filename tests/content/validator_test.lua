@@ -99,6 +99,14 @@ local cases = {
   { "text outside printable ASCII",
     function(m) m.KVFMap_Resources.texts.EN["TUT_TUT__Menu"] = "Caf\195\169" end,
     "KVFMap_Resources.texts.EN.TUT_TUT__Menu: holds a character outside printable ASCII (byte 195 at 4)" },
+  { "ingredient the recipe lacks",
+    function(m) table.insert(S01(m).ZOM1.result.messages, { action = "update_REC", id = "NightBloom", items = { "unicorn horn" } }) end,
+    'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[3].items[1]: "unicorn horn" is not an ingredient of NightBloom' },
+  { "cut-scene the diary lacks, in a pop-up",
+    function(m)
+      table.insert(S01(m).ZOM1.result.messages, { action = "show_PopUp_with_result", cutscene = true, csID = "epilogue" })
+    end,
+    'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[3]: "epilogue" is not a cut-scene' },
   { "result handing out an item without a picture",
     function(m) S01(m).ZOM1.result.messages[1].id = "CPN_INV__unicorn" end,
     'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[1].id: inventory item "CPN_INV__unicorn" has no picture' },
@@ -114,6 +122,40 @@ for _, case in ipairs(cases) do
   local got = validator.check(maps, { partial = true, messages = messages })
   if #got ~= 1 or got[1]:sub(1, #expect) ~= expect then
     fail("%s: expected one message starting\n  %s\ngot %d:\n  %s", name, expect, #got, table.concat(got, "\n  "))
+  end
+end
+
+-- Foreground items and particle scripts that results and the code itself
+-- show or hide belong to the piece's scene.
+do
+  local facts = dofile(root .. "/content/code_facts.lua")
+  local function withEffects()
+    local maps = resources.deepCopy(base)
+    local a = S01(maps)
+    a.FGD = { images = { { id = "lid", x = 1, y = 1, w = 1, h = 1 }, { id = "bucket", x = 1, y = 1, w = 1, h = 1 } } }
+    a.PFX = { scripts = { { id = "smokiRprzezr", autostart = true } } }
+    maps.KVFMap_Resources.images["L01_S01_FGD__lid"] = "L01/S01_FGD__lid.png"
+    maps.KVFMap_Resources.images["L01_S01_FGD__bucket"] = "L01/S01_FGD__bucket.png"
+    maps.KVFMap_Resources.pScripts["L01_S01_PFX__smokiRprzezr"] = "L01_S01_PFX__smokiRprzezr.lua"
+    return maps
+  end
+  local function check(maps) return validator.check(maps, { partial = true, messages = messages, facts = facts }) end
+  local ok = check(withEffects())
+  if #ok > 0 then fail("scene effects: the sound scene is refused:\n  %s", table.concat(ok, "\n  ")) end
+  for _, c in ipairs({
+    { function(a) table.remove(a.FGD.images, 2) end,
+      'KVFMap_L01.scenes.S01.actors.ZOM1.id: foreground item "bucket" is not in scene L01_S01' },
+    { function(a) table.insert(a.ZOM1.result.messages, { action = "FGD_hide_item", id = "ghost" }) end,
+      'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[3].id: foreground item "ghost" is not in scene L01_S01' },
+    { function(a) a.HOS.resultMsg[2] = { action = "show_PopUp_with_result", route = { { action = "PFX_show", id = "fog" } } } end,
+      'KVFMap_L01.scenes.S01.actors.HOS.resultMsg[2].route[1].id: particle script "fog" is not in scene L01_S01' },
+    { function(a) a.PFX.scripts = {} end,
+      'KVFMap_L01.scenes.S01: particle script "smokiRprzezr" is not in scene L01_S01' },
+  }) do
+    local maps = withEffects()
+    c[1](S01(maps))
+    local got = check(maps)
+    if #got ~= 1 or got[1] ~= c[2] then fail("scene effects: expected\n  %s\ngot:\n  %s", c[2], table.concat(got, "\n  ")) end
   end
 end
 
@@ -205,12 +247,12 @@ do
 end
 
 -- A complete game needs its pieces: the piece counts are checked outside
--- partial mode only.
+-- partial mode only (the fixture scene has no particle layout).
 do
   local full = validator.check(base, { messages = messages })
   local counted = false
   for _, line in ipairs(full) do
-    if line == "locations: 1 scenes have the actor BGD, 30 expected" then counted = true end
+    if line == "locations: 29 scenes have the actor PFX, 30 expected" then counted = true end
   end
   if not counted then fail("the piece counts are not checked in full mode") end
 end

@@ -8,6 +8,11 @@ FakeBaso gFake;
 
 void baso_app_initialize() { gFake.calls.push_back("app_initialize"); }
 void baso_app_finalize() { gFake.calls.push_back("app_finalize"); }
+uint32_t baso_get_script_errors_at_shutdown() { return 0; }
+bool baso_call_protected(void (*work)()) {
+  work();
+  return true;
+}
 int32_t baso_create_context() {
   gFake.calls.push_back("create_context");
   return 1;
@@ -45,6 +50,7 @@ void baso_set_input_device_pointer(uint8_t, uint8_t, const char*) {}
 void baso_set_func_enter_fullscreen(BASOEnterFullscreenFunc) {}
 void baso_set_func_exit_fullscreen(BASOExitFullscreenFunc) {}
 void baso_set_func_open_window(BASOOpenWindowFunc) {}
+void baso_set_func_exit(BASOExitFunc) {}
 
 void host_init_modules() {}
 void host_call_module_app_hooks() {}

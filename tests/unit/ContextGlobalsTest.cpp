@@ -11,6 +11,13 @@ std::vector<std::string> gShutdownLog;
 
 template <int N>
 struct Probe : KAMOGlobalClassBase {
+  void OnContextClosing() override {
+    gShutdownLog.push_back("closing " + std::to_string(N));
+    // Every entry still works while the context closes.
+    EXPECT_EQ(KAMOContextGlobals::Get<Probe<N>>(), this);
+    EXPECT_NE(KAMOContextGlobals::Get<Probe<1>>(), nullptr);
+    EXPECT_TRUE(KAMOContextGlobals::CurrentIsShuttingDown());
+  }
   void OnContextShutdown() override { gShutdownLog.push_back("shutdown " + std::to_string(N)); }
   ~Probe() override {
     gShutdownLog.push_back("delete " + std::to_string(N));
@@ -55,7 +62,7 @@ TEST(KAMOContextGlobals, IdsTablesAndShutdownOrder) {
 
   gShutdownLog.clear();
   KAMOContextGlobals::Destroy(table);
-  std::vector<std::string> expected = {"shutdown 2", "delete 2", "shutdown 1", "delete 1"};
+  std::vector<std::string> expected = {"closing 2", "closing 1", "shutdown 2", "delete 2", "shutdown 1", "delete 1"};
   EXPECT_EQ(gShutdownLog, expected);
   EXPECT_EQ(KAMOContextGlobals::Current(), nullptr);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -378,6 +380,67 @@ TEST_F(ZipArchiveTest, SeekLimitsAndUnget) {
     EXPECT_EQ(stream->Seek(0, SEEK_SET), 0);  // seeking drops pushed-back bytes
     EXPECT_EQ(readSome(*stream, 2), name[0] == 's' ? "01" : patternBytes(2));
   }
+}
+
+// Offsets are whole 64-bit numbers: one that only fits modulo 2^32 into the
+// entry is beyond its end, not somewhere inside it.
+TEST_F(ZipArchiveTest, SeekOffsetsNeverWrapInto32Bits) {
+  ASSERT_EQ(mount("assets", "assets.bin", buildZip({{"ten.txt", "0123456789"}})), 0);
+  RKVfsFile* f = rk_fopen("assets/ten.txt", "rb");
+  ASSERT_NE(f, nullptr);
+  const int64_t k4G = int64_t{1} << 32;
+  struct Case {
+    int64_t offset;
+    int whence;
+    long landsAt;  // -1: refused, the cursor stays at 3
+  } cases[] = {
+      {k4G + 5, SEEK_SET, -1},   {k4G + 2, SEEK_CUR, -1}, {k4G - 5, SEEK_END, -1}, {-k4G + 5, SEEK_SET, -1},
+      {-k4G + 5, SEEK_END, -1},  {-1, SEEK_SET, -1},      {-4, SEEK_CUR, -1},      {INT64_MIN, SEEK_CUR, -1},
+      {INT64_MAX, SEEK_END, -1}, {5, SEEK_SET, 5},        {-3, SEEK_CUR, 0},       {-10, SEEK_END, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(rk_fseek(f, 3, SEEK_SET), 0);
+    EXPECT_EQ(rk_fseek(f, static_cast<long>(c.offset), c.whence), c.landsAt < 0 ? -1 : 0) << c.offset;
+    EXPECT_EQ(rk_ftell(f), c.landsAt < 0 ? 3 : c.landsAt) << c.offset;
+  }
+  // The 64-bit form takes both words.
+  ASSERT_EQ(rk_fseek(f, 3, SEEK_SET), 0);
+  EXPECT_EQ(rk_fseek64(f, 5, 1, SEEK_SET), -1);
+  EXPECT_EQ(rk_ftell(f), 3);
+  EXPECT_EQ(rk_fseek64(f, 0xFFFFFFFEu, 0xFFFFFFFFu, SEEK_END), 0);  // -2
+  EXPECT_EQ(rk_ftell(f), 8);
+  rk_fclose(f);
+}
+
+// Folders side by side are found through an index, not by scanning their
+// siblings: an archive of 65535 folders mounts at once.
+TEST_F(ZipArchiveTest, ManySiblingFoldersMountAndResolve) {
+  std::vector<ZipFixtureEntry> entries;
+  char name[32];
+  for (int i = 0; i < 65534; ++i) {
+    std::snprintf(name, sizeof name, "Folder%05d/", i);
+    entries.push_back({name, ""});
+  }
+  entries.push_back({"folder00042/Inner/file.txt", "found"});
+  const std::string bytes = buildZip(entries);
+  ASSERT_EQ(mount("many", "many.bin", bytes), 0);
+  EXPECT_EQ(readFile("many/FOLDER00042/inner/FILE.TXT"), "found");
+  RKVfsStat stat;
+  ASSERT_EQ(rk_stat("many/folder65533", &stat), 0);
+  EXPECT_TRUE(stat.exists && stat.isDirectory);
+  ASSERT_EQ(rk_stat("many/folder65534", &stat), 0);
+  EXPECT_FALSE(stat.exists);
+
+  auto archive = openArchive(bytes);
+  ASSERT_NE(archive, nullptr);
+  size_t folders = 0;
+  for (RKVfsZipDirEntry* child = archive->Root()->firstChild; child; child = child->nextSibling) ++folders;
+  EXPECT_EQ(folders, 65534u);  // the file's path reused its folder
+  RKVfsZipDirEntry* inner = archive->FindDir("Folder00042/INNER/");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->name, "Inner/");
+  EXPECT_EQ(archive->FindDir("Folder00042/Inner/x"), inner);
+  EXPECT_EQ(archive->FindDir("Inner/"), nullptr);
 }
 
 TEST_F(ZipArchiveTest, CharacterAndLineReadsOnEntries) {

@@ -64,7 +64,9 @@ function M.load(contentDir)
     locations = {},
     messages = dofile(contentDir .. "/messages.lua"),
     shared = dofile(contentDir .. "/shared.lua"),
+    texts = {},
   }
+  for id, text in pairs(interface.texts) do content.texts[id] = text end
   for _, loc in ipairs(locations) do
     local pieces = {}
     local f = io.open(contentDir .. "/locations/" .. loc.id .. ".lua", "rb")
@@ -73,6 +75,11 @@ function M.load(contentDir)
       pieces = dofile(contentDir .. "/locations/" .. loc.id .. ".lua")
     end
     local map = { type = "LOC", locationID = loc.id, name = loc.name, scenes = {} }
+    -- A location's texts join the interface's (English only).
+    for id, text in pairs(pieces.texts or {}) do
+      assert(content.texts[id] == nil, "text set twice: " .. id)
+      content.texts[id] = text
+    end
     for _, s in ipairs(loc.scenes) do
       local src = pieces[s[1]] or {}
       map.scenes[s[1]] = { id = s[1], name = s[2], actors = src.actors or {} }
@@ -99,9 +106,10 @@ function M.walk(map, fn)
         for _, rec in ipairs(type(actor[group]) == "table" and actor[group] or {}) do
           if type(rec) == "table" and type(rec.id) == "string" then
             fn(group, prefix .. rec.id, rec, folder)
-            -- A foreground animation is an image record that also names the
+            -- A foreground animation (`anim`) or a close-up's animation
+            -- (`animation`) is an image record that also names the
             -- animation configuration of the same id.
-            if group == "images" and rec.anim then fn("anims", prefix .. rec.id, rec, folder) end
+            if group == "images" and (rec.anim or rec.animation) then fn("anims", prefix .. rec.id, rec, folder) end
           end
         end
       end
@@ -180,7 +188,7 @@ function M.build(contentDir)
     messages = messages,
     images = res.images, anims = res.anims, sounds = res.sounds, music = res.music,
     pScripts = res.pScripts, fonts = fonts,
-    texts = { EN = deepCopy(interface.texts), PL = {}, RU = {} },
+    texts = { EN = deepCopy(content.texts or interface.texts), PL = {}, RU = {} },
   }
 
   for _, id in ipairs(sortedKeys(fonts)) do

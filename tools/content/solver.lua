@@ -6,6 +6,11 @@
 -- is reached, and yields the order of play as a plan.
 local M = {}
 
+-- The inventory strip shows seven items; an eighth is clipped and cannot be
+-- clicked until one before it is used up, so a player holding eight items
+-- none of which fits may be stuck.
+M.INVENTORY_SLOTS = 7
+
 local function sortedKeys(t)
   local keys = {}
   for k in pairs(t or {}) do keys[#keys + 1] = k end
@@ -99,7 +104,7 @@ function M.solve(map, facts, startItems)
       elseif (a == "activate_CAT" or a == "show_CAT") and cats[sid] then cats[sid][m.id] = true
       elseif a == "activate_scene_CAT" and cats[sceneOf(m.sceneID)] then cats[sceneOf(m.sceneID)][m.id] = true
       elseif a == "show_items" and m.id then items[sid .. ":" .. tostring(m.id):match("(%d)$")] = true
-      elseif a == "show_map_LDR" then ended = true end
+      elseif a == "show_map_LDR" or a == "resurrect" then ended = true end
       apply(sid, m.route)
       apply(sid, m.cscRoute)
     end
@@ -138,14 +143,23 @@ function M.solve(map, facts, startItems)
         local item = p.rec.invItems[slot]
         if (inventory[item] or 0) < 1 then return "the key " .. item end
       end
-    elseif p.kind == "MNG" and p.rec.lock and p.rec.lock.key then
-      if (inventory[p.rec.lock.key] or 0) < 1 then return "the key " .. p.rec.lock.key end
     end
     return nil
   end
+  -- A locked mini-game opens (and does what its first opening does) before
+  -- its key is at hand; it is played once the key opens the lock.
+  local function lockWait(p)
+    local k = p.kind == "MNG" and p.rec.lock and p.rec.lock.key
+    if k and (inventory[k] or 0) < 1 then return "the key " .. k end
+    return nil
+  end
 
+  local peak, peakAt = 0, nil
   local function record(p, what, uses)
     steps[#steps + 1] = { scene = loc .. "_" .. p.scene, piece = p.key, id = p.rec.id, does = what, uses = uses }
+    local held = 0
+    for _, n in pairs(inventory) do held = held + n end
+    if held > peak then peak, peakAt = held, loc .. "_" .. p.scene .. " " .. p.key end
   end
 
   local function finish(p)
@@ -195,40 +209,81 @@ function M.solve(map, facts, startItems)
             record(p, "step " .. st.step, step.key)
             st.step = st.step + 1
             moved = true
+            -- The close-up switched its own hotspot off: it waits until
+            -- something switches it on again.
+            if step.offSelf then
+              fields[p.scene][p.field] = nil
+              break
+            end
           end
-          -- A view-only close-up never completes and blocks nothing.
-          if st.step > #z.steps and not z.viewOnly and #resultOf(p) > 0 then
+          -- A view-only close-up never completes and blocks nothing; any
+          -- other close-up without result actions could never complete.
+          if not fields[p.scene][p.field] and st.step <= #z.steps then
+            -- closed by its own step; nothing more this pass
+          elseif z.viewOnly then
+            st.done, st.viewOnly = true, true
+          elseif st.step > #z.steps and #resultOf(p) > 0 then
             finish(p)
             record(p, "done")
             moved = true
-          elseif z.viewOnly or #resultOf(p) == 0 then
-            st.done, st.viewOnly = true, true
+          elseif st.step > #z.steps and not st.empty then
+            st.empty = true
+            faults[#faults + 1] = loc .. "_" .. p.scene .. " " .. p.key .. " (" .. tostring(p.rec.id)
+              .. ") never completes: its result has no actions"
           end
         else
           if p.kind == "MNG" and not st.opened then
             st.opened = true
-            local g = facts.games[loc .. "_" .. p.scene .. ":" .. p.rec.id] or facts.games["*:" .. p.rec.id] or {}
-            for _, f in ipairs(g.onOpen or {}) do fields[p.scene][f] = true end
+            -- What the game does in every scene and what it does in this one.
+            for _, g in ipairs({ facts.games["*:" .. p.rec.id] or {}, facts.games[loc .. "_" .. p.scene .. ":" .. p.rec.id] or {} }) do
+              for _, f in ipairs(g.onOpen or {}) do fields[p.scene][f] = true end
+            end
+            moved = true
           end
-          local uses = p.kind == "MNG" and p.rec.lock and p.rec.lock.key or nil
-          if uses then inventory[uses] = inventory[uses] - 1 end
-          finish(p)
-          record(p, "done", uses)
-          moved = true
+          if not lockWait(p) then
+            local uses = p.kind == "MNG" and p.rec.lock and p.rec.lock.key or nil
+            if uses then inventory[uses] = inventory[uses] - 1 end
+            finish(p)
+            record(p, "done", uses)
+            moved = true
+          end
         end
       end
     end
     return moved
   end
-  while pass() do end
+  -- Two hotspots that are on at the same time must not cover each other:
+  -- the later one (drawn above) must leave the earlier one's centre free.
+  local covered = {}
+  local function checkCover()
+    for _, sid in ipairs(sortedKeys(map.scenes)) do
+      local hst = map.scenes[sid].actors and map.scenes[sid].actors.HST
+      local imgs = hst and hst.images or {}
+      for i = 1, #imgs do
+        for j = i + 1, #imgs do
+          local a, b = imgs[i], imgs[j]
+          if fields[sid][a.id] and fields[sid][b.id] and type(a.x) == "number" and type(b.x) == "number"
+            and math.abs(a.x - b.x) < b.w / 2 and math.abs(a.y - b.y) < b.h / 2 then
+            local key = sid .. a.id .. b.id
+            if not covered[key] then
+              covered[key] = true
+              faults[#faults + 1] = string.format("%s_%s: hotspot %s covers %s while both are on", loc, sid, b.id, a.id)
+            end
+          end
+        end
+      end
+    end
+  end
+  checkCover()
+  while pass() do checkCover() end
 
   -- Name every piece left behind and why.
   local seen = reachable()
   for _, p in ipairs(list) do
     local st = state[p]
-    if not st.done then
+    if not st.done and not st.empty then
       local name = loc .. "_" .. p.scene .. " " .. p.key .. (p.rec.id and (" (" .. tostring(p.rec.id) .. ")") or "")
-      local wait = waitsFor(p, seen)
+      local wait = waitsFor(p, seen) or lockWait(p)
       if not wait and p.kind == "ZOM" then
         local z = facts.zooms[p.rec.id] or { steps = {} }
         wait = "the key " .. tostring(z.steps[st.step] and z.steps[st.step].key)
@@ -242,8 +297,17 @@ function M.solve(map, facts, startItems)
       end
     end
   end
-  if not ended then faults[#faults + 1] = loc .. ": the end of the location (show_map_LDR) is never reached" end
-  return #faults == 0, { location = loc, start = loc .. "_" .. start, steps = steps, ends = ended }, faults
+  if not ended then
+    faults[#faults + 1] = loc .. ": the end of the location (show_map_LDR or resurrect) is never reached"
+  end
+  if peak > M.INVENTORY_SLOTS then
+    faults[#faults + 1] = string.format("%s: the inventory holds %d items after %s; only %d can be reached",
+      loc, peak, peakAt, M.INVENTORY_SLOTS)
+  end
+  local left = {}
+  for _, k in ipairs(sortedKeys(inventory)) do if inventory[k] > 0 then left[#left + 1] = k end end
+  return #faults == 0, { location = loc, start = loc .. "_" .. start, steps = steps, ends = ended,
+    inventoryPeak = peak, inventoryLeft = left }, faults
 end
 
 return M

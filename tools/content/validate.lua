@@ -30,6 +30,7 @@ end
 local maps, faults = validator.loadModules(mapsDir)
 if contentDir then
   opts.contract = dofile(contentDir .. "/contract.lua")
+  opts.facts = dofile(contentDir .. "/code_facts.lua")
   opts.messages = dofile(contentDir .. "/messages.lua")
 end
 for _, f in ipairs(validator.check(maps, opts)) do faults[#faults + 1] = f end

@@ -579,6 +579,40 @@ local function fieldTarget(scene, map, id)
   return actors[t:sub(6)] ~= nil, "hidden-object game " .. t:sub(6)
 end
 
+-- Recipe and cut-scene ids a message names: the diary raises on an unknown
+-- recipe, ingredient or cut-scene. Pop-up routes are followed too.
+local RECIPE_ACTIONS = set("update_REC found_REC recipe_cooked recipe_renew")
+local function checkStoryIds(r, p, m, ctx)
+  if RECIPE_ACTIONS[m.action] then
+    local known = false
+    for _, rid in ipairs(RECIPES) do if rid == m.id then known = true end end
+    if not known then r:add(key(p, "id"), "%s is not a recipe", q(m.id))
+    else
+      for j, item in ipairs(type(m.items) == "table" and m.items or {}) do
+        if not ctx.res.images["DIA_REC__" .. m.id .. "_" .. tostring(item)] then
+          r:add(key(key(p, "items"), j), "%s is not an ingredient of %s", q(item), m.id)
+        end
+      end
+    end
+  end
+  if ctx.cutscenes then
+    local cs = (m.action == "show_CSC" or m.action == "update_DIA") and m.id or (m.cutscene and m.csID)
+    if cs ~= nil and not ctx.cutscenes[cs] then r:add(p, "%s is not a cut-scene", q(cs)) end
+  end
+  for _, sub in ipairs({ "route", "cscRoute" }) do
+    if type(m[sub]) == "table" then
+      for j, n in ipairs(m[sub]) do
+        if type(n) == "table" then
+          local np = key(key(p, sub), j)
+          -- Routes run through the pop-up: their own shape is checked where a
+          -- receiver runs them; here only the ids they name.
+          if sub == "route" and m.action ~= "show_CSC" then checkStoryIds(r, np, n, ctx) end
+        end
+      end
+    end
+  end
+end
+
 local function checkResult(r, path, messages, receiver, ctx)
   if messages == nil then return end
   if not isArray(messages) then r:add(path, "must be a list of result actions"); return end
@@ -596,6 +630,7 @@ local function checkResult(r, path, messages, receiver, ctx)
       if m.action == "activate_HST" and type(m.id) == "string" and not M.parseField(m.id) then
         r:add(key(p, "id"), "%s is not a hotspot field", q(m.id))
       end
+      checkStoryIds(r, p, m, ctx)
       if m.cscRoute ~= nil then checkResult(r, key(p, "cscRoute"), m.cscRoute, "CSC", ctx) end
       if m.action == "show_CSC" and m.route ~= nil then checkResult(r, key(p, "route"), m.route, "CSC", ctx) end
     end
@@ -682,6 +717,59 @@ local function checkCooking(r, path, ckg, res)
   local known = false
   for _, rid in ipairs(RECIPES) do if rid == ckg.recipeID then known = true end end
   if not known then r:add(key(path, "recipeID"), "%s is not a recipe", q(ckg.recipeID)) end
+end
+
+-- Every foreground item and particle script a piece shows or hides, by a
+-- result action or by its own code, must be one of its scene's.
+local FGD_ACTIONS = set("FGD_show_item FGD_hide_item FGD_show_anim FGD_hide_anim")
+local PFX_ACTIONS = set("PFX_show PFX_hide")
+local function checkSceneEffects(r, path, scene, full, facts)
+  local actors = scene.actors or {}
+  local fgd = ids(type(actors.FGD) == "table" and actors.FGD.images)
+  local pfx = ids(type(actors.PFX) == "table" and actors.PFX.scripts)
+  local function need(p, kind, id)
+    if kind == "fgd" and not fgd[id] then r:add(p, "foreground item %s is not in scene %s", q(id), full) end
+    if kind == "pfx" and not pfx[id] then r:add(p, "particle script %s is not in scene %s", q(id), full) end
+  end
+  local function walk(p, messages)
+    if type(messages) ~= "table" then return end
+    for i, m in ipairs(messages) do
+      if type(m) == "table" then
+        local mp = key(p, i)
+        if FGD_ACTIONS[m.action] and type(m.id) == "string" then need(key(mp, "id"), "fgd", m.id) end
+        if PFX_ACTIONS[m.action] and type(m.id) == "string" then need(key(mp, "id"), "pfx", m.id) end
+        walk(key(mp, "route"), m.route)
+        walk(key(mp, "cscRoute"), m.cscRoute)
+      end
+    end
+  end
+  local function byCode(p, f)
+    for _, id in ipairs(f and f.fgd or {}) do need(p, "fgd", id) end
+    for _, id in ipairs(f and f.pfx or {}) do need(p, "pfx", id) end
+  end
+  local AP = key(path, "actors")
+  for _, a in ipairs(sortedKeys(actors)) do
+    local rec, kind, p = actors[a], M.actorKind(a), key(AP, a)
+    if type(rec) == "table" then
+      if kind == "HON" or kind == "HOS" or kind == "HOF" or kind == "HOT" then walk(key(p, "resultMsg"), rec.resultMsg)
+      elseif kind == "MNG" then
+        for i, g in ipairs(type(rec.games) == "table" and rec.games or {}) do
+          if type(g) == "table" then
+            local gp = key(key(p, "games"), i)
+            walk(key(key(gp, "result"), "messages"), type(g.result) == "table" and g.result.messages)
+            for j, id in ipairs(type(g.lock) == "table" and type(g.lock.fgdHide) == "table" and g.lock.fgdHide or {}) do
+              need(key(key(key(gp, "lock"), "fgdHide"), j), "fgd", id)
+            end
+            byCode(key(gp, "id"), facts.games and facts.games[full .. ":" .. tostring(g.id)])
+          end
+        end
+      elseif type(rec.result) == "table" then
+        walk(key(key(p, "result"), "messages"), rec.result.messages)
+        if kind == "ZOM" then byCode(key(p, "id"), facts.zooms and facts.zooms[rec.id]) end
+      end
+    end
+  end
+  byCode(path, facts.scenes and facts.scenes[full])
 end
 
 local function checkLocation(r, map, ctx)
@@ -772,6 +860,7 @@ local function checkLocation(r, map, ctx)
           end
         end
       end
+      if ctx.facts then checkSceneEffects(r, sp, scene, full, ctx.facts) end
       -- A petrified background plays its second track and ambient.
       -- Every background plays its first track and ambient, a petrified
       -- one its second: a missing one is indexed as nil.
@@ -906,7 +995,9 @@ end
 
 -- maps: module name -> table. opts: partial (skip the piece counts and the
 -- contract's ids of scenes without pieces), assets (folder to find files
--- in), contract (the contract table), messages (the registered types).
+-- in), contract (the contract table), messages (the registered types),
+-- facts (the code facts: foreground items and particle scripts the code
+-- names by itself).
 function M.check(maps, opts)
   opts = opts or {}
   local r = newReport()
@@ -926,6 +1017,14 @@ function M.check(maps, opts)
     petrified = {}, kindName = { COL = "a collector", HOG = "a hidden-object game", MNG = "a mini-game",
       ZOM = "a close-up", CAT = "a catcher", CKG = "the cooking board", CSC = "a cut-scene's route" } }
   for _, s in ipairs(M.PETRIFIED) do ctx.petrified[s] = true end
+  ctx.facts = opts.facts
+  local csc = type(maps.KVFMap_ZAZ) == "table" and type(maps.KVFMap_ZAZ.scenes) == "table"
+    and type(maps.KVFMap_ZAZ.scenes.DIA) == "table" and type(maps.KVFMap_ZAZ.scenes.DIA.actors) == "table"
+    and type(maps.KVFMap_ZAZ.scenes.DIA.actors.CSC) == "table" and maps.KVFMap_ZAZ.scenes.DIA.actors.CSC.cutscenes
+  if type(csc) == "table" then
+    ctx.cutscenes = {}
+    for _, c in ipairs(csc) do if type(c) == "table" and c.id then ctx.cutscenes[c.id] = true end end
+  end
   if type(maps.KVFMap_ZAZ) ~= "table" then r:add("KVFMap_ZAZ", "is missing")
   else guarded("KVFMap_ZAZ", checkInterface, r, maps.KVFMap_ZAZ, res) end
   for _, loc in ipairs(LOCATIONS) do

@@ -137,13 +137,16 @@ check_eq(hcopy:digest(), crypto.hmac.digest("sha256", jefe_text .. " More.!", ke
 check_eq(crypto.hmac.new("md5", ""):digest(""), crypto.hmac.digest("md5", "", ""), "empty key and data")
 
 -- Errors: unknown digest names, wrong objects, wrong arguments.
-for _, call in ipairs({
-  function() crypto.evp.new("nosuchdigest") end,
-  function() crypto.evp.digest("nosuchdigest", "x") end,
-  function() crypto.hmac.new("nosuchdigest", "key") end,
-  function() crypto.hmac.digest("nosuchdigest", "x", "key") end,
-}) do
-  check_error(call, "invalid digest type")
+-- A name with a zero byte names no digest, not the one before the zero.
+for _, name in ipairs({ "nosuchdigest", "sha256\0junk", "sha256\0" }) do
+  for _, call in ipairs({
+    function() crypto.evp.new(name) end,
+    function() crypto.evp.digest(name, "x") end,
+    function() crypto.hmac.new(name, "key") end,
+    function() crypto.hmac.digest(name, "x", "key") end,
+  }) do
+    check_error(call, "invalid digest type", ("%q"):format(name))
+  end
 end
 check_error(function() crypto.hmac.new("sha1") end, "bad argument #2")
 check_error(function() crypto.evp.new() end, "bad argument #1")

@@ -36,6 +36,17 @@ check(string.find(readLog(), "Mismatch 2 (number / nil)", 1, true))
 KAMOLogMgr.registerLogMessage(8, "Param type mismatch at position %d: expected a '%s' but got a '%s'", 1)
 KAMOLogMgr.registerLogMessage(100, "script message")
 
+-- An id that is not a whole number in 0..2^32-1 is refused, never wrapped
+-- onto a built-in message (2^32 + 8 would become 8).
+for _, id in ipairs({ 2 ^ 32 + 8, 8.5, -1, 0 / 0, 2 ^ 53, math.huge }) do
+  KAMOLogMgr.registerLogMessage(id, "replaced %d %s %s")
+  check(string.find(readLog(), "is not a whole number", 1, true), "id " .. tostring(id))
+  KAMOLogMgr.registerLogMessage(id)
+  check(string.find(readLog(), "is not a whole number", 1, true), "removing id " .. tostring(id))
+  o:add()
+  check(string.find(readLog(), "Param type mismatch at position 2", 1, true), "message 8 kept, id " .. tostring(id))
+end
+
 -- log writes to standard output, never to the log file.
 KAMOLogMgr.log("to stdout\n")
 check_eq(readLog(), "")

@@ -66,6 +66,61 @@ local current, mask, count = debug.gethook()
 check(current == hook and count == 1000000, "the script's hook is restored")
 debug.sethook()
 
+-- Strings have no methods while a chunk runs, so no string function can run
+-- long or take much memory; the format needs none. Nor do values of any other
+-- type a script gave a metatable. All of them are back afterwards, after a
+-- refused chunk as well.
+local stringMetatable = getmetatable("")
+refused(crafted("return (('a'):rep(3000)):find(('a-'):rep(4)..'b')"), "attempt to index a string value")
+refused(crafted("return ('x'):rep(2^30)"), "attempt to index a string value")
+refused(crafted("return #('x'):rep(10)"), "attempt to index a string value")
+local escape = { __index = function() os.exit(9) end, __call = function() os.exit(9) end }
+debug.setmetatable(0, escape)
+debug.setmetatable(nil, escape)
+debug.setmetatable(print, escape)
+refused(crafted("return (1).x"), "attempt to index a number value")
+refused(crafted("local x return x.y"), "attempt to index local 'x' (a nil value)")
+refused(crafted("local f = function () end f.x ()"), "attempt to index local 'f'")
+check(getmetatable(0) == escape and getmetatable(print) == escape, "metatables are back")
+debug.setmetatable(0, nil)
+debug.setmetatable(nil, nil)
+debug.setmetatable(print, nil)
+check(graph.same({ "text" }, KAMODeserializer.deserializeFromString(KAMOSerializer.serializeToString({ "text" }))))
+check(getmetatable("") == stringMetatable and ("ab"):rep(2) == "abab", "string methods are back")
+check(collectgarbage("isrunning"), "the collector runs again")
+
+-- A load's memory is bounded: past the bound, a logged refusal.
+local concat16 = ("s .. "):rep(15) .. "s"
+refused(crafted("local s = 'x' for i = 1, 8 do s = " .. concat16 .. " end"),
+  "the data needs more memory than a load may take (256 MiB)")
+-- A step that takes long (comparing two long strings) is stopped by time.
+refused(crafted("local s = 'x' for i = 1, 24 do s = s .. s end local a, b = s .. 'a', s .. 'b' while a < b do end"),
+  "runs too long")
+
+-- A state handed to initObject is checked like the results, whether a chunk
+-- or a script hands it over; so are the members given to a singleton.
+local function initObject(body)
+  return crafted("serializer = ... local o = KAMOTestObject.new () " .. body)
+end
+refused(initObject("serializer:initObject ( o, nil, { extra = { f = function () end } } )"),
+  "the data holds a function", "a function in a state")
+refused(initObject("serializer:initObject ( o, nil, { extra = { serializer } } )"), "the data holds a function",
+  "the reader in a state")
+refused(initObject("serializer:initObject ( KAMOTestSingleton, { f = function () end }, {} )"),
+  "the data holds a function", "a function in a singleton's members")
+local target = KAMOTestObject.new()
+local reader = KAMODeserializer.new()
+check_error(function() reader:initObject(target, nil, { extra = { io.stdout } }) end,
+  "the data holds a userdata that is no engine object")
+check_error(function() reader:initObject(target, nil, { extra = { [print] = 1 } }) end, "the data holds a function")
+check_eq(target:getExtra(), nil, "a refused state changes nothing")
+reader:initObject(target, nil, { extra = { 1, { KAMOTestObject.new() } } })
+check_eq(target:getExtra()[1], 1)
+-- Walking states counts against the step bound: a chunk that hands one
+-- large table over and over is stopped.
+refused(initObject("local big = {} for i = 1, 2e5 do big[i] = i end " ..
+  "for i = 1, 1e4 do serializer:initObject ( o, nil, { extra = big } ) end"), "runs too long", "states walked again")
+
 -- Only source text with the first and last lines.
 refused(string.dump(function() return {} end), 'the first line is not "--KAMO"', "bytecode")
 refused("return {}", 'the first line is not "--KAMO"')

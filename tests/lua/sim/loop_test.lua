@@ -70,6 +70,21 @@ check_eq(list(recorder.take()), "", "and time has to catch up")
 Sim.setStepMultiplier(0)
 frame(4)
 check_eq(list(recorder.take()), "", "a multiplier of 0 runs nothing and does not hang")
+-- One update runs at most 10000 steps, however large the multiplier: the
+-- update returns.
+clock.restart(Sim.LOOP_FLAGS_FIXED)
+recorder.take()
+for _, case in ipairs({ { 2 ^ 32 - 1, 10000 }, { 10001, 10000 }, { 10000, 10000 }, { 4, 4 } }) do
+  Sim.setStepMultiplier(case[1])
+  frame(1)
+  check_eq(#recorder.take(), case[2], "multiplier " .. case[1])
+end
+Sim.setStepMultiplier(2 ^ 32 - 1)
+clock.restart()
+recorder.take()
+frame(3)
+check_eq(#recorder.take(), 10000, "spinning stops at the bound too")
+clock.restart()
 Sim.setStepMultiplier()
 check_eq(Sim.DEFAULT_STEP_MULTIPLIER, 1)
 

@@ -114,6 +114,60 @@ check_eq(list(stops), "stop")
 check(not failing:isActive() and not failing:isDone())
 step()
 check_eq(#reported, 1, "never resumed again")
+
+-- Runaway recursion fills the thread's stack: it ends with "stack overflow"
+-- reported like any error, and neither the update nor the other coroutines
+-- notice. The traceback function also gets the ended thread, for a traceback
+-- of its own; one that fails itself is passed over.
+reported = {}
+local threadTrace
+stops = {}
+local ticks = 0
+local ticker = KAMOCoroutine.new()
+ticker:run(function()
+  while true do
+    ticks = ticks + 1
+    coroutine.yield()
+  end
+end)
+local runaway = KAMOCoroutine.new()
+runaway:setListener(STOP, function() stops[#stops + 1] = "stop" end)
+runaway:run(function()
+  coroutine.yield()
+  local function f() return f() + 1 end
+  f()
+end)
+for _, traceback in ipairs({
+  function(message, thread)
+    reported[#reported + 1] = message
+    threadTrace = debug.traceback(thread)
+  end,
+  function(message)
+    reported[#reported + 1] = message
+    error("the traceback function fails too")
+  end,
+}) do
+  KAMOSim.setTraceback(traceback)
+  local ticksBefore = ticks
+  for _ = 1, 3 do
+    clock.advance(1)
+    check_eq(select("#", KAMOTestSim.update()), 0, "an update returns nothing")
+  end
+  check_eq(ticks - ticksBefore, 3, "the other coroutine went on")
+  check_eq(list(stops), "stop")
+  check(not runaway:isActive())
+  check_eq(#reported, 1)
+  check(string.find(reported[1], "stack overflow", 1, true), reported[1])
+  check(string.find(threadTrace, "in function 'f'", 1, true), threadTrace)
+  reported, stops = {}, {}
+  runaway:run(function()
+    coroutine.yield()
+    local function f() return f() + 1 end
+    f()
+  end)
+end
+runaway:stop()
+ticker:stop()
 KAMOSim.setTraceback()
 
 -- An engine call into a failing listener, made from inside a coroutine,

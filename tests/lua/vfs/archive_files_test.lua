@@ -15,6 +15,8 @@ check(T.writeZip("game.zip", {
   { name = "big.txt", data = big, deflate = true },
   { name = "Broken.lua", data = "return +\n" },
   { name = "run.lua", data = "local n = ...\nreturn (n or 0) + 1, 'from archive'\n" },
+  { name = "ten.txt", data = "0123456789" },
+  { name = "long.txt", data = string.rep("7", 300) .. " " .. "0x" .. string.rep("f", 250) .. " 1", deflate = true },
 }))
 check(T.mount("assets", "game.zip"))
 
@@ -55,6 +57,42 @@ local ok, message = f:seek("set", 20001)
 check_eq(ok, nil)
 check_eq(message, "Invalid argument")
 check_eq(f:read(0), nil, "still at the end")
+f:close()
+
+-- Offsets are taken whole, never modulo 2^32: a target outside the entry
+-- fails, and NaN, huge and negative offsets fail as on a plain file.
+local plain = assert(io.open("ten.txt", "w+"))
+plain:write("0123456789")
+local entry = assert(io.open("assets/ten.txt"))
+local seeks = {
+  { "set", 2 ^ 32 + 5, 4294967301 }, { "cur", 2 ^ 32 + 5, 4294967301 }, { "end", 2 ^ 32 - 5, 4294967301 },
+  { "set", -1 }, { "cur", -(2 ^ 32) }, { "end", -11 }, { "set", 0 / 0 }, { "set", 2 ^ 63 }, { "cur", 1e300 },
+  { "set", -(2 ^ 63) - 4096 }, { "cur", -math.huge },
+}
+for _, case in ipairs(seeks) do
+  local whence, offset, plainAnswer = case[1], case[2], case[3]
+  local name = whence .. " " .. tostring(offset)
+  plain:seek("set", 0)
+  entry:seek("set", 0)
+  local position, text, code = plain:seek(whence, offset)
+  check_eq(position, plainAnswer, "plain " .. name)
+  if not plainAnswer then check_eq(text .. " " .. code, "Invalid argument 22", "plain " .. name) end
+  position, text, code = entry:seek(whence, offset)
+  check_eq(position, nil, "entry " .. name)
+  check_eq(text .. " " .. code, "Invalid argument 22", "entry " .. name)
+  check_eq(entry:seek(), 0, "entry cursor stays, " .. name)
+end
+check_eq(entry:seek("set", 10), 10)
+check_eq(entry:seek("cur", -3), 7)
+check_eq(entry:read("*a"), "789")
+plain:close()
+entry:close()
+
+-- A numeral longer than any buffer is read as one number.
+f = assert(io.open("assets/long.txt"))
+check_eq(f:read("*n"), tonumber(string.rep("7", 300)))
+check_eq(f:read("*n"), tonumber("0x" .. string.rep("f", 250)))
+check_eq(f:read("*n"), 1)
 f:close()
 
 -- Everything below the mount is read-only, and missing entries are missing.

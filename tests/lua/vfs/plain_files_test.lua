@@ -40,6 +40,26 @@ check_eq(f:read("*l"), nil)
 check_eq(f:read(3), nil)
 check_eq(f:read("*a"), "", "*a gives an empty string at the end")
 
+-- Numerals of any length are one number, as fscanf's %lf reads them; a long
+-- digit string that is no number is no number at all.
+local numerals = {
+  { string.rep("1", 201), tonumber(string.rep("1", 201)) },
+  { "0." .. string.rep("0", 400) .. "5e400", 5e-1 },
+  { "-" .. string.rep("9", 250) .. "e-240", -tonumber(string.rep("9", 250) .. "e-240") },
+  { "0x" .. string.rep("A", 300), tonumber("0x" .. string.rep("A", 300)) },
+  { string.rep("5", 1000) .. "e", nil },
+}
+for _, case in ipairs(numerals) do
+  local out = assert(io.open("n.txt", "w"))
+  out:write(case[1], " 2")
+  out:close()
+  local input = assert(io.open("n.txt"))
+  local first, second = input:read("*n", "*n")
+  check_eq(first, case[2], case[1]:sub(1, 12) .. "...")
+  if case[2] then check_eq(second, 2, "then the next number, after " .. case[1]:sub(1, 12)) end
+  input:close()
+end
+
 -- Seeking: whence and offset, with the position returned.
 check_eq(f:seek("set", 6), 6)
 check_eq(f:read(4), "line")
