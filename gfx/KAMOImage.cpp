@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "gfx/KAMOImageCodecs.h"
 #include "script/KAMOLogMgr.h"
 #include "util/RKByteStream.h"
 #include "util/RKFileStream.h"
 #include "util/RKHeap.h"
+#include "util/RKVfs.h"
 
 using namespace RKColorConv;
 
@@ -312,13 +314,22 @@ bool KAMOImage::WritePNG(RKStream& stream, const char* targetName) const {
 }
 
 bool KAMOImage::WritePNG(const char* filename) const {
+  if (!filename) filename = "";
+  // Written beside the target first: a write that fails part way leaves an
+  // existing file as it was.
+  const std::string temporary = std::string(filename) + ".tmp";
   RKFileStream file;
-  if (!filename || !file.OpenWrite(filename)) {
-    kamo_log(nullptr, KAMO_CouldNotOpenFile_S, filename ? filename : "");
+  if (!file.OpenWrite(temporary.c_str())) {
+    kamo_log(nullptr, KAMO_CouldNotOpenFile_S, filename);
     return false;
   }
   bool written = WritePNG(file, filename);
   file.Close();
+  if (written && rk_rename(temporary.c_str(), filename) != 0) {
+    kamo_log(nullptr, KAMOImage_WriteError_SS, filename, "the file could not be replaced");
+    written = false;
+  }
+  if (!written) rk_remove(temporary.c_str());
   return written;
 }
 
