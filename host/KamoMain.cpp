@@ -8,6 +8,7 @@
 #include "host/Baso.h"
 #include "host/Host.h"
 #include "script/KAMOLuaRuntime.h"
+#include "tests/support/KAMOTestAudio.h"
 #include "tests/support/KAMOTestGame.h"
 #include "tests/support/KAMOTestObject.h"
 #include "tests/support/KAMOTestSim.h"
@@ -53,6 +54,7 @@ bool runScript(const char* path) {
 void host_run_game_scripts() {
   kamo_register_test_classes();
   kamo_register_sim_test_classes();
+  kamo_register_audio_test_classes();
   kamo_register_game_test_classes();
   for (const char* path : gScripts) {
     if (!runScript(path)) {

@@ -11,6 +11,8 @@ PACKAGES=(
   libgl-dev libglew-dev
   libpng-dev libjpeg-dev
   lua-socket-dev lua-filesystem-dev lua-sql-sqlite3-dev libsqlite3-dev uuid-dev
+  librtaudio-dev libvorbis-dev libogg-dev libsndfile1-dev
+  pulseaudio pulseaudio-utils vorbis-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip
   clang libclang-rt-14-dev

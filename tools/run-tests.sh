@@ -3,7 +3,8 @@
 # normal build, then the whole suite again with AddressSanitizer and
 # UndefinedBehaviorSanitizer; in between, each fuzz target runs for a short
 # fixed time. Tests run under one virtual X display with Mesa's software
-# renderer, so window and OpenGL tests need no screen.
+# renderer, so window and OpenGL tests need no screen, and play sound into a
+# PulseAudio null sink, so they need no sound card.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,21 @@ export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy KAMO_HEADLESS=1
 # The window-system libraries keep a few KB for the process's life.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
+
+# A PulseAudio server with one null sink ("Null Output"): the sound tests open
+# their output on it and record its monitor. It goes when this script ends.
+pulse_dir=$(mktemp -d)
+stop_null_sink() {
+  XDG_RUNTIME_DIR="$pulse_dir" pulseaudio --kill 2>/dev/null || true
+  rm -rf "$pulse_dir"
+}
+trap stop_null_sink EXIT
+XDG_RUNTIME_DIR="$pulse_dir" pulseaudio -D -n --exit-idle-time=-1 --log-target=stderr --log-level=error \
+  --load="module-null-sink sink_name=nullsink" \
+  --load="module-native-protocol-unix auth-anonymous=1 socket=$pulse_dir/native" 2>/dev/null
+export PULSE_SERVER="unix:$pulse_dir/native"
+for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null || { echo "The PulseAudio null sink did not start" >&2; exit 1; }
 
 echo "== build =="
 # Every option the tests need is set here, so a cache left by another
@@ -28,7 +44,7 @@ if [ "${KAMO_SKIP_FUZZ:-0}" != "1" ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAMO_FUZZ=ON \
     -DKAMO_BUILD_TESTS=OFF -DKAMO_BUILD_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs"
-  for target in zip inflate png jpeg; do
+  for target in zip inflate ogg sound png jpeg; do
     # A copy of the seeds: what the run adds stays out of the repository.
     work="$PWD/build-fuzz/run-$target"
     rm -rf "$work" && mkdir -p "$work/corpus"

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sndfile.h>
+
+#include "audio/ThrumSource.h"
+
+struct RKVfsFile;
+
+namespace THRUM {
+
+// Every sound file that is not Ogg Vorbis (WAV, AIFF, FLAC and the rest that
+// libsndfile reads), through the virtual file layer. Samples arrive as floats
+// whatever their stored width: 8, 16, 24 and 32-bit integers and floats.
+class FileAudioSource : public BufferedAudioSource {
+ public:
+  FileAudioSource() = default;
+  ~FileAudioSource() override;
+  FileAudioSource(const FileAudioSource&) = delete;
+  FileAudioSource& operator=(const FileAudioSource&) = delete;
+
+  uint32_t getBitsPerSample() const override { return bits_; }
+  double getSampleRate() const override { return rate_; }
+  uint32_t getNumChannels() const override { return channels_; }
+  double getLength() const override { return length_; }
+
+  // Writes "Cannot open <path> for reading..." or "Error opening <path> for
+  // decoding: <libsndfile's reason>" to standard error when it fails.
+  bool init(const std::string& path, bool loadIntoMemory) override;
+  void close() override;
+
+ protected:
+  int64_t decodeData(float* out, uint32_t frames) override;
+  void setDecoderPosition(int64_t frame) override;
+
+ private:
+  RCriticalSection decoderLock_;
+  RKVfsFile* file_ = nullptr;
+  SNDFILE* sound_ = nullptr;
+  uint32_t channels_ = 0;
+  uint32_t bits_ = 0;
+  double rate_ = 0.0;
+  double length_ = 0.0;
+};
+
+}  // namespace THRUM

@@ -1,0 +1,183 @@
+#include "audio/ThrumSource.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "audio/ThrumDecoderThread.h"
+#include "util/RKHeap.h"
+
+namespace THRUM {
+
+SampleBlock makeSampleBlock(size_t count) {
+  auto* samples = static_cast<float*>(rk_malloc(std::max<size_t>(count, 1) * sizeof(float)));
+  std::fill(samples, samples + count, 0.0f);
+  return SampleBlock(samples, [](float* p) { rk_free(p); });
+}
+
+void AudioBuffer::append(const float* from, size_t count) {
+  // Drop what was consumed first, so the window never grows past its span.
+  if (head > 0) {
+    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(head));
+    head = 0;
+  }
+  samples.insert(samples.end(), from, from + count);
+}
+
+int64_t BufferedAudioSource::readFrames(float* out, uint32_t outChannels, uint32_t frames, SoundPlayState& state) {
+  RScopedLock lock(bufferLock_);
+  const uint32_t channels = getNumChannels();
+  const double rate = getSampleRate();
+  if (channels == 0 || rate <= 0.0) return 0;
+  const bool inMemory = loadedIntoMemory_;
+  const int64_t current = state.currentFrame;
+  // The streaming window starts at the play position; memory holds it all.
+  int64_t available = buffer_.frameCount() - (inMemory ? current : 0);
+  available = std::max<int64_t>(available, 0);
+
+  const auto loopEndFrame = static_cast<int64_t>(rate * static_cast<float>(state.loopEnd.load()));
+  const bool broken = failed_ && !inMemory;
+  const bool dataUsedUp = available == 0 && endOfData_;
+  // The loop end is tested only when a pull begins.
+  const bool wrap = state.looping && !broken && ((loopEndFrame > 0 && current >= loopEndFrame) || dataUsedUp);
+
+  if (available > 0 && !wrap) {
+    const int64_t k = std::min<int64_t>(available, frames);
+    const int64_t first = inMemory ? current : 0;
+    const float* data = buffer_.data();
+    for (uint32_t c = 0; c < outChannels; ++c) {
+      const uint32_t s = std::min(c, channels - 1);  // a mono source feeds every output channel
+      float* to = out + c * k;
+      for (int64_t i = 0; i < k; ++i) to[i] = data[(first + i) * channels + s];
+    }
+    state.currentFrame = current + k;
+    if (!inMemory) {
+      buffer_.consume(static_cast<size_t>(k) * channels);
+      if (buffer_.frameCount() <= windowFrames() / 2) wakeDecoder();
+    }
+    return k;
+  }
+  if (wrap) {
+    const double loopStart = state.loopStart;
+    setPosition(loopStart);
+    state.currentFrame = static_cast<int64_t>(rate * static_cast<float>(loopStart));
+    if (!inMemory) wakeDecoder();
+    return -1;
+  }
+  // Nothing left: the sound has ended once its data is used up (or its
+  // stream broke), else the decoder has yet to deliver.
+  if (inMemory || endOfData_ || broken) return 0;
+  wakeDecoder();
+  return -1;
+}
+
+void BufferedAudioSource::setPosition(double seconds) {
+  seconds = std::min(std::max(seconds, 0.0), getLength());
+  RScopedLock lock(bufferLock_);
+  if (loadedIntoMemory_) return;  // the position lives in each sound's play state
+  const auto frame = static_cast<int64_t>(getSampleRate() * seconds);
+  buffer_.clear();
+  ++seekGeneration_;  // what the decoder thread decoded before this is stale
+  setDecoderPosition(frame);
+  if (frame < static_cast<int64_t>(getSampleRate() * getLength())) endOfData_ = false;
+  wakeDecoder();
+}
+
+bool BufferedAudioSource::init(const std::string& path, bool loadIntoMemory) {
+  path_ = path;
+  if (loadIntoMemory) {
+    decodeIntoMemory();
+    return true;
+  }
+  {
+    RScopedLock lock(bufferLock_);
+    buffer_.channels = getNumChannels();
+    buffer_.clear();
+    buffer_.samples.reserve(static_cast<size_t>(windowFrames()) * buffer_.channels);
+  }
+  BufferedAudioSourceThread::getInstance().addSource(this);
+  return true;
+}
+
+void BufferedAudioSource::decodeIntoMemory() {
+  const uint32_t channels = getNumChannels();
+  const int64_t second = std::max<int64_t>(1, static_cast<int64_t>(getSampleRate()));
+  std::vector<float>& samples = buffer_.samples;
+  buffer_.channels = channels;
+  buffer_.clear();
+  const auto promised = static_cast<size_t>(std::max(0.0, getSampleRate() * getLength())) * channels;
+  samples.reserve(std::min(promised, kMaxMemorySamples));
+  // One second at a time; a decoder that delivers less than it promised
+  // leaves a shorter sound.
+  while (samples.size() < kMaxMemorySamples) {
+    const size_t before = samples.size();
+    samples.resize(before + static_cast<size_t>(second) * channels);
+    const int64_t got = decodeChunk(samples.data() + before, second);
+    samples.resize(before + static_cast<size_t>(std::max<int64_t>(got, 0)) * channels);
+    if (got <= 0) break;
+  }
+  samples.shrink_to_fit();
+  loadedIntoMemory_ = true;
+  endOfData_ = true;
+}
+
+void BufferedAudioSource::close() {
+  if (!loadedIntoMemory_) BufferedAudioSourceThread::getInstance().removeSource(this);
+}
+
+void BufferedAudioSource::refill(std::vector<float>& scratch) {
+  uint32_t channels;
+  int64_t need;
+  uint64_t generation;
+  {
+    RScopedLock lock(bufferLock_);
+    const int64_t window = windowFrames();
+    const int64_t available = buffer_.frameCount();
+    if (available >= window / 2 || endOfData_ || failed_) return;
+    channels = buffer_.channels;
+    need = window - available;
+    generation = seekGeneration_;
+  }
+  scratch.resize(static_cast<size_t>(need) * channels);
+  int64_t decoded = 0;
+  bool ended = false;
+  while (decoded < need) {
+    const int64_t got = decodeChunk(scratch.data() + decoded * channels, need - decoded);
+    if (got <= 0) {
+      ended = true;
+      break;
+    }
+    decoded += got;
+  }
+  RScopedLock lock(bufferLock_);
+  if (generation != seekGeneration_) return;  // a seek came in: these samples are from before it
+  if (decoded > 0) buffer_.append(scratch.data(), static_cast<size_t>(decoded) * channels);
+  if (ended) endOfData_ = true;
+}
+
+int64_t BufferedAudioSource::decodeChunk(float* out, int64_t frames) {
+  const int64_t got = decodeData(out, static_cast<uint32_t>(std::min<int64_t>(frames, UINT32_MAX)));
+  if (got < 0) {
+    if (!errorReported_) std::fprintf(stderr, "Error decoding %s...\n", path_.c_str());
+    errorReported_ = true;
+    failed_ = true;
+  }
+  return std::min(got, frames);
+}
+
+void BufferedAudioSource::wakeDecoder() { BufferedAudioSourceThread::getInstance().signal(); }
+
+MemoryAudioSource::MemoryAudioSource(const SoundInfo& info, SampleBlock samples, bool copy) : info_(info) {
+  buffer_.channels = info.channels;
+  const size_t count = static_cast<size_t>(info.channels) * info.totalFrames;
+  if (copy) {
+    buffer_.samples.assign(samples.get(), samples.get() + count);
+  } else {
+    buffer_.borrowed = std::move(samples);
+    buffer_.borrowedCount = count;
+  }
+  loadedIntoMemory_ = true;
+  endOfData_ = true;
+}
+
+}  // namespace THRUM
