@@ -3,7 +3,7 @@
 #include "host/Baso.h"
 #include "host/HostModules.h"
 #include "script/KAMOLuaRuntime.h"
-#include "tests/support/KAMOTestObject.h"
+#include "tests/support/KAMOTestSupport.h"
 
 lua_State* bench_context() {
   static lua_State* L = [] {
@@ -17,7 +17,7 @@ lua_State* bench_context() {
     baso_set_input_device_keyboard(0, 0, "keyboard");
     baso_set_input_device_pointer(0, 1, "pointer");
     baso_set_input_device_button(0, 2, "mouseLeft");
-    kamo_register_test_classes();
+    kamo_register_test_support();
     return KAMOLuaRuntime::Get()->GetMainState().Get();
   }();
   return L;

@@ -17,7 +17,7 @@
 #include "sim/KAMOAction.h"
 #include "sim/KAMONode.h"
 #include "sim/KAMONodeMgr.h"
-#include "tests/unit/ZipFixture.h"
+#include "tests/support/ZipFixture.h"
 #include "util/RKVfsZipArchive.h"
 
 namespace {

@@ -2,7 +2,8 @@
 # Makes the seed inputs of the fuzz targets. They are committed; run this only
 # to make them anew (the random bytes and file times differ each time). The
 # held-back.* seeds are not made here: they are inputs that once broke the
-# inflaters, kept as they are.
+# inflaters, kept as they are. The media manifest seeds (corpus/manifest) are
+# written by hand: the sample manifest and a few faulty ones.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work=$(mktemp -d)

@@ -16,9 +16,7 @@ using namespace RKColorConv;
 
 namespace {
 
-uint32_t bytesPerPixel(uint32_t pixelFormat, uint32_t colorFormat) {
-  return PixelDepth(pixelFormat, colorFormat) / 8;
-}
+uint32_t bytesPerPixel(uint32_t pixelFormat, uint32_t colorFormat) { return PixelDepth(pixelFormat, colorFormat) / 8; }
 
 bool isKnownFormatPair(uint32_t colorFormat, uint32_t pixelFormat) {
   return colorFormat < TOTAL_COLOR_FORMATS && pixelFormat <= PIXEL_FMT_INDEX_8;
@@ -336,16 +334,32 @@ bool KAMOImage::WritePNG(const char* filename) const {
 // ---------------------------------------------------------------------------
 // Operations
 
-void KAMOImage::CopyBits(const KAMOImage& src, int32_t srcX, int32_t srcY, int32_t destX, int32_t destY,
-                         int32_t width, int32_t height) {
+void KAMOImage::CopyBits(const KAMOImage& src, int32_t srcX, int32_t srcY, int32_t destX, int32_t destY, int32_t width,
+                         int32_t height) {
   if (!bitmap_ || !src.bitmap_ || src.pixelFormat_ != pixelFormat_ || src.colorFormat_ != colorFormat_) return;
   if (pixelFormat_ == PIXEL_FMT_INDEX_4) return;
   int64_t sx = srcX, sy = srcY, dx = destX, dy = destY, w = width, h = height;
   // Negative origins move both origins forward and shrink the block.
-  if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-  if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-  if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-  if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+  if (sx < 0) {
+    dx -= sx;
+    w += sx;
+    sx = 0;
+  }
+  if (sy < 0) {
+    dy -= sy;
+    h += sy;
+    sy = 0;
+  }
+  if (dx < 0) {
+    sx -= dx;
+    w += dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    sy -= dy;
+    h += dy;
+    dy = 0;
+  }
   w = std::min({w, int64_t(src.width_) - sx, int64_t(width_) - dx});
   h = std::min({h, int64_t(src.height_) - sy, int64_t(height_) - dy});
   if (w <= 0 || h <= 0) return;
@@ -442,8 +456,8 @@ void KAMOImage::CopyRect(const KAMOImage& src, KAMOIntRect srcRect, KAMOIntRect 
       uint8_t yt = static_cast<uint8_t>(std::clamp((sy - float(y0)) * 255.0f, 0.0f, 255.0f));
       uint32_t c00 = src.GetColor(x0, y0), c10 = src.GetColor(x1, y0);
       uint32_t c01 = src.GetColor(x0, y1), c11 = src.GetColor(x1, y1);
-      uint32_t color = filter == FILTER_LINEAR ? BilerpFixed(c00, c10, c01, c11, xt, yt)
-                                               : NearestOf4(c00, c10, c01, c11, xt, yt);
+      uint32_t color =
+          filter == FILTER_LINEAR ? BilerpFixed(c00, c10, c01, c11, xt, yt) : NearestOf4(c00, c10, c01, c11, xt, yt);
       SetTrueColorPixel(dx, dy, color);
     }
   }
@@ -671,8 +685,7 @@ bool KAMOImage::Compare(const KAMOImage& other) const {
 // Script interface
 
 void KAMOImage::RegisterClassTable(KAMOLuaState& state) {
-  if (!state.HoldsTableOrUserdata(-1)) return;
-  const std::pair<const char*, uint32_t> constants[] = {
+  state.SetFields({
       {"FILTER_LINEAR", FILTER_LINEAR},
       {"FILTER_NEAREST", FILTER_NEAREST},
       {"POW_TWO", POW_TWO},
@@ -688,11 +701,7 @@ void KAMOImage::RegisterClassTable(KAMOLuaState& state) {
       {"COLOR_FMT_RGBA_5551", COLOR_FMT_RGBA_5551},
       {"COLOR_FMT_RGBA_4444", COLOR_FMT_RGBA_4444},
       {"COLOR_FMT_RGBA_8888", COLOR_FMT_RGBA_8888},
-  };
-  for (const auto& [name, value] : constants) {
-    state.PushU32(value);
-    lua_setfield(state, -2, name);
-  }
+  });
 }
 
 void KAMOImage::RegisterInstanceMethods(KAMOLuaState& state) {
@@ -901,7 +910,8 @@ int KAMOImage::_setColor32(lua_State* L) {
 int KAMOImage::_setRGBA(lua_State* L) {
   KAMO_LUA_SETUP(KAMOImage, "UNNNNN")
   if (self->GetPixelFormat() != PIXEL_FMT_TRUECOLOR) return 0;
-  self->SetPixel(state.GetU32(2, 0), state.GetU32(3, 0), FromRGBA(packedColorArgs(state, 4, 1.0f), self->GetColorFormat()));
+  self->SetPixel(state.GetU32(2, 0), state.GetU32(3, 0),
+                 FromRGBA(packedColorArgs(state, 4, 1.0f), self->GetColorFormat()));
   return 0;
 }
 

@@ -3,8 +3,8 @@
 // handler ends the process; ours records the message and jumps back to the
 // reader, which then destroys the decompressor. Every buffer the reader needs
 // comes from the library's own pools, so the jump leaks nothing.
-#include <cstddef>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 // jpeglib.h needs size_t and FILE declared first.
@@ -89,10 +89,10 @@ void skipInput(j_decompress_ptr cinfo, long count) {
 void termSource(j_decompress_ptr) {}
 
 void installSource(j_decompress_ptr cinfo, RKStream& stream) {
-  auto* src = static_cast<JpegSource*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                                   JPOOL_PERMANENT, sizeof(JpegSource)));
-  src->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                                 JPOOL_PERMANENT, kInputBufferSize));
+  auto* src = static_cast<JpegSource*>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpegSource)));
+  src->buffer = static_cast<JOCTET*>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kInputBufferSize));
   src->stream = &stream;
   src->pub.init_source = initSource;
   src->pub.fill_input_buffer = fillInput;
@@ -151,8 +151,8 @@ bool decodeJpeg(j_decompress_ptr cinfo, KAMOImage& image, RKStream& stream, uint
 
   JSAMPROW staging = nullptr;
   if (colorFormat != sourceFormat) {
-    staging = static_cast<JSAMPROW>((*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                               size_t(width) * components));
+    staging = static_cast<JSAMPROW>(
+        (*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, size_t(width) * components));
   }
   while (cinfo->output_scanline < cinfo->output_height) {
     const uint32_t y = cinfo->output_scanline;
@@ -170,8 +170,7 @@ bool decodeJpeg(j_decompress_ptr cinfo, KAMOImage& image, RKStream& stream, uint
 bool kamo_is_jpeg(const uint8_t* bytes, uint32_t count) {
   // Start of image, then any marker: an application segment mostly, though
   // some encoders start with their tables.
-  return count >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF && bytes[3] >= 0xC0 &&
-         bytes[3] != 0xFF;
+  return count >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF && bytes[3] >= 0xC0 && bytes[3] != 0xFF;
 }
 
 bool kamo_read_jpeg(KAMOImage& image, RKStream& stream, uint32_t transform, KAMOImageCodecError& error) {

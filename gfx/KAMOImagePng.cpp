@@ -27,9 +27,7 @@ struct PngIo {
   uint8_t* staging;  // rk_malloc'd; freed by whoever set up the record
 };
 
-void setText(KAMOImageCodecError& error, const char* text) {
-  std::snprintf(error.text, sizeof error.text, "%s", text);
-}
+void setText(KAMOImageCodecError& error, const char* text) { std::snprintf(error.text, sizeof error.text, "%s", text); }
 
 void onError(png_structp png, png_const_charp message) {
   auto* io = static_cast<PngIo*>(png_get_error_ptr(png));
@@ -135,8 +133,7 @@ bool decodePng(png_structp png, png_infop info, KAMOImage& image, uint32_t trans
     if (bitDepth < 8) png_set_packing(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != width) return fail(error, "unexpected palette row layout");
-    image.SetHeader(imageWidth, imageHeight, colorFormat,
-                    paletteCount <= 16 ? PIXEL_FMT_INDEX_4 : PIXEL_FMT_INDEX_8);
+    image.SetHeader(imageWidth, imageHeight, colorFormat, paletteCount <= 16 ? PIXEL_FMT_INDEX_4 : PIXEL_FMT_INDEX_8);
     if (!image.Alloc()) return fail(error, "no memory for the pixels");
     image.ClearBitmap();
     for (int i = 0; i < paletteCount; ++i) {

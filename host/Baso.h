@@ -3,14 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sim/KAMOWindowFuncs.h"
+
 struct lua_State;
 
 // The engine's host interface: free functions through which a native host
 // drives the engine without touching its classes.
 
-using BASOOpenWindowFunc = void (*)(const char* title, int width, int height);
-using BASOEnterFullscreenFunc = void (*)();
-using BASOExitFullscreenFunc = void (*)();
+using BASOOpenWindowFunc = KAMOOpenWindowFunc;
+using BASOEnterFullscreenFunc = KAMOEnterFullscreenFunc;
+using BASOExitFullscreenFunc = KAMOExitFullscreenFunc;
 // Ends the process with the status; returns only while the process is
 // already shutting down.
 using BASOExitFunc = void (*)(int status);

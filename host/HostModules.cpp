@@ -5,7 +5,82 @@
 #include "audio/KAMOThrumSystem.h"
 #include "gfx/KAMOImage.h"
 #include "host/LuaExtensions.h"
-#include "sim/SimModule.h"
+#include "sim/KAMOAction.h"
+#include "sim/KAMOActionMgr.h"
+#include "sim/KAMOAnim.h"
+#include "sim/KAMOAnimCurve.h"
+#include "sim/KAMOAnimCurveQuat.h"
+#include "sim/KAMOAnimCurveVec.h"
+#include "sim/KAMOButtonSensor.h"
+#include "sim/KAMOCompassSensor.h"
+#include "sim/KAMOCoroutine.h"
+#include "sim/KAMOEaseDriver.h"
+#include "sim/KAMOEaseType.h"
+#include "sim/KAMOEnvironment.h"
+#include "sim/KAMOInputDevice.h"
+#include "sim/KAMOInputMgr.h"
+#include "sim/KAMOJoystickSensor.h"
+#include "sim/KAMOKeyboardSensor.h"
+#include "sim/KAMOLocationSensor.h"
+#include "sim/KAMOMotionSensor.h"
+#include "sim/KAMONodeMgr.h"
+#include "sim/KAMOPointerSensor.h"
+#include "sim/KAMOScriptNode.h"
+#include "sim/KAMOSim.h"
+#include "sim/KAMOTimer.h"
+#include "sim/KAMOTouchSensor.h"
+#include "sim/KAMOWheelSensor.h"
+
+// Module start-up, the one place that lists every script class. The order of
+// the lists decides the class ids, and so the order in which the context
+// shuts the singletons down (last affirmed first).
+void host_init_modules() {
+  registerPhysicsClasses();
+  openLuaExtensions();
+  registerSimClasses();
+  registerAudioClasses();
+  registerUtilClasses();
+}
+
+// The physics bindings: none yet.
+void registerPhysicsClasses() {}
+
+// The simulation and every subsystem that draws, in one list: it affirms the
+// singletons that others look up before their classes register.
+void registerSimClasses() {
+  KAMOActionMgr::Affirm();
+  KAMOInputMgr::Affirm();
+  KAMONodeMgr::Affirm();
+  KAMOSim::Affirm();
+
+  kamo_register_factory_class<KAMOAction>();
+  kamo_register_singleton_class<KAMOActionMgr>();
+  kamo_register_factory_class<KAMOAnim>();
+  kamo_register_factory_class<KAMOAnimCurve>();
+  kamo_register_factory_class<KAMOAnimCurveQuat>();
+  kamo_register_factory_class<KAMOAnimCurveVec>();
+  kamo_register_factory_class<KAMOButtonSensor>();
+  kamo_register_factory_class<KAMOCompassSensor>();
+  kamo_register_factory_class<KAMOCoroutine>();
+  kamo_register_singleton_class<KAMOEnvironment>();
+  kamo_register_factory_class<KAMOEaseDriver>();
+  kamo_register_singleton_class<KAMOEaseType>();
+  kamo_register_factory_class<KAMOImage>();
+  kamo_register_factory_class<KAMOInputDevice>();
+  kamo_register_singleton_class<KAMOInputMgr>();
+  kamo_register_factory_class<KAMOJoystickSensor>();
+  kamo_register_factory_class<KAMOKeyboardSensor>();
+  kamo_register_factory_class<KAMOLocationSensor>();
+  kamo_register_factory_class<KAMOMotionSensor>();
+  kamo_register_factory_class<KAMOPointerSensor>();
+  kamo_register_factory_class<KAMOScriptNode>();
+  kamo_register_singleton_class<KAMOSim>();
+  kamo_register_factory_class<KAMOTimer>();
+  kamo_register_factory_class<KAMOTouchSensor>();
+  kamo_register_factory_class<KAMOWheelSensor>();
+
+  if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();
+}
 
 // The audio classes: the system's singleton first. The output itself opens
 // with KAMOThrumSystem.initialize and is shut down at exit.
@@ -16,15 +91,8 @@ void registerAudioClasses() {
   kamo_register_singleton_class<KAMOThrumSystem>();
 }
 
-// Module start-up: each engine module creates its per-context singletons and
-// registers its script classes, in a fixed order. The physics classes will
-// register first, before the extension libraries.
-void host_init_modules() {
-  openLuaExtensions();
-  registerSimClasses();
-  kamo_register_factory_class<KAMOImage>();
-  registerAudioClasses();
-}
+// The data, file, task and parsing classes: none yet.
+void registerUtilClasses() {}
 
 // The modules' application start and finish hooks; none needs one yet.
 void host_call_module_app_hooks() {}

@@ -161,7 +161,7 @@ KAMODeserializer::LoadBounds::~LoadBounds() {
 
 // (bounds as light userdata): takes the shared metatables away, or puts
 // them back once restoring. Setting one can raise an error, hence the
-// protected call.
+// protected call. Not a script function (no prologue): only lua_cpcall runs it.
 int KAMODeserializer::LoadBounds::SwapMetatables(lua_State* L) {
   auto* bounds = static_cast<LoadBounds*>(lua_touserdata(L, 1));
   bool restore = bounds->restoring_;
@@ -482,6 +482,8 @@ bool KAMODeserializer::IsData(KAMOLuaState& state, int first, int last) {
 }
 
 // The reader behind a sandbox closure, while its chunk runs; null after.
+// The sandbox functions below take it in place of a prologue: they are
+// closures of one running chunk, not functions of a class, and stay silent.
 KAMODeserializer* KAMODeserializer::SandboxReader(lua_State* L) {
   KAMOLuaState state(L);
   lua_pushvalue(L, lua_upvalueindex(1));

@@ -45,6 +45,8 @@ class KAMOGlobalEventSource : public virtual KAMOEventSource {
   bool PushListenerTable(KAMOLuaState& state) override;
 
   // Class functions for singleton T; they take `T.f(id, ...)` and `T:f(id, ...)`.
+  // No prologue: where the event id sits depends on the call, so
+  // GetListener and SetListener check their arguments themselves.
   template <typename T>
   static int GetListenerOf(lua_State* L) {
     return GetListener(L, KAMOContextGlobals::Get<T>());

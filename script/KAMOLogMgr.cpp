@@ -167,12 +167,8 @@ void KAMOLogMgr::RegisterDefaultMessages() {
 
 void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
   if (!state.HoldsTableOrUserdata(-1)) return;
-  const std::pair<const char*, uint32_t> levels[] = {
-      {"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}};
-  for (const auto& [name, value] : levels) {
-    state.PushU32(value);
-    lua_setfield(state, -2, name);
-  }
+  state.SetFields(
+      {{"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}});
   for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
     if (!kDefaultMessages[id].constant) continue;
     state.PushU32(id);
@@ -191,21 +187,34 @@ void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
   luaL_register(state, nullptr, functions);
 }
 
+bool KAMOLogMgr::OpenOutputFile(const char* path) {
+  RKVfsFile* file = rk_fopen(path, "w");
+  if (!file) return false;
+  CloseOutput();
+  output_ = file;
+  ownsOutput_ = true;
+  return true;
+}
+
 // closeFile(): the log output goes back to standard output.
-int KAMOLogMgr::_closeFile(lua_State*) {
-  if (KAMOLogMgr* log = Get()) log->CloseOutput();
+int KAMOLogMgr::_closeFile(lua_State* L) {
+  KAMO_LUA_SETUP_SINGLETON(KAMOLogMgr, "")
+  self->CloseOutput();
   return 0;
 }
 
 // isDebugBuild() -> false
 int KAMOLogMgr::_isDebugBuild(lua_State* L) {
-  lua_pushboolean(L, 0);
+  KAMO_LUA_SETUP_CLASS("")
+  state.PushBoolean(false);
   return 1;
 }
 
-// log(text): writes the text, as it is, to standard output.
+// log(text): writes the text, as it is, to standard output. Its argument is
+// checked even while argument checking is off, as for openFile and
+// registerLogMessage.
 int KAMOLogMgr::_log(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   if (!state.VerifyParamTypes(1, "S", true)) return 0;
   size_t length = 0;
   const char* text = lua_tolstring(L, 1, &length);
@@ -215,51 +224,43 @@ int KAMOLogMgr::_log(lua_State* L) {
 
 // openFile(name): the log output becomes that file; a failure changes nothing.
 int KAMOLogMgr::_openFile(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_SINGLETON(KAMOLogMgr, "")
   if (!state.VerifyParamTypes(1, "S", true)) return 0;
-  KAMOLogMgr* log = Get();
-  if (!log) return 0;
-  RKVfsFile* file = rk_fopen(lua_tostring(L, 1), "w");
-  if (!file) return 0;
-  log->CloseOutput();
-  log->output_ = file;
-  log->ownsOutput_ = true;
+  self->OpenOutputFile(lua_tostring(L, 1));
   return 0;
 }
 
 // registerLogMessage(id, format, level): adds, replaces or (empty format) removes.
 int KAMOLogMgr::_registerLogMessage(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_SINGLETON(KAMOLogMgr, "")
   if (!state.VerifyParamTypes(1, "N", true)) return 0;
-  KAMOLogMgr* log = Get();
-  if (!log) return 0;
   // Ids are whole numbers that fit 32 bits; anything else would wrap onto,
   // and replace, some other message.
   double number = lua_tonumber(L, 1);
   if (!(number >= 0.0 && number <= 4294967295.0 && number == std::floor(number))) {
-    log->PrintF("registerLogMessage: the message id %.17g is not a whole number from 0 to 4294967295\n", number);
+    self->PrintF("registerLogMessage: the message id %.17g is not a whole number from 0 to 4294967295\n", number);
     return 0;
   }
   uint32_t id = static_cast<uint32_t>(number);
   const char* format = state.GetCString(2, "");
-  if (!log->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
-    log->PrintF("registerLogMessage: the format of message %u must take the same arguments as \"%s\"\n", id,
-                kDefaultMessages[id].format);
+  if (!self->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
+    self->PrintF("registerLogMessage: the format of message %u must take the same arguments as \"%s\"\n", id,
+                 kDefaultMessages[id].format);
   }
   return 0;
 }
 
 // setLogLevel(level): no argument means LOG_NONE.
 int KAMOLogMgr::_setLogLevel(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOLogMgr* log = Get()) log->logLevel_ = state.GetU32(1, LOG_NONE);
+  KAMO_LUA_SETUP_SINGLETON(KAMOLogMgr, "")
+  self->SetLogLevel(state.GetU32(1, LOG_NONE));
   return 0;
 }
 
 // setTypeCheckLuaParams(flag): no argument turns checking off.
 int KAMOLogMgr::_setTypeCheckLuaParams(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOLogMgr* log = Get()) log->argumentChecking_ = state.GetBoolean(1, false);
+  KAMO_LUA_SETUP_SINGLETON(KAMOLogMgr, "")
+  self->SetArgumentCheckingEnabled(state.GetBoolean(1, false));
   return 0;
 }
 

@@ -73,6 +73,10 @@ class KAMOLogMgr : public KAMOGlobalClass<KAMOLogMgr, KAMOLuaObject> {
   uint32_t GetLogLevel() const { return logLevel_; }
   void SetLogLevel(uint32_t level) { logLevel_ = level; }
   RKVfsFile* Output() const { return output_; }
+  // The log output becomes the file, written anew; on failure it stays as it is.
+  bool OpenOutputFile(const char* path);
+  // The log output goes back to standard output.
+  void CloseOutput();
 
  private:
   struct Message {
@@ -80,7 +84,6 @@ class KAMOLogMgr : public KAMOGlobalClass<KAMOLogMgr, KAMOLuaObject> {
     std::string format;
   };
 
-  void CloseOutput();
   static int _closeFile(lua_State* L);
   static int _isDebugBuild(lua_State* L);
   static int _log(lua_State* L);

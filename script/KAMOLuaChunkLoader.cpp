@@ -6,6 +6,9 @@
 #include "script/KAMOLuaFileLibrary.h"
 #include "util/RKVfs.h"
 
+// loadfile, dofile and the package functions stand in for the standard
+// library's own, so they check and raise errors as those do (luaL_check*),
+// without the engine's prologue.
 namespace {
 
 void replaceAll(std::string& text, const char* what, const std::string& with) {

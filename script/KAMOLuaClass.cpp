@@ -80,7 +80,7 @@ void KAMOLuaClass::InitSingletonClass(KAMOLuaObject& singleton, KAMOLuaState& st
 
 // extend(name, fn) of a factory class; upvalues: parent class and interface.
 int KAMOLuaClass::ExtendFactoryClass(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   lua_settop(L, 2);
   const int parentClass = lua_upvalueindex(1);
   const int parentInterface = lua_upvalueindex(2);
@@ -129,7 +129,7 @@ int KAMOLuaClass::ExtendFactoryClass(lua_State* L) {
 
 // new of a derived factory class; upvalues: derived interface, parent's new.
 int KAMOLuaClass::ExtendedNew(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   lua_pushvalue(L, lua_upvalueindex(2));
   if (!lua_isfunction(L, -1)) return 0;
   if (state.CallWithTraceback(0, 1) != 0) return 0;
@@ -146,7 +146,7 @@ int KAMOLuaClass::ExtendedNew(lua_State* L) {
 
 // extend(name, fn) of a singleton class; upvalues: singleton userdata, parent class.
 int KAMOLuaClass::ExtendSingletonClass(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   lua_settop(L, 2);
   const int parentClass = lua_upvalueindex(2);
   state.PushPointerUserdata(state.GetUserdataPointer(lua_upvalueindex(1)));  // 3: U
@@ -176,12 +176,13 @@ int KAMOLuaClass::ExtendSingletonClass(lua_State* L) {
 }
 
 int KAMOLuaClass::ReturnUpvalue(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   lua_pushvalue(L, lua_upvalueindex(1));
   return 1;
 }
 
 int kamo_new_unsupported(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   kamo_log(&state, KAMO_NewIsUnsupported);
   return 0;
 }

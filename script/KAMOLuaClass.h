@@ -58,12 +58,13 @@ class KAMOLuaFactoryClass : public KAMOLuaClass {
 
  private:
   static int _getClassName(lua_State* L) {
+    KAMO_LUA_SETUP_CLASS("")
     T prototype;
-    lua_pushstring(L, prototype.ClassName());
+    state.PushCString(prototype.ClassName());
     return 1;
   }
   static int _new(lua_State* L) {
-    KAMOLuaState state(L);
+    KAMO_LUA_SETUP_CLASS("")
     T* object = new T();
     object->PushUserdata(state);
     return 1;
@@ -103,9 +104,8 @@ class KAMOLuaSingletonClass : public KAMOLuaClass {
 
  private:
   static int _getClassName(lua_State* L) {
-    T* singleton = KAMOContextGlobals::Get<T>();
-    if (!singleton) return 0;
-    lua_pushstring(L, singleton->ClassName());
+    KAMO_LUA_SETUP_SINGLETON(T, "")
+    state.PushCString(self->ClassName());
     return 1;
   }
 };

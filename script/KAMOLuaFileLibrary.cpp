@@ -9,6 +9,9 @@
 #include "util/RKVfs.h"
 #include "util/RKVfsFileSystem.h"
 
+// The io and os functions over the file layer stand in for the standard
+// library's own, so they check and raise errors as those do (luaL_check*),
+// without the engine's prologue.
 namespace {
 
 // Not the VM's "FILE*": other libraries cast userdata of that name to FILE**.

@@ -220,6 +220,7 @@ void KAMOLuaObject::RegisterInstanceMethods(KAMOLuaState& state) {
 
 // __gc of the ref table: marks the object collected, runs its finalizer and
 // deletes it when nothing native retains it.
+// No prologue: a finalizer runs without a caller to report to.
 int KAMOLuaObject::_gc(lua_State* L) {
   // Also runs while the runtime closes the state, when the runtime can no
   // longer vouch for its userdata: trust only a userdata whose ref table
@@ -256,6 +257,8 @@ int KAMOLuaObject::_gc(lua_State* L) {
   return 0;
 }
 
+// No prologue for __tostring, getClass and getClassName: they answer for any
+// value without logging, and return nothing for what is not an engine object.
 int KAMOLuaObject::_tostring(lua_State* L) {
   KAMOLuaObject* self = objectAt(L, 1);
   if (!self) return 0;

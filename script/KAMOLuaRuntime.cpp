@@ -37,6 +37,8 @@ void* KAMOLuaRuntime::AllocHook(void*, void* block, size_t oldSize, size_t newSi
   return result;
 }
 
+// Not a script function but the state's panic handler: nothing is left to
+// report to, so no prologue.
 int KAMOLuaRuntime::OnPanic(lua_State* L) {
   KAMOLuaState(L).WriteStackTrace(rk_stdout, 1);
   const char* message = lua_tostring(L, -1);
@@ -69,8 +71,10 @@ void KAMOLuaRuntime::CallTracebackFunction(KAMOLuaState& state, int messageIndex
   }
 }
 
+// The traceback handler of protected calls: it runs while an error unwinds,
+// so it takes any values and never logs a mismatch.
 int KAMOLuaRuntime::_traceback(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   const char* message = errorText(L, 1);
   if (KAMOLuaRuntime* runtime = Get()) runtime->CallTracebackFunction(state, 1);
   if (message) rk_fprintf(rk_stdout, "%s\n", message);
@@ -285,17 +289,19 @@ void KAMOLuaRuntime::FindReferences(KAMOLuaState& state, int visited, const std:
 }
 
 int KAMOLuaRuntime::_debugCall(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   state.CallWithTraceback(0, 0);
   return 0;
 }
 
-int KAMOLuaRuntime::_nothing(lua_State*) { return 0; }
+int KAMOLuaRuntime::_nothing(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
+  return 0;
+}
 
 int KAMOLuaRuntime::_reportGC(lua_State* L) {
-  if (KAMOLuaRuntime* runtime = Get()) {
-    runtime->reportGC_ = lua_type(L, -1) == LUA_TBOOLEAN && lua_toboolean(L, -1);
-  }
+  KAMO_LUA_SETUP_SINGLETON(KAMOLuaRuntime, "")
+  self->SetReportingGC(state.GetBoolean(-1, false));
   return 0;
 }
 

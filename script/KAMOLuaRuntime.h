@@ -71,6 +71,7 @@ class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
 
   void SetAllocationLogging(bool enabled) { allocationLogging_ = enabled; }
   bool IsReportingGC() const { return reportGC_; }
+  void SetReportingGC(bool report) { reportGC_ = report; }
 
   void OnContextShutdown() override;
 

@@ -198,6 +198,41 @@ std::string KAMOLuaState::GetFieldString(int index, const char* key, const char*
   return result;
 }
 
+double KAMOLuaState::GetFieldDouble(int index, const char* key, double fallback) {
+  lua_getfield(state_, index, key);
+  double result = GetDouble(-1, fallback);
+  lua_pop(state_, 1);
+  return result;
+}
+
+uint32_t KAMOLuaState::GetFieldU32(int index, const char* key, uint32_t fallback) {
+  lua_getfield(state_, index, key);
+  uint32_t result = GetU32(-1, fallback);
+  lua_pop(state_, 1);
+  return result;
+}
+
+bool KAMOLuaState::GetFieldBoolean(int index, const char* key, bool fallback) {
+  lua_getfield(state_, index, key);
+  bool result = GetBoolean(-1, fallback);
+  lua_pop(state_, 1);
+  return result;
+}
+
+void KAMOLuaState::SetFields(std::initializer_list<NumberField> fields) {
+  for (const NumberField& field : fields) {
+    lua_pushnumber(state_, field.value);
+    lua_setfield(state_, -2, field.name);
+  }
+}
+
+void KAMOLuaState::SetStringFields(std::initializer_list<StringField> fields) {
+  for (const StringField& field : fields) {
+    lua_pushstring(state_, field.value);
+    lua_setfield(state_, -2, field.name);
+  }
+}
+
 bool KAMOLuaState::VerifyParamTypes(int index, const char* signature, bool report) {
   index = ToAbsoluteIndex(index);
   int top = lua_gettop(state_);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <lua.hpp>
 #include <string>
 
@@ -77,6 +78,24 @@ class KAMOLuaState {
   int64_t GetInt64(int index, int64_t fallback) const;
   void* GetLightUserdata(int index, void* fallback) const;
   std::string GetFieldString(int index, const char* key, const char* fallback);
+  // Typed field readers for the table at index; the stack is left as it was.
+  double GetFieldDouble(int index, const char* key, double fallback);
+  uint32_t GetFieldU32(int index, const char* key, uint32_t fallback);
+  bool GetFieldBoolean(int index, const char* key, bool fallback);
+  // Sets number (or string) fields of the table on top of the stack:
+  //   state.SetFields({{"EVENT_STOP", EVENT_STOP}, {"LOOP", LOOP}});
+  struct NumberField {
+    template <typename Number>
+    NumberField(const char* fieldName, Number number) : name(fieldName), value(static_cast<double>(number)) {}
+    const char* name;
+    double value;
+  };
+  struct StringField {
+    const char* name;
+    const char* value;
+  };
+  void SetFields(std::initializer_list<NumberField> fields);
+  void SetStringFields(std::initializer_list<StringField> fields);
 
   // The pointer in a userdata the engine made; null for any other value,
   // including userdata of other libraries (file handles and the like).
@@ -184,3 +203,16 @@ T* KAMOLuaState::GetObject(int index, bool report) {
 #define KAMO_LUA_SETUP_CLASS(signature) \
   KAMOLuaState state(L);                \
   if (!state.CheckParams(signature)) return 0;
+
+// The same for the class functions of a singleton class: the signature starts
+// at argument 1, and self is the context's singleton (no results without one).
+//   static int _setStep(lua_State* L) {
+//     KAMO_LUA_SETUP_SINGLETON(KAMOExample, "N")
+//     self->SetStep(state.GetDouble(1, 0.0));
+//     return 0;
+//   }
+#define KAMO_LUA_SETUP_SINGLETON(Type, signature) \
+  KAMOLuaState state(L);                          \
+  if (!state.CheckParams(signature)) return 0;    \
+  Type* self = Type::Get();                       \
+  if (!self) return 0;

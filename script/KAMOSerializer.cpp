@@ -643,7 +643,7 @@ void KAMOSerializer::RegisterInstanceMethods(KAMOLuaState& state) {
 
 // serializeToFile(filename, value): writes the value's chunk to the file
 int KAMOSerializer::_serializeToFile(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   if (lua_type(L, 1) != LUA_TSTRING || !state.HoldsTableOrUserdata(2)) return 0;
   KAMOSerializer serializer;
   serializer.Serialize(state, 2);
@@ -653,7 +653,7 @@ int KAMOSerializer::_serializeToFile(lua_State* L) {
 
 // serializeToString(value) -> the value's chunk
 int KAMOSerializer::_serializeToString(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   if (!state.HoldsTableOrUserdata(1)) return 0;
   KAMOSerializer serializer;
   serializer.Serialize(state, 1);

@@ -3,11 +3,11 @@
 #include <deque>
 #include <vector>
 
+#include "script/KAMOHold.h"
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
+#include "script/KAMOScriptCall.h"
 #include "sim/KAMOActionMgr.h"
-#include "sim/KAMOHold.h"
-#include "sim/KAMOScriptCall.h"
 #include "util/RKDeviceTime.h"
 #include "util/RKVfs.h"
 
@@ -306,14 +306,14 @@ int KAMOAction::_isDone(lua_State* L) {
 // pause(flag = true)
 int KAMOAction::_pause(lua_State* L) {
   KAMO_LUA_SETUP(KAMOAction, "U")
-  self->paused_ = state.GetBoolean(2, true);
+  self->SetPaused(state.GetBoolean(2, true));
   return 0;
 }
 
 // setAutoStop(flag = false)
 int KAMOAction::_setAutoStop(lua_State* L) {
   KAMO_LUA_SETUP(KAMOAction, "U")
-  self->autoStop_ = state.GetBoolean(2, false);
+  self->SetAutoStop(state.GetBoolean(2, false));
   return 0;
 }
 
@@ -326,7 +326,7 @@ int KAMOAction::_start(lua_State* L) {
     parent = manager ? manager->AffirmRoot() : nullptr;
   }
   if (parent) self->Attach(parent);
-  self->paused_ = false;
+  self->SetPaused(false);
   lua_settop(L, 1);
   return 1;
 }
@@ -335,7 +335,7 @@ int KAMOAction::_start(lua_State* L) {
 int KAMOAction::_stop(lua_State* L) {
   KAMO_LUA_SETUP(KAMOAction, "U")
   self->Detach();
-  self->paused_ = false;
+  self->SetPaused(false);
   lua_settop(L, 1);
   return 1;
 }
@@ -343,7 +343,7 @@ int KAMOAction::_stop(lua_State* L) {
 // throttle(factor = 1) -> self
 int KAMOAction::_throttle(lua_State* L) {
   KAMO_LUA_SETUP(KAMOAction, "U")
-  self->throttle_ = state.GetFloat(2, 1.0f);
+  self->SetThrottle(state.GetFloat(2, 1.0f));
   lua_settop(L, 1);
   return 1;
 }

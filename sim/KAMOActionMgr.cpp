@@ -1,6 +1,6 @@
 #include "sim/KAMOActionMgr.h"
 
-#include "sim/KAMOHold.h"
+#include "script/KAMOHold.h"
 
 KAMOActionMgr::~KAMOActionMgr() { root_.Set(*this, nullptr); }
 
@@ -42,29 +42,28 @@ KAMOAction* KAMOActionMgr::AffirmRoot() {
 
 // getRoot() -> the root action, made on first use
 int KAMOActionMgr::_getRoot(lua_State* L) {
-  KAMOLuaState state(L);
-  KAMOActionMgr* manager = Get();
-  state.PushObjectOrNil(manager ? manager->AffirmRoot() : nullptr);
+  KAMO_LUA_SETUP_SINGLETON(KAMOActionMgr, "")
+  state.PushObjectOrNil(self->AffirmRoot());
   return 1;
 }
 
 // setProfilingEnabled(flag = false): logs action updates of 5 ms or more
 int KAMOActionMgr::_setProfilingEnabled(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOActionMgr* manager = Get()) manager->profiling_ = state.GetBoolean(-1, false);
+  KAMO_LUA_SETUP_SINGLETON(KAMOActionMgr, "")
+  self->SetProfilingEnabled(state.GetBoolean(-1, false));
   return 0;
 }
 
 // setRoot(action or nil)
 int KAMOActionMgr::_setRoot(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOActionMgr* manager = Get()) manager->SetRoot(state.GetObject<KAMOAction>(-1, false));
+  KAMO_LUA_SETUP_SINGLETON(KAMOActionMgr, "")
+  self->SetRoot(state.GetObject<KAMOAction>(-1, false));
   return 0;
 }
 
 // setThreadInfoEnabled(flag = false)
 int KAMOActionMgr::_setThreadInfoEnabled(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOActionMgr* manager = Get()) manager->threadInfo_ = state.GetBoolean(-1, false);
+  KAMO_LUA_SETUP_SINGLETON(KAMOActionMgr, "")
+  self->SetThreadInfoEnabled(state.GetBoolean(-1, false));
   return 0;
 }

@@ -29,6 +29,8 @@ class KAMOActionMgr : public KAMOGlobalClass<KAMOActionMgr, KAMOLuaObject> {
   void SetCurrentAction(KAMOAction* action) { current_ = action; }
   bool IsProfilingEnabled() const { return profiling_; }
   bool IsThreadInfoEnabled() const { return threadInfo_; }
+  void SetProfilingEnabled(bool enabled) { profiling_ = enabled; }
+  void SetThreadInfoEnabled(bool enabled) { threadInfo_ = enabled; }
 
  private:
   static int _getRoot(lua_State* L);

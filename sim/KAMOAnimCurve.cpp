@@ -52,6 +52,6 @@ int KAMOAnimCurve::_getValueAtTime(lua_State* L) {
 // setKey(index, time = 0, value = 0, mode = SMOOTH, weight = 1); index from 1
 int KAMOAnimCurve::_setKey(lua_State* L) {
   KAMO_LUA_SETUP(KAMOAnimCurve, "UNN")
-  if (self->SetKeyFromScript(state, 5)) self->samples_[state.GetU32(2, 1) - 1] = state.GetFloat(4, 0.0f);
+  if (self->SetKeyFromScript(state, 5)) self->SetSample(state.GetU32(2, 1) - 1, state.GetFloat(4, 0.0f));
   return 0;
 }

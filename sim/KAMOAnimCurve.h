@@ -17,6 +17,10 @@ class KAMOAnimCurve : public virtual KAMOAnimCurveBase {
   float GetValue(float t) const { return GetCurveValue(GetSpan(t)); }
   // The value stored for a key; 0 for an index outside the keys.
   float GetSample(uint32_t index) const;
+  // Sets the value stored for a key; an index outside the keys changes nothing.
+  void SetSample(uint32_t index, float value) {
+    if (index < samples_.Size()) samples_[index] = value;
+  }
 
   void ApplyValueAttrOp(KAMOAttrOp& op, uint32_t opCode) override;
   void GetDelta(KAMOAttrOp& out, const KAMOAnimKeySpan& span0, const KAMOAnimKeySpan& span1) override;

@@ -11,24 +11,16 @@ namespace {
 constexpr float kSnapDistance = 0.00001f;
 }  // namespace
 
-uint32_t KAMOAnimCurveBase::AttrID(Attribute attribute) {
-  return KAMOAttrOp::PackID(KAMOTypeID<KAMOAnimCurveBase>::GetID(), attribute);
-}
-
 void KAMOAnimCurveBase::RegisterClassTable(KAMOLuaState& state) {
   KAMONode::RegisterClassTable(state);
-  const std::pair<const char*, uint32_t> constants[] = {
-      {"ATTR_TIME", AttrID(ATTR_TIME)},
-      {"ATTR_VALUE", AttrID(ATTR_VALUE)},
+  state.SetFields({
+      {"ATTR_TIME", IdOf<KAMOAnimCurveBase>(ATTR_TIME)},
+      {"ATTR_VALUE", IdOf<KAMOAnimCurveBase>(ATTR_VALUE)},
       {"CLAMP", CLAMP},
       {"WRAP", WRAP},
       {"MIRROR", MIRROR},
       {"APPEND", APPEND},
-  };
-  for (const auto& [name, value] : constants) {
-    state.PushU32(value);
-    lua_setfield(state, -2, name);
-  }
+  });
 }
 
 void KAMOAnimCurveBase::RegisterInstanceMethods(KAMOLuaState& state) {
@@ -177,6 +169,6 @@ int KAMOAnimCurveBase::_reserveKeys(lua_State* L) {
 // setWrapMode(mode = CLAMP)
 int KAMOAnimCurveBase::_setWrapMode(lua_State* L) {
   KAMO_LUA_SETUP(KAMOAnimCurveBase, "U")
-  self->wrapMode_ = state.GetU32(2, CLAMP);
+  self->SetWrapMode(state.GetU32(2, CLAMP));
   return 0;
 }

@@ -32,7 +32,6 @@ class KAMOAnimCurveBase : public virtual KAMONode {
   enum WrapMode : uint32_t { CLAMP = 0, WRAP = 1, MIRROR = 2, APPEND = 3 };
   static constexpr uint32_t kNoKey = UINT32_MAX;
 
-  static uint32_t AttrID(Attribute attribute);
   void RegisterClassTable(KAMOLuaState& state) override;
   void RegisterInstanceMethods(KAMOLuaState& state) override;
   bool HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode) override;

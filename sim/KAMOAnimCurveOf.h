@@ -12,6 +12,10 @@ class KAMOAnimCurveOf : public virtual KAMOAnimCurveBase {
   using KAMOAnimCurveBase::GetValue;
 
   Value GetValue(float t) const { return AsCurve().GetCurveValue(GetSpan(t)); }
+  // Sets the value stored for a key; an index outside the keys changes nothing.
+  void SetSample(uint32_t index, const Value& value) {
+    if (index < samples_.Size()) samples_[index] = value;
+  }
   // Last key's value - first key's; zero with fewer than 2 keys.
   Value GetValueRange() const {
     uint32_t count = samples_.Size();

@@ -41,7 +41,8 @@ int KAMOAnimCurveQuat::_getValueAtTime(lua_State* L) {
 int KAMOAnimCurveQuat::_setKey(lua_State* L) {
   KAMO_LUA_SETUP(KAMOAnimCurveQuat, "UNNNN")
   if (!self->SetKeyFromScript(state, 7)) return 0;
-  self->samples_[state.GetU32(2, 1) - 1].SetEuler(state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f),
-                                                  state.GetFloat(6, 0.0f));
+  RKQuaternion sample = Zero();
+  sample.SetEuler(state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f));
+  self->SetSample(state.GetU32(2, 1) - 1, sample);
   return 0;
 }

@@ -43,7 +43,7 @@ int KAMOAnimCurveVec::_getValueAtTime(lua_State* L) {
 int KAMOAnimCurveVec::_setKey(lua_State* L) {
   KAMO_LUA_SETUP(KAMOAnimCurveVec, "UNNNN")
   if (!self->SetKeyFromScript(state, 7)) return 0;
-  self->samples_[state.GetU32(2, 1) - 1] =
-      Vec{state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f)};
+  self->SetSample(state.GetU32(2, 1) - 1,
+                  Vec{state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f)});
   return 0;
 }

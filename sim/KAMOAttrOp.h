@@ -123,3 +123,10 @@ class KAMOAttrOp {
   uint32_t flags_ = 0;
   alignas(8) unsigned char value_[16] = {};
 };
+
+// The script-visible id of attribute index of class T: the class's type id
+// packed with the index, no flags. Scripts see it as the class's ATTR_ constant.
+template <typename T>
+uint32_t IdOf(uint32_t attribute) {
+  return KAMOAttrOp::PackID(KAMOTypeID<T>::GetID(), attribute);
+}

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "script/KAMOHold.h"
 #include "script/KAMOLuaRuntime.h"
+#include "script/KAMOScriptCall.h"
 #include "sim/KAMOActionMgr.h"
-#include "sim/KAMOHold.h"
-#include "sim/KAMOScriptCall.h"
 
 void KAMOCoroutine::RegisterClassTable(KAMOLuaState& state) {
   static const luaL_Reg functions[] = {
@@ -151,7 +151,7 @@ int KAMOCoroutine::_blockOnAction(lua_State* L) {
 // currentThread() -> the action being updated (inside a coroutine, that
 // coroutine); nothing outside the action update
 int KAMOCoroutine::_currentThread(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   KAMOActionMgr* manager = KAMOActionMgr::Get();
   KAMOAction* current = manager ? manager->GetCurrentAction() : nullptr;
   if (!current) return 0;

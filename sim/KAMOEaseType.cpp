@@ -5,7 +5,7 @@
 #include "util/RKEase.h"
 
 void KAMOEaseType::RegisterClassTable(KAMOLuaState& state) {
-  const std::pair<const char*, uint32_t> modes[] = {
+  state.SetFields({
       {"EASE_IN", RKEase::EASE_IN},
       {"EASE_OUT", RKEase::EASE_OUT},
       {"FLAT", RKEase::FLAT},
@@ -17,9 +17,5 @@ void KAMOEaseType::RegisterClassTable(KAMOLuaState& state) {
       {"SOFT_EASE_IN", RKEase::SOFT_EASE_IN},
       {"SOFT_EASE_OUT", RKEase::SOFT_EASE_OUT},
       {"SOFT_SMOOTH", RKEase::SOFT_SMOOTH},
-  };
-  for (const auto& [name, mode] : modes) {
-    state.PushU32(mode);
-    lua_setfield(state, -2, name);
-  }
+  });
 }

@@ -9,24 +9,20 @@
 
 void KAMOEnvironment::RegisterClassTable(KAMOLuaState& state) {
   if (state.HoldsTableOrUserdata(-1)) {
-    const std::pair<const char*, uint32_t> numbers[] = {
+    state.SetFields({
         {"EVENT_VALUE_CHANGED", EVENT_VALUE_CHANGED},
         {"CONNECTION_TYPE_NONE", 0},
         {"CONNECTION_TYPE_WIFI", 1},
         {"CONNECTION_TYPE_WWAN", 2},
-    };
-    for (const auto& [name, value] : numbers) {
-      state.PushU32(value);
-      lua_setfield(state, -2, name);
-    }
-    const std::pair<const char*, const char*> brands[] = {
-        {"OS_BRAND_ANDROID", "Android"}, {"OS_BRAND_IOS", "iOS"},         {"OS_BRAND_OSX", "OSX"},
-        {"OS_BRAND_LINUX", "Linux"},     {"OS_BRAND_WINDOWS", "Windows"}, {"OS_BRAND_UNAVAILABLE", "Unavailable"},
-    };
-    for (const auto& [name, value] : brands) {
-      state.PushCString(value);
-      lua_setfield(state, -2, name);
-    }
+    });
+    state.SetStringFields({
+        {"OS_BRAND_ANDROID", "Android"},
+        {"OS_BRAND_IOS", "iOS"},
+        {"OS_BRAND_OSX", "OSX"},
+        {"OS_BRAND_LINUX", "Linux"},
+        {"OS_BRAND_WINDOWS", "Windows"},
+        {"OS_BRAND_UNAVAILABLE", "Unavailable"},
+    });
   }
   static const luaL_Reg functions[] = {
       {"generateGUID", &_generateGUID},
@@ -86,6 +82,7 @@ void KAMOEnvironment::ProbeSystem() {
 
 // generateGUID() -> a new random GUID text
 int KAMOEnvironment::_generateGUID(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   std::string guid;
   std::string failure;
   try {
@@ -94,24 +91,22 @@ int KAMOEnvironment::_generateGUID(lua_State* L) {
     failure = error.what();
   }
   if (!failure.empty()) return luaL_error(L, "%s", failure.c_str());  // raised outside the handler
-  KAMOLuaState(L).PushString(guid);
+  state.PushString(guid);
   return 1;
 }
 
 // getMACAddress() -> "000000000000"
 int KAMOEnvironment::_getMACAddress(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   state.PushString(rk_mac_address_string());
   return 1;
 }
 
 // setValue(key, value): sets the field and tells the listener
 int KAMOEnvironment::_setValue(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_SINGLETON(KAMOEnvironment, "")
   if (lua_type(L, 1) != LUA_TSTRING) return 0;
-  KAMOEnvironment* environment = Get();
-  if (!environment) return 0;
   lua_settop(L, 2);
-  environment->SetValue(state);
+  self->SetValue(state);
   return 0;
 }

@@ -1,8 +1,8 @@
 #include "sim/KAMOInputMgr.h"
 
+#include "script/KAMOHold.h"
 #include "sim/KAMOButtonSensor.h"
 #include "sim/KAMOCompassSensor.h"
-#include "sim/KAMOHold.h"
 #include "sim/KAMOJoystickSensor.h"
 #include "sim/KAMOKeyboardSensor.h"
 #include "sim/KAMOLocationSensor.h"

@@ -21,11 +21,7 @@ void KAMOKeyboardSensor::Reset() {
 
 void KAMOKeyboardSensor::RegisterClassTable(KAMOLuaState& state) {
   KAMOSensor::RegisterClassTable(state);
-  const std::pair<const char*, uint32_t> constants[] = {{"SHIFT", SHIFT}, {"CONTROL", CONTROL}, {"ALT", ALT}};
-  for (const auto& [name, value] : constants) {
-    state.PushU32(value);
-    lua_setfield(state, -2, name);
-  }
+  state.SetFields({{"SHIFT", SHIFT}, {"CONTROL", CONTROL}, {"ALT", ALT}});
 }
 
 void KAMOKeyboardSensor::RegisterInstanceMethods(KAMOLuaState& state) {
@@ -55,20 +51,20 @@ int KAMOKeyboardSensor::QueryKeys(lua_State* L, bool (*test)(uint32_t bits)) {
 
 // keyDown(keys) -> went down during this step, one boolean per key
 int KAMOKeyboardSensor::_keyDown(lua_State* L) {
-  return QueryKeys(L, [](uint32_t bits) { return (bits & DOWN) != 0; });
+  return QueryKeys(L, [](uint32_t bits) { return (bits & DOWN) != 0; });  // QueryKeys opens with the prologue
 }
 
 // keyIsDown(keys) -> held
 int KAMOKeyboardSensor::_keyIsDown(lua_State* L) {
-  return QueryKeys(L, [](uint32_t bits) { return (bits & IS_DOWN) != 0; });
+  return QueryKeys(L, [](uint32_t bits) { return (bits & IS_DOWN) != 0; });  // QueryKeys opens with the prologue
 }
 
 // keyIsUp(keys) -> not held
 int KAMOKeyboardSensor::_keyIsUp(lua_State* L) {
-  return QueryKeys(L, [](uint32_t bits) { return (bits & IS_DOWN) == 0; });
+  return QueryKeys(L, [](uint32_t bits) { return (bits & IS_DOWN) == 0; });  // QueryKeys opens with the prologue
 }
 
 // keyUp(keys) -> went up during this step
 int KAMOKeyboardSensor::_keyUp(lua_State* L) {
-  return QueryKeys(L, [](uint32_t bits) { return (bits & UP) != 0; });
+  return QueryKeys(L, [](uint32_t bits) { return (bits & UP) != 0; });  // QueryKeys opens with the prologue
 }

@@ -4,9 +4,9 @@
 
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
+#include "script/KAMOScriptCall.h"
 #include "sim/KAMOEaseDriver.h"
 #include "sim/KAMONodeMgr.h"
-#include "sim/KAMOScriptCall.h"
 
 namespace {
 constexpr uint32_t kNullAttr = KAMOAttrOp::NULL_ATTR;

@@ -1,6 +1,6 @@
 #include "sim/KAMONodeMgr.h"
 
-#include "sim/KAMOHold.h"
+#include "script/KAMOHold.h"
 #include "sim/KAMONode.h"
 
 KAMONodeMgr::~KAMONodeMgr() { Release(); }

@@ -1,6 +1,6 @@
 #include "sim/KAMOScriptNode.h"
 
-#include "sim/KAMOScriptCall.h"
+#include "script/KAMOScriptCall.h"
 
 void KAMOScriptNode::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMONode::RegisterInstanceMethods(state);
@@ -29,11 +29,15 @@ void KAMOScriptNode::OnRecompute() {
   });
 }
 
+void KAMOScriptNode::ReserveAttrs(uint32_t count) {
+  attributes_.Init(count);
+  for (float& attribute : attributes_) attribute = 0.0f;
+}
+
 // reserveAttrs(count = 0): that many attributes, all 0
 int KAMOScriptNode::_reserveAttrs(lua_State* L) {
   KAMO_LUA_SETUP(KAMOScriptNode, "UN")
-  self->attributes_.Init(state.GetU32(2, 0));
-  for (float& attribute : self->attributes_) attribute = 0.0f;
+  self->ReserveAttrs(state.GetU32(2, 0));
   return 0;
 }
 

@@ -13,6 +13,8 @@ class KAMOScriptNode : public KAMONode {
  public:
   void RegisterInstanceMethods(KAMOLuaState& state) override;
   bool HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode) override;
+  // That many attributes, all 0.
+  void ReserveAttrs(uint32_t count);
 
  protected:
   void OnRecompute() override;

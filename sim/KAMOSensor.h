@@ -5,8 +5,8 @@
 
 #include "script/KAMOLuaClass.h"
 #include "script/KAMOLuaRef.h"
+#include "script/KAMOScriptCall.h"
 #include "sim/KAMOInputQueue.h"
-#include "sim/KAMOScriptCall.h"
 
 // One named input of an input device. At the start of every fixed step the
 // input manager resets each sensor, then hands it its queued records: the

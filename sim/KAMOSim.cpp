@@ -9,10 +9,10 @@
 #include "platform/PlatformClock.h"
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
+#include "script/KAMOScriptCall.h"
 #include "sim/KAMOActionMgr.h"
 #include "sim/KAMOInputMgr.h"
 #include "sim/KAMONodeMgr.h"
-#include "sim/KAMOScriptCall.h"
 #include "sim/KAMOViewSize.h"
 #include "util/RKDeviceTime.h"
 #include "util/RKVfs.h"
@@ -50,17 +50,12 @@ ProcessMemory readProcessMemory() {
   return memory;
 }
 
-void setNumberField(KAMOLuaState& state, const char* name, double value) {
-  state.PushDouble(value);
-  lua_setfield(state, -2, name);
-}
-
 }  // namespace
 
 KAMOSim::KAMOSim() : lastMeasure_(rk_device_time()) {}
 
 void KAMOSim::RegisterClassTable(KAMOLuaState& state) {
-  const std::pair<const char*, double> constants[] = {
+  state.SetFields({
       {"EVENT_FINALIZE", EVENT_FINALIZE},
       {"EVENT_PAUSE", EVENT_PAUSE},
       {"EVENT_RESUME", EVENT_RESUME},
@@ -80,8 +75,7 @@ void KAMOSim::RegisterClassTable(KAMOLuaState& state) {
       {"DEFAULT_LONG_DELAY_THRESHOLD", DEFAULT_LONG_DELAY_THRESHOLD},
       {"DEFAULT_CPU_BUDGET", DEFAULT_CPU_BUDGET},
       {"DEFAULT_STEP_MULTIPLIER", DEFAULT_STEP_MULTIPLIER},
-  };
-  for (const auto& [name, value] : constants) setNumberField(state, name, value);
+  });
 
   static const luaL_Reg functions[] = {
       {"clearLoopFlags", &_clearLoopFlags},
@@ -125,6 +119,25 @@ void KAMOSim::RegisterClassTable(KAMOLuaState& state) {
 }
 
 void KAMOSim::OnContextClosing() { SendFinalizeEvent(); }
+
+void KAMOSim::SetStep(double step) {
+  if (step != step_) step_ = step;
+}
+
+void KAMOSim::EnterFullscreen() {
+  if (enterFullscreen_) enterFullscreen_();
+}
+
+void KAMOSim::ExitFullscreen() {
+  if (exitFullscreen_) exitFullscreen_();
+}
+
+bool KAMOSim::OpenWindow(const char* title, uint32_t width, uint32_t height) {
+  if (!openWindow_) return false;
+  KAMOViewSize::Set(width, height);
+  openWindow_(title, static_cast<int>(width), static_cast<int>(height));
+  return true;
+}
 
 void KAMOSim::SendEvent(uint32_t eventId) {
   kamo_script_call([this, eventId](KAMOLuaState& state) {
@@ -199,7 +212,7 @@ void KAMOSim::UpdateOn(KAMOLuaState& state) {
   lua_gc(state, LUA_GCSTOP, 0);
 
   double interval = MeasureFrameRate();
-  // Finished background tasks are published here once the task services exist.
+  if (publishTasks_) publishTasks_();
   interval = SnapToTimerError(interval);
   realTime_ += interval;
   if (state_ == PAUSED) return;
@@ -261,7 +274,8 @@ double KAMOSim::RunSteps(double budget) {
 }
 
 // The replaced collectgarbage: the simulation drives the collector.
-int KAMOSim::_collectGarbageReplaced(lua_State*) {
+int KAMOSim::_collectGarbageReplaced(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   rk_fprintf(rk_stdout,
              "WARNING: 'collectgarbage' replaced by KAMOSim. Use KAMOSim's 'forceGC', 'setGCStep' and 'setGCActive' "
              "instead.\n");
@@ -270,94 +284,91 @@ int KAMOSim::_collectGarbageReplaced(lua_State*) {
 
 // clearLoopFlags(mask = every flag)
 int KAMOSim::_clearLoopFlags(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOSim* sim = Get()) sim->loopFlags_ &= ~state.GetU32(1, 0xFFFFFFFFu);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->ClearLoopFlags(state.GetU32(1, 0xFFFFFFFFu));
   return 0;
 }
 
 // crash(): ends the process abnormally at once
-int KAMOSim::_crash(lua_State*) {
+int KAMOSim::_crash(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   std::abort();
   return 0;
 }
 
 // enterFullscreenMode()
-int KAMOSim::_enterFullscreenMode(lua_State*) {
-  if (KAMOSim* sim = Get(); sim && sim->enterFullscreen_) sim->enterFullscreen_();
+int KAMOSim::_enterFullscreenMode(lua_State* L) {
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->EnterFullscreen();
   return 0;
 }
 
 // exitFullscreenMode()
-int KAMOSim::_exitFullscreenMode(lua_State*) {
-  if (KAMOSim* sim = Get(); sim && sim->exitFullscreen_) sim->exitFullscreen_();
+int KAMOSim::_exitFullscreenMode(lua_State* L) {
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->ExitFullscreen();
   return 0;
 }
 
 // forceGC(): a full collection at the start of the next update
-int KAMOSim::_forceGC(lua_State*) {
-  if (KAMOSim* sim = Get()) sim->forceGC_ = true;
+int KAMOSim::_forceGC(lua_State* L) {
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->ForceGC();
   return 0;
 }
 
 // framesToTime(frames) -> seconds
 int KAMOSim::_framesToTime(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("N")
-  KAMOSim* sim = Get();
-  if (!sim) return 0;
-  state.PushDouble(static_cast<double>(state.GetFloat(1, 0.0f)) * sim->step_);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "N")
+  state.PushDouble(static_cast<double>(state.GetFloat(1, 0.0f)) * self->GetStep());
   return 1;
 }
 
 // getDeviceTime() -> seconds on the engine clock
 int KAMOSim::_getDeviceTime(lua_State* L) {
-  lua_pushnumber(L, rk_device_time());
+  KAMO_LUA_SETUP_CLASS("")
+  state.PushDouble(rk_device_time());
   return 1;
 }
 
 // getElapsedFrames() -> simulation time in steps
 int KAMOSim::_getElapsedFrames(lua_State* L) {
-  KAMOSim* sim = Get();
-  if (!sim) return 0;
-  lua_pushnumber(L, sim->simTime_ / sim->step_);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  state.PushDouble(self->GetSimTime() / self->GetStep());
   return 1;
 }
 
 // getElapsedTime() -> simulation time in seconds
 int KAMOSim::_getElapsedTime(lua_State* L) {
-  KAMOSim* sim = Get();
-  if (!sim) return 0;
-  lua_pushnumber(L, sim->simTime_);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  state.PushDouble(self->GetSimTime());
   return 1;
 }
 
 // getHistogram() -> { className = live objects } while tracking
 int KAMOSim::_getHistogram(lua_State* L) {
-  KAMOLuaState state(L);
-  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  if (!runtime) return 0;
-  runtime->PushHistogram(state);
+  KAMO_LUA_SETUP_SINGLETON(KAMOLuaRuntime, "")
+  self->PushHistogram(state);
   return 1;
 }
 
 // getLoopFlags()
 int KAMOSim::_getLoopFlags(lua_State* L) {
-  KAMOSim* sim = Get();
-  if (!sim) return 0;
-  lua_pushnumber(L, sim->loopFlags_);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  state.PushU32(self->GetLoopFlags());
   return 1;
 }
 
 // getLuaObjectCount() -> bound objects alive
 int KAMOSim::_getLuaObjectCount(lua_State* L) {
-  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  if (!runtime) return 0;
-  lua_pushnumber(L, runtime->GetLiveObjectCount());
+  KAMO_LUA_SETUP_SINGLETON(KAMOLuaRuntime, "")
+  state.PushDouble(self->GetLiveObjectCount());
   return 1;
 }
 
 // getMemoryUsage(unit) -> { lua, _luagc_count, texture, _sys_vs, _sys_rss, total }
 int KAMOSim::_getMemoryUsage(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
   double divisor = 1.0;
   if (lua_type(L, 1) == LUA_TSTRING) {
     switch (lua_tostring(L, 1)[0]) {
@@ -375,176 +386,166 @@ int KAMOSim::_getMemoryUsage(lua_State* L) {
   }
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
   uint32_t lua = runtime ? runtime->GetMemoryUsage() : 0;
-  uint32_t texture = 0;  // counted by the graphics device once it exists
+  uint32_t texture = self->GetTextureMemory();
   lua_newtable(L);
-  setNumberField(state, "lua", lua / divisor);
-  setNumberField(state, "_luagc_count", static_cast<uint32_t>(lua_gc(L, LUA_GCCOUNTB, 0)) / divisor);
-  setNumberField(state, "texture", texture / divisor);
+  state.SetFields({
+      {"lua", lua / divisor},
+      {"_luagc_count", static_cast<uint32_t>(lua_gc(L, LUA_GCCOUNTB, 0)) / divisor},
+      {"texture", texture / divisor},
+  });
   // The process figures are 64-bit here: a process can well be larger than 4 GiB.
   ProcessMemory memory = readProcessMemory();
   if (memory.valid) {
-    setNumberField(state, "_sys_vs", static_cast<double>(memory.virtualBytes) / divisor);
-    setNumberField(state, "_sys_rss", static_cast<double>(memory.residentBytes) / divisor);
+    state.SetFields({
+        {"_sys_vs", static_cast<double>(memory.virtualBytes) / divisor},
+        {"_sys_rss", static_cast<double>(memory.residentBytes) / divisor},
+    });
   }
-  setNumberField(state, "total", static_cast<uint32_t>(lua + texture) / divisor);
+  state.SetFields({{"total", static_cast<uint32_t>(lua + texture) / divisor}});
   return 1;
 }
 
 // getPerformance() -> the frame rate averaged over the last 30 frames
 int KAMOSim::_getPerformance(lua_State* L) {
-  KAMOSim* sim = Get();
-  if (!sim) return 0;
-  lua_pushnumber(L, sim->frameRate_);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  state.PushFloat(self->GetFrameRate());
   return 1;
 }
 
 // getStep() -> seconds per fixed step
 int KAMOSim::_getStep(lua_State* L) {
-  KAMOSim* sim = Get();
-  if (!sim) return 0;
-  lua_pushnumber(L, sim->step_);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  state.PushDouble(self->GetStep());
   return 1;
 }
 
 // openWindow(title, width = 320, height = 480): the host makes the window once
 int KAMOSim::_openWindow(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("SNN")
-  KAMOSim* sim = Get();
-  if (!sim || !sim->openWindow_) return 0;
-  uint32_t width = state.GetU32(2, 320);
-  uint32_t height = state.GetU32(3, 480);
-  KAMOViewSize::Set(width, height);
-  sim->openWindow_(state.GetCString(1, ""), static_cast<int>(width), static_cast<int>(height));
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "SNN")
+  self->OpenWindow(state.GetCString(1, ""), state.GetU32(2, 320), state.GetU32(3, 480));
   return 0;
 }
 
 // pauseTimer(pause = true)
 int KAMOSim::_pauseTimer(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOSim* sim = Get()) sim->PauseTimer(state.GetBoolean(1, true));
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->PauseTimer(state.GetBoolean(1, true));
   return 0;
 }
 
 // reportHistogram(): to the log file, or standard output
-int KAMOSim::_reportHistogram(lua_State*) {
-  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
+int KAMOSim::_reportHistogram(lua_State* L) {
+  KAMO_LUA_SETUP_SINGLETON(KAMOLuaRuntime, "")
   KAMOLogMgr* log = KAMOLogMgr::Get();
-  if (runtime) runtime->WriteHistogram(log ? log->Output() : rk_stdout);
+  self->WriteHistogram(log ? log->Output() : rk_stdout);
   return 0;
 }
 
 // reportLeaks(clear = false): to the log file, or standard output
 int KAMOSim::_reportLeaks(lua_State* L) {
-  KAMOLuaState state(L);
-  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
+  KAMO_LUA_SETUP_SINGLETON(KAMOLuaRuntime, "")
   KAMOLogMgr* log = KAMOLogMgr::Get();
-  if (!runtime) return 0;
-  runtime->WriteLeakReport(log ? log->Output() : rk_stdout);
-  if (state.GetBoolean(1, false)) runtime->ClearLeakMap();
+  self->WriteLeakReport(log ? log->Output() : rk_stdout);
+  if (state.GetBoolean(1, false)) self->ClearLeakMap();
   return 0;
 }
 
 // setBoostThreshold(steps = 3)
 int KAMOSim::_setBoostThreshold(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOSim* sim = Get()) sim->boostThreshold_ = state.GetDouble(1, DEFAULT_BOOST_THRESHOLD);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->SetBoostThreshold(state.GetDouble(1, DEFAULT_BOOST_THRESHOLD));
   return 0;
 }
 
 // setCpuBudget(steps = 2): processor time per update, in whole steps
 int KAMOSim::_setCpuBudget(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOSim* sim = Get()) sim->cpuBudget_ = state.GetU32(1, DEFAULT_CPU_BUDGET);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->SetCpuBudget(state.GetU32(1, DEFAULT_CPU_BUDGET));
   return 0;
 }
 
 // setGCActive(active = false): whether each update ends with a collector step
 int KAMOSim::_setGCActive(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOSim* sim = Get()) sim->gcActive_ = state.GetBoolean(1, false);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->SetGCActive(state.GetBoolean(1, false));
   return 0;
 }
 
 // setGCStep(size = 0): the size of that step
 int KAMOSim::_setGCStep(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOSim* sim = Get()) sim->gcStep_ = state.GetU32(1, 0);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->SetGCStep(state.GetU32(1, 0));
   return 0;
 }
 
 // setHistogramEnabled(flag = false)
 int KAMOSim::_setHistogramEnabled(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get()) runtime->SetHistogramEnabled(state.GetBoolean(1, false));
+  KAMO_LUA_SETUP_SINGLETON(KAMOLuaRuntime, "")
+  self->SetHistogramEnabled(state.GetBoolean(1, false));
   return 0;
 }
 
 // setLeakTrackingEnabled(flag = false)
 int KAMOSim::_setLeakTrackingEnabled(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get()) runtime->SetLeakTrackingEnabled(state.GetBoolean(1, false));
+  KAMO_LUA_SETUP_SINGLETON(KAMOLuaRuntime, "")
+  self->SetLeakTrackingEnabled(state.GetBoolean(1, false));
   return 0;
 }
 
 // setLongDelayThreshold(steps = 10)
 int KAMOSim::_setLongDelayThreshold(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOSim* sim = Get()) sim->longDelayThreshold_ = state.GetDouble(1, DEFAULT_LONG_DELAY_THRESHOLD);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->SetLongDelayThreshold(state.GetDouble(1, DEFAULT_LONG_DELAY_THRESHOLD));
   return 0;
 }
 
 // setLoopFlags(mask = 0): adds flags
 int KAMOSim::_setLoopFlags(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOSim* sim = Get()) sim->loopFlags_ |= state.GetU32(1, 0);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->SetLoopFlags(state.GetU32(1, 0));
   return 0;
 }
 
 // setLuaAllocLogEnabled(flag = false)
 int KAMOSim::_setLuaAllocLogEnabled(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get()) runtime->SetAllocationLogging(state.GetBoolean(1, false));
+  KAMO_LUA_SETUP_SINGLETON(KAMOLuaRuntime, "")
+  self->SetAllocationLogging(state.GetBoolean(1, false));
   return 0;
 }
 
 // setStep(seconds = 1/60)
 int KAMOSim::_setStep(lua_State* L) {
-  KAMOLuaState state(L);
-  KAMOSim* sim = Get();
-  if (!sim) return 0;
-  double step = state.GetDouble(1, 1.0 / DEFAULT_STEPS_PER_SECOND);
-  if (step != sim->step_) sim->step_ = step;
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->SetStep(state.GetDouble(1, 1.0 / DEFAULT_STEPS_PER_SECOND));
   return 0;
 }
 
 // setStepMultiplier(count = 1): steps per fixed-step call
 int KAMOSim::_setStepMultiplier(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOSim* sim = Get()) sim->stepMultiplier_ = state.GetU32(1, DEFAULT_STEP_MULTIPLIER);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->SetStepMultiplier(state.GetU32(1, DEFAULT_STEP_MULTIPLIER));
   return 0;
 }
 
 // setTimerError(fraction = 0): intervals this close to whole steps snap to them
 int KAMOSim::_setTimerError(lua_State* L) {
-  KAMOLuaState state(L);
-  if (KAMOSim* sim = Get()) sim->timerError_ = state.GetDouble(1, 0.0);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->SetTimerError(state.GetDouble(1, 0.0));
   return 0;
 }
 
 // setTraceback(fn): protects the engine's calls into scripts from here on.
 // The value is taken from the calling script state, which may be a coroutine.
 int KAMOSim::_setTraceback(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_SINGLETON(KAMOLuaRuntime, "")
   lua_settop(L, 1);  // no argument clears it, as nil does
-  if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get()) runtime->SetTracebackFunction(state, 1);
+  self->SetTracebackFunction(state, 1);
   return 0;
 }
 
 // timeToFrames(seconds) -> steps
 int KAMOSim::_timeToFrames(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("N")
-  KAMOSim* sim = Get();
-  if (!sim) return 0;
-  state.PushDouble(static_cast<double>(state.GetFloat(1, 0.0f)) / sim->step_);
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "N")
+  state.PushDouble(static_cast<double>(state.GetFloat(1, 0.0f)) / self->GetStep());
   return 1;
 }

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "host/Baso.h"
 #include "script/KAMOContextGlobals.h"
 #include "script/KAMOEventSource.h"
 #include "script/KAMOLuaClass.h"
+#include "sim/KAMOWindowFuncs.h"
 
 // The engine's clock. Once per frame an update measures the frame rate,
 // advances a real-time clock by the frame's interval and runs as many fixed
@@ -13,7 +13,8 @@
 // simulation time chases real time. A fixed step replays the queued input,
 // updates the action tree, then the dirty nodes, then advances simulation
 // time. The script collector is stopped during updates and stepped by hand at
-// their end. It also holds the host's window callbacks.
+// their end. It also holds the host's window callbacks, and the hooks through
+// which subsystems above it take part in an update.
 class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   KAMO_LUA_SINGLETON_CLASS(KAMOSim)
 
@@ -68,10 +69,39 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   double GetSimTime() const { return simTime_; }
   uint32_t GetState() const { return state_; }
   float GetFrameRate() const { return frameRate_; }
+  uint32_t GetLoopFlags() const { return loopFlags_; }
 
-  void SetEnterFullscreenFunc(BASOEnterFullscreenFunc func) { enterFullscreen_ = func; }
-  void SetExitFullscreenFunc(BASOExitFullscreenFunc func) { exitFullscreen_ = func; }
-  void SetOpenWindowFunc(BASOOpenWindowFunc func) { openWindow_ = func; }
+  // The settings scripts change through the class table.
+  void SetStep(double step);
+  void SetLoopFlags(uint32_t mask) { loopFlags_ |= mask; }
+  void ClearLoopFlags(uint32_t mask) { loopFlags_ &= ~mask; }
+  void SetBoostThreshold(double steps) { boostThreshold_ = steps; }
+  void SetLongDelayThreshold(double steps) { longDelayThreshold_ = steps; }
+  void SetCpuBudget(uint32_t steps) { cpuBudget_ = steps; }
+  void SetStepMultiplier(uint32_t count) { stepMultiplier_ = count; }
+  void SetTimerError(double fraction) { timerError_ = fraction; }
+  void SetGCActive(bool active) { gcActive_ = active; }
+  void SetGCStep(uint32_t size) { gcStep_ = size; }
+  // A full collection at the start of the next update.
+  void ForceGC() { forceGC_ = true; }
+
+  // The host's window callbacks; each call does nothing while none is set.
+  void SetEnterFullscreenFunc(KAMOEnterFullscreenFunc func) { enterFullscreen_ = func; }
+  void SetExitFullscreenFunc(KAMOExitFullscreenFunc func) { exitFullscreen_ = func; }
+  void SetOpenWindowFunc(KAMOOpenWindowFunc func) { openWindow_ = func; }
+  void EnterFullscreen();
+  void ExitFullscreen();
+  // Sets the view size, then asks the host for the window; false without a host callback.
+  bool OpenWindow(const char* title, uint32_t width, uint32_t height);
+
+  // Hooks of the subsystems above the simulation, installed by their module
+  // start-up: the bytes of texture memory in use (0 without a hook), and the
+  // work each update publishes from background tasks to the main thread.
+  using TextureMemoryFunc = uint32_t (*)();
+  using PublishTasksFunc = void (*)();
+  void SetTextureMemoryFunc(TextureMemoryFunc func) { textureMemory_ = func; }
+  void SetPublishTasksFunc(PublishTasksFunc func) { publishTasks_ = func; }
+  uint32_t GetTextureMemory() const { return textureMemory_ ? textureMemory_() : 0; }
 
  private:
   static constexpr uint32_t kFrameRateSamples = 30;
@@ -131,9 +161,11 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   double cpuBudget_ = DEFAULT_CPU_BUDGET;
   uint32_t stepMultiplier_ = DEFAULT_STEP_MULTIPLIER;
   double timerError_ = 0.0;
-  BASOEnterFullscreenFunc enterFullscreen_ = nullptr;
-  BASOExitFullscreenFunc exitFullscreen_ = nullptr;
-  BASOOpenWindowFunc openWindow_ = nullptr;
+  KAMOEnterFullscreenFunc enterFullscreen_ = nullptr;
+  KAMOExitFullscreenFunc exitFullscreen_ = nullptr;
+  KAMOOpenWindowFunc openWindow_ = nullptr;
+  TextureMemoryFunc textureMemory_ = nullptr;
+  PublishTasksFunc publishTasks_ = nullptr;
   bool gcActive_ = true;
   uint32_t gcStep_ = 0;
   bool forceGC_ = true;

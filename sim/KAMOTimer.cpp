@@ -5,9 +5,9 @@
 #include <cmath>
 #include <utility>
 
+#include "script/KAMOHold.h"
+#include "script/KAMOScriptCall.h"
 #include "sim/KAMOAnimCurve.h"
-#include "sim/KAMOHold.h"
-#include "sim/KAMOScriptCall.h"
 #include "util/RKFloat.h"
 
 namespace {
@@ -26,15 +26,11 @@ float toFloat(double value) {
 
 KAMOTimer::~KAMOTimer() { curve_.Set(*this, nullptr); }
 
-uint32_t KAMOTimer::AttrID(Attribute attribute) {
-  return KAMOAttrOp::PackID(KAMOTypeID<KAMOTimer>::GetID(), attribute);
-}
-
 void KAMOTimer::RegisterClassTable(KAMOLuaState& state) {
   KAMOAction::RegisterClassTable(state);
   KAMONode::RegisterClassTable(state);
-  const std::pair<const char*, uint32_t> constants[] = {
-      {"ATTR_TIME", AttrID(ATTR_TIME)},
+  state.SetFields({
+      {"ATTR_TIME", IdOf<KAMOTimer>(ATTR_TIME)},
       {"EVENT_TIMER_KEYFRAME", EVENT_TIMER_KEYFRAME},
       {"EVENT_TIMER_LOOP", EVENT_TIMER_LOOP},
       {"EVENT_TIMER_BEGIN_SPAN", EVENT_TIMER_BEGIN_SPAN},
@@ -46,11 +42,7 @@ void KAMOTimer::RegisterClassTable(KAMOLuaState& state) {
       {"LOOP", LOOP},
       {"LOOP_REVERSE", LOOP_REVERSE},
       {"PING_PONG", PING_PONG},
-  };
-  for (const auto& [name, value] : constants) {
-    state.PushU32(value);
-    lua_setfield(state, -2, name);
-  }
+  });
 }
 
 void KAMOTimer::RegisterInstanceMethods(KAMOLuaState& state) {
@@ -391,7 +383,7 @@ int KAMOTimer::_setSpan(lua_State* L) {
 // setSpeed(speed = 1)
 int KAMOTimer::_setSpeed(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTimer, "UN")
-  self->speed_ = state.GetFloat(2, 1.0f);
+  self->SetSpeed(state.GetFloat(2, 1.0f));
   return 0;
 }
 

@@ -41,7 +41,6 @@ class KAMOTimer : public KAMOAction, public virtual KAMONode {
   KAMOTimer() = default;
   ~KAMOTimer() override;
 
-  static uint32_t AttrID(Attribute attribute);
   void RegisterClassTable(KAMOLuaState& state) override;
   void RegisterInstanceMethods(KAMOLuaState& state) override;
   bool HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode) override;

@@ -125,12 +125,8 @@ void KAMOTouchSensor::Reset() {
 
 void KAMOTouchSensor::RegisterClassTable(KAMOLuaState& state) {
   KAMOSensor::RegisterClassTable(state);
-  const std::pair<const char*, uint32_t> constants[] = {
-      {"TOUCH_DOWN", TOUCH_DOWN}, {"TOUCH_MOVE", TOUCH_MOVE}, {"TOUCH_UP", TOUCH_UP}, {"TOUCH_CANCEL", TOUCH_CANCEL}};
-  for (const auto& [name, value] : constants) {
-    state.PushU32(value);
-    lua_setfield(state, -2, name);
-  }
+  state.SetFields(
+      {{"TOUCH_DOWN", TOUCH_DOWN}, {"TOUCH_MOVE", TOUCH_MOVE}, {"TOUCH_UP", TOUCH_UP}, {"TOUCH_CANCEL", TOUCH_CANCEL}});
 }
 
 void KAMOTouchSensor::RegisterInstanceMethods(KAMOLuaState& state) {
@@ -199,20 +195,20 @@ int KAMOTouchSensor::_hasTouches(lua_State* L) {
 // setAcceptCancel(flag = as it is): whether a cancel calls the callback
 int KAMOTouchSensor::_setAcceptCancel(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTouchSensor, "UB")
-  self->acceptCancel_ = state.GetBoolean(2, self->acceptCancel_);
+  self->SetAcceptCancel(state.GetBoolean(2, self->IsAcceptingCancel()));
   return 0;
 }
 
 // setTapMargin(margin = 50)
 int KAMOTouchSensor::_setTapMargin(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTouchSensor, "UN")
-  self->tapMargin_ = state.GetFloat(2, kDefaultTapMargin);
+  self->SetTapMargin(state.GetFloat(2, kDefaultTapMargin));
   return 0;
 }
 
 // setTapTime(seconds = 0.6)
 int KAMOTouchSensor::_setTapTime(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTouchSensor, "UN")
-  self->tapTime_ = state.GetFloat(2, kDefaultTapTime);
+  self->SetTapTime(state.GetFloat(2, kDefaultTapTime));
   return 0;
 }

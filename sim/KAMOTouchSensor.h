@@ -31,6 +31,13 @@ class KAMOTouchSensor : public KAMOSensor {
 
   static void WriteEvent(KAMOInputQueue& queue, uint32_t event, uint32_t touchId, float x, float y, float time);
 
+  // Whether a cancelled touch calls the callback.
+  bool IsAcceptingCancel() const { return acceptCancel_; }
+  void SetAcceptCancel(bool accept) { acceptCancel_ = accept; }
+  // How far (in pointer units) and how soon (in seconds) a touch counts as another tap.
+  void SetTapMargin(float margin) { tapMargin_ = margin; }
+  void SetTapTime(float seconds) { tapTime_ = seconds; }
+
  private:
   struct Touch {
     uint32_t state = 0;

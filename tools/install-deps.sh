@@ -13,9 +13,10 @@ PACKAGES=(
   lua-socket-dev lua-filesystem-dev lua-sql-sqlite3-dev libsqlite3-dev uuid-dev
   librtaudio-dev libvorbis-dev libogg-dev libsndfile1-dev
   pulseaudio pulseaudio-utils vorbis-tools
+  libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth libgl1-mesa-dri
 )
 

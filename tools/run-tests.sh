@@ -31,6 +31,11 @@ export PULSE_SERVER="unix:$pulse_dir/native"
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl info >/dev/null || { echo "The PulseAudio null sink did not start" >&2; exit 1; }
 
+echo "== layering and format =="
+bash tools/check-layering.sh
+find . \( -path './build*' -o -path './.git' \) -prune -o \( -name '*.h' -o -name '*.cpp' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror
+
 echo "== build =="
 # Every option the tests need is set here, so a cache left by another
 # command (the game has its own build folder) never switches them off.
@@ -44,7 +49,7 @@ if [ "${KAMO_SKIP_FUZZ:-0}" != "1" ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAMO_FUZZ=ON \
     -DKAMO_BUILD_TESTS=OFF -DKAMO_BUILD_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs"
-  for target in zip inflate ogg sound png jpeg; do
+  for target in zip inflate ogg sound manifest png jpeg; do
     # A copy of the seeds: what the run adds stays out of the repository.
     work="$PWD/build-fuzz/run-$target"
     rm -rf "$work" && mkdir -p "$work/corpus"

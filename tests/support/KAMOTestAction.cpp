@@ -1,6 +1,6 @@
 #include "tests/support/KAMOTestAction.h"
 
-#include "sim/KAMOScriptCall.h"
+#include "script/KAMOScriptCall.h"
 
 void KAMOTestAction::RegisterClassTable(KAMOLuaState& state) {
   KAMOAction::RegisterClassTable(state);

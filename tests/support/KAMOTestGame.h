@@ -19,4 +19,5 @@ class KAMOTestGame : public KAMOGlobalClass<KAMOTestGame, KAMOLuaObject> {
   static int _runChunk(lua_State* L);
 };
 
+// Registers the class in the current context.
 void kamo_register_game_test_classes();

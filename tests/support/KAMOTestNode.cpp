@@ -2,20 +2,12 @@
 
 #include "sim/KAMOEaseDriver.h"
 
-uint32_t KAMOTestNode::AttrID(Attribute attribute) {
-  return KAMOAttrOp::PackID(KAMOTypeID<KAMOTestNode>::GetID(), attribute);
-}
-
 void KAMOTestNode::RegisterClassTable(KAMOLuaState& state) {
   KAMONode::RegisterClassTable(state);
-  const std::pair<const char*, Attribute> attributes[] = {{"ATTR_VALUE", ATTR_VALUE},
-                                                          {"ATTR_DOUBLED", ATTR_DOUBLED},
-                                                          {"ATTR_COUNT", ATTR_COUNT},
-                                                          {"ATTR_EXTRA", ATTR_EXTRA}};
-  for (const auto& [name, attribute] : attributes) {
-    state.PushU32(AttrID(attribute));
-    lua_setfield(state, -2, name);
-  }
+  state.SetFields({{"ATTR_VALUE", IdOf<KAMOTestNode>(ATTR_VALUE)},
+                   {"ATTR_DOUBLED", IdOf<KAMOTestNode>(ATTR_DOUBLED)},
+                   {"ATTR_COUNT", IdOf<KAMOTestNode>(ATTR_COUNT)},
+                   {"ATTR_EXTRA", IdOf<KAMOTestNode>(ATTR_EXTRA)}});
 }
 
 void KAMOTestNode::RegisterInstanceMethods(KAMOLuaState& state) {
@@ -56,7 +48,7 @@ int KAMOTestNode::_moveValues(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTestNode, "U")
   auto* driver = new KAMOEaseDriver();
   driver->ParseForMove(state, 2, self, state.GetU32(5, RKEase::SMOOTH),
-                       {{AttrID(ATTR_VALUE), 0.0}, {AttrID(ATTR_EXTRA), 0.0}});
+                       {{IdOf<KAMOTestNode>(ATTR_VALUE), 0.0}, {IdOf<KAMOTestNode>(ATTR_EXTRA), 0.0}});
   driver->StartAndPush(state, state.GetFloat(4, 0.0f));
   return 1;
 }
@@ -65,9 +57,9 @@ int KAMOTestNode::_moveValues(lua_State* L) {
 int KAMOTestNode::_seekValues(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTestNode, "U")
   auto* driver = new KAMOEaseDriver();
-  driver->ParseForSeek(
-      state, 2, self, state.GetU32(5, RKEase::SMOOTH),
-      {{AttrID(ATTR_VALUE), self->value_, self->value_}, {AttrID(ATTR_EXTRA), self->extra_, self->extra_}});
+  driver->ParseForSeek(state, 2, self, state.GetU32(5, RKEase::SMOOTH),
+                       {{IdOf<KAMOTestNode>(ATTR_VALUE), self->value_, self->value_},
+                        {IdOf<KAMOTestNode>(ATTR_EXTRA), self->extra_, self->extra_}});
   driver->StartAndPush(state, state.GetFloat(4, 0.0f));
   return 1;
 }

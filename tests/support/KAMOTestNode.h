@@ -14,7 +14,6 @@ class KAMOTestNode : public KAMONode {
  public:
   enum Attribute : uint32_t { ATTR_VALUE = 0, ATTR_DOUBLED = 1, ATTR_COUNT = 2, ATTR_EXTRA = 3 };
 
-  static uint32_t AttrID(Attribute attribute);
   void RegisterClassTable(KAMOLuaState& state) override;
   void RegisterInstanceMethods(KAMOLuaState& state) override;
   bool HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode) override;

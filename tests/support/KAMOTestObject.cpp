@@ -4,9 +4,7 @@
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
 #include "script/KAMOSerializer.h"
-#include "tests/unit/ZipFixture.h"
 #include "util/RKVfs.h"
-#include "util/RKVfsFileSystem.h"
 
 KAMOTestObject::~KAMOTestObject() {
   partner_.Set(*this, nullptr);
@@ -21,19 +19,7 @@ void KAMOTestObject::RegisterClassTable(KAMOLuaState& state) {
   }
   static const luaL_Reg functions[] = {
       {"getLiveCount", &_getLiveCount},
-      {"getLiveObjectCount", &_getLiveObjectCount},
-      {"getHistogram", &_getHistogram},
       {"newUnsupported", &kamo_new_unsupported},
-      {"reportLeaks", &_reportLeaks},
-      {"setHistogramEnabled", &_setHistogramEnabled},
-      {"setLeakTracking", &_setLeakTracking},
-      {"setTraceback", &_setTraceback},
-      {"setTypeCheck", &_setTypeCheck},
-      {"mount", &_mount},
-      {"unmount", &_unmount},
-      {"chdir", &_chdir},
-      {"getWorkingDirectory", &_getWorkingDirectory},
-      {"writeZip", &_writeZip},
       {nullptr, nullptr},
   };
   luaL_register(state, nullptr, functions);
@@ -78,18 +64,13 @@ void KAMOTestObject::SerializeState(KAMOLuaState& state, KAMOSerializer& seriali
 }
 
 void KAMOTestObject::DeserializeState(KAMOLuaState& state, KAMODeserializer& deserializer) {
-  lua_getfield(state, -1, "value");
-  value_ = state.GetDouble(-1, 0);
-  lua_getfield(state, -2, "label");
-  size_t length = 0;
-  const char* label = lua_type(state, -1) == LUA_TSTRING ? lua_tolstring(state, -1, &length) : "";
-  label_.assign(label, length);
-  lua_getfield(state, -3, "extra");
+  value_ = state.GetFieldDouble(-1, "value", 0);
+  label_ = state.GetFieldString(-1, "label", "");
+  state.PushField(-1, "extra");
   extra_.Assign(state, -1);
-  lua_getfield(state, -4, "partner");
-  KAMOLuaObject* partner = deserializer.FindObjectById(state.GetU32(-1, 0));
+  state.PopValues(1);
+  KAMOLuaObject* partner = deserializer.FindObjectById(state.GetFieldU32(-1, "partner", 0));
   partner_.Set(*this, partner ? partner->CastTo<KAMOTestObject>() : nullptr);
-  lua_pop(state, 4);
 }
 
 // add(a, b) -> a + b
@@ -229,110 +210,8 @@ int KAMOTestObject::_setExtra(lua_State* L) {
 
 // getLiveCount() -> test objects not yet deleted
 int KAMOTestObject::_getLiveCount(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   lua_pushinteger(L, liveCount_);
-  return 1;
-}
-
-// getLiveObjectCount() -> bound objects whose userdata is alive
-int KAMOTestObject::_getLiveObjectCount(lua_State* L) {
-  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  lua_pushinteger(L, runtime ? runtime->GetLiveObjectCount() : 0);
-  return 1;
-}
-
-// getHistogram() -> { className = count } or nil
-int KAMOTestObject::_getHistogram(lua_State* L) {
-  KAMOLuaState state(L);
-  KAMOLuaRuntime::Get()->PushHistogram(state);
-  return 1;
-}
-
-// reportLeaks(fileName): writes the leak report to the file
-int KAMOTestObject::_reportLeaks(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("S")
-  RKVfsFile* file = rk_fopen(state.GetCString(1, ""), "w");
-  if (!file) return 0;
-  KAMOLuaRuntime::Get()->WriteLeakReport(file);
-  rk_fclose(file);
-  return 0;
-}
-
-// setHistogramEnabled(flag)
-int KAMOTestObject::_setHistogramEnabled(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("B")
-  KAMOLuaRuntime::Get()->SetHistogramEnabled(state.GetBoolean(1, false));
-  return 0;
-}
-
-// setLeakTracking(flag)
-int KAMOTestObject::_setLeakTracking(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("B")
-  KAMOLuaRuntime::Get()->SetLeakTrackingEnabled(state.GetBoolean(1, false));
-  return 0;
-}
-
-// setTraceback(fn or nil): protects script calls made through the engine
-int KAMOTestObject::_setTraceback(lua_State* L) {
-  KAMOLuaState state(L);
-  KAMOLuaRuntime::Get()->SetTracebackFunction(state, 1);
-  return 0;
-}
-
-// setTypeCheck(flag): the engine-wide argument checking switch
-int KAMOTestObject::_setTypeCheck(lua_State* L) {
-  KAMOLuaState state(L);
-  KAMOLogMgr::Get()->SetArgumentCheckingEnabled(state.GetBoolean(1, true));
-  return 0;
-}
-
-// mount(dir, archivePath) -> whether the archive now serves the directory
-int KAMOTestObject::_mount(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("SS")
-  int result = RKVfsFileSystem::Get().MountVirtualDirectory(state.GetCString(1, ""), state.GetCString(2, ""));
-  state.PushBoolean(result == 0);
-  return 1;
-}
-
-// unmount(dir) -> true
-int KAMOTestObject::_unmount(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("S")
-  state.PushBoolean(RKVfsFileSystem::Get().MountVirtualDirectory(state.GetCString(1, ""), nullptr) == 0);
-  return 1;
-}
-
-// chdir(dir) -> whether the layer's working directory moved there
-int KAMOTestObject::_chdir(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("S")
-  state.PushBoolean(rk_chdir(state.GetCString(1, "")) == 0);
-  return 1;
-}
-
-// getWorkingDirectory() -> the layer's working directory, ending with '/'
-int KAMOTestObject::_getWorkingDirectory(lua_State* L) {
-  KAMOLuaState state(L);
-  state.PushString(RKVfsFileSystem::Get().GetWorkingDirectory());
-  return 1;
-}
-
-// writeZip(path, { {name = ..., data = ..., deflate = bool}, ... }) -> whether
-// the archive was written (through the layer)
-int KAMOTestObject::_writeZip(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("ST")
-  std::vector<ZipFixtureEntry> entries;
-  for (int n = 1; state.PushIndexedFieldIfType(2, n, LUA_TTABLE); ++n) {
-    ZipFixtureEntry entry;
-    entry.name = state.GetFieldString(-1, "name", "");
-    entry.data = state.GetFieldString(-1, "data", "");
-    state.PushField(-1, "deflate");
-    entry.deflate = state.GetBoolean(-1, false);
-    state.PopValues(2);
-    entries.push_back(entry);
-  }
-  std::string bytes = buildZip(entries);
-  RKVfsFile* file = rk_fopen(state.GetCString(1, ""), "wb");
-  bool written = file && rk_fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (file && rk_fclose(file) != 0) written = false;
-  state.PushBoolean(written);
   return 1;
 }
 
@@ -348,9 +227,8 @@ void KAMOTestSingleton::RegisterClassTable(KAMOLuaState& state) {
 
 // fire(id): calls listener(self) with the singleton's own userdata
 int KAMOTestSingleton::_fire(lua_State* L) {
-  KAMOLuaState state(L);
-  KAMOTestSingleton* singleton = Get();
-  if (singleton && singleton->PushListenerFunctionAndSelf(state.GetU32(1, 0), state)) state.CallWithTraceback(1, 0);
+  KAMO_LUA_SETUP_SINGLETON(KAMOTestSingleton, "")
+  if (self->PushListenerFunctionAndSelf(state.GetU32(1, 0), state)) state.CallWithTraceback(1, 0);
   return 0;
 }
 

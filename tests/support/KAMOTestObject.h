@@ -6,7 +6,7 @@
 #include "script/KAMOLuaClass.h"
 #include "script/KAMORetainedPtr.h"
 
-// The pattern every engine class follows, in one small class that the script
+// The pattern every engine class follows, in one small class that the test
 // runner registers for the script tests: a factory class with a script name,
 // instance methods behind the method prologue, a member kept alive through
 // its owner, events, and class functions.
@@ -45,21 +45,6 @@ class KAMOTestObject : public KAMOInstanceEventSource {
   static int _setExtra(lua_State* L);
 
   static int _getLiveCount(lua_State* L);
-  static int _getLiveObjectCount(lua_State* L);
-  static int _getHistogram(lua_State* L);
-  static int _reportLeaks(lua_State* L);
-  static int _setHistogramEnabled(lua_State* L);
-  static int _setLeakTracking(lua_State* L);
-  static int _setTraceback(lua_State* L);
-  static int _setTypeCheck(lua_State* L);
-
-  // The virtual file layer, until the engine's own script API for it exists.
-  static int _mount(lua_State* L);
-  static int _unmount(lua_State* L);
-  static int _chdir(lua_State* L);
-  static int _getWorkingDirectory(lua_State* L);
-  static int _writeZip(lua_State* L);
-
   static inline int liveCount_ = 0;
   KAMORetainedPtr<KAMOTestObject> partner_;
   KAMOLuaWeakRef weak_;

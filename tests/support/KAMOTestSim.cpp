@@ -58,6 +58,7 @@ void KAMOTestSim::RegisterClassTable(KAMOLuaState& state) {
 
 // setClock(seconds): the engine clock reads this until told otherwise
 int KAMOTestSim::_setClock(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   gTestClock = luaL_checknumber(L, 1);
   platform_set_clock_source(&testClock);
   return 0;
@@ -65,47 +66,50 @@ int KAMOTestSim::_setClock(lua_State* L) {
 
 // advanceClock(seconds): moves the test clock on, also inside an update
 int KAMOTestSim::_advanceClock(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   gTestClock += luaL_checknumber(L, 1);
   platform_set_clock_source(&testClock);
   return 0;
 }
 
 // useRealClock()
-int KAMOTestSim::_useRealClock(lua_State*) {
+int KAMOTestSim::_useRealClock(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   platform_set_clock_source(nullptr);
   return 0;
 }
 
 // update(): one engine update, as the host's frame loop makes it
-int KAMOTestSim::_update(lua_State*) {
+int KAMOTestSim::_update(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   baso_update();
   return 0;
 }
 
 // enqueueButton(device, sensor, down)
 int KAMOTestSim::_enqueueButton(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   baso_enqueue_button_event(u8At(state, 1), u8At(state, 2), state.GetBoolean(3, false));
   return 0;
 }
 
 // enqueueKey(device, sensor, keyCode, down)
 int KAMOTestSim::_enqueueKey(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   baso_enqueue_keyboard_event(u8At(state, 1), u8At(state, 2), state.GetU32(3, 0), state.GetBoolean(4, false));
   return 0;
 }
 
 // enqueuePointer(device, sensor, x, y)
 int KAMOTestSim::_enqueuePointer(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   baso_enqueue_pointer_event(u8At(state, 1), u8At(state, 2), state.GetInt(3, 0), state.GetInt(4, 0));
   return 0;
 }
 
 // enqueueCompass(device, sensor, heading)
 int KAMOTestSim::_enqueueCompass(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   if (KAMOInputMgr* input = KAMOInputMgr::Get()) {
     input->EnqueueCompassEvent(u8At(state, 1), u8At(state, 2), state.GetFloat(3, 0));
   }
@@ -114,7 +118,7 @@ int KAMOTestSim::_enqueueCompass(lua_State* L) {
 
 // enqueueJoystick(device, sensor, x, y)
 int KAMOTestSim::_enqueueJoystick(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   if (KAMOInputMgr* input = KAMOInputMgr::Get()) {
     input->EnqueueJoystickEvent(u8At(state, 1), u8At(state, 2), state.GetFloat(3, 0), state.GetFloat(4, 0));
   }
@@ -123,7 +127,7 @@ int KAMOTestSim::_enqueueJoystick(lua_State* L) {
 
 // enqueueMotion(device, sensor, x, y, z)
 int KAMOTestSim::_enqueueMotion(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   if (KAMOInputMgr* input = KAMOInputMgr::Get()) {
     input->EnqueueMotionEvent(u8At(state, 1), u8At(state, 2), state.GetFloat(3, 0), state.GetFloat(4, 0),
                               state.GetFloat(5, 0));
@@ -133,7 +137,7 @@ int KAMOTestSim::_enqueueMotion(lua_State* L) {
 
 // enqueueLocation(device, sensor, three doubles, three floats), in record order
 int KAMOTestSim::_enqueueLocation(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   double wide[3] = {state.GetDouble(3, 0), state.GetDouble(4, 0), state.GetDouble(5, 0)};
   float narrow[3] = {state.GetFloat(6, 0), state.GetFloat(7, 0), state.GetFloat(8, 0)};
   if (KAMOInputMgr* input = KAMOInputMgr::Get())
@@ -143,7 +147,7 @@ int KAMOTestSim::_enqueueLocation(lua_State* L) {
 
 // enqueueTouch(device, sensor, event, touchId, x, y, time)
 int KAMOTestSim::_enqueueTouch(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   if (KAMOInputMgr* input = KAMOInputMgr::Get()) {
     input->EnqueueTouchEvent(u8At(state, 1), u8At(state, 2), state.GetU32(3, 0), state.GetU32(4, 0),
                              state.GetFloat(5, 0), state.GetFloat(6, 0), state.GetFloat(7, 0));
@@ -153,7 +157,7 @@ int KAMOTestSim::_enqueueTouch(lua_State* L) {
 
 // enqueueWheel(device, sensor, delta)
 int KAMOTestSim::_enqueueWheel(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   if (KAMOInputMgr* input = KAMOInputMgr::Get()) {
     input->EnqueueWheelEvent(u8At(state, 1), u8At(state, 2), state.GetFloat(3, 0));
   }
@@ -162,28 +166,28 @@ int KAMOTestSim::_enqueueWheel(lua_State* L) {
 
 // reserveInputDevices(count)
 int KAMOTestSim::_reserveInputDevices(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   baso_reserve_input_devices(u8At(state, 1));
   return 0;
 }
 
 // setInputDevice(device, name)
 int KAMOTestSim::_setInputDevice(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   baso_set_input_device(u8At(state, 1), state.GetCString(2, ""));
   return 0;
 }
 
 // reserveInputSensors(device, count)
 int KAMOTestSim::_reserveInputSensors(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   baso_reserve_input_device_sensors(u8At(state, 1), u8At(state, 2));
   return 0;
 }
 
 // setInputSensor(device, sensor, name, type)
 int KAMOTestSim::_setInputSensor(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   if (KAMOInputMgr* input = KAMOInputMgr::Get()) {
     input->SetSensor(u8At(state, 1), u8At(state, 2), state.GetCString(3, ""), state.GetU32(4, 0));
   }
@@ -191,7 +195,8 @@ int KAMOTestSim::_setInputSensor(lua_State* L) {
 }
 
 // recordWindowCalls(): the window callbacks only record their calls
-int KAMOTestSim::_recordWindowCalls(lua_State*) {
+int KAMOTestSim::_recordWindowCalls(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   gWindowCalls.clear();
   baso_set_func_open_window([](const char* title, int width, int height) {
     gWindowCalls.push_back("open " + std::string(title) + " " + std::to_string(width) + "x" + std::to_string(height));
@@ -202,7 +207,8 @@ int KAMOTestSim::_recordWindowCalls(lua_State*) {
 }
 
 // clearWindowCallbacks()
-int KAMOTestSim::_clearWindowCallbacks(lua_State*) {
+int KAMOTestSim::_clearWindowCallbacks(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   baso_set_func_open_window(nullptr);
   baso_set_func_enter_fullscreen(nullptr);
   baso_set_func_exit_fullscreen(nullptr);
@@ -211,6 +217,7 @@ int KAMOTestSim::_clearWindowCallbacks(lua_State*) {
 
 // getWindowCalls() -> { "open title WxH", "enter", "exit", ... }
 int KAMOTestSim::_getWindowCalls(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   lua_createtable(L, static_cast<int>(gWindowCalls.size()), 0);
   for (size_t i = 0; i < gWindowCalls.size(); ++i) {
     lua_pushstring(L, gWindowCalls[i].c_str());
@@ -221,6 +228,7 @@ int KAMOTestSim::_getWindowCalls(lua_State* L) {
 
 // getViewSize() -> width, height of the default frame buffer
 int KAMOTestSim::_getViewSize(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   lua_pushnumber(L, KAMOViewSize::GetWidth());
   lua_pushnumber(L, KAMOViewSize::GetHeight());
   return 2;
@@ -234,7 +242,7 @@ void pushEvent(SDL_Event& event) {
 
 // pushKeyEvent(symbol, down): a key event in the window system's queue
 int KAMOTestSim::_pushKeyEvent(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   SDL_Event event{};
   bool down = state.GetBoolean(2, true);
   event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -246,7 +254,7 @@ int KAMOTestSim::_pushKeyEvent(lua_State* L) {
 
 // pushMouseMotion(x, y)
 int KAMOTestSim::_pushMouseMotion(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   SDL_Event event{};
   event.type = SDL_MOUSEMOTION;
   event.motion.x = state.GetInt(1, 0);
@@ -257,7 +265,7 @@ int KAMOTestSim::_pushMouseMotion(lua_State* L) {
 
 // pushMouseButton(button, down)
 int KAMOTestSim::_pushMouseButton(lua_State* L) {
-  KAMOLuaState state(L);
+  KAMO_LUA_SETUP_CLASS("")
   SDL_Event event{};
   bool down = state.GetBoolean(2, true);
   event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -268,7 +276,8 @@ int KAMOTestSim::_pushMouseButton(lua_State* L) {
 }
 
 // pushQuit(): the frame loop ends after its next frame
-int KAMOTestSim::_pushQuit(lua_State*) {
+int KAMOTestSim::_pushQuit(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
   SDL_Event event{};
   event.type = SDL_QUIT;
   pushEvent(event);

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/ZipFixture.h"
 #include "tests/unit/TempWorkingFolder.h"
-#include "tests/unit/ZipFixture.h"
 #include "util/RKVfs.h"
 #include "util/RKVfsFileSystem.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
+// jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
 struct PngFixture {

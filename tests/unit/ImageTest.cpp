@@ -319,7 +319,6 @@ TEST(KAMOImage, ReadsJpeg) {
   EXPECT_FALSE(image.HasBitmap());
   EXPECT_EQ(image.GetWidth(), 12u);
   EXPECT_EQ(image.GetHeight(), 10u);
-
 }
 
 // Damaged files: every cut of a small PNG and JPEG, and bytes changed all
@@ -384,7 +383,8 @@ TEST(KAMOImage, HugeSizesAreRefusedBeforeAllocating) {
     RKByteStream stream;
     stream.SetBuffer(const_cast<char*>(c.bytes.data()), uint32_t(c.bytes.size()), uint32_t(c.bytes.size()));
     bool isPng = kamo_is_png(reinterpret_cast<const uint8_t*>(c.bytes.data()), 8);
-    bool read = isPng ? kamo_read_png(image, stream, c.transform, error) : kamo_read_jpeg(image, stream, c.transform, error);
+    bool read =
+        isPng ? kamo_read_png(image, stream, c.transform, error) : kamo_read_jpeg(image, stream, c.transform, error);
     EXPECT_FALSE(read);
     EXPECT_FALSE(image.HasBitmap());
     EXPECT_NE(std::string(error.text).find("beyond the limits"), std::string::npos) << error.text;

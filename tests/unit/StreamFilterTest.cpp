@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/ZipFixture.h"
+#include "tests/support/ZipFixture.h"
 #include "util/RKBase64Stream.h"
 #include "util/RKByteStream.h"
 #include "util/RKCppHeader.h"

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ZipFixture.h"
 #include "tests/unit/TempWorkingFolder.h"
-#include "tests/unit/ZipFixture.h"
 #include "util/RKFileStream.h"
 #include "util/RKVfs.h"
 #include "util/RKVfsFileSystem.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ZipFixture.h"
 #include "tests/unit/TempWorkingFolder.h"
-#include "tests/unit/ZipFixture.h"
 #include "util/RKVfs.h"
 #include "util/RKVfsFileSystem.h"
 #include "util/RKVfsZipArchive.h"

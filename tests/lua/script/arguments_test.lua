@@ -36,10 +36,10 @@ check_eq(o:getPartner(), nil)
 
 -- With checking off, a bad argument falls back to its default, and a self
 -- that is no userdata at all returns nothing without a message.
-T.setTypeCheck(false)
+KAMOLogMgr.setTypeCheckLuaParams(false)
 check_eq(o:add(1), 1)
 check_eq(select("#", methods.getRetainCount({})), 0)
-T.setTypeCheck(true)
+KAMOLogMgr.setTypeCheckLuaParams(true)
 check_eq(logged(), "")
 
 -- Classes only the engine makes refuse new.

@@ -22,11 +22,11 @@ check_eq(T.getLiveCount(), base + 1, "released to 0 before collection: not delet
 local holder = T.new()
 holder:holdNatively(kept)
 holder:setWeak(kept)
-local liveBound = T.getLiveObjectCount()
+local liveBound = KAMOSim.getLuaObjectCount()
 kept = nil
 collect()
 check_eq(T.getLiveCount(), base + 2, "a retained object survives collection")
-check_eq(T.getLiveObjectCount(), liveBound - 1, "its userdata is gone")
+check_eq(KAMOSim.getLuaObjectCount(), liveBound - 1, "its userdata is gone")
 check_eq(holder:getWeak(), nil, "weak reference is nil after collection")
 holder:dropNative()
 check_eq(T.getLiveCount(), base + 1, "deleted by its last release")

@@ -36,3 +36,25 @@ function check_error(fn, pattern, message)
     fail(string.format("%serror %s does not contain %s", message and (message .. ": ") or "", show(err), show(pattern)), 2)
   end
 end
+
+-- Cases: test(name, fn) runs fn protected, so one failing case neither hides
+-- nor stops the others. Each failure is printed with its name and traceback;
+-- support/done.lua, run after the test file, fails the file when any case
+-- failed and names them all.
+local failedCases = {}
+
+function test(name, fn)
+  local ok, err = xpcall(fn, debug.traceback)
+  if not ok then
+    failedCases[#failedCases + 1] = name
+    print(string.format("FAIL %s: %s", name, tostring(err)))
+  end
+  return ok
+end
+
+-- The names of the cases that failed so far, in order.
+function failed_tests()
+  local names = {}
+  for i, name in ipairs(failedCases) do names[i] = name end
+  return names
+end

@@ -1,12 +1,12 @@
 -- Lua's file access over a mounted zip archive: read like plain files, with
 -- names matched case-insensitively; everything below the mount is read-only.
-local T = KAMOTestObject
+local Files = KAMOTestFiles
 local dir, leave = dofile("vfs/sandbox.lua")()
 
 local lines = {}
 for i = 1, 2000 do lines[i] = string.format("%04d-line\n", i) end
 local big = table.concat(lines)  -- 20000 bytes: read through the inflater's window
-check(T.writeZip("game.zip", {
+check(Files.writeZip("game.zip", {
   { name = "Scripts/" },
   { name = "Scripts/Util.lua", data = "return { answer = 42, name = ... }\n" },
   { name = "scripts/Data/Level1.TXT", data = "alpha\nbeta\0gamma\n12.5 7\n", deflate = true },
@@ -18,7 +18,7 @@ check(T.writeZip("game.zip", {
   { name = "ten.txt", data = "0123456789" },
   { name = "long.txt", data = string.rep("7", 300) .. " " .. "0x" .. string.rep("f", 250) .. " 1", deflate = true },
 }))
-check(T.mount("assets", "game.zip"))
+check(Files.mount("assets", "game.zip"))
 
 -- Reading entries, stored and deflated, with any case in the path.
 local f = assert(io.open("ASSETS/scripts/util.LUA"))
@@ -131,18 +131,18 @@ check_eq(package.searchpath("SCRIPTS.UTIL", package.path), "assets/SCRIPTS/UTIL.
 check_error(function() require("broken") end, "error loading module 'broken' from file 'assets/broken.lua'")
 
 -- A working directory inside the mount: relative paths resolve in the archive.
-check(T.chdir("assets/scripts"))
-check_eq(T.getWorkingDirectory(), dir .. "/assets/scripts/")
+check(Files.chdir("assets/scripts"))
+check_eq(Files.getWorkingDirectory(), dir .. "/assets/scripts/")
 check_eq(io.open("util.lua"):read("*l"), "return { answer = 42, name = ... }")
 check_eq(dofile("../run.lua"), 1)
 package.path = "./?.lua"
 check_eq(require("util").name, "util")
-check(T.chdir(dir))
+check(Files.chdir(dir))
 
 -- An entry open at unmount keeps reading; new opens fail.
 f = assert(io.open("assets/big.txt"))
 check_eq(f:read(9), "0001-line")
-check(T.unmount("assets"))
+check(Files.unmount("assets"))
 check_eq(io.open("assets/big.txt"), nil)
 check_eq(f:seek("set", 19990), 19990)
 check_eq(f:read("*l"), "2000-line")
@@ -156,7 +156,7 @@ local function mountBytes(bytes)
   local out = assert(io.open("bad.zip", "wb"))
   out:write(bytes)
   out:close()
-  return T.mount("bad", "bad.zip")
+  return Files.mount("bad", "bad.zip")
 end
 local function u32(v)
   return string.char(v % 256, math.floor(v / 256) % 256, math.floor(v / 65536) % 256, math.floor(v / 16777216) % 256)
@@ -187,6 +187,6 @@ check(mountBytes(patched(bigData + 1000, string.rep("\255", 64))))
 f = assert(io.open("bad/big.txt"))
 check(#f:read("*a") <= 20000)
 f:close()
-check(T.unmount("bad"))
+check(Files.unmount("bad"))
 
 leave()

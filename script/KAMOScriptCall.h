@@ -27,7 +27,7 @@ class KAMOScriptThread {
   static inline lua_State* running_ = nullptr;
 };
 
-// How this subsystem's engine code calls into scripts: work(state) pushes and
+// How engine code calls into scripts: work(state) pushes and
 // calls through CallWithTraceback, and the scoped state puts the stack top
 // back afterwards. The state is the runtime's main state, or the running
 // coroutine's thread.

@@ -1,0 +1,3 @@
+-- Run after a test file: fails it when any of its test(name, fn) cases failed.
+local failed = failed_tests()
+if #failed > 0 then error(string.format("%d case(s) failed: %s", #failed, table.concat(failed, ", ")), 0) end

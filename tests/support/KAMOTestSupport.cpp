@@ -1,0 +1,15 @@
+#include "tests/support/KAMOTestSupport.h"
+
+#include "tests/support/KAMOTestAudio.h"
+#include "tests/support/KAMOTestFiles.h"
+#include "tests/support/KAMOTestGame.h"
+#include "tests/support/KAMOTestObject.h"
+#include "tests/support/KAMOTestSim.h"
+
+void kamo_register_test_support() {
+  kamo_register_test_classes();
+  kamo_register_sim_test_classes();
+  kamo_register_audio_test_classes();
+  kamo_register_game_test_classes();
+  kamo_register_singleton_class<KAMOTestFiles>();
+}
