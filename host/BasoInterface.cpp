@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/KAMOGfxDevice.h"
 #include "host/Baso.h"
 #include "script/KAMOContextGlobals.h"
 #include "script/KAMODeserializer.h"
@@ -17,7 +18,6 @@
 #include "sim/KAMOInputMgr.h"
 #include "sim/KAMOSensor.h"
 #include "sim/KAMOSim.h"
-#include "sim/KAMOViewSize.h"
 #include "util/RKVfs.h"
 #include "util/RKZPipe.h"
 
@@ -181,7 +181,9 @@ double baso_get_sim_step() {
   return sim ? sim->GetStep() : 1.0 / KAMOSim::DEFAULT_STEPS_PER_SECOND;
 }
 
-void baso_detect_gfx_context() {}
+void baso_detect_gfx_context() {
+  if (KAMOGfxDevice* device = KAMOGfxDevice::Get()) device->DetectContext();
+}
 void baso_set_screen_size(int width, int height) {
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) {
     environment->SetIntValue("horizontalResolution", width);
@@ -190,10 +192,10 @@ void baso_set_screen_size(int width, int height) {
 }
 
 void baso_set_view_size(int width, int height) {
-  uint32_t w = static_cast<uint32_t>(width);
-  uint32_t h = static_cast<uint32_t>(height);
-  if (KAMOViewSize::GetWidth() == w && KAMOViewSize::GetHeight() == h) return;
-  KAMOViewSize::Set(w, h);
+  // A negative size is no size.
+  uint32_t w = width > 0 ? static_cast<uint32_t>(width) : 0;
+  uint32_t h = height > 0 ? static_cast<uint32_t>(height) : 0;
+  if (KAMOGfxDevice* device = KAMOGfxDevice::Get()) device->SetViewSize(w, h);
 }
 
 void baso_enqueue_button_event(uint8_t device, uint8_t sensor, bool down) {

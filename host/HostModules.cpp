@@ -3,7 +3,10 @@
 #include "audio/KAMOThrumSampleBuffer.h"
 #include "audio/KAMOThrumSound.h"
 #include "audio/KAMOThrumSystem.h"
+#include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
+#include "gfx/KAMOVertexFormat.h"
+#include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
 #include "sim/KAMOAction.h"
 #include "sim/KAMOActionMgr.h"
@@ -48,10 +51,16 @@ void registerPhysicsClasses() {}
 // The simulation and every subsystem that draws, in one list: it affirms the
 // singletons that others look up before their classes register.
 void registerSimClasses() {
+  KAMOGfxDevice::Affirm();
   KAMOActionMgr::Affirm();
   KAMOInputMgr::Affirm();
   KAMONodeMgr::Affirm();
+  KAMOVertexFormatMgr::Affirm();
   KAMOSim::Affirm();
+  // The simulation sits below the device: openWindow reaches it through a hook.
+  KAMOSim::Get()->SetViewSizeFunc([](uint32_t width, uint32_t height) {
+    if (KAMOGfxDevice* device = KAMOGfxDevice::Get()) device->SetSize(width, height);
+  });
 
   kamo_register_factory_class<KAMOAction>();
   kamo_register_singleton_class<KAMOActionMgr>();
@@ -65,6 +74,7 @@ void registerSimClasses() {
   kamo_register_singleton_class<KAMOEnvironment>();
   kamo_register_factory_class<KAMOEaseDriver>();
   kamo_register_singleton_class<KAMOEaseType>();
+  kamo_register_singleton_class<KAMOGfxDevice>();
   kamo_register_factory_class<KAMOImage>();
   kamo_register_factory_class<KAMOInputDevice>();
   kamo_register_singleton_class<KAMOInputMgr>();
@@ -77,6 +87,7 @@ void registerSimClasses() {
   kamo_register_singleton_class<KAMOSim>();
   kamo_register_factory_class<KAMOTimer>();
   kamo_register_factory_class<KAMOTouchSensor>();
+  kamo_register_factory_class<KAMOVertexFormat>();
   kamo_register_factory_class<KAMOWheelSensor>();
 
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();

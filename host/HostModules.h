@@ -2,8 +2,6 @@
 
 // Module start-up and the start-up script, run by the host while it starts.
 void host_init_modules();
-// Module start-up of the audio classes, in the current context.
-void registerAudioClasses();
 void host_call_module_app_hooks();
 void host_run_boot_script();
 

@@ -45,6 +45,8 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOSerializer_ValueLeftOut_S", 2, "SERIALIZER: left out a value that cannot be saved: %s"},
     {"KAMOSerializer_BadClassName_SS", 2, "SERIALIZER: class name '%s' is not a script name; saved as '%s'"},
     {"KAMOSerializer_NothingWritten_S", 1, "SERIALIZER: wrote nothing: %s"},
+    {"KAMOGfxDevice_PrimitiveTooLong_DD", 1,
+     "GFX: a primitive of more than %d bytes does not fit the %d-byte vertex buffer; not drawn"},
     {"KAMOImage_ReadError_SS", 1, "IMAGE: could not read '%s': %s"},
     {"KAMOImage_WriteError_SS", 1, "IMAGE: could not write '%s': %s"},
     {"KAMOImage_SizeRefused_SFF", 1,

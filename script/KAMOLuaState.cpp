@@ -182,6 +182,23 @@ int64_t KAMOLuaState::GetInt64(int index, int64_t fallback) const {
   return lua_type(state_, index) == LUA_TNUMBER ? toInt64(lua_tonumber(state_, index)) : fallback;
 }
 
+RKBox KAMOLuaState::GetBoxArgs(int index) const {
+  RKBox box;
+  box.Init(GetFloat(index, 0.0f), GetFloat(index + 4, 0.0f), GetFloat(index + 3, 0.0f), GetFloat(index + 1, 0.0f),
+           GetFloat(index + 2, 0.0f), GetFloat(index + 5, 0.0f));
+  return box;
+}
+
+RKColorVec KAMOLuaState::GetColorArgs(int index, float r, float g, float b, float a) const {
+  RKColorVec color;
+  color.Set(GetFloat(index, r), GetFloat(index + 1, g), GetFloat(index + 2, b), GetFloat(index + 3, a));
+  return color;
+}
+
+uint32_t KAMOLuaState::GetPackedColorArgs(int index, float r, float g, float b, float a) const {
+  return GetColorArgs(index, r, g, b, a).PackRGBA();
+}
+
 void* KAMOLuaState::GetLightUserdata(int index, void* fallback) const {
   return lua_type(state_, index) == LUA_TLIGHTUSERDATA ? lua_touserdata(state_, index) : fallback;
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "script/RTTIBase.h"
+#include "util/RKBox.h"
+#include "util/RKColorVec.h"
 
 class KAMOLuaObject;
 class KAMOLuaRef;
@@ -69,6 +71,13 @@ class KAMOLuaState {
   const char* GetCString(int index, const char* fallback) const;
   double GetDouble(int index, double fallback) const;
   float GetFloat(int index, float fallback) const;
+  // Six numbers from index: x min, y min, z min, x max, y max, z max (0 for
+  // any that is not a number).
+  RKBox GetBoxArgs(int index) const;
+  // Four numbers from index, each that is not a number its default; packed:
+  // RGBA bytes, red lowest.
+  RKColorVec GetColorArgs(int index, float r, float g, float b, float a) const;
+  uint32_t GetPackedColorArgs(int index, float r, float g, float b, float a) const;
   int8_t GetS8(int index, int8_t fallback) const;
   int16_t GetS16(int index, int16_t fallback) const;
   int32_t GetInt(int index, int32_t fallback) const;

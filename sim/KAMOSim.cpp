@@ -13,7 +13,6 @@
 #include "sim/KAMOActionMgr.h"
 #include "sim/KAMOInputMgr.h"
 #include "sim/KAMONodeMgr.h"
-#include "sim/KAMOViewSize.h"
 #include "util/RKDeviceTime.h"
 #include "util/RKVfs.h"
 
@@ -134,7 +133,7 @@ void KAMOSim::ExitFullscreen() {
 
 bool KAMOSim::OpenWindow(const char* title, uint32_t width, uint32_t height) {
   if (!openWindow_) return false;
-  KAMOViewSize::Set(width, height);
+  if (viewSize_) viewSize_(width, height);
   openWindow_(title, static_cast<int>(width), static_cast<int>(height));
   return true;
 }

@@ -103,6 +103,11 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   void SetPublishTasksFunc(PublishTasksFunc func) { publishTasks_ = func; }
   uint32_t GetTextureMemory() const { return textureMemory_ ? textureMemory_() : 0; }
 
+  // The hook through which openWindow gives the graphics device its size
+  // before the window exists; installed by module start-up.
+  using ViewSizeFunc = void (*)(uint32_t width, uint32_t height);
+  void SetViewSizeFunc(ViewSizeFunc func) { viewSize_ = func; }
+
  private:
   static constexpr uint32_t kFrameRateSamples = 30;
 
@@ -166,6 +171,7 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   KAMOOpenWindowFunc openWindow_ = nullptr;
   TextureMemoryFunc textureMemory_ = nullptr;
   PublishTasksFunc publishTasks_ = nullptr;
+  ViewSizeFunc viewSize_ = nullptr;
   bool gcActive_ = true;
   uint32_t gcStep_ = 0;
   bool forceGC_ = true;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "gfx/KAMOGfxDevice.h"
 #include "host/Baso.h"
 #include "platform/PlatformClock.h"
 #include "sim/KAMOInputMgr.h"
 #include "sim/KAMOSim.h"
-#include "sim/KAMOViewSize.h"
 #include "tests/support/KAMOTestAction.h"
 #include "tests/support/KAMOTestNode.h"
 
@@ -47,6 +47,7 @@ void KAMOTestSim::RegisterClassTable(KAMOLuaState& state) {
       {"clearWindowCallbacks", &_clearWindowCallbacks},
       {"getWindowCalls", &_getWindowCalls},
       {"getViewSize", &_getViewSize},
+      {"setViewSize", &_setViewSize},
       {"pushKeyEvent", &_pushKeyEvent},
       {"pushMouseMotion", &_pushMouseMotion},
       {"pushMouseButton", &_pushMouseButton},
@@ -226,12 +227,21 @@ int KAMOTestSim::_getWindowCalls(lua_State* L) {
   return 1;
 }
 
-// getViewSize() -> width, height of the default frame buffer
+// getViewSize() -> width, height of the window's frame buffer
 int KAMOTestSim::_getViewSize(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("")
-  lua_pushnumber(L, KAMOViewSize::GetWidth());
-  lua_pushnumber(L, KAMOViewSize::GetHeight());
+  KAMOGfxDevice* device = KAMOGfxDevice::Get();
+  if (!device) return 0;
+  lua_pushnumber(L, device->GetDefaultFrameBuffer()->GetBufferWidth());
+  lua_pushnumber(L, device->GetDefaultFrameBuffer()->GetBufferHeight());
   return 2;
+}
+
+// setViewSize(width, height): the host's call when the window's view changes
+int KAMOTestSim::_setViewSize(lua_State* L) {
+  KAMOLuaState state(L);
+  baso_set_view_size(state.GetInt(1, 0), state.GetInt(2, 0));
+  return 0;
 }
 
 namespace {

@@ -38,6 +38,7 @@ class KAMOTestSim : public KAMOGlobalClass<KAMOTestSim, KAMOLuaObject> {
   static int _clearWindowCallbacks(lua_State* L);
   static int _getWindowCalls(lua_State* L);
   static int _getViewSize(lua_State* L);
+  static int _setViewSize(lua_State* L);
 
   static int _pushKeyEvent(lua_State* L);
   static int _pushMouseMotion(lua_State* L);

@@ -5,11 +5,11 @@ local factories = {
   "KAMOCompassSensor", "KAMOCoroutine", "KAMODeserializer", "KAMOEaseDriver", "KAMOImage", "KAMOInputDevice",
   "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor",
   "KAMOScriptNode", "KAMOSerializer", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer", "KAMOTouchSensor",
-  "KAMOWheelSensor",
+  "KAMOVertexFormat", "KAMOWheelSensor",
 }
 local singletons = {
-  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOSim",
-  "KAMOThrumSystem",
+  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOGfxDevice", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime",
+  "KAMOSim", "KAMOThrumSystem",
 }
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
