@@ -50,3 +50,8 @@ text=tree/Data/Levels/Level1.MAP
 { printf '\006'; base64 -w0 tree/noise.bin; } > "$bufs/base64.bin"
 { printf '\006'; printf 'TWlzdHZhbGU='; } > "$bufs/base64-padded.bin"
 { printf '\007'; od -An -tx1 -v tree/Readme.TXT | tr -d ' \n'; printf 'AbCd'; } > "$bufs/hex.bin"
+
+# Image files, written by libpng and libjpeg through the tests' fixture code.
+mkdir -p "$here/corpus/png" "$here/corpus/jpeg"
+g++ -std=c++17 -O1 -I"$here/.." "$here/ImageSeeds.cpp" -o "$work/image-seeds" -lpng -ljpeg -lz
+"$work/image-seeds" "$here/corpus/png" "$here/corpus/jpeg"

@@ -6,6 +6,7 @@
 #include "data/KAMODataBuffer.h"
 #include "data/KAMOFileSystem.h"
 #include "gfx/KAMOGfxDevice.h"
+#include "gfx/KAMOImage.h"
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
@@ -82,6 +83,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOEaseDriver>();
   kamo_register_singleton_class<KAMOEaseType>();
   kamo_register_singleton_class<KAMOGfxDevice>();
+  kamo_register_factory_class<KAMOImage>();
   kamo_register_factory_class<KAMOInputDevice>();
   kamo_register_singleton_class<KAMOInputMgr>();
   kamo_register_factory_class<KAMOJoystickSensor>();

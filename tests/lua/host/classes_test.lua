@@ -3,8 +3,9 @@
 local factories = {
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
   "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODeserializer",
-  "KAMOEaseDriver", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor",
-  "KAMOMotionSensor", "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer",
+  "KAMOEaseDriver", "KAMOImage", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor",
+  "KAMOMotionSensor", "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOThrumSampleBuffer",
+  "KAMOThrumSound", "KAMOTimer",
   "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
