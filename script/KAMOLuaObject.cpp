@@ -12,7 +12,9 @@ KAMOLuaObject* objectAt(lua_State* L, int index) {
 }  // namespace
 
 KAMOLuaObject::~KAMOLuaObject() {
-  // A deleted object's userdata must never reach it again.
+  // A deleted object's userdata must never reach it again, also one that
+  // waits for its finalizer.
+  if (!collected_ && userdataBlock_) *userdataBlock_ = nullptr;
   if (!collected_ && IsBound() && KAMOContextGlobals::IsValid<KAMOLuaRuntime>()) {
     if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get(); runtime && runtime->GetMainState().IsValid()) {
       KAMOScopedLuaState state = runtime->GetScopedState();
@@ -51,7 +53,9 @@ void KAMOLuaObject::BindUserdata(KAMOLuaState& state) {
     runtime->RegisterObject(this);
   }
   KAMOLuaClass* classObject = GetClassObject();
+  if (userdataBlock_) *userdataBlock_ = nullptr;  // an unreachable one, not yet finalized
   state.PushPointerUserdata(static_cast<RTTIBase*>(this));
+  userdataBlock_ = static_cast<void**>(lua_touserdata(state, -1));
   lua_newtable(state);  // ref table
   lua_newtable(state);  // member table
   if (classObject) {
@@ -236,6 +240,7 @@ int KAMOLuaObject::_gc(lua_State* L) {
   KAMOLuaObject* self = base ? RTTIBase::CastTo<KAMOLuaObject>(base) : nullptr;
   if (!self) return 0;
   self->collected_ = true;
+  self->userdataBlock_ = nullptr;
   KAMOLuaState state(L);
   if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get()) {
     if (!self->finalizer_.IsEmpty()) {
