@@ -3,8 +3,10 @@
 #include "audio/KAMOThrumSampleBuffer.h"
 #include "audio/KAMOThrumSound.h"
 #include "audio/KAMOThrumSystem.h"
+#include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
+#include "gfx/KAMORenderMgr.h"
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
@@ -61,9 +63,15 @@ void registerSimClasses() {
   KAMONodeMgr::Affirm();
   KAMOVertexFormatMgr::Affirm();
   KAMOSim::Affirm();
-  // The simulation sits below the device: openWindow reaches it through a hook.
+  KAMORenderMgr::Affirm();
+  // The simulation sits below the device: openWindow and getMemoryUsage reach
+  // it through hooks.
   KAMOSim::Get()->SetViewSizeFunc([](uint32_t width, uint32_t height) {
     if (KAMOGfxDevice* device = KAMOGfxDevice::Get()) device->SetSize(width, height);
+  });
+  KAMOSim::Get()->SetTextureMemoryFunc([]() -> uint32_t {
+    KAMOGfxDevice* device = KAMOGfxDevice::Get();
+    return device ? device->GetTextureMemory() : 0;
   });
 
   kamo_register_factory_class<KAMOAction>();
@@ -80,6 +88,7 @@ void registerSimClasses() {
   kamo_register_singleton_class<KAMOEnvironment>();
   kamo_register_factory_class<KAMOEaseDriver>();
   kamo_register_singleton_class<KAMOEaseType>();
+  kamo_register_factory_class<KAMOFrameBuffer>();
   kamo_register_singleton_class<KAMOGfxDevice>();
   kamo_register_factory_class<KAMOImage>();
   kamo_register_factory_class<KAMOInputDevice>();
@@ -89,6 +98,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOLocationSensor>();
   kamo_register_factory_class<KAMOMotionSensor>();
   kamo_register_factory_class<KAMOPointerSensor>();
+  kamo_register_singleton_class<KAMORenderMgr>();
   kamo_register_factory_class<KAMOScriptNode>();
   kamo_register_singleton_class<KAMOSim>();
   kamo_register_factory_class<KAMOTimer>();

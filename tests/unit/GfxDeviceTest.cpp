@@ -26,11 +26,12 @@ namespace {
 // A texture or shader that only records its binds.
 class FakeTexture : public KAMOTextureBase {
  public:
-  explicit FakeTexture(uint32_t name) : name_(name) { SetResourceState(STATE_PENDING); }
-  void MakeClear() { SetResourceState(STATE_CLEAR); }
+  explicit FakeTexture(uint32_t name) : name_(name) { Reload(); }
+  void MakeClear() { Clear(); }
 
  protected:
   void OnBind() override { rglBindTexture(name_); }
+  bool IsValid() override { return true; }
 
  private:
   uint32_t name_;
@@ -38,10 +39,11 @@ class FakeTexture : public KAMOTextureBase {
 
 class FakeShader : public KAMOShader {
  public:
-  explicit FakeShader(uint32_t name) : name_(name) { SetResourceState(STATE_PENDING); }
+  explicit FakeShader(uint32_t name) : name_(name) { Reload(); }
 
  protected:
   void OnBind() override { rglUseProgram(name_); }
+  bool IsValid() override { return true; }
 
  private:
   uint32_t name_;

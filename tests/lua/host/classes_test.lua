@@ -3,7 +3,7 @@
 local factories = {
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
   "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODeserializer", "KAMOEaseDriver",
-  "KAMOImage", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor",
+  "KAMOFrameBuffer", "KAMOImage", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor",
   "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer",
   "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
@@ -11,7 +11,7 @@ local factories = {
 }
 local singletons = {
   "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOGfxDevice", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime",
-  "KAMOSim", "KAMOThrumSystem",
+  "KAMORenderMgr", "KAMOSim", "KAMOThrumSystem",
 }
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }

@@ -1,0 +1,324 @@
+// Graphics resources, the deleter queue and frame buffers against the
+// recording GL back end: no context needed. Each test runs in a process of
+// its own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gfx/KAMOFrameBuffer.h"
+#include "gfx/KAMOGfxDevice.h"
+#include "gfx/KAMOGfxResource.h"
+#include "gfx/KAMORenderMgr.h"
+#include "gfx/RGL.h"
+#include "gfx/RGLRecorder.h"
+#include "host/Baso.h"
+#include "host/HostModules.h"
+
+namespace {
+
+// A texture-like resource that makes one GL texture and notes every hook.
+class TracedResource : public KAMOTextureBase {
+ public:
+  explicit TracedResource(bool reloadable = true) : reloadable_(reloadable) {}
+  ~TracedResource() override { Clear(); }
+
+  std::string TakeHooks() {
+    std::string hooks = hooks_;
+    hooks_.clear();
+    return hooks;
+  }
+  uint32_t Name() const { return name_; }
+
+ protected:
+  bool IsReloadable() override { return reloadable_; }
+  void OnBind() override {
+    note("bind");
+    rglBindTexture(name_);
+  }
+  void OnClear() override { note("clear"); }
+  void OnCreate() override {
+    note("create");
+    name_ = rglCreateTexture();
+  }
+  void OnDestroy() override {
+    note("destroy");
+    if (KAMOGfxDevice* device = KAMOGfxDevice::Get(); device && name_) {
+      device->PushDeleter(KAMOGfxDevice::DELETE_TEXTURE, name_);
+    }
+  }
+  void OnInvalidate() override {
+    note("invalidate");
+    name_ = 0;
+  }
+  void OnLoad() override { note("load"); }
+  bool IsValid() override { return name_ != 0; }
+
+ private:
+  void note(const char* hook) { hooks_ += hooks_.empty() ? hook : std::string(" ") + hook; }
+
+  bool reloadable_;
+  uint32_t name_ = 0;
+  std::string hooks_;
+};
+
+class GfxResourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RGLRecorder::Install(&gl);
+    baso_app_initialize();
+    baso_create_context();
+    host_init_modules();
+    device = KAMOGfxDevice::Get();
+    ASSERT_NE(device, nullptr);
+    renderer = KAMORenderMgr::Get();
+    ASSERT_NE(renderer, nullptr);
+  }
+  void TearDown() override {
+    baso_app_finalize();
+    RGLRecorder::Install(nullptr);
+  }
+  void detect() {
+    device->DetectContext();
+    device->SetSize(640, 480);
+    gl.Clear();
+  }
+  void script(const std::string& text) {
+    baso_run_data(text.c_str(), text.size() + 1, BASO_DATA_SOURCE, BASO_DATA_PLAIN);
+  }
+  std::string logged(const std::function<void()>& work) {
+    std::string path = testing::TempDir() + "gfx_resource_log.txt";
+    script("KAMOLogMgr.openFile('" + path + "') KAMOLogMgr.setLogLevel(3)");
+    work();
+    script("KAMOLogMgr.closeFile()");
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(path.c_str());
+    return text.str();
+  }
+  std::vector<double> deleted(const char* glName) {
+    std::vector<double> names;
+    for (const auto& call : gl.CallsNamed(glName)) names.push_back(call.args.empty() ? -1 : call.args[0]);
+    return names;
+  }
+
+  RGLRecorder gl;
+  KAMOGfxDevice* device = nullptr;
+  KAMORenderMgr* renderer = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GfxResourceTest, LifeCycleRunsTheHooksInOrder) {
+  detect();
+  TracedResource r;
+  EXPECT_EQ(device->GetResourceCount(), 1u);
+  EXPECT_EQ(r.GetResourceState(), KAMOGfxResource::STATE_CLEAR);
+  EXPECT_FALSE(r.Bind()) << "a clear resource has nothing to bind";
+
+  r.Reload();
+  EXPECT_EQ(r.TakeHooks(), "load");
+  EXPECT_EQ(r.GetResourceState(), KAMOGfxResource::STATE_PENDING);
+  EXPECT_TRUE(r.Bind());
+  EXPECT_EQ(r.TakeHooks(), "create bind");
+  EXPECT_EQ(r.GetResourceState(), KAMOGfxResource::STATE_READY);
+  uint32_t first = r.Name();
+
+  // New data: the GL texture goes through the deleter queue, made again at
+  // the next bind.
+  r.Reload();
+  EXPECT_EQ(r.TakeHooks(), "destroy invalidate load");
+  EXPECT_EQ(deleted("glDeleteTextures"), (std::vector<double>{double(first)}));
+  EXPECT_EQ(device->GetPendingDeleters(), 0u);
+  EXPECT_TRUE(r.Affirm());
+  EXPECT_EQ(r.TakeHooks(), "create");
+
+  // The context went: names forgotten, nothing deleted.
+  gl.Clear();
+  r.Invalidate();
+  EXPECT_EQ(r.TakeHooks(), "invalidate");
+  EXPECT_EQ(r.GetResourceState(), KAMOGfxResource::STATE_CLEAR);
+  EXPECT_EQ(gl.Count("glDeleteTextures"), 0u);
+  r.Reload();
+  r.Invalidate();
+  EXPECT_EQ(r.TakeHooks(), "load") << "a pending resource has no names to forget";
+
+  r.Reload();
+  r.Bind();
+  r.TakeHooks();
+  r.Clear();
+  EXPECT_EQ(r.TakeHooks(), "destroy invalidate clear");
+  EXPECT_EQ(r.GetResourceState(), KAMOGfxResource::STATE_CLEAR);
+  EXPECT_EQ(gl.Count("glDeleteTextures"), 1u);
+}
+
+TEST_F(GfxResourceTest, FailedCreationStaysInErrorUntilCleared) {
+  detect();
+  TracedResource r;
+  r.Reload();
+  gl.FailCall("glGenTextures");
+  EXPECT_FALSE(r.Bind());
+  EXPECT_EQ(r.GetResourceState(), KAMOGfxResource::STATE_ERROR);
+  r.TakeHooks();
+  r.Reload();
+  EXPECT_EQ(r.TakeHooks(), "") << "reloading an ERROR resource does nothing";
+  EXPECT_FALSE(r.Bind());
+  EXPECT_EQ(r.TakeHooks(), "");
+  r.Clear();
+  r.Reload();
+  EXPECT_TRUE(r.Bind());
+}
+
+TEST_F(GfxResourceTest, BindWithoutAContextLogsAndChangesNothing) {
+  TracedResource r;
+  r.Reload();
+  r.TakeHooks();
+  std::string log = logged([&] { EXPECT_FALSE(r.Bind()); });
+  EXPECT_NE(log.find("Unable to bind graphics resource - missing graphics device"), std::string::npos) << log;
+  EXPECT_EQ(r.TakeHooks(), "");
+  EXPECT_EQ(r.GetResourceState(), KAMOGfxResource::STATE_PENDING);
+  detect();
+  EXPECT_TRUE(r.Bind()) << "made at the first bind once the context exists";
+}
+
+TEST_F(GfxResourceTest, DetectingTheContextAgainRearmsEveryResource) {
+  detect();
+  TracedResource ready, pending, clear, failed;
+  ready.Reload();
+  ready.Bind();
+  pending.Reload();
+  failed.Reload();
+  gl.FailCall("glGenTextures");
+  failed.Bind();
+  for (TracedResource* r : {&ready, &pending, &clear, &failed}) r->TakeHooks();
+  device->PushDeleter(KAMOGfxDevice::DELETE_TEXTURE, 0);  // nothing queued survives a detection anyway
+
+  gl.Clear();
+  device->DetectContext();
+  EXPECT_EQ(gl.Count("glDeleteTextures"), 0u) << "nothing is deleted through the old context";
+  EXPECT_EQ(ready.TakeHooks(), "invalidate load");
+  EXPECT_EQ(pending.TakeHooks(), "load");
+  EXPECT_EQ(clear.TakeHooks(), "load");
+  EXPECT_EQ(failed.TakeHooks(), "");
+  EXPECT_EQ(ready.GetResourceState(), KAMOGfxResource::STATE_PENDING);
+  EXPECT_EQ(clear.GetResourceState(), KAMOGfxResource::STATE_PENDING);
+  EXPECT_EQ(failed.GetResourceState(), KAMOGfxResource::STATE_ERROR);
+  EXPECT_TRUE(ready.Bind());
+  EXPECT_EQ(ready.TakeHooks(), "create bind");
+}
+
+TEST_F(GfxResourceTest, DeleterQueueIssuesEachKindAndDropsUnknownOnes) {
+  detect();
+  struct Case {
+    uint32_t kind;
+    const char* glName;
+  } cases[] = {
+      {KAMOGfxDevice::DELETE_BUFFER, "glDeleteBuffers"},
+      {KAMOGfxDevice::DELETE_FRAMEBUFFER, "glDeleteFramebuffers"},
+      {KAMOGfxDevice::DELETE_PROGRAM, "glDeleteProgram"},
+      {KAMOGfxDevice::DELETE_SHADER, "glDeleteShader"},
+      {KAMOGfxDevice::DELETE_TEXTURE, "glDeleteTextures"},
+      {KAMOGfxDevice::DELETE_RENDERBUFFER, "glDeleteRenderbuffers"},
+  };
+  for (const Case& c : cases) {
+    gl.Clear();
+    device->PushDeleter(c.kind, 40 + c.kind);
+    ASSERT_EQ(gl.Calls().size(), 1u) << gl.Describe();
+    EXPECT_EQ(gl.Calls()[0].name, c.glName);
+    EXPECT_EQ(device->GetPendingDeleters(), 0u);
+  }
+  gl.Clear();
+  device->PushDeleter(6, 99);
+  EXPECT_TRUE(gl.Calls().empty()) << gl.Describe();
+}
+
+TEST_F(GfxResourceTest, AgeCountsFramesSinceTheLastBind) {
+  detect();
+  TracedResource r;
+  EXPECT_EQ(r.GetAge(), 0u);
+  renderer->Render();
+  renderer->Render();
+  EXPECT_EQ(renderer->GetRenderCount(), 2u);
+  EXPECT_EQ(r.GetAge(), 2u) << "never bound: the age is the frame count";
+  r.Reload();
+  r.Bind();  // during frame 2
+  for (int i = 0; i < 3; ++i) renderer->Render();
+  EXPECT_EQ(r.GetAge(), 3u);
+
+  EXPECT_FALSE(r.SoftRelease(4)) << "not unused long enough";
+  EXPECT_TRUE(r.SoftRelease(3));
+  EXPECT_EQ(r.GetResourceState(), KAMOGfxResource::STATE_PENDING);
+  EXPECT_FALSE(r.SoftRelease(0)) << "only a READY resource is released";
+  r.Bind();
+  EXPECT_TRUE(r.SoftRelease(0));
+  r.Bind();
+  EXPECT_TRUE(r.SoftRelease(100)) << "an age above the frame count wraps";
+
+  TracedResource fixed(false);
+  fixed.Reload();
+  fixed.Bind();
+  EXPECT_FALSE(fixed.SoftRelease(0)) << "data that cannot be made again is kept";
+  EXPECT_EQ(fixed.GetResourceState(), KAMOGfxResource::STATE_READY);
+}
+
+TEST_F(GfxResourceTest, TextureMemoryIsCountedAndLogged) {
+  std::string log = logged([&] {
+    device->ReportTextureAlloc("a.png", 1048576);
+    device->ReportTextureAlloc("b.png", 524288);
+    device->ReportTextureFree("a.png", 1048576);
+    device->ReportTextureFree("b.png", 999999999);
+  });
+  EXPECT_NE(log.find("TEXTURE: '+'    1048576 =   1.00MB < a.png"), std::string::npos) << log;
+  EXPECT_NE(log.find("TEXTURE: '-'    1048576 =   0.50MB < a.png"), std::string::npos) << log;
+  EXPECT_EQ(device->GetTextureMemory(), 0u) << "never below nothing";
+  device->ReportTextureAlloc("c.png", 2048);
+  script("KAMOTestMemory = KAMOSim.getMemoryUsage().texture");
+  script("assert(KAMOTestMemory == 2048)");
+}
+
+TEST_F(GfxResourceTest, FrameBufferBindsClearsFlushesAndProcessesDeletes) {
+  detect();
+  KAMOFrameBuffer* window = device->GetDefaultFrameBuffer();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetBufferWidth(), 640u);
+  window->SetClearColor(0xFF0000FF);  // opaque red
+  window->SetClearDepth(true);
+  device->SetDepthMask(false);
+  gl.Clear();
+  renderer->Render();
+  std::vector<std::string> names;
+  for (const auto& call : gl.Calls()) names.push_back(call.name);
+  std::vector<std::string> want = {"glBindFramebuffer", "glScissor",   "glEnable", "glDisable",
+                                   "glClearColor",      "glDepthMask", "glClear"};
+  EXPECT_EQ(names, want) << gl.Describe();
+  EXPECT_EQ(gl.CallsNamed("glClearColor")[0].args, (std::vector<double>{1, 0, 0, 1}));
+
+  // Without flags nothing is cleared; the colour is still set when asked.
+  window->SetClearFlags(0);
+  gl.Clear();
+  renderer->Render();
+  EXPECT_EQ(gl.Count("glClear"), 0u);
+  EXPECT_EQ(gl.Count("glClearColor"), 0u);
+}
+
+TEST_F(GfxResourceTest, WindowRectanglesBecomeDeviceRectangles) {
+  KAMOFrameBuffer* window = device->GetDefaultFrameBuffer();
+  device->SetSize(1024, 768);
+  struct Case {
+    float x0, y0, x1, y1;
+  } cases[] = {{0, 0, 100, 50}, {100, 0, 0, 50}, {100, 50, 0, 0}};
+  for (const Case& c : cases) {
+    RKMetaRect<float> rect;
+    rect.Init(c.x0, c.y0, c.x1, c.y1);
+    RKMetaRect<float> device = window->WndRectToDevice(rect);
+    EXPECT_EQ(device.xMin, 0);
+    EXPECT_EQ(device.xMax, 100);
+    EXPECT_EQ(device.yMin, 718);
+    EXPECT_EQ(device.yMax, 768);
+  }
+}
