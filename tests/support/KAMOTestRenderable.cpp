@@ -119,6 +119,7 @@ void KAMOTestRenderable::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMORenderable::RegisterInstanceMethods(state);
   static const luaL_Reg methods[] = {
       {"getRenderCount", &_getRenderCount},
+      {"getShaderAge", &_getShaderAge},
       {"setColor", &_setColor},
       {"setName", &_setName},
       {"setRect", &_setRect},
@@ -131,6 +132,15 @@ void KAMOTestRenderable::RegisterInstanceMethods(KAMOLuaState& state) {
 int KAMOTestRenderable::_getRenderCount(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTestRenderable, "U")
   state.PushU32(self->renderCount_);
+  return 1;
+}
+
+// getShaderAge() -> the frames since its shader was last bound; nil before
+// its first draw
+int KAMOTestRenderable::_getShaderAge(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestRenderable, "U")
+  if (!self->shader_) return 0;
+  state.PushU32(self->shader_->GetAge());
   return 1;
 }
 

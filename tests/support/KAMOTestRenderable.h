@@ -35,6 +35,7 @@ class KAMOTestRenderable : public KAMORenderable {
   void DrawQuad();
 
   static int _getRenderCount(lua_State* L);
+  static int _getShaderAge(lua_State* L);
   static int _setColor(lua_State* L);
   static int _setName(lua_State* L);
   static int _setRect(lua_State* L);

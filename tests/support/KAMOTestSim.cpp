@@ -33,6 +33,7 @@ void KAMOTestSim::RegisterClassTable(KAMOLuaState& state) {
       {"useRealClock", &_useRealClock},
       {"update", &_update},
       {"render", &_render},
+      {"setFrameBufferSize", &_setFrameBufferSize},
       {"enqueueButton", &_enqueueButton},
       {"enqueueKey", &_enqueueKey},
       {"enqueuePointer", &_enqueuePointer},
@@ -94,6 +95,16 @@ int KAMOTestSim::_update(lua_State* L) {
 int KAMOTestSim::_render(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("")
   baso_render();
+  return 0;
+}
+
+// setFrameBufferSize(frameBuffer, width, height): the size a frame buffer
+// renders at; script-made buffers get none of their own until they render
+// into textures
+int KAMOTestSim::_setFrameBufferSize(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("UNN")
+  KAMOFrameBuffer* frameBuffer = state.GetObject<KAMOFrameBuffer>(1, true);
+  if (frameBuffer) frameBuffer->SetBufferSize(state.GetU32(2, 0), state.GetU32(3, 0));
   return 0;
 }
 

@@ -19,6 +19,7 @@ class KAMOTestSim : public KAMOGlobalClass<KAMOTestSim, KAMOLuaObject> {
   static int _useRealClock(lua_State* L);
   static int _update(lua_State* L);
   static int _render(lua_State* L);
+  static int _setFrameBufferSize(lua_State* L);
 
   static int _enqueueButton(lua_State* L);
   static int _enqueueKey(lua_State* L);

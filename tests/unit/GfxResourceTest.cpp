@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <lua.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -278,7 +279,10 @@ TEST_F(GfxResourceTest, TextureMemoryIsCountedAndLogged) {
   EXPECT_EQ(device->GetTextureMemory(), 0u) << "never below nothing";
   device->ReportTextureAlloc("c.png", 2048);
   script("KAMOTestMemory = KAMOSim.getMemoryUsage().texture");
-  script("assert(KAMOTestMemory == 2048)");
+  lua_State* L = baso_get_lua_state();
+  lua_getglobal(L, "KAMOTestMemory");
+  EXPECT_EQ(lua_tonumber(L, -1), 2048.0) << "reported to scripts as texture memory";
+  lua_pop(L, 1);
 }
 
 TEST_F(GfxResourceTest, FrameBufferBindsClearsFlushesAndProcessesDeletes) {
