@@ -3,6 +3,8 @@
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/RGL.h"
 
+KAMOClearableView::~KAMOClearableView() { SetClearColorNode(nullptr); }
+
 void KAMOClearableView::ClearSurface() {
   if (clearFlags_ & CLEAR_COLOR) {
     RKColorVec color = GetEffectiveClearColor();

@@ -23,6 +23,8 @@ class KAMOClearableView : public virtual KAMOLuaObject {
   // The bits of rglClear.
   enum ClearFlag : uint32_t { CLEAR_COLOR = 1, CLEAR_DEPTH = 2 };
 
+  ~KAMOClearableView() override;
+
   // setClearColor and setClearDepth.
   void RegisterInstanceMethods(KAMOLuaState& state) override;
 
