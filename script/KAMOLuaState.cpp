@@ -92,22 +92,17 @@ void KAMOLuaState::PushLuaRef(KAMOLuaRef& ref) { ref.PushTo(*this); }
 void KAMOLuaState::PushPointerUserdata(void* pointer) {
   void** block = static_cast<void**>(lua_newuserdata(state_, sizeof(void*)));
   *block = pointer;
-  // The environment marks the userdata as ours, so pointers are only ever
-  // read from userdata the engine made.
   if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get()) {
+    runtime->RememberEngineUserdata(block);
+    // Scripts see the engine's userdata share one environment.
     if (runtime->PushUserdataMarker(*this)) lua_setfenv(state_, -2);
   }
 }
 
 bool KAMOLuaState::IsEngineUserdata(int index) const {
   if (lua_type(state_, index) != LUA_TUSERDATA) return false;
-  if (lua_objlen(state_, index) != sizeof(void*)) return false;
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  if (!runtime) return false;
-  lua_getfenv(state_, index);
-  bool ours = runtime->IsUserdataMarker(lua_topointer(state_, -1));
-  lua_pop(state_, 1);
-  return ours;
+  return runtime && runtime->IsEngineUserdataBlock(lua_touserdata(state_, index));
 }
 
 void* KAMOLuaState::GetUserdataPointer(int index) const {

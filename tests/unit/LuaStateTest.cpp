@@ -142,3 +142,29 @@ TEST_F(LuaStateTest, ScopedStateLeavesAnUnwindingErrorAlone) {
   run("ok2 = pcall(callThrough, function() end)");
   EXPECT_EQ(lua_gettop(L), 0);
 }
+
+// A block the engine's userdata left behind can come back as another
+// library's userdata; given the engine's environment, it is still foreign.
+TEST_F(LuaStateTest, ReusedBlockOfACollectedObjectIsForeign) {
+  KAMOLuaState state(L);
+  lua_settop(L, 0);
+  int dummy = 0;
+  state.PushPointerUserdata(&dummy);
+  ASSERT_TRUE(state.IsEngineUserdata(1));
+  const void* collected = lua_touserdata(L, 1);
+  lua_settop(L, 0);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  lua_newtable(L);  // keeps the candidates alive, so each is a new block
+  for (int i = 1; i <= 256; ++i) {
+    auto** block = static_cast<void**>(lua_newuserdata(L, sizeof(void*)));
+    *block = &dummy;
+    ASSERT_TRUE(runtime->PushUserdataMarker(state));
+    lua_setfenv(L, -2);
+    EXPECT_FALSE(state.IsEngineUserdata(-1));
+    EXPECT_EQ(state.GetUserdataPointer(-1), nullptr);
+    bool reused = block == collected;
+    lua_rawseti(L, 1, i);
+    if (reused) return;
+  }
+  GTEST_SKIP() << "the allocator did not hand the block out again";  // as under AddressSanitizer
+}
