@@ -23,8 +23,8 @@ void* KAMOLuaRuntime::AllocHook(void*, void* block, size_t oldSize, size_t newSi
     if (runtime) {
       runtime->bytesInUse_ -= oldBytes;
       // A userdata's bytes end its block.
-      if (oldBytes == runtime->engineUserdataAllocation_ && !runtime->engineUserdata_.empty()) {
-        runtime->engineUserdata_.erase(static_cast<char*>(block) + oldBytes - sizeof(void*));
+      if (oldBytes == runtime->engineUserdataAllocation_ && !runtime->engineUserdata_.Empty()) {
+        runtime->engineUserdata_.Erase(static_cast<char*>(block) + oldBytes - sizeof(void*));
       }
     }
     rk_free(block);
@@ -159,7 +159,7 @@ void KAMOLuaRuntime::CloseState() {
   userdataMarkerRef_ = LUA_NOREF;
   lua_close(L);
   userdataMarker_ = nullptr;
-  engineUserdata_.clear();
+  engineUserdata_.Clear();
 }
 
 void KAMOLuaRuntime::OnContextShutdown() { CloseState(); }

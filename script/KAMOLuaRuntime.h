@@ -4,12 +4,12 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_set>
 
 #include "script/KAMOContextGlobals.h"
 #include "script/KAMOLuaObject.h"
 #include "script/KAMOLuaRef.h"
 #include "script/KAMOLuaState.h"
+#include "util/RKPointerSet.h"
 
 struct RKVfsFile;
 
@@ -48,8 +48,8 @@ class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
   // so a pointer is only ever read from one of them: an environment can be
   // given to any userdata, and a freed block can come back as another
   // library's. The allocator forgets a block when the state frees it.
-  void RememberEngineUserdata(const void* block) { engineUserdata_.insert(block); }
-  bool IsEngineUserdataBlock(const void* block) const { return engineUserdata_.count(block) != 0; }
+  void RememberEngineUserdata(const void* block) { engineUserdata_.Insert(block); }
+  bool IsEngineUserdataBlock(const void* block) const { return engineUserdata_.Contains(block); }
 
   // Scripts set a traceback function through the simulation; only then are
   // calls made through CallWithTraceback protected.
@@ -113,7 +113,7 @@ class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
   bool reportGC_ = false;
   int userdataMarkerRef_ = LUA_NOREF;
   const void* userdataMarker_ = nullptr;
-  std::unordered_set<const void*> engineUserdata_;
+  RKPointerSet engineUserdata_;
   // What the state allocates for a pointer-sized userdata, header included.
   size_t engineUserdataAllocation_ = 0;
 };

@@ -99,10 +99,13 @@ void KAMOLuaState::PushPointerUserdata(void* pointer) {
   }
 }
 
-bool KAMOLuaState::IsEngineUserdata(int index) const {
-  if (lua_type(state_, index) != LUA_TUSERDATA) return false;
+bool KAMOLuaState::IsEngineUserdataBlock(const void* block) {
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  return runtime && runtime->IsEngineUserdataBlock(lua_touserdata(state_, index));
+  return runtime && runtime->IsEngineUserdataBlock(block);
+}
+
+bool KAMOLuaState::IsEngineUserdata(int index) const {
+  return lua_type(state_, index) == LUA_TUSERDATA && IsEngineUserdataBlock(lua_touserdata(state_, index));
 }
 
 void* KAMOLuaState::GetUserdataPointer(int index) const {
