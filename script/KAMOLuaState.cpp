@@ -250,10 +250,12 @@ void KAMOLuaState::SetStringFields(std::initializer_list<StringField> fields) {
 
 bool KAMOLuaState::VerifyParamTypes(int index, const char* signature, bool report) {
   index = ToAbsoluteIndex(index);
-  int top = lua_gettop(state_);
   for (int i = 0; signature[i]; ++i) {
     int position = index + i;
-    int actual = position <= top ? lua_type(state_, position) : LUA_TNIL;
+    // The script engine types any position past the top as none, so the
+    // signature needs no look at the top.
+    int actual = lua_type(state_, position);
+    if (actual == LUA_TNONE) actual = LUA_TNIL;
     int expected;
     switch (signature[i]) {
       case 'B':
