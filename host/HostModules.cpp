@@ -7,6 +7,10 @@
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
+#include "scene/KAMOCamera.h"
+#include "scene/KAMOColor.h"
+#include "scene/KAMOTransform.h"
+#include "scene/KAMOViewport.h"
 #include "sim/KAMOAction.h"
 #include "sim/KAMOActionMgr.h"
 #include "sim/KAMOAnim.h"
@@ -68,6 +72,8 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOAnimCurveQuat>();
   kamo_register_factory_class<KAMOAnimCurveVec>();
   kamo_register_factory_class<KAMOButtonSensor>();
+  kamo_register_factory_class<KAMOCamera>();
+  kamo_register_factory_class<KAMOColor>();
   kamo_register_factory_class<KAMOCompassSensor>();
   kamo_register_factory_class<KAMOCoroutine>();
   kamo_register_singleton_class<KAMOEnvironment>();
@@ -85,7 +91,9 @@ void registerSimClasses() {
   kamo_register_singleton_class<KAMOSim>();
   kamo_register_factory_class<KAMOTimer>();
   kamo_register_factory_class<KAMOTouchSensor>();
+  kamo_register_factory_class<KAMOTransform>();
   kamo_register_factory_class<KAMOVertexFormat>();
+  kamo_register_factory_class<KAMOViewport>();
   kamo_register_factory_class<KAMOWheelSensor>();
 
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();

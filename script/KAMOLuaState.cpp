@@ -282,6 +282,12 @@ bool KAMOLuaState::VerifyParamTypes(int index, const char* signature, bool repor
       case 'U':
         expected = LUA_TUSERDATA;
         break;
+      case 'n':
+      case 'u':
+        // Optional: nil or a missing value stands for the default.
+        if (actual == LUA_TNIL) continue;
+        expected = signature[i] == 'n' ? LUA_TNUMBER : LUA_TUSERDATA;
+        break;
       default:
         continue;  // accepts anything, even a missing value
     }

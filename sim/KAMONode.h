@@ -60,6 +60,13 @@ class KAMONode : public virtual KAMOInstanceEventSource {
     return op.GetValue<T>(fallback);
   }
   bool GetLinkedValue(uint32_t attrId, KAMOAttrOp& op);
+  // The linked source's value when the link yields a T, else the fallback.
+  template <typename T>
+  T GetLinkedValue(uint32_t attrId, T fallback) {
+    KAMOAttrOp op;
+    if (!GetLinkedValue(attrId, op)) return fallback;
+    return op.GetValue<T>(fallback);
+  }
   void SetAttrLink(uint32_t destinationAttr, KAMONode* source, uint32_t sourceAttr);
   void ClearAttrLink(uint32_t attrId);
   void SetNodeLink(KAMONode* source);

@@ -77,6 +77,22 @@ void RKAffine3x4::ScRoTr(float kx, float ky, float kz, float rx, float ry, float
 
 void RKAffine3x4::GetTranslation(RKMetaVec3D<float>& out) const { out.Init(m[9], m[10], m[11]); }
 
+namespace {
+float columnLength(const float* column) {
+  return rk_sqrt(column[0] * column[0] + column[1] * column[1] + column[2] * column[2]);
+}
+}  // namespace
+
+void RKAffine3x4::GetStretch(RKMetaVec3D<float>& out) const {
+  out.Init(columnLength(&m[0]), columnLength(&m[3]), columnLength(&m[6]));
+}
+
+void RKAffine3x4::GetHeading(RKMetaVec3D<float>& out) const {
+  out.Init(m[0], m[1], m[2]);
+  float length = columnLength(&m[0]);
+  if (length != 0.0f) out.Scale(1.0f / length);
+}
+
 void RKAffine3x4::Transform(RKMetaVec3D<float>& p) const {
   float x = m[0] * p.x + m[3] * p.y + m[6] * p.z + m[9];
   float y = m[1] * p.x + m[4] * p.y + m[7] * p.z + m[10];

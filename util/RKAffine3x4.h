@@ -19,6 +19,10 @@ class RKAffine3x4 {
   // Scale, then rotation about x, y and z (radians), then translation.
   void ScRoTr(float kx, float ky, float kz, float rx, float ry, float rz, float tx, float ty, float tz);
   void GetTranslation(RKMetaVec3D<float>& out) const;
+  // The lengths of columns 0, 1 and 2: the scale along each model axis.
+  void GetStretch(RKMetaVec3D<float>& out) const;
+  // Column 0 as a unit vector; a zero column stays zero.
+  void GetHeading(RKMetaVec3D<float>& out) const;
 
   // A point (with the translation) and a direction (without it).
   void Transform(RKMetaVec3D<float>& point) const;

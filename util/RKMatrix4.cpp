@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "util/RKAffine3x4.h"
+#include "util/RKFloat.h"
+
 void RKMatrix4::Ident() {
   static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   std::memcpy(m, identity, sizeof(m));
@@ -22,6 +25,23 @@ void RKMatrix4::Scale(float x, float y, float z) {
 }
 
 void RKMatrix4::Init(const RKMatrix4& src) { std::memcpy(m, src.m, sizeof(m)); }
+
+void RKMatrix4::Init(const RKAffine3x4& src) {
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 3; ++r) m[c * 4 + r] = src.m[c * 3 + r];
+    m[c * 4 + 3] = c == 3 ? 1.0f : 0.0f;
+  }
+}
+
+void RKMatrix4::RotateZ(float radians) {
+  float c = rk_cos(radians);
+  float s = rk_sin(radians);
+  Ident();
+  m[0] = c;
+  m[1] = s;
+  m[4] = -s;
+  m[5] = c;
+}
 
 void RKMatrix4::Multiply(RKMatrix4& out, const RKMatrix4& a, const RKMatrix4& b) {
   float result[16];

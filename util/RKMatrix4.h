@@ -2,6 +2,8 @@
 
 #include "util/RKMetaVec.h"
 
+class RKAffine3x4;
+
 // A 4x4 matrix, column-major (row r, column c at c * 4 + r), transforming
 // column vectors; the translation is at 12, 13 and 14.
 class RKMatrix4 {
@@ -12,6 +14,10 @@ class RKMatrix4 {
   void Translate(float x, float y, float z);
   void Scale(float x, float y, float z);
   void Init(const RKMatrix4& src);
+  // The affine transform with the bottom row (0, 0, 0, 1).
+  void Init(const RKAffine3x4& src);
+  // A rotation about z by radians (sine and cosine from rk_sin and rk_cos).
+  void RotateZ(float radians);
   // out = the transform that applies a first, then b (b x a in column-vector
   // terms). Safe when out is a or b.
   static void Multiply(RKMatrix4& out, const RKMatrix4& a, const RKMatrix4& b);

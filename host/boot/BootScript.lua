@@ -1,8 +1,8 @@
 -- The engine's start-up script: runs once per context, after the modules have
 -- registered their classes and before the game's modules. It gives the game a
 -- two-dimensional layer over the engine's three-dimensional classes, a few
--- conveniences and aliases. Each block runs only when the classes it builds
--- on exist.
+-- conveniences and aliases. A block whose classes are still to come runs
+-- only when they exist.
 
 -- Adds the 2D transform methods to an interface; each forwards to the base
 -- interface with the third dimension filled in.
@@ -66,24 +66,25 @@ end
 KAMOThread = KAMOCoroutine
 KAMOLayerBridge2D = KAMOLayerBridge
 
-if KAMOCamera then
-  KAMOCamera.extend("KAMOCamera2D", function(interface, class, superInterface, superClass)
-    add2DTransformInterface(interface, superInterface)
-    interface.getFieldOfView = nil
-    interface.getFocalLength = nil
-    interface.setFieldOfView = nil
-    interface.setOrtho = nil
-    function interface:setFarPlane(far) superInterface.setFarPlane(self, far or -1) end
-    function interface:setNearPlane(near) superInterface.setNearPlane(self, near or 1) end
-    function class.new()
-      local camera = superClass.new()
-      superInterface.setOrtho(camera, true)
-      superInterface.setNearPlane(camera, 1)
-      superInterface.setFarPlane(camera, -1)
-      return camera
-    end
-  end)
-end
+KAMOCamera.extend("KAMOCamera2D", function(interface, class, superInterface, superClass)
+  add2DTransformInterface(interface, superInterface)
+  interface.getFieldOfView = nil
+  interface.getFocalLength = nil
+  interface.setFieldOfView = nil
+  interface.setOrtho = nil
+  function interface:setFarPlane(far) superInterface.setFarPlane(self, far or -1) end
+  function interface:setNearPlane(near) superInterface.setNearPlane(self, near or 1) end
+  -- The derived class's own new makes the object with the base new and gives
+  -- it this interface; calling the base new alone would leave the 3D methods.
+  local newCamera = class.new
+  function class.new()
+    local camera = newCamera()
+    superInterface.setOrtho(camera, true)
+    superInterface.setNearPlane(camera, 1)
+    superInterface.setFarPlane(camera, -1)
+    return camera
+  end
+end)
 
 if KAMOFreeTypeFontReader and KAMOFont then
   KAMOFont.extend("KAMOFont", function(interface, class, superInterface, superClass)
@@ -91,8 +92,9 @@ if KAMOFreeTypeFontReader and KAMOFont then
       self:load(filename)
       self:preloadGlyphs(charcodes, points, dpi)
     end
+    local newFont = class.new  -- the base new, with this interface
     function class.new()
-      local font = superClass.new()
+      local font = newFont()
       superInterface.setCache(font, KAMOGlyphCache.new())
       superInterface.setReader(font, KAMOFreeTypeFontReader.new())
       return font
@@ -183,11 +185,9 @@ if KAMOTextBox and KAMOTextStyle then
   end)
 end
 
-if KAMOTransform then
-  KAMOTransform.extend("KAMOTransform2D", function(interface, class, superInterface, superClass)
-    add2DTransformInterface(interface, superInterface)
-  end)
-end
+KAMOTransform.extend("KAMOTransform2D", function(interface, class, superInterface, superClass)
+  add2DTransformInterface(interface, superInterface)
+end)
 
 if KAMOGfxDevice then
   KAMOGfxDevice.extend("KAMOGfxDevice", function(class, superClass)

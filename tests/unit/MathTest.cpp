@@ -406,3 +406,33 @@ TEST(RKFloat, ClampAndTruncate) {
   };
   for (const Case& c : cases) EXPECT_EQ(RKFloat::TruncateToUInt(c.value), c.expected) << c.value;
 }
+
+TEST(RKAffine3x4, StretchAndHeadingFromTheAxisColumns) {
+  RKAffine3x4 m;
+  m.ScRoTr(2, 3, 4, 0, 0, kPi / 2, 5, 6, 7);
+  RKMetaVec3D<float> v;
+  m.GetStretch(v);
+  expectVec(v, 2, 3, 4);
+  m.GetHeading(v);
+  expectVec(v, 0, 1, 0);
+
+  m.ScRoTr(0, 1, 1, 0, 0, 0, 0, 0, 0);  // no x axis: no heading, and no division by zero
+  m.GetHeading(v);
+  expectVec(v, 0, 0, 0, 0);
+}
+
+TEST(RKMatrix4, FromAffineAndRotationAboutZ) {
+  RKAffine3x4 a = affine({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  RKMatrix4 m;
+  m.Init(a);
+  const float expected[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m.m[i], expected[i]) << i;
+
+  m.RotateZ(kPi / 2);
+  RKMetaVec4D<float> p;
+  p.Init(1, 0, 5, 1);
+  m.Transform(p);
+  EXPECT_NEAR(p.x, 0, 1e-6f);
+  EXPECT_NEAR(p.y, 1, 1e-6f);
+  EXPECT_EQ(p.z, 5);
+}

@@ -5,11 +5,47 @@ if KAMOSim then
   if KAMOSim.forceGC then check(KAMOSim.forceGarbageCollection == KAMOSim.forceGC) end
   check(type(KAMOSim.pushRenderPass) == "function")
 end
-if KAMOCamera then
-  local camera = KAMOCamera2D.new()
-  check_eq(camera.setOrtho, nil)
-  check_eq(camera.getFieldOfView, nil)
+
+-- The 2D transform: x and y (and one rotation) with the third dimension filled in.
+local base = KAMOTransform.getInterfaceTable()
+local t = KAMOTransform2D.new()
+check_eq(t:getClassName(), "KAMOTransform2D")
+t:setLoc(10, 20)
+local x, y, z = base.getLoc(t)
+check(x == 10 and y == 20 and z == 0, "setLoc fills in z = 0")
+base.setRot(t, 5, 6, 7)
+check_eq(select("#", t:getRot()), 1)
+check_eq(t:getRot(), 7, "getRot is the rotation about z")
+base.setScl(t, 1, 2, 3)
+t:setScl(4, 5)
+x, y, z = base.getScl(t)
+check(x == 4 and y == 5 and z == 1, "setScl fills in z = 1")
+t:seekScl(2, 2)
+check_eq(select(3, base.getScl(t)), 1, "seekScl's third goal is 1")
+t:setPiv(1, 1)
+x, y = t:modelToWorld(1, 1)
+check(x and y and select("#", t:modelToWorld(1, 1)) == 2, "two coordinates back")
+
+-- The 2D camera: orthographic, near plane 1 and far plane -1; no 3D methods.
+local camera = KAMOCamera2D.new()
+check_eq(camera:getClassName(), "KAMOCamera2D")
+for _, name in ipairs({ "setOrtho", "getFieldOfView", "setFieldOfView", "getFocalLength" }) do
+  check_eq(camera[name], nil, name)
 end
+check_eq(camera:getNearPlane(), 1)
+check_eq(camera:getFarPlane(), -1)
+camera:setFarPlane(100)
+camera:setFarPlane()
+check_eq(camera:getFarPlane(), -1, "setFarPlane() sets -1")
+camera:setNearPlane(false)
+check_eq(camera:getNearPlane(), 1, "setNearPlane(false) sets 1")
+local viewport = KAMOViewport.new()
+viewport:setSize(1024, 768)
+local m = { camera:getProjMtx(viewport) }
+check(m[12] == 0 and m[16] == 1, "orthographic")
+camera:setLoc(3, 4)
+check_eq(select(3, base.getLoc(camera)), 0)
+
 if KAMOLayer then
   check_eq(KAMOLayer2D.SORT_Z_ASCENDING, nil)
   check(KAMOLayer.SORT_Z_ASCENDING ~= nil)
@@ -17,6 +53,6 @@ end
 if KAMOProp then
   local prop = KAMOProp2D.new()
   prop:setLoc(10, 20)
-  local x, y, z = KAMOProp.getInterfaceTable().getLoc(prop)
-  check(x == 10 and y == 20 and z == 0)
+  local px, py, pz = KAMOProp.getInterfaceTable().getLoc(prop)
+  check(px == 10 and py == 20 and pz == 0)
 end
