@@ -299,10 +299,37 @@ bool KAMOLuaState::VerifyParamTypes(int index, const char* signature, bool repor
   return true;
 }
 
+namespace {
+// The type each signature letter asks for; letters that accept anything
+// have none.
+struct SignatureTypes {
+  constexpr SignatureTypes() : of() {
+    for (int& type : of) type = LUA_TNONE;
+    of['B'] = LUA_TBOOLEAN;
+    of['C'] = LUA_TTHREAD;
+    of['F'] = LUA_TFUNCTION;
+    of['L'] = LUA_TLIGHTUSERDATA;
+    of['N'] = LUA_TNUMBER;
+    of['S'] = LUA_TSTRING;
+    of['T'] = LUA_TTABLE;
+    of['U'] = LUA_TUSERDATA;
+  }
+  int of[256];
+};
+constexpr SignatureTypes kSignatureTypes;
+}  // namespace
+
 bool KAMOLuaState::CheckParams(const char* signature) {
   KAMOLogMgr* log = KAMOLogMgr::Get();
   if (log && !log->IsArgumentCheckingEnabled()) return true;
-  return VerifyParamTypes(1, signature, true);
+  // Every call passes here: a lean loop, and the reporting one only for a
+  // mismatch.
+  for (int i = 0; signature[i]; ++i) {
+    int expected = kSignatureTypes.of[static_cast<unsigned char>(signature[i])];
+    if (expected == LUA_TNONE) continue;
+    if (lua_type(state_, i + 1) != expected) return VerifyParamTypes(1, signature, true);
+  }
+  return true;
 }
 
 namespace {
