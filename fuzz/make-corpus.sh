@@ -31,3 +31,8 @@ echo "The lamp is lit." | raw > "$raws/short.raw"
 raw < tree/Data/Levels/Level1.MAP > "$raws/blocks.raw"
 raw < tree/noise.bin > "$raws/stored.raw"
 cat tree/Readme.TXT tree/noise.bin tree/Data/Levels/Level1.MAP | raw > "$raws/mixed.raw"
+
+# Image files, written by libpng and libjpeg through the tests' fixture code.
+mkdir -p "$here/corpus/png" "$here/corpus/jpeg"
+g++ -std=c++17 -O1 -I"$here/.." "$here/ImageSeeds.cpp" -o "$work/image-seeds" -lpng -ljpeg -lz
+"$work/image-seeds" "$here/corpus/png" "$here/corpus/jpeg"

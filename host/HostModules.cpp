@@ -4,6 +4,7 @@
 #include "audio/KAMOThrumSound.h"
 #include "audio/KAMOThrumSystem.h"
 #include "gfx/KAMOGfxDevice.h"
+#include "gfx/KAMOImage.h"
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
@@ -80,6 +81,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOEaseDriver>();
   kamo_register_singleton_class<KAMOEaseType>();
   kamo_register_singleton_class<KAMOGfxDevice>();
+  kamo_register_factory_class<KAMOImage>();
   kamo_register_factory_class<KAMOInputDevice>();
   kamo_register_singleton_class<KAMOInputMgr>();
   kamo_register_factory_class<KAMOJoystickSensor>();

@@ -47,6 +47,11 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOSerializer_NothingWritten_S", 1, "SERIALIZER: wrote nothing: %s"},
     {"KAMOGfxDevice_PrimitiveTooLong_DD", 1,
      "GFX: a primitive of more than %d bytes does not fit the %d-byte vertex buffer; not drawn"},
+    {"KAMOImage_ReadError_SS", 1, "IMAGE: could not read '%s': %s"},
+    {"KAMOImage_WriteError_SS", 1, "IMAGE: could not write '%s': %s"},
+    {"KAMOImage_SizeRefused_SFF", 1,
+     "IMAGE: %s: size %.0f x %.0f refused (sides up to 16384 pixels, 67108864 pixels in all)"},
+    {"KAMOImage_BadFormat_DD", 1, "IMAGE: no colour format %d with pixel format %d"},
 };
 constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
 

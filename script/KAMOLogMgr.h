@@ -44,6 +44,10 @@ constexpr KAMOLogMessage<const char*> KAMOSerializer_ValueLeftOut_S{23};
 constexpr KAMOLogMessage<const char*, const char*> KAMOSerializer_BadClassName_SS{24};
 constexpr KAMOLogMessage<const char*> KAMOSerializer_NothingWritten_S{25};
 constexpr KAMOLogMessage<int, int> KAMOGfxDevice_PrimitiveTooLong_DD{26};
+constexpr KAMOLogMessage<const char*, const char*> KAMOImage_ReadError_SS{27};
+constexpr KAMOLogMessage<const char*, const char*> KAMOImage_WriteError_SS{28};
+constexpr KAMOLogMessage<const char*, double, double> KAMOImage_SizeRefused_SFF{29};
+constexpr KAMOLogMessage<int, int> KAMOImage_BadFormat_DD{30};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for
