@@ -300,11 +300,14 @@ bool KAMOLuaState::VerifyParamTypes(int index, const char* signature, bool repor
 }
 
 namespace {
-// The type each signature letter asks for; letters that accept anything
-// have none.
+// The type each signature letter asks for, and whether nil also does;
+// letters that accept anything have none.
 struct SignatureTypes {
-  constexpr SignatureTypes() : of() {
+  constexpr SignatureTypes() : of(), optional() {
     for (int& type : of) type = LUA_TNONE;
+    of['n'] = LUA_TNUMBER;
+    of['u'] = LUA_TUSERDATA;
+    optional['n'] = optional['u'] = true;
     of['B'] = LUA_TBOOLEAN;
     of['C'] = LUA_TTHREAD;
     of['F'] = LUA_TFUNCTION;
@@ -315,6 +318,7 @@ struct SignatureTypes {
     of['U'] = LUA_TUSERDATA;
   }
   int of[256];
+  bool optional[256];
 };
 constexpr SignatureTypes kSignatureTypes;
 }  // namespace
@@ -327,7 +331,11 @@ bool KAMOLuaState::CheckParams(const char* signature) {
   for (int i = 0; signature[i]; ++i) {
     int expected = kSignatureTypes.of[static_cast<unsigned char>(signature[i])];
     if (expected == LUA_TNONE) continue;
-    if (lua_type(state_, i + 1) != expected) return VerifyParamTypes(1, signature, true);
+    int actual = lua_type(state_, i + 1);
+    if (actual == expected) continue;
+    // Optional letters also take nil, or nothing (none).
+    bool optional = kSignatureTypes.optional[static_cast<unsigned char>(signature[i])];
+    if (!optional || actual > LUA_TNIL) return VerifyParamTypes(1, signature, true);
   }
   return true;
 }

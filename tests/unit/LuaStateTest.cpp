@@ -168,3 +168,56 @@ TEST_F(LuaStateTest, ReusedBlockOfACollectedObjectIsForeign) {
   }
   GTEST_SKIP() << "the allocator did not hand the block out again";  // as under AddressSanitizer
 }
+
+// The quick check of every call and the full one that reports agree, for
+// every letter against every kind of value, present or missing.
+TEST_F(LuaStateTest, QuickAndFullSignatureChecksAgree) {
+  KAMOLuaState state(L);
+  const char* letters = "BCFLNSTUnu?";
+  auto pushValue = [&](int kind) {
+    switch (kind) {
+      case 0:
+        lua_pushnil(L);
+        break;
+      case 1:
+        lua_pushboolean(L, 1);
+        break;
+      case 2:
+        lua_pushnumber(L, 1);
+        break;
+      case 3:
+        lua_pushstring(L, "s");
+        break;
+      case 4:
+        lua_newtable(L);
+        break;
+      case 5:
+        lua_pushcfunction(L, [](lua_State*) { return 0; });
+        break;
+      case 6:
+        lua_newuserdata(L, 1);
+        break;
+      case 7:
+        lua_pushlightuserdata(L, L);
+        break;
+      case 8:
+        lua_newthread(L);
+        break;
+      default:
+        break;  // missing
+    }
+  };
+  for (int kind = 0; kind <= 9; ++kind) {
+    for (const char* letter = letters; *letter; ++letter) {
+      lua_settop(L, 0);
+      lua_pushnumber(L, 0);
+      pushValue(kind);
+      std::string signature = std::string("N") + *letter;
+      testing::internal::CaptureStdout();
+      bool quick = state.CheckParams(signature.c_str());
+      testing::internal::GetCapturedStdout();
+      EXPECT_EQ(quick, state.VerifyParamTypes(1, signature.c_str(), false)) << signature << " kind " << kind;
+    }
+  }
+  lua_settop(L, 0);
+}
