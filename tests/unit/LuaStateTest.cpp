@@ -7,6 +7,7 @@
 #include "script/KAMOLuaRef.h"
 #include "script/KAMOLuaRuntime.h"
 #include "script/KAMOLuaState.h"
+#include "sim/KAMOAction.h"
 
 namespace {
 
@@ -220,4 +221,69 @@ TEST_F(LuaStateTest, QuickAndFullSignatureChecksAgree) {
     }
   }
   lua_settop(L, 0);
+}
+
+// A natively held object whose userdata became unreachable, and that native
+// code pushes again before that userdata's finalizer has run, keeps what its
+// ref table records: the member it acquired is released in full, and the
+// fields scripts stored are still there.
+namespace {
+struct Rebinding {
+  KAMOAction* holder = nullptr;
+  bool pushedInWindow = false;
+  lua_Integer answer = 0;
+};
+
+// The finalizer of other userdata runs beside the holder's: the window.
+int pushHolderIfWaiting(lua_State* L) {
+  auto* rebinding = static_cast<Rebinding*>(lua_touserdata(L, lua_upvalueindex(1)));
+  KAMOAction* holder = rebinding->holder;
+  if (!holder || rebinding->pushedInWindow || holder->IsCollected()) return 0;
+  KAMOScopedLuaState state(L);
+  if (!holder->PushUserdata(state)) return 0;
+  rebinding->pushedInWindow = true;
+  lua_getfield(L, -1, "answer");
+  rebinding->answer = lua_tointeger(L, -1);
+  lua_pop(L, 1);
+  lua_setglobal(L, "rebound");  // the new userdata stays reachable
+  return 0;
+}
+}  // namespace
+
+TEST_F(LuaStateTest, ObjectPushedAgainBeforeItsFinalizerKeepsItsRecords) {
+  Rebinding rebinding;
+  lua_pushlightuserdata(L, &rebinding);
+  lua_pushcclosure(L, &pushHolderIfWaiting, 1);
+  lua_setglobal(L, "probe");
+  run("function makeProbes() for i = 1, 20 do getmetatable(newproxy(true)).__gc = probe end end");
+  run("makeProbes()");
+  auto* holder = new KAMOAction();
+  auto* member = new KAMOAction();
+  rebinding.holder = holder;
+  holder->RetainObject();
+  member->RetainObject();
+  holder->AcquireMember(member);  // binds the holder's userdata and records the member
+  ASSERT_EQ(member->GetRetainCount(), 2u);
+  {
+    KAMOScopedLuaState state = runtime->GetScopedState();
+    holder->PushMemberTable(state);
+    lua_pushinteger(L, 42);
+    lua_setfield(L, -2, "answer");
+  }
+  run("makeProbes()");
+  lua_settop(L, 0);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  lua_gc(L, LUA_GCCOLLECT, 0);  // the old userdata's finalizer leaves the object alone
+  bool holderCollected = holder->IsCollected();
+  holder->ReleaseMember(member);
+  uint32_t memberRetains = member->GetRetainCount();
+  run("rebound = nil");
+  rebinding.holder = nullptr;
+  member->ReleaseObject();
+  holder->ReleaseObject();
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  if (!rebinding.pushedInWindow) GTEST_SKIP() << "every probe was finalized after the holder";
+  EXPECT_EQ(rebinding.answer, 42);
+  EXPECT_FALSE(holderCollected);
+  EXPECT_EQ(memberRetains, 1u);
 }
