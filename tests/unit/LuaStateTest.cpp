@@ -54,6 +54,17 @@ TEST_F(LuaStateTest, GettersTakeOnlyTheirOwnTypeAndTruncate) {
   EXPECT_STREQ(KAMOLuaState::TypeNameOf(-1), "none");
 }
 
+TEST_F(LuaStateTest, PackedColorsTruncateAndWrapEachChannel) {
+  KAMOLuaState state(L);
+  lua_settop(L, 0);
+  lua_pushnumber(L, 1.5);   // 382.5 -> 382, low byte 126
+  lua_pushnumber(L, -0.5);  // -127.5 -> -127, low byte 129
+  lua_pushstring(L, "1");   // no number: the default
+  lua_pushnumber(L, 1e30);  // beyond any integer: 0
+  EXPECT_EQ(state.GetPackedColorArgs(1, 0, 0, 0.2f, 1), 126u | 129u << 8 | 51u << 16 | 0u << 24);
+  EXPECT_EQ(state.GetPackedColorArgs(5, 1, 0.5f, 0, 1), 255u | 127u << 8 | 0u << 16 | 255u << 24);
+}
+
 TEST_F(LuaStateTest, TracebacksKeepTheirHeadAndTail) {
   std::string trace;
   lua_pushlightuserdata(L, &trace);

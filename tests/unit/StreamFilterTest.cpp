@@ -334,8 +334,9 @@ TEST(RKCppHeader, WritesTheArrayWithGuardAndSize) {
   EXPECT_NE(text.find("{\n\t0x0A, 0x0B,\n\t0x0C, 0x0D,\n\t0x0E,};\n"), std::string::npos) << text;
 
   RKMemStream zeroColumns;
-  rk_write_cpp_header(zeroColumns, "z", five, 5, 0);  // no division by zero
-  EXPECT_NE(contents(zeroColumns).find("0x0E,"), std::string::npos);
+  rk_write_cpp_header(zeroColumns, "z", five, 5, 0);  // every byte on one line
+  text = contents(zeroColumns);
+  EXPECT_NE(text.find("{\n\t0x0A, 0x0B, 0x0C, 0x0D, 0x0E,\n};\n"), std::string::npos) << text;
 }
 
 TEST(RKLexStream, CountsLinesBothWays) {
