@@ -52,6 +52,10 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOImage_SizeRefused_SFF", 1,
      "IMAGE: %s: size %.0f x %.0f refused (sides up to 16384 pixels, 67108864 pixels in all)"},
     {"KAMOImage_BadFormat_DD", 1, "IMAGE: no colour format %d with pixel format %d"},
+    {"KAMODataBuffer_ConversionFailed_SS", 1, "DATABUFFER: %s failed, nothing changed: %s"},
+    {"KAMODataBuffer_LoadFailed_SS", 1, "DATABUFFER: could not load '%s': %s"},
+    {"KAMODataBuffer_SaveFailed_SS", 1, "DATABUFFER: could not save '%s': %s"},
+    {"KAMOFileSystem_CopyRefused_SSS", 1, "FILESYSTEM: copy of '%s' to '%s' refused: %s"},
 };
 constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
 

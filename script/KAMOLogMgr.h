@@ -48,6 +48,10 @@ constexpr KAMOLogMessage<const char*, const char*> KAMOImage_ReadError_SS{27};
 constexpr KAMOLogMessage<const char*, const char*> KAMOImage_WriteError_SS{28};
 constexpr KAMOLogMessage<const char*, double, double> KAMOImage_SizeRefused_SFF{29};
 constexpr KAMOLogMessage<int, int> KAMOImage_BadFormat_DD{30};
+constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_ConversionFailed_SS{31};
+constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_LoadFailed_SS{32};
+constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_SaveFailed_SS{33};
+constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFileSystem_CopyRefused_SSS{34};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for
