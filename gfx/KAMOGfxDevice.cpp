@@ -6,6 +6,8 @@
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxResource.h"
 #include "gfx/KAMOShader.h"
+#include "gfx/KAMOTexture.h"
+#include "gfx/KAMOTextureBase.h"
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "gfx/RGL.h"
@@ -784,11 +786,20 @@ int KAMOGfxDevice::_isProgrammable(lua_State* L) {
   return 1;
 }
 
-// setDefaultTexture(texture) -> the default texture, or nothing: stands in
-// for textures that hold no image; anything but a texture clears it
+// setDefaultTexture(texture or what a texture loads from) -> the default
+// texture, or nothing: stands in for textures that hold no image; a source
+// that loads nothing clears it
 int KAMOGfxDevice::_setDefaultTexture(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOGfxDevice, "")
-  KAMOTextureBase* texture = state.GetObject<KAMOTextureBase>(1, false);
+  KAMOTextureBase* texture = state.GetObject<KAMOTexture>(1, false);
+  if (!texture) {
+    auto* loaded = new KAMOTexture();
+    if (loaded->LoadFromLua(state, 1) && !loaded->IsClear()) {
+      texture = loaded;
+    } else {
+      delete loaded;
+    }
+  }
   self->SetDefaultTexture(texture);
   if (!texture) return 0;
   state.PushObjectOrNil(texture);

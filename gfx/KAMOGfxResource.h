@@ -99,6 +99,3 @@ class KAMOGfxResource : public KAMOGfxState {
   uint32_t lastBind_ = 0;
   Link deviceLink_;
 };
-
-// The base of every texture the device binds to a texture unit.
-class KAMOTextureBase : public KAMOGfxResource {};

@@ -9,6 +9,7 @@
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
 #include "gfx/KAMORenderMgr.h"
+#include "gfx/KAMOTexture.h"
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
@@ -103,6 +104,7 @@ void registerSimClasses() {
   kamo_register_singleton_class<KAMORenderMgr>();
   kamo_register_factory_class<KAMOScriptNode>();
   kamo_register_singleton_class<KAMOSim>();
+  kamo_register_factory_class<KAMOTexture>();
   kamo_register_factory_class<KAMOTimer>();
   kamo_register_factory_class<KAMOTouchSensor>();
   kamo_register_factory_class<KAMOTransform>();

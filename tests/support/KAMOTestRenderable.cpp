@@ -3,29 +3,28 @@
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOShader.h"
+#include "gfx/KAMOTextureBase.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "gfx/RGL.h"
 
-// The smallest program for vertex preset 0: position at location 0, colour at 1.
+// The smallest programs for the vertex presets: preset 0 (position at
+// location 0, colour at 1) flat, preset 1 (position, UV, colour) textured
+// from unit 0 and tinted.
 class KAMOTestFlatShader : public KAMOShader {
  public:
-  KAMOTestFlatShader() { Reload(); }
+  explicit KAMOTestFlatShader(bool textured) : textured_(textured) { Reload(); }
   ~KAMOTestFlatShader() override { Clear(); }
 
  protected:
   void OnCreate() override {
-    uint32_t vertex = Compile(RGL_VERTEX_SHADER,
-                              "#version 120\n"
-                              "attribute vec4 position; attribute vec4 color; varying vec4 tint;\n"
-                              "void main() { gl_Position = position; tint = color; }\n");
-    uint32_t fragment = Compile(RGL_FRAGMENT_SHADER,
-                                "#version 120\n"
-                                "varying vec4 tint; void main() { gl_FragColor = tint; }\n");
+    uint32_t vertex = Compile(RGL_VERTEX_SHADER, textured_ ? kTexturedVertex : kFlatVertex);
+    uint32_t fragment = Compile(RGL_FRAGMENT_SHADER, textured_ ? kTexturedFragment : kFlatFragment);
     program_ = rglCreateProgram();
     rglAttachShader(program_, vertex);
     rglAttachShader(program_, fragment);
     rglBindAttribLocation(program_, 0, "position");
-    rglBindAttribLocation(program_, 1, "color");
+    rglBindAttribLocation(program_, textured_ ? 2 : 1, "color");
+    if (textured_) rglBindAttribLocation(program_, 1, "uv");
     rglLinkProgram(program_);
     rglDeleteShader(vertex);
     rglDeleteShader(fragment);
@@ -51,12 +50,29 @@ class KAMOTestFlatShader : public KAMOShader {
     rglCompileShader(shader);
     return shader;
   }
+  static constexpr const char* kFlatVertex =
+      "#version 120\n"
+      "attribute vec4 position; attribute vec4 color; varying vec4 tint;\n"
+      "void main() { gl_Position = position; tint = color; }\n";
+  static constexpr const char* kFlatFragment =
+      "#version 120\n"
+      "varying vec4 tint; void main() { gl_FragColor = tint; }\n";
+  static constexpr const char* kTexturedVertex =
+      "#version 120\n"
+      "attribute vec4 position; attribute vec2 uv; attribute vec4 color; varying vec4 tint; varying vec2 st;\n"
+      "void main() { gl_Position = position; tint = color; st = uv; }\n";
+  static constexpr const char* kTexturedFragment =
+      "#version 120\n"
+      "uniform sampler2D sampler; varying vec4 tint; varying vec2 st;\n"
+      "void main() { gl_FragColor = texture2D(sampler, st) * tint; }\n";
+
+  bool textured_;
   uint32_t program_ = 0;
   bool linked_ = false;
 };
 
 KAMOTestRenderable::KAMOTestRenderable() = default;
-KAMOTestRenderable::~KAMOTestRenderable() = default;
+KAMOTestRenderable::~KAMOTestRenderable() { texture_.Set(*this, nullptr); }
 
 void KAMOTestRenderable::Render() {
   ++renderCount_;
@@ -67,17 +83,21 @@ void KAMOTestRenderable::Render() {
 void KAMOTestRenderable::DrawQuad() {
   KAMOGfxDevice* device = KAMOGfxDevice::Get();
   if (!device || !device->HasContext() || !device->IsProgrammable()) return;
-  if (!shader_) shader_ = std::make_unique<KAMOTestFlatShader>();
   float width = static_cast<float>(device->GetWidth());
   float height = static_cast<float>(device->GetHeight());
   if (width <= 0.0f || height <= 0.0f) return;
 
+  // A texture that cannot be bound (nor the device's default in its place)
+  // draws untextured.
+  bool textured = texture_.Get() && device->SetTexture(texture_.Get());
+  if (!textured) device->SetTexture(nullptr);
+  std::unique_ptr<KAMOTestFlatShader>& shader = textured ? texturedShader_ : shader_;
+  if (!shader) shader = std::make_unique<KAMOTestFlatShader>(textured);
   RKMetaRect<float> whole;
   whole.Init(0.0f, 0.0f, width, height);
   device->SetViewRect(whole);
-  device->SetTexture(nullptr);
-  device->SetShader(shader_.get());
-  device->SetVertexPreset(KAMOVertexFormatMgr::XYZWC);
+  device->SetShader(shader.get());
+  device->SetVertexPreset(textured ? KAMOVertexFormatMgr::XYZWUVC : KAMOVertexFormatMgr::XYZWC);
   // Window pixels (y down) to clip space, on the CPU.
   RKMatrix4 proj, shift;
   proj.Scale(2.0f / width, -2.0f / height, 1.0f);
@@ -90,19 +110,31 @@ void KAMOTestRenderable::DrawQuad() {
   device->SetPenColor(color_);
 
   const float x0 = rect_.xMin, y0 = rect_.yMin, x1 = rect_.xMax, y1 = rect_.yMax;
-  const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
   device->SetPrimType(RGL_TRIANGLES);
-  for (int t = 0; t < 2; ++t) {
-    device->BeginPrim();
-    for (int i = 0; i < 3; ++i) {
-      device->WriteVtx(corners[t * 3 + i][0], corners[t * 3 + i][1]);
-      device->WriteFinalColor4b();
-    }
-    device->EndPrim();
+  if (textured) {
+    // Image row 0 at the top.
+    const float xy[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+    const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    device->WriteQuad(xy, uv);
+  } else {
+    WriteRect(*device, x0, y0, x1, y1);
   }
-  // Drawn now, under this shader: the device must not keep a shader that
-  // goes with this object.
+  // Drawn now, under this shader and texture: the device must not keep
+  // either once this object goes.
   device->SetShader(nullptr);
+  device->SetTexture(nullptr);
+}
+
+void KAMOTestRenderable::WriteRect(KAMOGfxDevice& device, float x0, float y0, float x1, float y1) {
+  const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
+  for (int t = 0; t < 2; ++t) {
+    device.BeginPrim();
+    for (int i = 0; i < 3; ++i) {
+      device.WriteVtx(corners[t * 3 + i][0], corners[t * 3 + i][1]);
+      device.WriteFinalColor4b();
+    }
+    device.EndPrim();
+  }
 }
 
 // --- Script functions ---
@@ -123,6 +155,7 @@ void KAMOTestRenderable::RegisterInstanceMethods(KAMOLuaState& state) {
       {"setColor", &_setColor},
       {"setName", &_setName},
       {"setRect", &_setRect},
+      {"setTexture", &_setTexture},
       {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
@@ -163,6 +196,15 @@ int KAMOTestRenderable::_setRect(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTestRenderable, "UNNNN")
   self->rect_.Init(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
   self->hasRect_ = true;
+  return 0;
+}
+
+// setTexture(texture or nil): drawn textured from then on
+int KAMOTestRenderable::_setTexture(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestRenderable, "Uu")
+  KAMOTextureBase* texture = state.GetObject<KAMOTextureBase>(2, true);
+  if (!texture && !lua_isnoneornil(L, 2)) return 0;
+  self->texture_.Set(*self, texture);
   return 0;
 }
 

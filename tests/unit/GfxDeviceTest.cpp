@@ -14,6 +14,7 @@
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOGfxResource.h"
 #include "gfx/KAMOShader.h"
+#include "gfx/KAMOTextureBase.h"
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "gfx/RGL.h"

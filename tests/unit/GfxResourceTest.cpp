@@ -15,6 +15,7 @@
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOGfxResource.h"
 #include "gfx/KAMORenderMgr.h"
+#include "gfx/KAMOTextureBase.h"
 #include "gfx/RGL.h"
 #include "gfx/RGLRecorder.h"
 #include "host/Baso.h"
