@@ -74,6 +74,12 @@ class KAMOGfxResource : public KAMOGfxState {
   Link& GetDeviceLink() { return deviceLink_; }
 
  protected:
+  // For kinds whose data outlives a failed creation: an ERROR resource
+  // becomes CLEAR, so the next Reload arms it again.
+  void ForgetError() {
+    if (resourceState_ == STATE_ERROR) resourceState_ = STATE_CLEAR;
+  }
+
   // Whether the data can be produced again once the GL objects are dropped.
   virtual bool IsReloadable() { return false; }
   // Binds the GL objects.

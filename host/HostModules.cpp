@@ -8,6 +8,7 @@
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
+#include "gfx/KAMOImageTexture.h"
 #include "gfx/KAMORenderMgr.h"
 #include "gfx/KAMOTexture.h"
 #include "gfx/KAMOVertexFormat.h"
@@ -94,6 +95,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOFrameBuffer>();
   kamo_register_singleton_class<KAMOGfxDevice>();
   kamo_register_factory_class<KAMOImage>();
+  kamo_register_factory_class<KAMOImageTexture>();
   kamo_register_factory_class<KAMOInputDevice>();
   kamo_register_singleton_class<KAMOInputMgr>();
   kamo_register_factory_class<KAMOJoystickSensor>();

@@ -1,6 +1,7 @@
 // Graphics resources, the deleter queue and frame buffers against the
 // recording GL back end: no context needed. Each test runs in a process of
 // its own.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,7 +15,10 @@
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOGfxResource.h"
+#include "gfx/KAMOImage.h"
+#include "gfx/KAMOImageTexture.h"
 #include "gfx/KAMORenderMgr.h"
+#include "gfx/KAMOTexture.h"
 #include "gfx/KAMOTextureBase.h"
 #include "gfx/RGL.h"
 #include "gfx/RGLRecorder.h"
@@ -326,4 +330,127 @@ TEST_F(GfxResourceTest, WindowRectanglesBecomeDeviceRectangles) {
     EXPECT_EQ(device.yMin, 718);
     EXPECT_EQ(device.yMax, 768);
   }
+}
+
+namespace {
+
+// A truecolor image of the size and format, every pixel opaque grey.
+void fill(KAMOImage& image, uint32_t width, uint32_t height, uint32_t colorFormat) {
+  ASSERT_TRUE(image.Init(width, height, colorFormat, RKColorConv::PIXEL_FMT_TRUECOLOR));
+  KAMOIntRect all = image.GetRect();
+  image.FillRect(all, 0xFF808080);
+}
+
+std::vector<std::vector<double>> uploads(RGLRecorder& gl) {
+  std::vector<std::vector<double>> levels;
+  for (const auto& call : gl.CallsNamed("glTexImage2D")) levels.push_back({call.args[0], call.args[2], call.args[3]});
+  return levels;
+}
+
+}  // namespace
+
+TEST_F(GfxResourceTest, TexturesUploadEveryMipmapLevelAndCountTheirBytes) {
+  detect();
+  struct Case {
+    uint32_t width, height, minFilter;
+    std::vector<std::vector<double>> levels;  // level, width, height
+    uint32_t bytes;
+  } cases[] = {
+      {100, 50, RGL_LINEAR, {{0, 100, 50}}, 20000},
+      {4, 4, RGL_LINEAR_MIPMAP_LINEAR, {{0, 4, 4}, {1, 2, 2}, {2, 1, 1}}, 84},
+      {5, 3, RGL_NEAREST_MIPMAP_NEAREST, {{0, 5, 3}, {1, 2, 1}, {2, 1, 1}}, 60 + 8 + 4},
+  };
+  for (const Case& c : cases) {
+    KAMOImage image;
+    fill(image, c.width, c.height, RKColorConv::COLOR_FMT_RGBA_8888);
+    KAMOTexture texture;
+    texture.SetFilter(c.minFilter, RGL_LINEAR);
+    texture.Init(image, "case");
+    gl.Clear();
+    uint32_t before = device->GetTextureMemory();
+    EXPECT_TRUE(texture.Bind()) << c.width;
+    EXPECT_EQ(uploads(gl), c.levels) << c.width;
+    EXPECT_EQ(texture.GetByteSize(), c.bytes) << c.width;
+    EXPECT_EQ(device->GetTextureMemory() - before, c.bytes) << c.width;
+  }
+  EXPECT_EQ(device->GetTextureMemory(), 0u) << "every texture reported its release";
+}
+
+TEST_F(GfxResourceTest, TextureFormatsFiltersAndWrapReachGL) {
+  detect();
+  KAMOImage image;
+  fill(image, 2, 2, RKColorConv::COLOR_FMT_RGBA_5551);
+  KAMOTexture noData;
+  noData.Init(image, "5551");
+  EXPECT_TRUE(noData.Bind()) << "a texture object without data counts as valid";
+  EXPECT_EQ(gl.Count("glTexImage2D"), 0u);
+
+  fill(image, 2, 2, RKColorConv::COLOR_FMT_RGB_565);
+  KAMOTexture texture;
+  texture.Init(image, "565");
+  gl.Clear();
+  texture.Bind();
+  EXPECT_EQ(gl.CallsNamed("glTexImage2D")[0].args[5], double(GL_UNSIGNED_SHORT_5_6_5));
+  std::vector<std::vector<double>> params;
+  for (const auto& call : gl.CallsNamed("glTexParameteri")) params.push_back(call.args);
+  EXPECT_EQ(params, (std::vector<std::vector<double>>{{GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE},
+                                                      {GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE},
+                                                      {GL_TEXTURE_MIN_FILTER, GL_LINEAR},
+                                                      {GL_TEXTURE_MAG_FILTER, GL_NEAREST}}));
+  gl.Clear();
+  texture.Bind();
+  EXPECT_EQ(gl.Count("glTexParameteri"), 0u) << "applied once";
+  texture.SetWrap(true);
+  texture.Bind();
+  EXPECT_EQ(gl.CallsNamed("glTexParameteri")[0].args, (std::vector<double>{GL_TEXTURE_WRAP_S, GL_REPEAT}));
+}
+
+TEST_F(GfxResourceTest, FailedUploadsKeepTheDataForAnotherTry) {
+  detect();
+  KAMOImage image;
+  fill(image, 4, 4, RKColorConv::COLOR_FMT_RGBA_8888);
+  KAMOTexture texture;
+  texture.Init(image, "fails");
+  gl.FailCall("glTexImage2D");
+  EXPECT_FALSE(texture.Bind());
+  EXPECT_EQ(texture.GetResourceState(), KAMOGfxResource::STATE_ERROR);
+  EXPECT_EQ(gl.Count("glDeleteTextures"), 1u) << "deleted at once";
+  EXPECT_EQ(device->GetTextureMemory(), 0u);
+
+  KAMOImageTexture pixels;
+  pixels.Copy(image);
+  pixels.Invalidate();
+  gl.FailCall("glTexImage2D");
+  EXPECT_FALSE(pixels.Bind());
+  EXPECT_TRUE(pixels.HasBitmap()) << "the pixels stay";
+  pixels.Invalidate();
+  EXPECT_TRUE(pixels.Bind()) << "and upload at the next try";
+}
+
+TEST_F(GfxResourceTest, ImageTexturesMergeInvalidatedRegions) {
+  detect();
+  KAMOImageTexture texture;
+  fill(texture, 32, 16, RKColorConv::COLOR_FMT_RGBA_8888);
+  KAMOIntRect rect;
+  rect.Init(0, 0, 4, 4);
+  texture.Invalidate(rect);
+  EXPECT_EQ(texture.GetPendingInvalidation(), KAMOImageTexture::PENDING_WHOLE) << "a new one waits for the whole";
+  EXPECT_FALSE(texture.Bind()) << "nothing shown before the first invalidate";
+  texture.Invalidate();
+  EXPECT_TRUE(texture.Bind());
+  EXPECT_EQ(texture.GetPendingInvalidation(), KAMOImageTexture::PENDING_NONE);
+
+  rect.Init(0, 0, 10, 10);
+  texture.Invalidate(rect);
+  rect.Init(20, 5, 5, 8);  // reversed on x
+  texture.Invalidate(rect);
+  KAMOIntRect region = texture.GetPendingRegion();
+  EXPECT_EQ(std::vector<int>({region.xMin, region.yMin, region.xMax, region.yMax}), std::vector<int>({0, 0, 20, 10}));
+  rect.Init(-5, 12, 40, 30);  // clipped to the image first
+  texture.Invalidate(rect);
+  region = texture.GetPendingRegion();
+  EXPECT_EQ(std::vector<int>({region.xMin, region.yMin, region.xMax, region.yMax}), std::vector<int>({0, 0, 32, 16}));
+  gl.Clear();
+  EXPECT_TRUE(texture.Bind());
+  EXPECT_EQ(uploads(gl), (std::vector<std::vector<double>>{{0, 32, 16}})) << "the whole image again";
 }

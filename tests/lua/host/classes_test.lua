@@ -3,7 +3,7 @@
 local factories = {
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
   "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODeserializer",
-  "KAMOEaseDriver", "KAMOFrameBuffer", "KAMOImage", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor",
+  "KAMOEaseDriver", "KAMOFrameBuffer", "KAMOImage", "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor",
   "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer",
   "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer",
   "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",

@@ -114,4 +114,31 @@ test("release empties a texture; mipmapped uploads count every level", function(
   check_eq(texture:softRelease(), false, "nothing to release")
 end)
 
+test("an image texture shows its pixels once invalidated, and reads them back", function()
+  local texture = KAMOImageTexture.new()
+  local path = os.tmpname() .. ".png"
+  check(quarters():writePNG(path))
+  check(texture:load(path), "loaded as an image")
+  os.remove(path)
+  texture:setFilter(KAMOTexture.GL_NEAREST)
+  check_eq(rgb(show(texture), 4, 4), "255,255,255", "never invalidated: untextured")
+  texture:invalidate()
+  local frame = show(texture)
+  check_eq(rgb(frame, 4, 4), "255,0,0")
+  check_eq(rgb(frame, 4, 28), "0,0,255")
+  check_eq(table.concat({ texture:getSize() }, "x"), "4x4", "the image's size")
+
+  -- Edits reach the screen at the next invalidate, whole or a region.
+  texture:setRGBA(0, 0, 0, 1, 0, 1)
+  check_eq(rgb(show(texture), 2, 2), "255,0,0", "not yet invalidated")
+  texture:invalidate(0, 0, 1, 1)
+  check_eq(rgb(show(texture), 2, 2), "0,255,0")
+  local r, g, b, a = texture:getRGBA(0, 0)
+  check(r == 0 and g == 1 and b == 0 and a == 1, "read from the CPU copy")
+
+  texture:release()
+  check_eq(table.concat({ texture:getSize() }, "x"), "0x0")
+  check_eq(select("#", texture.invalidate(KAMOAction.new())), 0)
+end)
+
 KAMOTestSim.pushQuit()
