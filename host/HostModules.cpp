@@ -10,6 +10,8 @@
 #include "gfx/KAMOImage.h"
 #include "gfx/KAMOImageTexture.h"
 #include "gfx/KAMORenderMgr.h"
+#include "gfx/KAMOShader.h"
+#include "gfx/KAMOShaderMgr.h"
 #include "gfx/KAMOTexture.h"
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
@@ -66,6 +68,7 @@ void registerSimClasses() {
   KAMOInputMgr::Affirm();
   KAMONodeMgr::Affirm();
   KAMOVertexFormatMgr::Affirm();
+  KAMOShaderMgr::Affirm();
   KAMOSim::Affirm();
   KAMORenderMgr::Affirm();
   // The simulation sits below the device: openWindow and getMemoryUsage reach
@@ -105,6 +108,8 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOPointerSensor>();
   kamo_register_singleton_class<KAMORenderMgr>();
   kamo_register_factory_class<KAMOScriptNode>();
+  kamo_register_factory_class<KAMOShader>();
+  kamo_register_singleton_class<KAMOShaderMgr>();
   kamo_register_singleton_class<KAMOSim>();
   kamo_register_factory_class<KAMOTexture>();
   kamo_register_factory_class<KAMOTimer>();

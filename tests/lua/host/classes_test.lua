@@ -4,7 +4,7 @@ local factories = {
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
   "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODeserializer",
   "KAMOEaseDriver", "KAMOFrameBuffer", "KAMOImage", "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor",
-  "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer",
+  "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOShader",
   "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer",
   "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
@@ -12,7 +12,7 @@ local factories = {
 }
 local singletons = {
   "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice", "KAMOInputMgr", "KAMOLogMgr",
-  "KAMOLuaRuntime", "KAMORenderMgr", "KAMOSim", "KAMOThrumSystem",
+  "KAMOLuaRuntime", "KAMORenderMgr", "KAMOShaderMgr", "KAMOSim", "KAMOThrumSystem",
 }
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
