@@ -12,7 +12,9 @@ namespace {
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-bool isMatrixType(uint32_t type) { return type >= KAMOShader::UNIFORM_TRANSFORM && type <= KAMOShader::UNIFORM_WORLD_VIEW; }
+bool isMatrixType(uint32_t type) {
+  return type >= KAMOShader::UNIFORM_TRANSFORM && type <= KAMOShader::UNIFORM_WORLD_VIEW;
+}
 
 // The engine's storage transposed: uniform element 4i + j = matrix 4j + i.
 void transposed(const RKMatrix4& m, float out[16]) {
@@ -243,7 +245,8 @@ void KAMOShader::OnInvalidate() { program_ = vertexShader_ = fragmentShader_ = 0
 // --- Node ---
 
 bool KAMOShader::HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode) {
-  if (!KAMOAttrOp::BelongsTo(attrId, KAMOTypeID<KAMOShader>::GetID())) return KAMONode::HandleAttrOp(attrId, op, opCode);
+  if (!KAMOAttrOp::BelongsTo(attrId, KAMOTypeID<KAMOShader>::GetID()))
+    return KAMONode::HandleAttrOp(attrId, op, opCode);
   uint32_t index = KAMOAttrOp::IndexOf(attrId);
   if (index == 0 || index > uniforms_.size()) return false;
   KAMOShaderUniform& uniform = uniforms_[index - 1];
@@ -264,7 +267,8 @@ bool KAMOShader::HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode) 
       } else if (uniform.type == UNIFORM_TRANSFORM) {
         if (const RKAffine3x4* t = op.GetValue<const RKAffine3x4*>(nullptr)) {
           const float* a = t->m;
-          const float values[16] = {a[0], a[1], a[2], 0, a[3], a[4], a[5], 0, a[6], a[7], a[8], 0, a[9], a[10], a[11], 1};
+          const float values[16] = {a[0], a[1], a[2], 0, a[3], a[4],  a[5],  0,
+                                    a[6], a[7], a[8], 0, a[9], a[10], a[11], 1};
           StoreBuffer(uniform, values, 16, false);
         }
       }

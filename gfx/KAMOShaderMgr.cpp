@@ -40,9 +40,8 @@ struct BuiltIn {
 };
 
 const BuiltIn kBuiltIns[KAMOShaderMgr::TOTAL_SHADERS] = {
-    {kVertexDeck, kFragmentDeck, true},     {kVertexTexOnly, kFragmentTexOnly, true},
-    {kVertexDeck, kFragmentFont, true},     {kVertexLine, kFragmentLine, false},
-    {kVertexMesh, kFragmentMesh, true},
+    {kVertexDeck, kFragmentDeck, true},  {kVertexTexOnly, kFragmentTexOnly, true}, {kVertexDeck, kFragmentFont, true},
+    {kVertexLine, kFragmentLine, false}, {kVertexMesh, kFragmentMesh, true},
 };
 
 }  // namespace

@@ -72,7 +72,10 @@ class KAMOTestFlatShader : public KAMOShader {
 };
 
 KAMOTestRenderable::KAMOTestRenderable() = default;
-KAMOTestRenderable::~KAMOTestRenderable() { texture_.Set(*this, nullptr); }
+KAMOTestRenderable::~KAMOTestRenderable() {
+  texture_.Set(*this, nullptr);
+  shader_.Set(*this, nullptr);
+}
 
 void KAMOTestRenderable::Render() {
   ++renderCount_;
@@ -91,12 +94,16 @@ void KAMOTestRenderable::DrawQuad() {
   // draws untextured.
   bool textured = texture_.Get() && device->SetTexture(texture_.Get());
   if (!textured) device->SetTexture(nullptr);
-  std::unique_ptr<KAMOTestFlatShader>& shader = textured ? texturedShader_ : shader_;
-  if (!shader) shader = std::make_unique<KAMOTestFlatShader>(textured);
+  KAMOShader* shader = shader_.Get();
+  if (!shader) {
+    std::unique_ptr<KAMOTestFlatShader>& own = textured ? texturedShader_ : flatShader_;
+    if (!own) own = std::make_unique<KAMOTestFlatShader>(textured);
+    shader = own.get();
+  }
   RKMetaRect<float> whole;
   whole.Init(0.0f, 0.0f, width, height);
   device->SetViewRect(whole);
-  device->SetShader(shader.get());
+  device->SetShader(shader);
   device->SetVertexPreset(textured ? KAMOVertexFormatMgr::XYZWUVC : KAMOVertexFormatMgr::XYZWC);
   // Window pixels (y down) to clip space, on the CPU.
   RKMatrix4 proj, shift;
@@ -155,6 +162,7 @@ void KAMOTestRenderable::RegisterInstanceMethods(KAMOLuaState& state) {
       {"setColor", &_setColor},
       {"setName", &_setName},
       {"setRect", &_setRect},
+      {"setShader", &_setShader},
       {"setTexture", &_setTexture},
       {nullptr, nullptr},
   };
@@ -172,8 +180,8 @@ int KAMOTestRenderable::_getRenderCount(lua_State* L) {
 // its first draw
 int KAMOTestRenderable::_getShaderAge(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTestRenderable, "U")
-  if (!self->shader_) return 0;
-  state.PushU32(self->shader_->GetAge());
+  if (!self->flatShader_) return 0;
+  state.PushU32(self->flatShader_->GetAge());
   return 1;
 }
 
@@ -196,6 +204,16 @@ int KAMOTestRenderable::_setRect(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTestRenderable, "UNNNN")
   self->rect_.Init(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
   self->hasRect_ = true;
+  return 0;
+}
+
+// setShader(shader or nil): drawn with that shader (its vertex preset by
+// whether a texture is set) instead of the renderable's own
+int KAMOTestRenderable::_setShader(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestRenderable, "Uu")
+  KAMOShader* shader = state.GetObject<KAMOShader>(2, true);
+  if (!shader && !lua_isnoneornil(L, 2)) return 0;
+  self->shader_.Set(*self, shader);
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "util/RKMetaRect.h"
 
 class KAMOGfxDevice;
+class KAMOShader;
 class KAMOTestFlatShader;
 class KAMOTextureBase;
 
@@ -44,6 +45,7 @@ class KAMOTestRenderable : public KAMORenderable {
   static int _setColor(lua_State* L);
   static int _setName(lua_State* L);
   static int _setRect(lua_State* L);
+  static int _setShader(lua_State* L);
   static int _setTexture(lua_State* L);
   static int _takeRenderLog(lua_State* L);
 
@@ -53,7 +55,8 @@ class KAMOTestRenderable : public KAMORenderable {
   bool hasRect_ = false;
   RKMetaRect<float> rect_{0.0f, 0.0f, 0.0f, 0.0f};
   RKColorVec color_{1.0f, 1.0f, 1.0f, 1.0f};
-  std::unique_ptr<KAMOTestFlatShader> shader_;
+  std::unique_ptr<KAMOTestFlatShader> flatShader_;
   std::unique_ptr<KAMOTestFlatShader> texturedShader_;
   KAMORetainedPtr<KAMOTextureBase> texture_;
+  KAMORetainedPtr<KAMOShader> shader_;
 };

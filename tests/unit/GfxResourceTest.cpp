@@ -18,12 +18,15 @@
 #include "gfx/KAMOImage.h"
 #include "gfx/KAMOImageTexture.h"
 #include "gfx/KAMORenderMgr.h"
+#include "gfx/KAMOShader.h"
 #include "gfx/KAMOTexture.h"
 #include "gfx/KAMOTextureBase.h"
 #include "gfx/RGL.h"
 #include "gfx/RGLRecorder.h"
 #include "host/Baso.h"
 #include "host/HostModules.h"
+#include "sim/KAMOAttrOp.h"
+#include "sim/KAMOTypeID.h"
 
 namespace {
 
@@ -453,4 +456,82 @@ TEST_F(GfxResourceTest, ImageTexturesMergeInvalidatedRegions) {
   gl.Clear();
   EXPECT_TRUE(texture.Bind());
   EXPECT_EQ(uploads(gl), (std::vector<std::vector<double>>{{0, 32, 16}})) << "the whole image again";
+}
+
+namespace {
+
+std::vector<std::vector<double>> callsOf(RGLRecorder& gl, const char* name) {
+  std::vector<std::vector<double>> calls;
+  for (const auto& call : gl.CallsNamed(name)) calls.push_back(call.args);
+  return calls;
+}
+
+}  // namespace
+
+TEST_F(GfxResourceTest, ShaderUniformsUploadWhenTheyChange) {
+  detect();
+  KAMOShader shader;
+  shader.ReserveUniforms(3);
+  shader.DeclareUniform(0, "tex", KAMOShader::UNIFORM_SAMPLER);
+  shader.SetUniformInt(0, 1);
+  shader.DeclareUniform(1, "ucolor", KAMOShader::UNIFORM_PEN_COLOR);
+  shader.DeclareUniform(2, "scale", KAMOShader::UNIFORM_FLOAT);
+  shader.SetSource("vs", "fs");
+  device->SetShader(&shader);
+  EXPECT_EQ(callsOf(gl, "glUniform1i"), (std::vector<std::vector<double>>{{0, 0}})) << "texture unit 0";
+  EXPECT_EQ(gl.Count("glUniform4fv"), 1u) << "the pen colour, white";
+  EXPECT_EQ(gl.Count("glUniform1f"), 1u);
+
+  gl.Clear();
+  device->SetPenColor(1, 1, 1, 1);
+  EXPECT_EQ(gl.Count("glUniform4fv"), 0u) << "the same colour uploads nothing";
+  device->SetPenColor(1, 0, 0, 1);
+  EXPECT_EQ(gl.Count("glUniform4fv"), 1u) << "a new one at once";
+
+  // Setting a float to its value changes nothing; ADD of 0 neither.
+  gl.Clear();
+  KAMOAttrOp op;
+  op.SetValue<float>(0.0f);
+  uint32_t scale = KAMOAttrOp::PackID(KAMOTypeID<KAMOShader>::GetID(), 3);
+  EXPECT_TRUE(shader.HandleAttrOp(scale, op, KAMOAttrOp::SET));
+  EXPECT_TRUE(shader.HandleAttrOp(scale, op, KAMOAttrOp::ADD));
+  EXPECT_FALSE(shader.GetUniform(2)->dirty);
+  op.SetValue<float>(2.0f);
+  shader.HandleAttrOp(scale, op, KAMOAttrOp::ADD);
+  EXPECT_EQ(shader.GetUniform(2)->floatValue, 2.0f);
+  EXPECT_FALSE(shader.HandleAttrOp(KAMOAttrOp::PackID(KAMOTypeID<KAMOShader>::GetID(), 4), op, KAMOAttrOp::SET))
+      << "beyond the uniforms";
+
+  // A uniform declared after linking has no location until the next link:
+  // its value reaches no other uniform.
+  shader.ReserveUniforms(1);
+  shader.DeclareUniform(0, "late", KAMOShader::UNIFORM_FLOAT);
+  shader.SetUniformFloat(0, 5.0f);
+  device->SetShader(nullptr);
+  gl.Clear();
+  device->SetShader(&shader);
+  EXPECT_EQ(gl.Count("glUniform1f"), 0u);
+  device->SetShader(nullptr);
+}
+
+TEST_F(GfxResourceTest, ShadersThatFailToCompileAreCleared) {
+  detect();
+  KAMOShader shader;
+  shader.ReserveUniforms(1);
+  shader.SetVertexAttribute(0, "position");
+  shader.SetVertexAttribute(0, "color");
+  shader.SetSource("vs", nullptr);
+  EXPECT_EQ(shader.GetResourceState(), KAMOGfxResource::STATE_CLEAR) << "one stage changes nothing";
+  shader.SetSource("vs", "fs");
+  EXPECT_TRUE(shader.Bind());
+  EXPECT_EQ(gl.Count("glBindAttribLocation"), 1u) << "one name per location, the last given";
+  EXPECT_EQ(gl.Count("glShaderSource"), 2u);
+  EXPECT_EQ(gl.CallsNamed("glShaderSource")[0].args[1], 3.0) << "prefix, precision, source";
+
+  shader.SetSource("vs", "broken");
+  gl.FailCall("glGetShaderiv", 2);  // the fragment stage's status
+  EXPECT_FALSE(shader.Bind());
+  EXPECT_EQ(shader.GetResourceState(), KAMOGfxResource::STATE_ERROR);
+  EXPECT_EQ(shader.GetUniformCount(), 0u) << "sources and uniforms are gone";
+  EXPECT_EQ(shader.GetProgram(), 0u);
 }
