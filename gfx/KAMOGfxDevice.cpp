@@ -472,6 +472,20 @@ bool KAMOGfxDevice::SetTextureUnit(uint32_t unit, KAMOTextureBase* texture) {
   return texture->Bind();
 }
 
+bool KAMOGfxDevice::SetTextures(KAMOTextureBase* const* textures, uint32_t count) {
+  if (!textures) return ClearTextures();
+  uint32_t units = static_cast<uint32_t>(textureUnits_.size());
+  uint32_t n = 0;
+  while (n < count && n < units && textures[n]) ++n;
+  if (n < activeUnits_) {
+    Flush();
+    for (uint32_t unit = n; unit < activeUnits_ && unit < units; ++unit) textureUnits_[unit] = nullptr;
+  }
+  activeUnits_ = n;
+  for (uint32_t unit = 0; unit < n; ++unit) SetTextureUnit(unit, textures[unit]);
+  return true;
+}
+
 bool KAMOGfxDevice::ClearTextures() {
   if (activeUnits_ != 0) {
     Flush();

@@ -112,6 +112,10 @@ class KAMOGfxDevice : public KAMOGlobalClass<KAMOGfxDevice, KAMOGlobalEventSourc
   void SetVertexPreset(uint32_t preset);
   bool SetTexture(KAMOTextureBase* texture);
   bool SetTextureUnit(uint32_t unit, KAMOTextureBase* texture);
+  // Binds textures[0], [1], ... to units 0, 1, ... up to the first null and
+  // the last unit, and empties the units above that were in use (a
+  // multi-texture's bind); true.
+  bool SetTextures(KAMOTextureBase* const* textures, uint32_t count);
   bool ClearTextures();
   void SetDefaultTexture(KAMOTextureBase* texture);
   KAMOTextureBase* GetDefaultTexture() const { return defaultTexture_; }

@@ -1,6 +1,7 @@
 #include "gfx/KAMOTexture.h"
 
 #include "data/KAMODataBuffer.h"
+#include "gfx/KAMOMultiTexture.h"
 #include "script/KAMOLogMgr.h"
 #include "util/RKFileSys.h"
 
@@ -91,6 +92,7 @@ bool KAMOTexture::LoadFromLua(KAMOLuaState& state, int index) {
 
 KAMOGfxState* KAMOTexture::AffirmTexture(KAMOLuaState& state, int index) {
   if (KAMOGfxState* texture = state.GetObject<KAMOTextureBase>(index, false)) return texture;
+  if (KAMOGfxState* textures = state.GetObject<KAMOMultiTexture>(index, false)) return textures;
   KAMOTexture* texture = new KAMOTexture();
   if (texture->LoadFromLua(state, index)) return texture;
   delete texture;

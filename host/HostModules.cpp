@@ -9,6 +9,7 @@
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
 #include "gfx/KAMOImageTexture.h"
+#include "gfx/KAMOMultiTexture.h"
 #include "gfx/KAMORenderMgr.h"
 #include "gfx/KAMOShader.h"
 #include "gfx/KAMOShaderMgr.h"
@@ -105,6 +106,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOKeyboardSensor>();
   kamo_register_factory_class<KAMOLocationSensor>();
   kamo_register_factory_class<KAMOMotionSensor>();
+  kamo_register_factory_class<KAMOMultiTexture>();
   kamo_register_factory_class<KAMOPointerSensor>();
   kamo_register_singleton_class<KAMORenderMgr>();
   kamo_register_factory_class<KAMOScriptNode>();

@@ -92,7 +92,7 @@ void KAMOTestRenderable::DrawQuad() {
 
   // A texture that cannot be bound (nor the device's default in its place)
   // draws untextured.
-  bool textured = texture_.Get() && device->SetTexture(texture_.Get());
+  bool textured = texture_.Get() && texture_->Apply();
   if (!textured) device->SetTexture(nullptr);
   KAMOShader* shader = shader_.Get();
   if (!shader) {
@@ -217,10 +217,10 @@ int KAMOTestRenderable::_setShader(lua_State* L) {
   return 0;
 }
 
-// setTexture(texture or nil): drawn textured from then on
+// setTexture(texture, multi-texture or nil): drawn textured from then on
 int KAMOTestRenderable::_setTexture(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTestRenderable, "Uu")
-  KAMOTextureBase* texture = state.GetObject<KAMOTextureBase>(2, true);
+  KAMOGfxState* texture = state.GetObject<KAMOGfxState>(2, true);
   if (!texture && !lua_isnoneornil(L, 2)) return 0;
   self->texture_.Set(*self, texture);
   return 0;

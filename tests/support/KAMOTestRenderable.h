@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/KAMOGfxResource.h"
 #include "gfx/KAMORenderable.h"
 #include "script/KAMOLuaClass.h"
 #include "script/KAMORetainedPtr.h"
@@ -13,7 +14,7 @@
 class KAMOGfxDevice;
 class KAMOShader;
 class KAMOTestFlatShader;
-class KAMOTextureBase;
+class KAMOGfxState;
 
 // What a render table can hold until props and layers exist: a renderable
 // that records every Render call in a log shared by all of them (its name,
@@ -57,6 +58,6 @@ class KAMOTestRenderable : public KAMORenderable {
   RKColorVec color_{1.0f, 1.0f, 1.0f, 1.0f};
   std::unique_ptr<KAMOTestFlatShader> flatShader_;
   std::unique_ptr<KAMOTestFlatShader> texturedShader_;
-  KAMORetainedPtr<KAMOTextureBase> texture_;
+  KAMORetainedPtr<KAMOGfxState> texture_;
   KAMORetainedPtr<KAMOShader> shader_;
 };

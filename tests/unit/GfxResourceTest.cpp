@@ -17,6 +17,7 @@
 #include "gfx/KAMOGfxResource.h"
 #include "gfx/KAMOImage.h"
 #include "gfx/KAMOImageTexture.h"
+#include "gfx/KAMOMultiTexture.h"
 #include "gfx/KAMORenderMgr.h"
 #include "gfx/KAMOShader.h"
 #include "gfx/KAMOTexture.h"
@@ -534,4 +535,33 @@ TEST_F(GfxResourceTest, ShadersThatFailToCompileAreCleared) {
   EXPECT_EQ(shader.GetResourceState(), KAMOGfxResource::STATE_ERROR);
   EXPECT_EQ(shader.GetUniformCount(), 0u) << "sources and uniforms are gone";
   EXPECT_EQ(shader.GetProgram(), 0u);
+}
+
+TEST_F(GfxResourceTest, MultiTexturesBindUpToTheFirstEmptySlot) {
+  gl.maxTextureUnits = 2;
+  detect();
+  KAMOImage image;
+  fill(image, 2, 2, RKColorConv::COLOR_FMT_RGBA_8888);
+  KAMOTexture a, b, c;
+  for (KAMOTexture* t : {&a, &b, &c}) t->Init(image, "unit");
+  KAMOMultiTexture multi;
+  multi.Reserve(3);
+  multi.SetTexture(0, &a);
+  multi.SetTexture(2, &c);
+  multi.SetTexture(3, &b);  // beyond the slots: nothing
+  EXPECT_TRUE(multi.Apply());
+  EXPECT_EQ(device->GetActiveUnits(), 1u) << "the empty slot 1 ends the list";
+  EXPECT_EQ(device->GetTextureUnit(0), &a);
+
+  multi.SetTexture(1, &b);
+  EXPECT_TRUE(multi.Apply());
+  EXPECT_EQ(device->GetActiveUnits(), 2u) << "no more than the device's units";
+  EXPECT_EQ(device->GetTextureUnit(1), &b);
+  multi.SetTexture(1, nullptr);
+  multi.Apply();
+  EXPECT_EQ(device->GetActiveUnits(), 1u);
+  EXPECT_EQ(device->GetTextureUnit(1), nullptr) << "units above are emptied";
+  multi.Reserve(0);
+  EXPECT_TRUE(multi.Apply()) << "binding nothing still succeeds";
+  EXPECT_EQ(device->GetActiveUnits(), 0u);
 }
