@@ -157,6 +157,10 @@ void KAMOTextureBase::OnDestroy() {
 }
 
 void KAMOTextureBase::OnInvalidate() {
+  // The memory went with the old context: counted out, or every context
+  // loss would count the texture once more.
+  KAMOGfxDevice* device = KAMOGfxDevice::Get();
+  if (glTexture_ && device) device->ReportTextureFree(debugName_.c_str(), byteSize_);
   glTexture_ = 0;
   byteSize_ = 0;
 }

@@ -565,3 +565,23 @@ TEST_F(GfxResourceTest, MultiTexturesBindUpToTheFirstEmptySlot) {
   EXPECT_TRUE(multi.Apply()) << "binding nothing still succeeds";
   EXPECT_EQ(device->GetActiveUnits(), 0u);
 }
+
+TEST_F(GfxResourceTest, FileTexturesReadTheirFileAgainAfterAContextLoss) {
+  detect();
+  std::string path = testing::TempDir() + "context_loss.png";
+  KAMOImage image;
+  fill(image, 8, 4, RKColorConv::COLOR_FMT_RGBA_8888);
+  ASSERT_TRUE(image.WritePNG(path.c_str()));
+  KAMOTexture texture;
+  texture.Init(path.c_str(), KAMOTexture::DEFAULT_TRANSFORM, nullptr);
+  EXPECT_EQ(texture.GetWidth(), 8u) << "sized at load";
+  EXPECT_TRUE(texture.Bind());
+  gl.Clear();
+  device->DetectContext();
+  EXPECT_EQ(gl.Count("glDeleteTextures"), 0u);
+  EXPECT_EQ(texture.GetResourceState(), KAMOGfxResource::STATE_PENDING);
+  EXPECT_EQ(device->GetTextureMemory(), 0u) << "the old context's memory is gone with it";
+  EXPECT_TRUE(texture.Bind());
+  EXPECT_EQ(uploads(gl), (std::vector<std::vector<double>>{{0, 8, 4}}));
+  std::remove(path.c_str());
+}
