@@ -47,8 +47,9 @@ uint32_t KAMORenderMgr::CurrentRenderCount() {
 }
 
 void KAMORenderMgr::Render() {
+  // Nothing is drawn, nor counted, before a window and its context exist.
   KAMOGfxDevice* device = KAMOGfxDevice::Get();
-  if (!device) return;
+  if (!device || !device->HasContext()) return;
   device->ResetDrawCount();
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
   if (!bufferTable_.IsEmpty() && runtime && runtime->GetMainState().IsValid()) {

@@ -94,7 +94,7 @@ bool KAMOLuaRef::PushTo(KAMOLuaState& state) {
 
 void KAMOLuaRef::AssignIn(KAMOLuaRefTable* table, KAMOLuaState& state, int index) {
   Reset();
-  if (!table || lua_isnil(state, index)) return;
+  if (!table || lua_isnoneornil(state, index)) return;
   table_ = table;
   owns_ = true;
   id_ = table->Store(state, index);
