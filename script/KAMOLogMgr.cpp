@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "script/KAMOLuaClass.h"
@@ -10,10 +11,15 @@
 
 namespace {
 
+constexpr uint32_t kFollowingId = UINT32_MAX;
+
 struct DefaultMessage {
   const char* constant;  // null for the id scripts get no constant for
   uint32_t level;
   const char* format;
+  // The id, where it does not follow the previous entry's: each subsystem
+  // numbers its messages from its own start.
+  uint32_t id = kFollowingId;
 };
 
 const DefaultMessage kDefaultMessages[] = {
@@ -57,7 +63,26 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMODataBuffer_SaveFailed_SS", 1, "DATABUFFER: could not save '%s': %s"},
     {"KAMOFileSystem_CopyRefused_SSS", 1, "FILESYSTEM: copy of '%s' to '%s' refused: %s"},
 };
-constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
+
+// The built-in messages by id.
+const std::map<uint32_t, const DefaultMessage*>& defaultMessages() {
+  static const std::map<uint32_t, const DefaultMessage*> byId = [] {
+    std::map<uint32_t, const DefaultMessage*> map;
+    uint32_t next = 0;
+    for (const DefaultMessage& message : kDefaultMessages) {
+      uint32_t id = message.id == kFollowingId ? next : message.id;
+      map[id] = &message;
+      next = id + 1;
+    }
+    return map;
+  }();
+  return byId;
+}
+
+const DefaultMessage* findDefaultMessage(uint32_t id) {
+  auto found = defaultMessages().find(id);
+  return found == defaultMessages().end() ? nullptr : found->second;
+}
 
 // The argument kinds a format consumes, one token per conversion (length
 // modifier and class); "!" for a format no native call may ever use.
@@ -158,7 +183,8 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
   }
   // Native code passes a built-in message exactly the arguments of its
   // original format; any other format could read them as the wrong types.
-  if (id < kDefaultMessageCount && conversionKinds(format) != conversionKinds(kDefaultMessages[id].format)) {
+  const DefaultMessage* builtIn = findDefaultMessage(id);
+  if (builtIn && conversionKinds(format) != conversionKinds(builtIn->format)) {
     return false;
   }
   messages_[id] = Message{level, format};
@@ -166,19 +192,17 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
 }
 
 void KAMOLogMgr::RegisterDefaultMessages() {
-  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
-    SetMessage(id, kDefaultMessages[id].level, kDefaultMessages[id].format);
-  }
+  for (const auto& [id, message] : defaultMessages()) SetMessage(id, message->level, message->format);
 }
 
 void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
   if (!state.HoldsTableOrUserdata(-1)) return;
   state.SetFields(
       {{"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}});
-  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
-    if (!kDefaultMessages[id].constant) continue;
+  for (const auto& [id, message] : defaultMessages()) {
+    if (!message->constant) continue;
     state.PushU32(id);
-    lua_setfield(state, -2, kDefaultMessages[id].constant);
+    lua_setfield(state, -2, message->constant);
   }
   static const luaL_Reg functions[] = {
       {"closeFile", &_closeFile},
@@ -251,7 +275,7 @@ int KAMOLogMgr::_registerLogMessage(lua_State* L) {
   const char* format = state.GetCString(2, "");
   if (!self->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
     self->PrintF("registerLogMessage: the format of message %u must take the same arguments as \"%s\"\n", id,
-                 kDefaultMessages[id].format);
+                 findDefaultMessage(id)->format);
   }
   return 0;
 }
