@@ -112,7 +112,7 @@ void KAMOLuaWeakRef::Assign(KAMOLuaState& state, int index) {
 
 void KAMOLuaOwnerRef::Assign(KAMOLuaObject* owner, KAMOLuaState& state, int index) {
   Reset();
-  if (!owner || lua_isnil(state, index)) return;
+  if (!owner || lua_isnoneornil(state, index)) return;
   index = state.ToAbsoluteIndex(index);
   if (!owner->PushRefTable(state)) {
     lua_pop(state, 1);
