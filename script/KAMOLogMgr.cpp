@@ -14,6 +14,9 @@ struct DefaultMessage {
   const char* constant;  // null for the id scripts get no constant for
   uint32_t level;
   const char* format;
+  // A message of a subsystem's own range names its id; the others take their
+  // place in the table as theirs.
+  uint32_t id = UINT32_MAX;
 };
 
 const DefaultMessage kDefaultMessages[] = {
@@ -52,8 +55,30 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOImage_SizeRefused_SFF", 1,
      "IMAGE: %s: size %.0f x %.0f refused (sides up to 16384 pixels, 67108864 pixels in all)"},
     {"KAMOImage_BadFormat_DD", 1, "IMAGE: no colour format %d with pixel format %d"},
+    {"KAMOBox2D_NotFinite_D", 1, "BOX2D ERROR: Argument %d is not a finite number", 70},
+    {"KAMOBox2DBody_BadShape_S", 1, "BOX2D ERROR: Shape refused: %s", 71},
+    {"KAMOBox2DWorld_JointRefused_S", 1, "BOX2D ERROR: Joint refused: %s", 72},
+    {"KAMOBox2D_BadValue_SSF", 1, "BOX2D ERROR: %s must be %s, got %g", 73},
+    {"KAMOBox2D_InvertedLimits_FF", 1, "BOX2D ERROR: Limits refused: the lower limit %g is above the upper limit %g",
+     74},
+    {"KAMOBox2DBody_BadInertia_FF", 1,
+     "BOX2D ERROR: Mass data refused: the inertia %g must exceed mass x |centre|^2 = %g", 75},
+    {"KAMOBox2DArbiter_NoContact", 1, "BOX2D ERROR: The contact is usable only inside its collision handler", 76},
 };
 constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
+
+uint32_t idOf(uint32_t position) {
+  uint32_t id = kDefaultMessages[position].id;
+  return id == UINT32_MAX ? position : id;
+}
+
+// The built-in message with the id, or null.
+const DefaultMessage* findDefault(uint32_t id) {
+  for (uint32_t position = 0; position < kDefaultMessageCount; ++position) {
+    if (idOf(position) == id) return &kDefaultMessages[position];
+  }
+  return nullptr;
+}
 
 // The argument kinds a format consumes, one token per conversion (length
 // modifier and class); "!" for a format no native call may ever use.
@@ -154,16 +179,15 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
   }
   // Native code passes a built-in message exactly the arguments of its
   // original format; any other format could read them as the wrong types.
-  if (id < kDefaultMessageCount && conversionKinds(format) != conversionKinds(kDefaultMessages[id].format)) {
-    return false;
-  }
+  const DefaultMessage* builtIn = findDefault(id);
+  if (builtIn && conversionKinds(format) != conversionKinds(builtIn->format)) return false;
   messages_[id] = Message{level, format};
   return true;
 }
 
 void KAMOLogMgr::RegisterDefaultMessages() {
-  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
-    SetMessage(id, kDefaultMessages[id].level, kDefaultMessages[id].format);
+  for (uint32_t position = 0; position < kDefaultMessageCount; ++position) {
+    SetMessage(idOf(position), kDefaultMessages[position].level, kDefaultMessages[position].format);
   }
 }
 
@@ -171,10 +195,10 @@ void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
   if (!state.HoldsTableOrUserdata(-1)) return;
   state.SetFields(
       {{"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}});
-  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
-    if (!kDefaultMessages[id].constant) continue;
-    state.PushU32(id);
-    lua_setfield(state, -2, kDefaultMessages[id].constant);
+  for (uint32_t position = 0; position < kDefaultMessageCount; ++position) {
+    if (!kDefaultMessages[position].constant) continue;
+    state.PushU32(idOf(position));
+    lua_setfield(state, -2, kDefaultMessages[position].constant);
   }
   static const luaL_Reg functions[] = {
       {"closeFile", &_closeFile},
@@ -247,7 +271,7 @@ int KAMOLogMgr::_registerLogMessage(lua_State* L) {
   const char* format = state.GetCString(2, "");
   if (!self->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
     self->PrintF("registerLogMessage: the format of message %u must take the same arguments as \"%s\"\n", id,
-                 kDefaultMessages[id].format);
+                 findDefault(id)->format);
   }
   return 0;
 }
