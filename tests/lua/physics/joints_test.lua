@@ -207,7 +207,7 @@ test("a destroyed joint lets go of its bodies", function()
     step(1) -- collects at the start of the update
   end
   check_eq(next(weak), nil, "nothing holds the destroyed bodies")
-  check_eq(select("#", joint:getBodyA()), 0)
+  check_eq(select(2, logged(function() return joint:getBodyA() end)), 0)
   world:stop()
 end)
 
