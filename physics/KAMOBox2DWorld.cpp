@@ -150,12 +150,17 @@ void KAMOBox2DWorld::DestroyHead(KAMOBox2DPrim*& list) {
   KAMOBox2DPrim* prim = list;
   list = prim->destroyNext_;
   prim->destroyNext_ = nullptr;
-  if (prim->world_ != this) return;  // Box2D took it along with its body already
   prim->Destroy();
   Release(*prim);
 }
 
 void KAMOBox2DWorld::Release(KAMOBox2DPrim& prim) {
+  // Giving up the hold may delete the object: it must not stay queued.
+  for (KAMOBox2DPrim** link : {&destroyFixtures_, &destroyJoints_, &destroyBodies_}) {
+    while (*link && *link != &prim) link = &(*link)->destroyNext_;
+    if (*link) *link = prim.destroyNext_;
+  }
+  prim.destroyNext_ = nullptr;
   prim.world_ = nullptr;
   ReleaseMember(&prim);
 }
