@@ -344,9 +344,10 @@ int KAMOBox2DBody::_applyTorque(lua_State* L) {
   return 0;
 }
 
-// destroy(): at once, or right after the step when the world is stepping
+// destroy(): at once, or right after the step when the world is stepping;
+// a body already destroyed is left as it is
 int KAMOBox2DBody::_destroy(lua_State* L) {
-  KAMO_BOX2D_BODY_SETUP("U")
+  KAMO_LUA_SETUP(KAMOBox2DBody, "U")
   if (KAMOBox2DWorld* world = self->GetWorld()) world->ScheduleDestruction(*self);
   return 0;
 }

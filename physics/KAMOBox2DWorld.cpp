@@ -415,7 +415,7 @@ int KAMOBox2DWorld::_addGearJoint(lua_State* L) {
   auto* jointB = state.GetObject<KAMOBox2DJoint>(3, true);
   if (!jointA || !jointB) return 0;
   b2Joint* boxA = jointA->LiveJoint(state);
-  b2Joint* boxB = jointB ? jointB->LiveJoint(state) : nullptr;
+  b2Joint* boxB = boxA ? jointB->LiveJoint(state) : nullptr;
   if (!boxA || !boxB) return 0;
   auto suitable = [](b2Joint* joint) {
     return joint->GetType() == e_revoluteJoint || joint->GetType() == e_prismaticJoint;

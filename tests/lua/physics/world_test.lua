@@ -178,8 +178,9 @@ test("destroying a body takes its fixtures and joints along", function()
   text = logged(function()
     a:destroy()
     joint:destroy()
+    fa:destroy()
   end)
-  check(not text:find("ERROR", 1, true) or text:find("body instance", 1, true), "destroying again changes nothing")
+  check_eq(text, "", "destroying again changes nothing and says nothing")
   check(b:getPosition() == 5, "the other body lives on")
   world:stop()
 end)
@@ -211,12 +212,19 @@ test("with argument checking off, addBody without arguments makes a static body 
   check(count == 0 and text:find("Param type mismatch", 1, true), text)
 end)
 
-test("a world that is dropped collects with its bodies", function()
-  do
+test("a world that is dropped takes its bodies' Box2D bodies along", function()
+  local function make()
     local world = physics.world(0, -10)
-    physics.box(world, 0, 0)
+    local body = physics.box(world, 0, 0)
     world:stop()
+    return body
   end
-  KAMOSim.forceGC()
-  step(1)
+  local body = make()
+  for _ = 1, 2 do
+    KAMOSim.forceGC()
+    step(1) -- collects at the start of the update
+  end
+  local text, count = logged(function() return body:getPosition() end)
+  check(count == 0 and text:find("missing Box2D body instance", 1, true), text)
+  check_eq(logged(function() body:destroy() end), "")
 end)
