@@ -99,6 +99,10 @@ test("prismatic and wheel joints keep to their axis", function()
   slider:setMotorSpeed(3)
   check_near(slider:getMotorSpeed(), 3, 1e-5, "a linear speed in units")
 
+  world:stop()
+  -- Far from anything, without gravity.
+  world = physics.world()
+  world:setUnitsToMeters(2)
   local car = physics.box(world, 0, 10, 1)
   local wheel = physics.box(world, 0, 8, 0.5)
   local axle = world:addWheelJoint(car, wheel, 0, 8, 0, 1)
