@@ -115,10 +115,13 @@ test("prismatic and wheel joints keep to their axis", function()
   check_near(axle:getMaxMotorTorque(), 3, 1e-5, "torque in units squared")
   car:applyLinearImpulse(40, 0, 0, 10)
   step(32)
-  local carX = car:getPosition()
-  local wheelX = wheel:getPosition()
+  local carX, carY = car:getPosition()
+  local wheelX, wheelY = wheel:getPosition()
   check(math.abs(carX) > 0.5, "the car moved")
-  check_near(wheelX, carX, 0.05, "the wheel keeps to the car's vertical axis")
+  -- The wheel's offset in the car's own frame lies on the car's y axis.
+  local angle = math.rad(car:getAngle())
+  local dx, dy = wheelX - carX, wheelY - carY
+  check_near(dx * math.cos(angle) + dy * math.sin(angle), 0, 0.05, "the wheel keeps to the car's axis")
   world:stop()
 end)
 
