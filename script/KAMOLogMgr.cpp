@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "script/KAMOLuaClass.h"
@@ -10,13 +11,15 @@
 
 namespace {
 
+constexpr uint32_t kFollowingId = UINT32_MAX;
+
 struct DefaultMessage {
   const char* constant;  // null for the id scripts get no constant for
   uint32_t level;
   const char* format;
-  // A message of a subsystem's own range names its id; the others take their
-  // place in the table as theirs.
-  uint32_t id = UINT32_MAX;
+  // The id, where it does not follow the previous entry's: each subsystem
+  // numbers its messages from its own start.
+  uint32_t id = kFollowingId;
 };
 
 const DefaultMessage kDefaultMessages[] = {
@@ -60,28 +63,33 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMODataBuffer_SaveFailed_SS", 1, "DATABUFFER: could not save '%s': %s"},
     {"KAMOFileSystem_CopyRefused_SSS", 1, "FILESYSTEM: copy of '%s' to '%s' refused: %s"},
     {"KAMOBox2D_NotFinite_D", 1, "BOX2D ERROR: Argument %d is not a finite number", 70},
-    {"KAMOBox2DBody_BadShape_S", 1, "BOX2D ERROR: Shape refused: %s", 71},
-    {"KAMOBox2DWorld_JointRefused_S", 1, "BOX2D ERROR: Joint refused: %s", 72},
-    {"KAMOBox2D_BadValue_SSF", 1, "BOX2D ERROR: %s must be %s, got %g", 73},
-    {"KAMOBox2D_InvertedLimits_FF", 1, "BOX2D ERROR: Limits refused: the lower limit %g is above the upper limit %g",
-     74},
+    {"KAMOBox2DBody_BadShape_S", 1, "BOX2D ERROR: Shape refused: %s"},
+    {"KAMOBox2DWorld_JointRefused_S", 1, "BOX2D ERROR: Joint refused: %s"},
+    {"KAMOBox2D_BadValue_SSF", 1, "BOX2D ERROR: %s must be %s, got %g"},
+    {"KAMOBox2D_InvertedLimits_FF", 1, "BOX2D ERROR: Limits refused: the lower limit %g is above the upper limit %g"},
     {"KAMOBox2DBody_BadInertia_FF", 1,
-     "BOX2D ERROR: Mass data refused: the inertia %g must exceed mass x |centre|^2 = %g", 75},
-    {"KAMOBox2DArbiter_NoContact", 1, "BOX2D ERROR: The contact is usable only inside its collision handler", 76},
+     "BOX2D ERROR: Mass data refused: the inertia %g must exceed mass x |centre|^2 = %g"},
+    {"KAMOBox2DArbiter_NoContact", 1, "BOX2D ERROR: The contact is usable only inside its collision handler"},
 };
-constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
 
-uint32_t idOf(uint32_t position) {
-  uint32_t id = kDefaultMessages[position].id;
-  return id == UINT32_MAX ? position : id;
+// The built-in messages by id.
+const std::map<uint32_t, const DefaultMessage*>& defaultMessages() {
+  static const std::map<uint32_t, const DefaultMessage*> byId = [] {
+    std::map<uint32_t, const DefaultMessage*> map;
+    uint32_t next = 0;
+    for (const DefaultMessage& message : kDefaultMessages) {
+      uint32_t id = message.id == kFollowingId ? next : message.id;
+      map[id] = &message;
+      next = id + 1;
+    }
+    return map;
+  }();
+  return byId;
 }
 
-// The built-in message with the id, or null.
-const DefaultMessage* findDefault(uint32_t id) {
-  for (uint32_t position = 0; position < kDefaultMessageCount; ++position) {
-    if (idOf(position) == id) return &kDefaultMessages[position];
-  }
-  return nullptr;
+const DefaultMessage* findDefaultMessage(uint32_t id) {
+  auto found = defaultMessages().find(id);
+  return found == defaultMessages().end() ? nullptr : found->second;
 }
 
 // The argument kinds a format consumes, one token per conversion (length
@@ -183,26 +191,26 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
   }
   // Native code passes a built-in message exactly the arguments of its
   // original format; any other format could read them as the wrong types.
-  const DefaultMessage* builtIn = findDefault(id);
-  if (builtIn && conversionKinds(format) != conversionKinds(builtIn->format)) return false;
+  const DefaultMessage* builtIn = findDefaultMessage(id);
+  if (builtIn && conversionKinds(format) != conversionKinds(builtIn->format)) {
+    return false;
+  }
   messages_[id] = Message{level, format};
   return true;
 }
 
 void KAMOLogMgr::RegisterDefaultMessages() {
-  for (uint32_t position = 0; position < kDefaultMessageCount; ++position) {
-    SetMessage(idOf(position), kDefaultMessages[position].level, kDefaultMessages[position].format);
-  }
+  for (const auto& [id, message] : defaultMessages()) SetMessage(id, message->level, message->format);
 }
 
 void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
   if (!state.HoldsTableOrUserdata(-1)) return;
   state.SetFields(
       {{"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}});
-  for (uint32_t position = 0; position < kDefaultMessageCount; ++position) {
-    if (!kDefaultMessages[position].constant) continue;
-    state.PushU32(idOf(position));
-    lua_setfield(state, -2, kDefaultMessages[position].constant);
+  for (const auto& [id, message] : defaultMessages()) {
+    if (!message->constant) continue;
+    state.PushU32(id);
+    lua_setfield(state, -2, message->constant);
   }
   static const luaL_Reg functions[] = {
       {"closeFile", &_closeFile},
@@ -275,7 +283,7 @@ int KAMOLogMgr::_registerLogMessage(lua_State* L) {
   const char* format = state.GetCString(2, "");
   if (!self->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
     self->PrintF("registerLogMessage: the format of message %u must take the same arguments as \"%s\"\n", id,
-                 findDefault(id)->format);
+                 findDefaultMessage(id)->format);
   }
   return 0;
 }
