@@ -83,6 +83,12 @@ for _, case in ipairs(cases) do
   end)
 end
 
+test("the messages keep their ids", function()
+  check_eq(KAMOLogMgr.KAMOBox2DWorld_IsLocked, 14)
+  check_eq(KAMOLogMgr.KAMOBox2D_NotFinite_D, 70)
+  check_eq(KAMOLogMgr.KAMOBox2DArbiter_NoContact, 76)
+end)
+
 test("the world steps on unharmed", function()
   physics.step(64)
   local x, y = body:getPosition()
