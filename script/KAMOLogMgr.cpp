@@ -59,6 +59,19 @@ const DefaultMessage kDefaultMessages[] = {
 };
 constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
 
+// Messages of the ranges handed out past the dense table, with their ids.
+struct NumberedMessage {
+  uint32_t id;
+  DefaultMessage message;
+};
+
+const NumberedMessage kNumberedMessages[] = {
+    {50,
+     {"KAMOStream_TooManyValues_F", 1,
+      "STREAM: %.0f values asked for, more than a script stack holds; nothing was read"}},
+    {51, {"KAMOStream_WouldLoop_S", 1, "STREAM: %s refused: the stream would read from or write to itself"}},
+};
+
 // The argument kinds a format consumes, one token per conversion (length
 // modifier and class); "!" for a format no native call may ever use.
 std::string conversionKinds(const char* format) {
@@ -151,6 +164,15 @@ void KAMOLogMgr::PrintF(const char* format, ...) {
   va_end(args);
 }
 
+// The original format of a built-in message; null for any other id.
+static const char* builtInFormat(uint32_t id) {
+  if (id < kDefaultMessageCount) return kDefaultMessages[id].format;
+  for (const NumberedMessage& numbered : kNumberedMessages) {
+    if (numbered.id == id) return numbered.message.format;
+  }
+  return nullptr;
+}
+
 bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
   if (!format || !*format) {
     messages_.erase(id);
@@ -158,7 +180,7 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
   }
   // Native code passes a built-in message exactly the arguments of its
   // original format; any other format could read them as the wrong types.
-  if (id < kDefaultMessageCount && conversionKinds(format) != conversionKinds(kDefaultMessages[id].format)) {
+  if (const char* builtIn = builtInFormat(id); builtIn && conversionKinds(format) != conversionKinds(builtIn)) {
     return false;
   }
   messages_[id] = Message{level, format};
@@ -168,6 +190,9 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
 void KAMOLogMgr::RegisterDefaultMessages() {
   for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
     SetMessage(id, kDefaultMessages[id].level, kDefaultMessages[id].format);
+  }
+  for (const NumberedMessage& numbered : kNumberedMessages) {
+    SetMessage(numbered.id, numbered.message.level, numbered.message.format);
   }
 }
 
@@ -179,6 +204,10 @@ void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
     if (!kDefaultMessages[id].constant) continue;
     state.PushU32(id);
     lua_setfield(state, -2, kDefaultMessages[id].constant);
+  }
+  for (const NumberedMessage& numbered : kNumberedMessages) {
+    state.PushU32(numbered.id);
+    lua_setfield(state, -2, numbered.message.constant);
   }
   static const luaL_Reg functions[] = {
       {"closeFile", &_closeFile},
