@@ -470,6 +470,7 @@ static KAMODataIOTask* startIOTask(KAMOLuaState& state, KAMODataBuffer* buffer, 
   KAMOTaskQueue* queue = state.GetObject<KAMOTaskQueue>(3, true);
   KAMOTaskSubscriber* subscriber = KAMOMainThreadTaskSubscriber::Get();
   if (!queue || !subscriber) return nullptr;
+  lua_settop(state, 4);  // the task's userdata goes above the callback, not in its place
   const char* fileName = state.GetCString(2, "");
   std::string absolute = *fileName ? RKVfsFileSystem::Get().GetAbsoluteFilePath(fileName) : std::string();
   auto* task = new KAMODataIOTask();
