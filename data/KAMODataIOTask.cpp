@@ -3,6 +3,8 @@
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOScriptCall.h"
 
+KAMODataIOTask::~KAMODataIOTask() { buffer_.Set(*this, nullptr); }
+
 void KAMODataIOTask::Init(const char* fileName, KAMODataBuffer* buffer, uint32_t action) {
   fileName_ = fileName ? fileName : "";
   buffer_.Set(*this, buffer);

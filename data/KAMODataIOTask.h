@@ -16,6 +16,8 @@ class KAMODataIOTask : public KAMOTask {
  public:
   enum Action : uint32_t { NONE = 0, LOAD = 1, SAVE = 2 };
 
+  ~KAMODataIOTask() override;
+
   // Main thread, before Start. The file name should be absolute: the task
   // thread must not read the working directory, which scripts may change.
   void Init(const char* fileName, KAMODataBuffer* buffer, uint32_t action);

@@ -68,8 +68,7 @@ int KAMOTestTask::_closeGates(lua_State* L) {
 
 // openGate(name): tasks waiting on it run on
 int KAMOTestTask::_openGate(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("S")
-  {
+  KAMO_LUA_SETUP_CLASS("S") {
     std::lock_guard<std::mutex> lock(gGateMutex);
     gOpenGates.insert(state.GetCString(1, ""));
   }
