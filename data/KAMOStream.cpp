@@ -12,10 +12,10 @@ namespace {
 constexpr uint32_t kCopyPiece = 4096;
 constexpr uint32_t kReadPiece = 65536;
 
-// Room on the script stack for count more values; refused (and logged)
-// when the stack cannot hold them.
+// Room on the script stack for count values and a byte count; refused (and
+// logged) when the stack cannot hold them.
 bool roomForValues(KAMOLuaState& state, uint64_t count) {
-  if (count < INT_MAX / 2 && lua_checkstack(state, static_cast<int>(count))) return true;
+  if (count < INT_MAX / 2 && lua_checkstack(state, static_cast<int>(count) + 1)) return true;
   kamo_log(&state, KAMOStream_TooManyValues_F, static_cast<double>(count));
   return false;
 }
@@ -288,7 +288,7 @@ template <uint32_t Type>
 int KAMOStream::_readValues(lua_State* L) {
   KAMO_LUA_SETUP(KAMOStream, "U")
   uint32_t count = state.GetU32(2, 1);
-  if (!roomForValues(state, uint64_t{count} + 1)) return 0;
+  if (!roomForValues(state, count)) return 0;
   RKStream* stream = self->GetStream();
   uint32_t total = 0;
   uint32_t done = 0;
@@ -309,7 +309,7 @@ int KAMOStream::_readFormat(lua_State* L) {
   KAMO_LUA_SETUP(KAMOStream, "US")
   const char* format = state.GetCString(2, "");
   uint32_t count = countFormatValues(format);
-  if (!roomForValues(state, uint64_t{count} + 1)) return 0;
+  if (!roomForValues(state, count)) return 0;
   RKStream* stream = self->GetStream();
   uint32_t total = 0;
   for (const char* cursor = format; cursor;) {
