@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/KAMOStream.h"
 #include "gfx/KAMOImageCodecs.h"
 #include "script/KAMOLogMgr.h"
 #include "util/RKByteStream.h"
@@ -855,10 +856,18 @@ int KAMOImage::_init(lua_State* L) {
   return 0;
 }
 
-// load(fileName, transform) -> whether the file was read
+// load(fileName or stream, transform) -> whether an image was read
 int KAMOImage::_load(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOImage, "US")
-  state.PushBoolean(self->Load(state.GetCString(2, ""), state.GetU32(3, 0)));
+  KAMO_LUA_SETUP(KAMOImage, "U")
+  uint32_t transform = state.GetU32(3, 0);
+  if (state.HasType(2, LUA_TUSERDATA)) {
+    // A stream is read from its cursor on; a closed one loads nothing.
+    KAMOStream* stream = state.GetObject<KAMOStream>(2, true);
+    RKStream* bytes = stream ? stream->GetStream() : nullptr;
+    state.PushBoolean(bytes && self->Load(*bytes, transform, "(stream)"));
+    return 1;
+  }
+  state.PushBoolean(self->Load(state.GetCString(2, ""), transform));
   return 1;
 }
 
