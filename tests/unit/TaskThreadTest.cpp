@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "data/KAMODataIOTask.h"
 #include "data/KAMOTask.h"
@@ -19,6 +20,16 @@ class CountingTask : public KAMOTask {
   void Publish() override { ++published; }
   int executed = 0;
   int published = 0;
+};
+
+// Publishes its number into a shared list.
+class NumberedTask : public KAMOTask {
+ public:
+  void Execute() override { work = number * 2; }
+  void Publish() override { published->push_back(work / 2); }
+  int number = 0;
+  int work = 0;
+  std::vector<int>* published = nullptr;
 };
 
 class TaskThreadFileTest : public TempWorkingFolderTest {};
@@ -104,4 +115,32 @@ TEST(KAMOTaskSubscriber, DestroyedSubscriberStopsItsWorkersFirst) {
   KAMOTaskSubscriber later;
   ASSERT_TRUE(second.Start(thread, &later));
   EXPECT_EQ(thread.GetPendingCount(), 1u) << "a stopped thread starts no worker again";
+}
+
+TEST(KAMOTaskSubscriber, TasksOfTwoThreadsPublishOnceInTheirThreadsOrder) {
+  constexpr int kTasks = 400;
+  std::vector<int> published;
+  std::vector<NumberedTask> tasks(kTasks);
+  KAMOTaskSubscriber subscriber;
+  auto* even = new KAMOTaskThread();
+  auto* odd = new KAMOTaskThread();
+  for (int i = 0; i < kTasks; ++i) {
+    tasks[i].number = i;
+    tasks[i].published = &published;
+    ASSERT_TRUE(tasks[i].Start(i % 2 ? *odd : *even, &subscriber));
+    if (i % 50 == 0) subscriber.Publish();  // publishing while the workers work
+  }
+  while (published.size() < kTasks) {
+    ASSERT_TRUE(subscriber.WaitForFinished(1, 30.0));
+    subscriber.Publish();
+  }
+  ASSERT_EQ(published.size(), size_t{kTasks});
+  int lastEven = -2, lastOdd = -1;
+  for (int number : published) {
+    int& last = number % 2 ? lastOdd : lastEven;
+    EXPECT_EQ(number, last + 2) << "a thread's tasks publish in the order they ran, each once";
+    last = number;
+  }
+  delete even;
+  delete odd;
 }
