@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/KAMODataBuffer.h"
 #include "data/KAMOStream.h"
 #include "gfx/KAMOImageCodecs.h"
 #include "script/KAMOLogMgr.h"
@@ -856,10 +857,16 @@ int KAMOImage::_init(lua_State* L) {
   return 0;
 }
 
-// load(fileName or stream, transform) -> whether an image was read
+// load(fileName, data buffer or stream, transform) -> whether the image was
+// read
 int KAMOImage::_load(lua_State* L) {
   KAMO_LUA_SETUP(KAMOImage, "U")
-  uint32_t transform = state.GetU32(3, 0);
+  const uint32_t transform = state.GetU32(3, 0);
+  if (auto* buffer = state.GetObject<KAMODataBuffer>(2, false)) {
+    KAMODataBufferLock bytes(*buffer);
+    state.PushBoolean(self->Load(bytes.Bytes(), bytes.Size(), transform, "(data buffer)"));
+    return 1;
+  }
   if (state.HasType(2, LUA_TUSERDATA)) {
     // A stream is read from its cursor on; a closed one loads nothing.
     KAMOStream* stream = state.GetObject<KAMOStream>(2, true);
@@ -867,6 +874,7 @@ int KAMOImage::_load(lua_State* L) {
     state.PushBoolean(bytes && self->Load(*bytes, transform, "(stream)"));
     return 1;
   }
+  if (!state.CheckParams("US")) return 0;
   state.PushBoolean(self->Load(state.GetCString(2, ""), transform));
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "script/KAMOLuaClass.h"
@@ -10,10 +11,15 @@
 
 namespace {
 
+constexpr uint32_t kFollowingId = UINT32_MAX;
+
 struct DefaultMessage {
   const char* constant;  // null for the id scripts get no constant for
   uint32_t level;
   const char* format;
+  // The id, where it does not follow the previous entry's: each subsystem
+  // numbers its messages from its own start.
+  uint32_t id = kFollowingId;
 };
 
 const DefaultMessage kDefaultMessages[] = {
@@ -56,21 +62,38 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMODataBuffer_LoadFailed_SS", 1, "DATABUFFER: could not load '%s': %s"},
     {"KAMODataBuffer_SaveFailed_SS", 1, "DATABUFFER: could not save '%s': %s"},
     {"KAMOFileSystem_CopyRefused_SSS", 1, "FILESYSTEM: copy of '%s' to '%s' refused: %s"},
+    {"KAMOBox2D_NotFinite_D", 1, "BOX2D ERROR: Argument %d is not a finite number", 70},
+    {"KAMOBox2DBody_BadShape_S", 1, "BOX2D ERROR: Shape refused: %s"},
+    {"KAMOBox2DWorld_JointRefused_S", 1, "BOX2D ERROR: Joint refused: %s"},
+    {"KAMOBox2D_BadValue_SSF", 1, "BOX2D ERROR: %s must be %s, got %g"},
+    {"KAMOBox2D_InvertedLimits_FF", 1, "BOX2D ERROR: Limits refused: the lower limit %g is above the upper limit %g"},
+    {"KAMOBox2DBody_BadInertia_FF", 1,
+     "BOX2D ERROR: Mass data refused: the inertia %g must exceed mass x |centre|^2 = %g"},
+    {"KAMOBox2DArbiter_NoContact", 1, "BOX2D ERROR: The contact is usable only inside its collision handler"},
+    {"KAMOStream_TooManyValues_F", 1, "STREAM: %.0f values asked for, more than a script stack holds; nothing was read",
+     50},
+    {"KAMOStream_WouldLoop_S", 1, "STREAM: %s refused: the stream would read from or write to itself"},
 };
-constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
 
-// Messages of the ranges handed out past the dense table, with their ids.
-struct NumberedMessage {
-  uint32_t id;
-  DefaultMessage message;
-};
+// The built-in messages by id.
+const std::map<uint32_t, const DefaultMessage*>& defaultMessages() {
+  static const std::map<uint32_t, const DefaultMessage*> byId = [] {
+    std::map<uint32_t, const DefaultMessage*> map;
+    uint32_t next = 0;
+    for (const DefaultMessage& message : kDefaultMessages) {
+      uint32_t id = message.id == kFollowingId ? next : message.id;
+      map[id] = &message;
+      next = id + 1;
+    }
+    return map;
+  }();
+  return byId;
+}
 
-const NumberedMessage kNumberedMessages[] = {
-    {50,
-     {"KAMOStream_TooManyValues_F", 1,
-      "STREAM: %.0f values asked for, more than a script stack holds; nothing was read"}},
-    {51, {"KAMOStream_WouldLoop_S", 1, "STREAM: %s refused: the stream would read from or write to itself"}},
-};
+const DefaultMessage* findDefaultMessage(uint32_t id) {
+  auto found = defaultMessages().find(id);
+  return found == defaultMessages().end() ? nullptr : found->second;
+}
 
 // The argument kinds a format consumes, one token per conversion (length
 // modifier and class); "!" for a format no native call may ever use.
@@ -164,15 +187,6 @@ void KAMOLogMgr::PrintF(const char* format, ...) {
   va_end(args);
 }
 
-// The original format of a built-in message; null for any other id.
-static const char* builtInFormat(uint32_t id) {
-  if (id < kDefaultMessageCount) return kDefaultMessages[id].format;
-  for (const NumberedMessage& numbered : kNumberedMessages) {
-    if (numbered.id == id) return numbered.message.format;
-  }
-  return nullptr;
-}
-
 bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
   if (!format || !*format) {
     messages_.erase(id);
@@ -180,7 +194,8 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
   }
   // Native code passes a built-in message exactly the arguments of its
   // original format; any other format could read them as the wrong types.
-  if (const char* builtIn = builtInFormat(id); builtIn && conversionKinds(format) != conversionKinds(builtIn)) {
+  const DefaultMessage* builtIn = findDefaultMessage(id);
+  if (builtIn && conversionKinds(format) != conversionKinds(builtIn->format)) {
     return false;
   }
   messages_[id] = Message{level, format};
@@ -188,26 +203,17 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
 }
 
 void KAMOLogMgr::RegisterDefaultMessages() {
-  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
-    SetMessage(id, kDefaultMessages[id].level, kDefaultMessages[id].format);
-  }
-  for (const NumberedMessage& numbered : kNumberedMessages) {
-    SetMessage(numbered.id, numbered.message.level, numbered.message.format);
-  }
+  for (const auto& [id, message] : defaultMessages()) SetMessage(id, message->level, message->format);
 }
 
 void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
   if (!state.HoldsTableOrUserdata(-1)) return;
   state.SetFields(
       {{"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}});
-  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
-    if (!kDefaultMessages[id].constant) continue;
+  for (const auto& [id, message] : defaultMessages()) {
+    if (!message->constant) continue;
     state.PushU32(id);
-    lua_setfield(state, -2, kDefaultMessages[id].constant);
-  }
-  for (const NumberedMessage& numbered : kNumberedMessages) {
-    state.PushU32(numbered.id);
-    lua_setfield(state, -2, numbered.message.constant);
+    lua_setfield(state, -2, message->constant);
   }
   static const luaL_Reg functions[] = {
       {"closeFile", &_closeFile},
@@ -280,7 +286,7 @@ int KAMOLogMgr::_registerLogMessage(lua_State* L) {
   const char* format = state.GetCString(2, "");
   if (!self->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
     self->PrintF("registerLogMessage: the format of message %u must take the same arguments as \"%s\"\n", id,
-                 kDefaultMessages[id].format);
+                 findDefaultMessage(id)->format);
   }
   return 0;
 }
