@@ -5,11 +5,13 @@ local factories = {
   "KAMOBox2DGearJoint", "KAMOBox2DMouseJoint", "KAMOBox2DPrismaticJoint", "KAMOBox2DPulleyJoint", "KAMOBox2DRopeJoint",
   "KAMOBox2DRevoluteJoint", "KAMOBox2DWeldJoint", "KAMOBox2DWheelJoint", "KAMOBox2DWorld",
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
-  "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODeserializer",
-  "KAMOEaseDriver", "KAMOFrameBuffer", "KAMOImage", "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor",
-  "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOPointerSensor",
-  "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound",
-  "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
+  "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODataBufferStream",
+  "KAMODataIOTask", "KAMODeserializer", "KAMOEaseDriver", "KAMOFileStream", "KAMOFrameBuffer", "KAMOHashWriter",
+  "KAMOImage", "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor",
+  "KAMOLocationSensor", "KAMOMemStream", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOPointerSensor",
+  "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStreamReader", "KAMOStreamWriter", "KAMOTaskQueue",
+  "KAMOTaskThread", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer", "KAMOTouchSensor",
+  "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
 }
@@ -20,7 +22,8 @@ local singletons = {
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
 local engineOnly = {
-  "KAMOBox2DArbiter", "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor", "KAMOJoystickSensor", "KAMOKeyboardSensor",
+  "KAMOBox2DArbiter", "KAMODataIOTask", "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor",
+  "KAMOJoystickSensor", "KAMOKeyboardSensor",
   "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor", "KAMOTouchSensor", "KAMOWheelSensor",
 }
 
