@@ -10,10 +10,15 @@
 
 namespace {
 
+constexpr uint32_t kPositionalId = 0xFFFFFFFF;
+
 struct DefaultMessage {
   const char* constant;  // null for the id scripts get no constant for
   uint32_t level;
   const char* format;
+  // Messages of a subsystem's own id range say their id; the others have
+  // the id of their position in the table.
+  uint32_t id = kPositionalId;
 };
 
 const DefaultMessage kDefaultMessages[] = {
@@ -56,8 +61,24 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMODataBuffer_LoadFailed_SS", 1, "DATABUFFER: could not load '%s': %s"},
     {"KAMODataBuffer_SaveFailed_SS", 1, "DATABUFFER: could not save '%s': %s"},
     {"KAMOFileSystem_CopyRefused_SSS", 1, "FILESYSTEM: copy of '%s' to '%s' refused: %s"},
+    {"KAMOFont_LoadError_S", 1, "Error loading font: %s", 130},
+    {"KAMOFont_BMFontUnreadable_S", 1, "FONT: could not read the BMFont description '%s'", 131},
+    {"KAMOFont_BMFontBadLine_SDS", 1, "FONT: %s, line %d: %s; the line is skipped", 132},
+    {"KAMOFont_BMFontPageRefused_SSS", 1, "FONT: %s: page file '%s' refused: %s", 133},
 };
 constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
+
+uint32_t idOf(uint32_t index) {
+  return kDefaultMessages[index].id == kPositionalId ? index : kDefaultMessages[index].id;
+}
+
+// The built-in message of the id, or null.
+const DefaultMessage* findDefault(uint32_t id) {
+  for (uint32_t i = 0; i < kDefaultMessageCount; ++i) {
+    if (idOf(i) == id) return &kDefaultMessages[i];
+  }
+  return nullptr;
+}
 
 // The argument kinds a format consumes, one token per conversion (length
 // modifier and class); "!" for a format no native call may ever use.
@@ -158,16 +179,15 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
   }
   // Native code passes a built-in message exactly the arguments of its
   // original format; any other format could read them as the wrong types.
-  if (id < kDefaultMessageCount && conversionKinds(format) != conversionKinds(kDefaultMessages[id].format)) {
-    return false;
-  }
+  const DefaultMessage* builtIn = findDefault(id);
+  if (builtIn && conversionKinds(format) != conversionKinds(builtIn->format)) return false;
   messages_[id] = Message{level, format};
   return true;
 }
 
 void KAMOLogMgr::RegisterDefaultMessages() {
-  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
-    SetMessage(id, kDefaultMessages[id].level, kDefaultMessages[id].format);
+  for (uint32_t i = 0; i < kDefaultMessageCount; ++i) {
+    SetMessage(idOf(i), kDefaultMessages[i].level, kDefaultMessages[i].format);
   }
 }
 
@@ -175,10 +195,10 @@ void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
   if (!state.HoldsTableOrUserdata(-1)) return;
   state.SetFields(
       {{"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}});
-  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
-    if (!kDefaultMessages[id].constant) continue;
-    state.PushU32(id);
-    lua_setfield(state, -2, kDefaultMessages[id].constant);
+  for (uint32_t i = 0; i < kDefaultMessageCount; ++i) {
+    if (!kDefaultMessages[i].constant) continue;
+    state.PushU32(idOf(i));
+    lua_setfield(state, -2, kDefaultMessages[i].constant);
   }
   static const luaL_Reg functions[] = {
       {"closeFile", &_closeFile},
@@ -251,7 +271,7 @@ int KAMOLogMgr::_registerLogMessage(lua_State* L) {
   const char* format = state.GetCString(2, "");
   if (!self->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
     self->PrintF("registerLogMessage: the format of message %u must take the same arguments as \"%s\"\n", id,
-                 kDefaultMessages[id].format);
+                 findDefault(id)->format);
   }
   return 0;
 }

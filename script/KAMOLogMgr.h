@@ -52,6 +52,10 @@ constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_ConversionFail
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_LoadFailed_SS{32};
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_SaveFailed_SS{33};
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFileSystem_CopyRefused_SSS{34};
+constexpr KAMOLogMessage<const char*> KAMOFont_LoadError_S{130};
+constexpr KAMOLogMessage<const char*> KAMOFont_BMFontUnreadable_S{131};
+constexpr KAMOLogMessage<const char*, int, const char*> KAMOFont_BMFontBadLine_SDS{132};
+constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFont_BMFontPageRefused_SSS{133};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for

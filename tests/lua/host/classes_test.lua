@@ -1,12 +1,13 @@
 -- After start-up: the engine's classes are globals, each named after itself;
 -- classes whose instances only the engine makes refuse new.
 local factories = {
-  "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
-  "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODeserializer",
-  "KAMOEaseDriver", "KAMOImage", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor",
-  "KAMOMotionSensor", "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOThrumSampleBuffer",
-  "KAMOThrumSound", "KAMOTimer",
-  "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
+  "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOBitmapFontReader",
+  "KAMOButtonSensor", "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer",
+  "KAMODeserializer", "KAMOEaseDriver", "KAMOFont", "KAMOFreeTypeFontReader", "KAMOGlyphCache", "KAMOImage",
+  "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor",
+  "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOStaticGlyphCache", "KAMOThrumSampleBuffer",
+  "KAMOThrumSound", "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport",
+  "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
 }
