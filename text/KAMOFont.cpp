@@ -382,8 +382,12 @@ bool KAMOFont::LoadFromBMFont(const char* filename, const std::vector<KAMOImage*
         kamo_log(nullptr, KAMOFont_BMFontPageRefused_SSS, filename, name.c_str(), refusal);
         continue;
       }
+      // A page that does not load (logged by the image) stays empty.
       KAMOImage* image = new KAMOImage;
-      image->Load((dir + name).c_str(), KAMOImage::TRUECOLOR | KAMOImage::PREMULTIPLY_ALPHA);
+      if (!image->Load((dir + name).c_str(), KAMOImage::TRUECOLOR | KAMOImage::PREMULTIPLY_ALPHA)) {
+        delete image;
+        continue;
+      }
       cache->SetTexture(static_cast<uint32_t>(id), image);
       bindMadeObject(image);
     } else if (tag == "char") {
