@@ -144,8 +144,14 @@ KAMOFont::~KAMOFont() {
   SetCache(nullptr);
 }
 
+// A missing file is named in the log here: the reader, which would report it
+// at the first batch, only ever sees the file kept before.
 void KAMOFont::Load(const char* filename) {
-  if (!filename || !RKFileSys::CheckFileExists(filename, true)) return;
+  if (!filename) return;
+  if (!RKFileSys::CheckFileExists(filename, true)) {
+    kamo_log(nullptr, KAMO_FileNotFound_S, filename);
+    return;
+  }
   mFilename = RKFileSys::GetAbsoluteFilePath(filename, true);
 }
 

@@ -152,8 +152,10 @@ check(KAMOFileSystem.mountVirtualDirectory("fonts"))
 -- A missing file is not taken; a damaged or cut-short font file is reported
 -- with its name and leaves its glyphs unmeasured and unplaced.
 local missing = KAMOFont.new()
-missing:load("no-such-font.ttf")
-check_eq(missing:getFilename(), "")
+missing:load(DEJAVU)
+local missingLog = support.logged(function() missing:load("no-such-font.ttf") end)
+check(missingLog:find("File not found: no-such-font.ttf", 1, true), missingLog)
+check_eq(missing:getFilename(), DEJAVU, "the font keeps its file")
 support.write(dir .. "damaged.ttf", string.rep("\0\1\0\0garbage", 50))
 support.write(dir .. "short.ttf", support.read(DEJAVU):sub(1, 3000))
 for _, name in ipairs({ "damaged.ttf", "short.ttf" }) do
