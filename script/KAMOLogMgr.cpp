@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "script/KAMOLuaClass.h"
@@ -10,15 +11,15 @@
 
 namespace {
 
-constexpr uint32_t kPositionalId = 0xFFFFFFFF;
+constexpr uint32_t kFollowingId = UINT32_MAX;
 
 struct DefaultMessage {
   const char* constant;  // null for the id scripts get no constant for
   uint32_t level;
   const char* format;
-  // Messages of a subsystem's own id range say their id; the others have
-  // the id of their position in the table.
-  uint32_t id = kPositionalId;
+  // The id, where it does not follow the previous entry's: each subsystem
+  // numbers its messages from its own start.
+  uint32_t id = kFollowingId;
 };
 
 const DefaultMessage kDefaultMessages[] = {
@@ -62,22 +63,29 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMODataBuffer_SaveFailed_SS", 1, "DATABUFFER: could not save '%s': %s"},
     {"KAMOFileSystem_CopyRefused_SSS", 1, "FILESYSTEM: copy of '%s' to '%s' refused: %s"},
     {"KAMOFont_LoadError_S", 1, "Error loading font: %s", 130},
-    {"KAMOFont_BMFontUnreadable_S", 1, "FONT: could not read the BMFont description '%s'", 131},
-    {"KAMOFont_BMFontBadLine_SDS", 1, "FONT: %s, line %d: %s; the line is skipped", 132},
-    {"KAMOFont_BMFontPageRefused_SSS", 1, "FONT: %s: page file '%s' refused: %s", 133},
+    {"KAMOFont_BMFontUnreadable_S", 1, "FONT: could not read the BMFont description '%s'"},
+    {"KAMOFont_BMFontBadLine_SDS", 1, "FONT: %s, line %d: %s; the line is skipped"},
+    {"KAMOFont_BMFontPageRefused_SSS", 1, "FONT: %s: page file '%s' refused: %s"},
 };
-constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
 
-uint32_t idOf(uint32_t index) {
-  return kDefaultMessages[index].id == kPositionalId ? index : kDefaultMessages[index].id;
+// The built-in messages by id.
+const std::map<uint32_t, const DefaultMessage*>& defaultMessages() {
+  static const std::map<uint32_t, const DefaultMessage*> byId = [] {
+    std::map<uint32_t, const DefaultMessage*> map;
+    uint32_t next = 0;
+    for (const DefaultMessage& message : kDefaultMessages) {
+      uint32_t id = message.id == kFollowingId ? next : message.id;
+      map[id] = &message;
+      next = id + 1;
+    }
+    return map;
+  }();
+  return byId;
 }
 
-// The built-in message of the id, or null.
-const DefaultMessage* findDefault(uint32_t id) {
-  for (uint32_t i = 0; i < kDefaultMessageCount; ++i) {
-    if (idOf(i) == id) return &kDefaultMessages[i];
-  }
-  return nullptr;
+const DefaultMessage* findDefaultMessage(uint32_t id) {
+  auto found = defaultMessages().find(id);
+  return found == defaultMessages().end() ? nullptr : found->second;
 }
 
 // The argument kinds a format consumes, one token per conversion (length
@@ -179,26 +187,26 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
   }
   // Native code passes a built-in message exactly the arguments of its
   // original format; any other format could read them as the wrong types.
-  const DefaultMessage* builtIn = findDefault(id);
-  if (builtIn && conversionKinds(format) != conversionKinds(builtIn->format)) return false;
+  const DefaultMessage* builtIn = findDefaultMessage(id);
+  if (builtIn && conversionKinds(format) != conversionKinds(builtIn->format)) {
+    return false;
+  }
   messages_[id] = Message{level, format};
   return true;
 }
 
 void KAMOLogMgr::RegisterDefaultMessages() {
-  for (uint32_t i = 0; i < kDefaultMessageCount; ++i) {
-    SetMessage(idOf(i), kDefaultMessages[i].level, kDefaultMessages[i].format);
-  }
+  for (const auto& [id, message] : defaultMessages()) SetMessage(id, message->level, message->format);
 }
 
 void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
   if (!state.HoldsTableOrUserdata(-1)) return;
   state.SetFields(
       {{"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}});
-  for (uint32_t i = 0; i < kDefaultMessageCount; ++i) {
-    if (!kDefaultMessages[i].constant) continue;
-    state.PushU32(idOf(i));
-    lua_setfield(state, -2, kDefaultMessages[i].constant);
+  for (const auto& [id, message] : defaultMessages()) {
+    if (!message->constant) continue;
+    state.PushU32(id);
+    lua_setfield(state, -2, message->constant);
   }
   static const luaL_Reg functions[] = {
       {"closeFile", &_closeFile},
@@ -271,7 +279,7 @@ int KAMOLogMgr::_registerLogMessage(lua_State* L) {
   const char* format = state.GetCString(2, "");
   if (!self->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
     self->PrintF("registerLogMessage: the format of message %u must take the same arguments as \"%s\"\n", id,
-                 findDefault(id)->format);
+                 findDefaultMessage(id)->format);
   }
   return 0;
 }
