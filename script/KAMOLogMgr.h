@@ -59,6 +59,8 @@ constexpr KAMOLogMessage<const char*, const char*, double> KAMOBox2D_BadValue_SS
 constexpr KAMOLogMessage<double, double> KAMOBox2D_InvertedLimits_FF{74};
 constexpr KAMOLogMessage<double, double> KAMOBox2DBody_BadInertia_FF{75};
 constexpr KAMOLogMessage<> KAMOBox2DArbiter_NoContact{76};
+constexpr KAMOLogMessage<double> KAMOStream_TooManyValues_F{50};
+constexpr KAMOLogMessage<const char*> KAMOStream_WouldLoop_S{51};
 constexpr KAMOLogMessage<const char*> KAMOFont_LoadError_S{130};
 constexpr KAMOLogMessage<const char*> KAMOFont_BMFontUnreadable_S{131};
 constexpr KAMOLogMessage<const char*, int, const char*> KAMOFont_BMFontBadLine_SDS{132};

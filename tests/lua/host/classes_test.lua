@@ -6,11 +6,12 @@ local factories = {
   "KAMOBox2DRevoluteJoint", "KAMOBox2DWeldJoint", "KAMOBox2DWheelJoint", "KAMOBox2DWorld",
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOBitmapFontReader",
   "KAMOButtonSensor", "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer",
-  "KAMODeserializer", "KAMOEaseDriver", "KAMOFont", "KAMOFreeTypeFontReader", "KAMOGlyphCache", "KAMOImage",
-  "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor",
-  "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOStaticGlyphCache", "KAMOThrumSampleBuffer",
-  "KAMOThrumSound", "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport",
-  "KAMOWheelSensor",
+  "KAMODataBufferStream", "KAMODataIOTask", "KAMODeserializer", "KAMOEaseDriver", "KAMOFileStream", "KAMOFont",
+  "KAMOFreeTypeFontReader", "KAMOGlyphCache", "KAMOHashWriter", "KAMOImage", "KAMOInputDevice", "KAMOJoystickSensor",
+  "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMemStream", "KAMOMotionSensor", "KAMOPointerSensor",
+  "KAMOScriptNode", "KAMOSerializer", "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter", "KAMOTaskQueue",
+  "KAMOTaskThread", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer", "KAMOTouchSensor", "KAMOTransform",
+  "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
 }
@@ -21,7 +22,8 @@ local singletons = {
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
 local engineOnly = {
-  "KAMOBox2DArbiter", "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor", "KAMOJoystickSensor", "KAMOKeyboardSensor",
+  "KAMOBox2DArbiter", "KAMODataIOTask", "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor",
+  "KAMOJoystickSensor", "KAMOKeyboardSensor",
   "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor", "KAMOTouchSensor", "KAMOWheelSensor",
 }
 
