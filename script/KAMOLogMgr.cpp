@@ -73,6 +73,10 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOStream_TooManyValues_F", 1, "STREAM: %.0f values asked for, more than a script stack holds; nothing was read",
      50},
     {"KAMOStream_WouldLoop_S", 1, "STREAM: %s refused: the stream would read from or write to itself"},
+    {"KAMOFont_LoadError_S", 1, "Error loading font: %s", 130},
+    {"KAMOFont_BMFontUnreadable_S", 1, "FONT: could not read the BMFont description '%s'"},
+    {"KAMOFont_BMFontBadLine_SDS", 1, "FONT: %s, line %d: %s; the line is skipped"},
+    {"KAMOFont_BMFontPageRefused_SSS", 1, "FONT: %s: page file '%s' refused: %s"},
 };
 
 // The built-in messages by id.
