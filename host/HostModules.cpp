@@ -5,6 +5,10 @@
 #include "audio/KAMOThrumSystem.h"
 #include "data/KAMODataBuffer.h"
 #include "data/KAMOFileSystem.h"
+#include "data/KAMOJsonParser.h"
+#include "data/KAMOMath.h"
+#include "data/KAMOParser.h"
+#include "data/KAMOXmlParser.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
 #include "gfx/KAMOVertexFormat.h"
@@ -39,6 +43,7 @@
 #include "sim/KAMOTimer.h"
 #include "sim/KAMOTouchSensor.h"
 #include "sim/KAMOWheelSensor.h"
+#include "text/KAMOTextBundle.h"
 
 // Module start-up, the one place that lists every script class. The order of
 // the lists decides the class ids, and so the order in which the context
@@ -99,6 +104,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOVertexFormat>();
   kamo_register_factory_class<KAMOViewport>();
   kamo_register_factory_class<KAMOWheelSensor>();
+  kamo_register_factory_class<KAMOTextBundle>();
 
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();
 }
@@ -112,11 +118,18 @@ void registerAudioClasses() {
   kamo_register_singleton_class<KAMOThrumSystem>();
 }
 
-// The data, file, task and parsing classes. The streams, tasks and parsers
-// take their places in this list as they come.
+// The data, file, task and parsing classes. The streams and tasks take their
+// places in this list as they come.
 void registerUtilClasses() {
+  KAMOMath::Affirm();
+  KAMOXmlParser::Affirm();
+
   kamo_register_factory_class<KAMODataBuffer>();
   kamo_register_singleton_class<KAMOFileSystem>();
+  kamo_register_singleton_class<KAMOMath>();
+  kamo_register_singleton_class<KAMOJsonParser>();
+  kamo_register_factory_class<KAMOParser>();
+  kamo_register_singleton_class<KAMOXmlParser>();
 }
 
 // The modules' application start and finish hooks; none needs one yet.

@@ -10,10 +10,15 @@
 
 namespace {
 
+constexpr uint32_t kNextId = UINT32_MAX;
+
 struct DefaultMessage {
   const char* constant;  // null for the id scripts get no constant for
   uint32_t level;
   const char* format;
+  // The entry's id: one past the entry before unless given (subsystems own
+  // ranges of ids, so the table may jump).
+  uint32_t id = kNextId;
 };
 
 const DefaultMessage kDefaultMessages[] = {
@@ -56,8 +61,34 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMODataBuffer_LoadFailed_SS", 1, "DATABUFFER: could not load '%s': %s"},
     {"KAMODataBuffer_SaveFailed_SS", 1, "DATABUFFER: could not save '%s': %s"},
     {"KAMOFileSystem_CopyRefused_SSS", 1, "FILESYSTEM: copy of '%s' to '%s' refused: %s"},
+    {"KAMOTextBundle_BadCatalog_SS", 1, "TEXTBUNDLE: '%s' is not a usable message catalogue: %s", 60},
+    {"KAMOParser_BadTables_SS", 1, "PARSER: grammar tables '%s' refused: %s"},
+    {"KAMOParser_ParseStopped_SS", 1, "PARSER: parse of %s stopped: %s"},
+    {"KAMOJsonParser_DecodeFailed_DDDS", 1, "JSON: text of %d bytes rejected at line %d, column %d: %s"},
+    {"KAMOJsonParser_EncodeFailed_S", 1, "JSON: table not written: %s"},
+    {"KAMOXmlParser_ParseFailed_SDDS", 1, "XML: %s: parse error at row %d, column %d: %s"},
+    {"KAMOXmlParser_Refused_SS", 1, "XML: %s refused: %s"},
 };
-constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
+
+// The built-in messages by id.
+const std::map<uint32_t, const DefaultMessage*>& defaultMessagesById() {
+  static const std::map<uint32_t, const DefaultMessage*> byId = [] {
+    std::map<uint32_t, const DefaultMessage*> table;
+    uint32_t next = 0;
+    for (const DefaultMessage& message : kDefaultMessages) {
+      uint32_t id = message.id == kNextId ? next : message.id;
+      table[id] = &message;
+      next = id + 1;
+    }
+    return table;
+  }();
+  return byId;
+}
+
+const DefaultMessage* defaultMessage(uint32_t id) {
+  auto it = defaultMessagesById().find(id);
+  return it == defaultMessagesById().end() ? nullptr : it->second;
+}
 
 // The argument kinds a format consumes, one token per conversion (length
 // modifier and class); "!" for a format no native call may ever use.
@@ -158,27 +189,24 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
   }
   // Native code passes a built-in message exactly the arguments of its
   // original format; any other format could read them as the wrong types.
-  if (id < kDefaultMessageCount && conversionKinds(format) != conversionKinds(kDefaultMessages[id].format)) {
-    return false;
-  }
+  const DefaultMessage* builtIn = defaultMessage(id);
+  if (builtIn && conversionKinds(format) != conversionKinds(builtIn->format)) return false;
   messages_[id] = Message{level, format};
   return true;
 }
 
 void KAMOLogMgr::RegisterDefaultMessages() {
-  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
-    SetMessage(id, kDefaultMessages[id].level, kDefaultMessages[id].format);
-  }
+  for (const auto& [id, message] : defaultMessagesById()) SetMessage(id, message->level, message->format);
 }
 
 void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
   if (!state.HoldsTableOrUserdata(-1)) return;
   state.SetFields(
       {{"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}});
-  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
-    if (!kDefaultMessages[id].constant) continue;
+  for (const auto& [id, message] : defaultMessagesById()) {
+    if (!message->constant) continue;
     state.PushU32(id);
-    lua_setfield(state, -2, kDefaultMessages[id].constant);
+    lua_setfield(state, -2, message->constant);
   }
   static const luaL_Reg functions[] = {
       {"closeFile", &_closeFile},
@@ -251,7 +279,7 @@ int KAMOLogMgr::_registerLogMessage(lua_State* L) {
   const char* format = state.GetCString(2, "");
   if (!self->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
     self->PrintF("registerLogMessage: the format of message %u must take the same arguments as \"%s\"\n", id,
-                 kDefaultMessages[id].format);
+                 defaultMessage(id)->format);
   }
   return 0;
 }
