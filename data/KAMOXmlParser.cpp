@@ -1,13 +1,11 @@
 #include "data/KAMOXmlParser.h"
 
-#include <pthread.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <functional>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "script/KAMOLogMgr.h"
@@ -15,53 +13,195 @@
 
 namespace {
 
-// ---- Parsing on a stack that fits the document -----------------------------
+// ---- How deep the library would nest ---------------------------------------
 
-// The parser recurses once per level of nesting. Each level begins with a
-// '<' that the parser takes for the start of an element (followed by a
-// letter, '_' or a byte from 127 up), so their count bounds the depth.
-size_t countElementStarts(const char* text) {
-  size_t count = 0;
-  for (const char* c = text; *c; ++c) {
-    if (*c != '<') continue;
-    unsigned char next = static_cast<unsigned char>(c[1]);
-    if (next >= 127 || next == '_' || std::isalpha(next)) ++count;
+// The library parses each level of nesting with a recursive call and walks up
+// to the document once per element, so a deep document could exhaust the
+// stack and takes time in the square of its depth. This scan reads the text
+// as the library does (which node a '<' starts, where tags, attribute values,
+// comments, sections and declarations end, how UTF-8 lead bytes advance) and
+// gives the deepest nesting the library can reach before it ends or stops at
+// an error, at no cost for the depth.
+class NestingScan {
+ public:
+  explicit NestingScan(const char* text) : p_(text) {}
+
+  size_t Deepest() {
+    auto* u = reinterpret_cast<const unsigned char*>(p_);
+    if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
+      utf8_ = true;
+      encodingKnown_ = true;
+    }
+    while (Step()) {
+    }
+    return deepest_;
   }
-  return count;
-}
 
-// Stack for one level of nesting, generously (sanitizer builds included).
-constexpr size_t kStackPerLevel = 4096;
-constexpr size_t kBaseStack = 1 << 20;
-// Up to this many element starts the caller's own stack is deep enough.
-constexpr size_t kInlineElements = 256;
-
-void* runJob(void* job) {
-  (*static_cast<std::function<void()>*>(job))();
-  return nullptr;
-}
-
-// Runs the job on a thread whose stack holds that many levels; false when no
-// such thread can be made.
-bool runWithStackFor(size_t levels, std::function<void()> job) {
-  if (levels <= kInlineElements) {
-    job();
+ private:
+  static bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+  static bool IsAlpha(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte >= 127 || std::isalpha(byte);
+  }
+  static bool IsNameChar(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte >= 127 || std::isalnum(byte) || c == '_' || c == '-' || c == '.' || c == ':';
+  }
+  static bool StartsWith(const char* p, const char* prefix, bool ignoreCase) {
+    for (; *prefix; ++p, ++prefix) {
+      if (!*p) return false;
+      bool same =
+          ignoreCase ? std::tolower(static_cast<unsigned char>(*p)) == std::tolower(static_cast<unsigned char>(*prefix))
+                     : *p == *prefix;
+      if (!same) return false;
+    }
     return true;
   }
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  pthread_attr_setstacksize(&attributes, kBaseStack + levels * kStackPerLevel);
-  pthread_t thread;
-  bool started = pthread_create(&thread, &attributes, &runJob, &job) == 0;
-  pthread_attr_destroy(&attributes);
-  if (started) pthread_join(thread, nullptr);
-  return started;
-}
+
+  void SkipSpace() {
+    for (;;) {
+      auto* u = reinterpret_cast<const unsigned char*>(p_);
+      if (utf8_ && u[0] == 0xEF &&
+          ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
+        p_ += 3;
+      } else if (*p_ && IsSpace(*p_)) {
+        ++p_;
+      } else {
+        return;
+      }
+    }
+  }
+  // One character of text as the library takes it; false where it stops.
+  bool SkipChar() {
+    int length = utf8_ ? TiXmlBase::utf8ByteTable[static_cast<unsigned char>(*p_)] : 1;
+    if (length <= 0) return false;
+    for (int i = 0; i < length; ++i) {
+      if (!p_[i]) return false;  // it reads past the end into zeros and stops
+    }
+    p_ += length;
+    return true;
+  }
+  // Past the first occurrence of the terminator; false when there is none.
+  bool SkipPast(const char* terminator) {
+    const char* found = std::strstr(p_, terminator);
+    if (!found) return false;
+    p_ = found + std::strlen(terminator);
+    return true;
+  }
+  bool SkipName() {
+    if (!(IsAlpha(*p_) || *p_ == '_')) return false;
+    while (*p_ && IsNameChar(*p_)) ++p_;
+    return true;
+  }
+  // name = value, quoted or not; the value is kept when asked.
+  bool SkipAttribute(std::string* value = nullptr) {
+    SkipSpace();
+    if (!SkipName()) return false;
+    SkipSpace();
+    if (*p_ != '=') return false;
+    ++p_;
+    SkipSpace();
+    if (!*p_) return false;
+    if (*p_ == '\'' || *p_ == '"') {
+      char quote = *p_++;
+      const char* begin = p_;
+      while (*p_ && *p_ != quote) {
+        if (!SkipChar()) return false;
+      }
+      if (!*p_) return false;
+      if (value) value->assign(begin, p_);
+      ++p_;
+      return true;
+    }
+    while (*p_ && !IsSpace(*p_) && *p_ != '/' && *p_ != '>') {
+      if (*p_ == '\'' || *p_ == '"') return false;
+      ++p_;
+    }
+    return *p_ != 0;
+  }
+  bool SkipDeclaration() {
+    p_ += 5;
+    std::string encoding;
+    while (*p_) {
+      if (*p_ == '>') {
+        ++p_;
+        if (depth_ == 0 && !encodingKnown_) {
+          encodingKnown_ = true;
+          utf8_ = encoding.empty() || StartsWith(encoding.c_str(), "UTF-8", true) ||
+                  StartsWith(encoding.c_str(), "UTF8", true);
+        }
+        return true;
+      }
+      SkipSpace();
+      if (StartsWith(p_, "version", true) || StartsWith(p_, "standalone", true)) {
+        if (!SkipAttribute()) return false;
+      } else if (StartsWith(p_, "encoding", true)) {
+        if (!SkipAttribute(&encoding)) return false;
+      } else {
+        while (*p_ && *p_ != '>' && !IsSpace(*p_)) ++p_;
+      }
+    }
+    return false;
+  }
+  // A start tag: its attributes, then "/>" or ">".
+  bool SkipStartTag() {
+    ++p_;
+    SkipName();
+    deepest_ = std::max(deepest_, depth_ + 1);
+    for (;;) {
+      SkipSpace();
+      if (!*p_) return false;
+      if (*p_ == '/') {
+        if (p_[1] != '>') return false;
+        p_ += 2;
+        return true;
+      }
+      if (*p_ == '>') {
+        ++p_;
+        ++depth_;
+        return true;
+      }
+      if (!SkipAttribute()) return false;
+    }
+  }
+
+  // One node; false where the library's reading ends.
+  bool Step() {
+    SkipSpace();
+    if (!*p_) return false;
+    if (*p_ != '<') {
+      if (depth_ == 0) return false;  // text outside the root ends the document
+      while (*p_ && *p_ != '<') {
+        if (IsSpace(*p_)) {
+          ++p_;
+        } else if (!SkipChar()) {
+          return false;
+        }
+      }
+      return true;
+    }
+    if (depth_ > 0 && p_[1] == '/') {
+      --depth_;
+      return SkipPast(">");
+    }
+    if (StartsWith(p_, "<?xml", true)) return SkipDeclaration();
+    if (StartsWith(p_, "<!--", false)) return SkipPast("-->");
+    if (StartsWith(p_, "<![CDATA[", false)) return SkipPast("]]>");
+    if (IsAlpha(p_[1]) || p_[1] == '_') return SkipStartTag();
+    return SkipPast(">");  // a declaration of another kind, or anything else
+  }
+
+  const char* p_;
+  bool utf8_ = false;
+  bool encodingKnown_ = false;
+  size_t depth_ = 0;
+  size_t deepest_ = 0;
+};
 
 // The deepest nesting of elements below the node, walked without recursion.
-int elementDepth(const TiXmlNode* root) {
-  int deepest = 0;
-  std::vector<std::pair<const TiXmlElement*, int>> pending;
+size_t elementDepth(const TiXmlNode* root) {
+  size_t deepest = 0;
+  std::vector<std::pair<const TiXmlElement*, size_t>> pending;
   for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) pending.push_back({e, 1});
   while (!pending.empty()) {
     auto [element, depth] = pending.back();
@@ -156,37 +296,24 @@ bool KAMOXmlParser::ReadFileText(const char* path, std::string& text) {
 }
 
 bool KAMOXmlParser::PushDocument(KAMOLuaState& state, const std::string& name, const char* text) {
-  size_t elements = countElementStarts(text);
-  if (elements > MAX_ELEMENTS) {
-    std::string fault = "more than " + std::to_string(MAX_ELEMENTS) + " elements";
-    kamo_log(&state, KAMOXmlParser_Refused_SS, name.c_str(), fault.c_str());
-    return false;
-  }
-  auto document = std::make_unique<TiXmlDocument>();
-  document->SetValue(name);
-  int depth = 0;
-  // Parsed, measured and, when too deep, freed on a stack deep enough:
-  // freeing recurses through the levels too.
-  bool ran = runWithStackFor(elements, [&] {
-    document->Parse(text);
-    depth = elementDepth(document.get());
-    if (depth > MAX_DEPTH) document.reset();
-  });
-  if (!ran) {
-    kamo_log(&state, KAMOXmlParser_Refused_SS, name.c_str(), "no thread for the parse");
-    return false;
-  }
-  if (!document) {
+  if (NestingScan(text).Deepest() > MAX_DEPTH) {
     std::string fault = "elements nested deeper than " + std::to_string(MAX_DEPTH) + " levels";
     kamo_log(&state, KAMOXmlParser_Refused_SS, name.c_str(), fault.c_str());
     return false;
   }
-  if (document->Error()) {
-    kamo_log(&state, KAMOXmlParser_ParseFailed_SDDS, name.c_str(), document->ErrorRow(), document->ErrorCol(),
-             document->ErrorDesc());
+  // The library may step a multi-byte character past the end of the text:
+  // zeros after it keep that inside the copy.
+  std::string padded(text);
+  padded.append(8, '\0');
+  TiXmlDocument document;
+  document.SetValue(name);
+  document.Parse(padded.c_str());
+  if (document.Error()) {
+    kamo_log(&state, KAMOXmlParser_ParseFailed_SDDS, name.c_str(), document.ErrorRow(), document.ErrorCol(),
+             document.ErrorDesc());
   }
-  const TiXmlElement* root = document->FirstChildElement();
-  if (!root) return false;
+  const TiXmlElement* root = document.FirstChildElement();
+  if (!root || elementDepth(&document) > MAX_DEPTH) return false;
   pushElement(state, *root);
   return true;
 }

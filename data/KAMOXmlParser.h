@@ -14,11 +14,9 @@ class KAMOXmlParser : public KAMOGlobalClass<KAMOXmlParser, KAMOLuaObject> {
   KAMO_LUA_SINGLETON_CLASS(KAMOXmlParser)
 
  public:
-  // Documents whose elements nest deeper are refused whole.
-  static constexpr int MAX_DEPTH = 512;
-  // Past this many elements a document is refused before it is parsed: the
-  // parser's stack grows with the nesting, which the element count bounds.
-  static constexpr size_t MAX_ELEMENTS = 1000000;
+  // Documents whose elements nest deeper are refused whole, before they are
+  // parsed.
+  static constexpr size_t MAX_DEPTH = 512;
 
   void RegisterClassTable(KAMOLuaState& state) override;
 
