@@ -81,9 +81,10 @@ class NestingScan {
     p_ += length;
     return true;
   }
-  // Past the first occurrence of the terminator; false when there is none.
-  bool SkipPast(const char* terminator) {
-    const char* found = std::strstr(p_, terminator);
+  // Past the first occurrence of the terminator from offset on; false when
+  // there is none.
+  bool SkipPast(const char* terminator, size_t offset = 0) {
+    const char* found = std::strstr(p_ + offset, terminator);
     if (!found) return false;
     p_ = found + std::strlen(terminator);
     return true;
@@ -113,10 +114,12 @@ class NestingScan {
       ++p_;
       return true;
     }
+    const char* begin = p_;
     while (*p_ && !IsSpace(*p_) && *p_ != '/' && *p_ != '>') {
       if (*p_ == '\'' || *p_ == '"') return false;
       ++p_;
     }
+    if (value) value->assign(begin, p_);
     return *p_ != 0;
   }
   bool SkipDeclaration() {
@@ -185,8 +188,9 @@ class NestingScan {
       return SkipPast(">");
     }
     if (StartsWith(p_, "<?xml", true)) return SkipDeclaration();
-    if (StartsWith(p_, "<!--", false)) return SkipPast("-->");
-    if (StartsWith(p_, "<![CDATA[", false)) return SkipPast("]]>");
+    // The end of a comment or section is looked for after its opening.
+    if (StartsWith(p_, "<!--", false)) return SkipPast("-->", 4);
+    if (StartsWith(p_, "<![CDATA[", false)) return SkipPast("]]>", 9);
     if (IsAlpha(p_[1]) || p_[1] == '_') return SkipStartTag();
     return SkipPast(">");  // a declaration of another kind, or anything else
   }
@@ -295,8 +299,10 @@ bool KAMOXmlParser::ReadFileText(const char* path, std::string& text) {
   return true;
 }
 
+size_t KAMOXmlParser::NestingBound(const char* text) { return NestingScan(text).Deepest(); }
+
 bool KAMOXmlParser::PushDocument(KAMOLuaState& state, const std::string& name, const char* text) {
-  if (NestingScan(text).Deepest() > MAX_DEPTH) {
+  if (NestingBound(text) > MAX_DEPTH) {
     std::string fault = "elements nested deeper than " + std::to_string(MAX_DEPTH) + " levels";
     kamo_log(&state, KAMOXmlParser_Refused_SS, name.c_str(), fault.c_str());
     return false;

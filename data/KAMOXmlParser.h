@@ -24,6 +24,9 @@ class KAMOXmlParser : public KAMOGlobalClass<KAMOXmlParser, KAMOLuaObject> {
   // nothing pushed when there is none. Parse errors are logged under the
   // name; the elements read before the error are still converted.
   static bool PushDocument(KAMOLuaState& state, const std::string& name, const char* text);
+  // The deepest nesting of elements the library can reach in the text, found
+  // without parsing it.
+  static size_t NestingBound(const char* text);
   // The file's text through the virtual file layer with its line ends made
   // "\n"; false when it cannot be read.
   static bool ReadFileText(const char* path, std::string& text);

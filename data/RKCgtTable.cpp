@@ -107,6 +107,12 @@ bool RKCgtTable::Load(RKStream& stream, std::string* fault) {
         next.startSymbol = reader.IntEntry();
         break;
       case 'T':
+        // Each sizing empties five arrays of up to 65535 records: once is
+        // what a table file has.
+        if (sized) {
+          problem = "the table counts come twice";
+          break;
+        }
         next.symbols.assign(reader.IntEntry(), RKCgtSymbol());
         next.charSets.assign(reader.IntEntry(), RKCgtCharSet());
         next.rules.assign(reader.IntEntry(), RKCgtRule());

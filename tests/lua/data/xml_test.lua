@@ -34,6 +34,8 @@ test("element tables", function()
   check_eq(children.mixed[1].value, nil, "text after a child element")
   check_eq(children.commented[1].value, nil, "a comment first")
   check_eq(children.second, nil)
+  -- A comment's end is looked for after its opening.
+  check_eq(X.parseString("<r><!---></r>--><n/></r>").children.n[1].type, "n")
 end)
 
 test("documents without a root, and wrong arguments", function()
