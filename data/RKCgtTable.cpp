@@ -1,5 +1,6 @@
 #include "data/RKCgtTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "util/RKByteStream.h"
@@ -8,6 +9,8 @@
 namespace {
 
 constexpr uint32_t kStringChunk = 1024;
+// The fewest bytes of an indexed record: kind, count, id and index entries.
+constexpr uint64_t kMinRecordBytes = 8;
 
 // The entries of one record, each after its type byte; a value the file
 // does not hold reads as 0.
@@ -106,20 +109,30 @@ bool RKCgtTable::Load(RKStream& stream, std::string* fault) {
         next.caseSensitive = reader.BoolEntry();
         next.startSymbol = reader.IntEntry();
         break;
-      case 'T':
+      case 'T': {
         // Each sizing empties five arrays of up to 65535 records: once is
         // what a table file has.
         if (sized) {
           problem = "the table counts come twice";
           break;
         }
-        next.symbols.assign(reader.IntEntry(), RKCgtSymbol());
-        next.charSets.assign(reader.IntEntry(), RKCgtCharSet());
-        next.rules.assign(reader.IntEntry(), RKCgtRule());
-        next.dfaStates.assign(reader.IntEntry(), RKDfaState());
-        next.lalrStates.assign(reader.IntEntry(), RKLalrState());
+        uint32_t counts[5];
+        uint64_t total = 0;
+        for (uint32_t& count : counts) total += count = reader.IntEntry();
+        // Every record of the arrays takes more bytes than this: a few bytes
+        // of a damaged file must not size the tables at megabytes.
+        if (total * kMinRecordBytes > length - std::min(length, stream.GetCursor())) {
+          problem = "the table counts are larger than the file";
+          break;
+        }
+        next.symbols.assign(counts[0], RKCgtSymbol());
+        next.charSets.assign(counts[1], RKCgtCharSet());
+        next.rules.assign(counts[2], RKCgtRule());
+        next.dfaStates.assign(counts[3], RKDfaState());
+        next.lalrStates.assign(counts[4], RKLalrState());
         sized = true;
         break;
+      }
       case 'I':
         next.initialDfaState = reader.IntEntry();
         next.initialLalrState = reader.IntEntry();

@@ -140,6 +140,10 @@ test("grammar tables that do not fit are refused", function()
     { variant(function(g) g.rules[1][3] = 99 end), "rule symbol 99 is past the 15 of its table" },
     { variant(function(g) g.start = 15 end), "start symbol 15 is past the 15 of its table" },
     { variant(function(g) g.initialDfa = 12 end), "initial DFA state 12 is past the 12 of its table" },
+    { variant(function(g) g.extra = { grammar.record("T", { { "I", 1 }, { "I", 1 }, { "I", 1 }, { "I", 1 }, { "I", 1 } }) } end),
+      "the table counts come twice" },
+    { "h\0\0\0" .. grammar.record("T", { { "I", 60000 }, { "I", 1 }, { "I", 1 }, { "I", 1 }, { "I", 1 } }),
+      "the table counts are larger than the file" },
   }
   for i, case in ipairs(cases) do
     local p = KAMOParser.new()
