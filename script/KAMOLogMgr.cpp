@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "script/KAMOLuaClass.h"
@@ -10,15 +11,15 @@
 
 namespace {
 
-constexpr uint32_t kNextId = UINT32_MAX;
+constexpr uint32_t kFollowingId = UINT32_MAX;
 
 struct DefaultMessage {
   const char* constant;  // null for the id scripts get no constant for
   uint32_t level;
   const char* format;
-  // The entry's id: one past the entry before unless given (subsystems own
-  // ranges of ids, so the table may jump).
-  uint32_t id = kNextId;
+  // The id, where it does not follow the previous entry's: each subsystem
+  // numbers its messages from its own start.
+  uint32_t id = kFollowingId;
 };
 
 const DefaultMessage kDefaultMessages[] = {
@@ -71,23 +72,23 @@ const DefaultMessage kDefaultMessages[] = {
 };
 
 // The built-in messages by id.
-const std::map<uint32_t, const DefaultMessage*>& defaultMessagesById() {
+const std::map<uint32_t, const DefaultMessage*>& defaultMessages() {
   static const std::map<uint32_t, const DefaultMessage*> byId = [] {
-    std::map<uint32_t, const DefaultMessage*> table;
+    std::map<uint32_t, const DefaultMessage*> map;
     uint32_t next = 0;
     for (const DefaultMessage& message : kDefaultMessages) {
-      uint32_t id = message.id == kNextId ? next : message.id;
-      table[id] = &message;
+      uint32_t id = message.id == kFollowingId ? next : message.id;
+      map[id] = &message;
       next = id + 1;
     }
-    return table;
+    return map;
   }();
   return byId;
 }
 
-const DefaultMessage* defaultMessage(uint32_t id) {
-  auto it = defaultMessagesById().find(id);
-  return it == defaultMessagesById().end() ? nullptr : it->second;
+const DefaultMessage* findDefaultMessage(uint32_t id) {
+  auto found = defaultMessages().find(id);
+  return found == defaultMessages().end() ? nullptr : found->second;
 }
 
 // The argument kinds a format consumes, one token per conversion (length
@@ -189,21 +190,23 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
   }
   // Native code passes a built-in message exactly the arguments of its
   // original format; any other format could read them as the wrong types.
-  const DefaultMessage* builtIn = defaultMessage(id);
-  if (builtIn && conversionKinds(format) != conversionKinds(builtIn->format)) return false;
+  const DefaultMessage* builtIn = findDefaultMessage(id);
+  if (builtIn && conversionKinds(format) != conversionKinds(builtIn->format)) {
+    return false;
+  }
   messages_[id] = Message{level, format};
   return true;
 }
 
 void KAMOLogMgr::RegisterDefaultMessages() {
-  for (const auto& [id, message] : defaultMessagesById()) SetMessage(id, message->level, message->format);
+  for (const auto& [id, message] : defaultMessages()) SetMessage(id, message->level, message->format);
 }
 
 void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
   if (!state.HoldsTableOrUserdata(-1)) return;
   state.SetFields(
       {{"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}});
-  for (const auto& [id, message] : defaultMessagesById()) {
+  for (const auto& [id, message] : defaultMessages()) {
     if (!message->constant) continue;
     state.PushU32(id);
     lua_setfield(state, -2, message->constant);
@@ -279,7 +282,7 @@ int KAMOLogMgr::_registerLogMessage(lua_State* L) {
   const char* format = state.GetCString(2, "");
   if (!self->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
     self->PrintF("registerLogMessage: the format of message %u must take the same arguments as \"%s\"\n", id,
-                 defaultMessage(id)->format);
+                 findDefaultMessage(id)->format);
   }
   return 0;
 }

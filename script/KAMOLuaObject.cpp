@@ -12,7 +12,9 @@ KAMOLuaObject* objectAt(lua_State* L, int index) {
 }  // namespace
 
 KAMOLuaObject::~KAMOLuaObject() {
-  // A deleted object's userdata must never reach it again.
+  // A deleted object's userdata must never reach it again, also one that
+  // waits for its finalizer.
+  if (!collected_ && userdataBlock_) *userdataBlock_ = nullptr;
   if (!collected_ && IsBound() && KAMOContextGlobals::IsValid<KAMOLuaRuntime>()) {
     if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get(); runtime && runtime->GetMainState().IsValid()) {
       KAMOScopedLuaState state = runtime->GetScopedState();
@@ -24,6 +26,7 @@ KAMOLuaObject::~KAMOLuaObject() {
   }
   finalizer_.Reset();
   userdata_.Reset();
+  refTable_.Reset();
 }
 
 void KAMOLuaObject::OnRelease(uint32_t retainCount) {
@@ -31,18 +34,17 @@ void KAMOLuaObject::OnRelease(uint32_t retainCount) {
 }
 
 bool KAMOLuaObject::PushUserdata(KAMOLuaState& state) {
-  if (!IsBound()) {
-    // Never a second userdata for a collected object, which may go at any
-    // release; a singleton lives until its context ends and may bind again.
-    if (collected_ && !IsSingletonObject()) {
-      state.PushNil();
-      return false;
-    }
-    collected_ = false;
-    BindUserdata(state);
-    return true;
+  if (userdata_.PushTo(state)) return true;
+  lua_pop(state, 1);
+  // Never a second userdata for a collected object, which may go at any
+  // release; a singleton lives until its context ends and may bind again.
+  if (collected_ && !IsSingletonObject()) {
+    state.PushNil();
+    return false;
   }
-  return userdata_.PushTo(state);
+  collected_ = false;
+  BindUserdata(state);
+  return true;
 }
 
 void KAMOLuaObject::BindUserdata(KAMOLuaState& state) {
@@ -51,7 +53,21 @@ void KAMOLuaObject::BindUserdata(KAMOLuaState& state) {
     runtime->RegisterObject(this);
   }
   KAMOLuaClass* classObject = GetClassObject();
+  bool replacing = userdataBlock_ != nullptr;
+  if (replacing) *userdataBlock_ = nullptr;  // an unreachable one, not yet finalized
   state.PushPointerUserdata(static_cast<RTTIBase*>(this));
+  userdataBlock_ = static_cast<void**>(lua_touserdata(state, -1));
+  // The unreachable userdata's tables live until its finalizer has run:
+  // the new one takes them over, so member counts, references held in the
+  // ref table and the fields scripts stored stay with the object.
+  if (replacing) {
+    if (refTable_.PushTo(state)) {
+      lua_setmetatable(state, -2);
+      userdata_.Assign(state, -1);
+      return;
+    }
+    lua_pop(state, 1);
+  }
   lua_newtable(state);  // ref table
   lua_newtable(state);  // member table
   if (classObject) {
@@ -61,6 +77,9 @@ void KAMOLuaObject::BindUserdata(KAMOLuaState& state) {
   }
   InstallUserdataMetatables(state);
   userdata_.Assign(state, -1);
+  lua_getmetatable(state, -1);
+  refTable_.Assign(state, -1);
+  lua_pop(state, 1);
 }
 
 void KAMOLuaObject::InstallUserdataMetatables(KAMOLuaState& state) {
@@ -236,6 +255,7 @@ int KAMOLuaObject::_gc(lua_State* L) {
   KAMOLuaObject* self = base ? RTTIBase::CastTo<KAMOLuaObject>(base) : nullptr;
   if (!self) return 0;
   self->collected_ = true;
+  self->userdataBlock_ = nullptr;
   KAMOLuaState state(L);
   if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get()) {
     if (!self->finalizer_.IsEmpty()) {
@@ -253,6 +273,7 @@ int KAMOLuaObject::_gc(lua_State* L) {
     runtime->DeregisterObject(self);
   }
   self->userdata_.Reset();
+  self->refTable_.Reset();
   if (self->GetRetainCount() == 0) delete self;
   return 0;
 }

@@ -69,5 +69,13 @@ class KAMOLuaObject : public virtual KAMOObject {
 
   bool collected_ = false;
   KAMOLuaWeakRef userdata_;
+  // The block of the userdata bound last, until its finalizer runs. The weak
+  // reference above is cleared as soon as that userdata is unreachable, before
+  // its finalizer: a new binding (or the destructor) then empties the old
+  // block, so the late finalizer neither marks nor reaches this object.
+  void** userdataBlock_ = nullptr;
+  // Weak as well, but a table reached only from a userdata that waits for
+  // its finalizer is kept until the finalizer has run.
+  KAMOLuaWeakRef refTable_;
   KAMOLuaStrongRef finalizer_;
 };

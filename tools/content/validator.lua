@@ -87,26 +87,26 @@ local function isArray(t)
 end
 
 ---------------------------------------------------------------- schemas
--- A field spec is a type name, "array", "table", "color", "point", "any",
+-- What a field wants is a type name, "array", "table", "color", "point", "any",
 -- or a function(value) returning an error text or nil.
-local function checkType(r, path, v, spec)
-  if spec == "any" then return end
-  if type(spec) == "function" then
-    local e = spec(v)
+local function checkType(r, path, v, want)
+  if want == "any" then return end
+  if type(want) == "function" then
+    local e = want(v)
     if e then r:add(path, "%s", e) end
     return
   end
-  if spec == "array" then
+  if want == "array" then
     if not isArray(v) then r:add(path, "must be a list") end
-  elseif spec == "color" then
+  elseif want == "color" then
     if not isArray(v) or #v ~= 4 then r:add(path, "must be a colour {r, g, b, a}"); return end
     for i = 1, 4 do
       if type(v[i]) ~= "number" or v[i] < 0 or v[i] > 1 then r:add(key(path, i), "must be a number from 0 to 1") end
     end
-  elseif spec == "point" then
+  elseif want == "point" then
     if type(v) ~= "table" or type(v.x) ~= "number" or type(v.y) ~= "number" then r:add(path, "must be {x, y}") end
-  elseif type(v) ~= spec then
-    r:add(path, "must be a %s, not %s", spec, type(v))
+  elseif type(v) ~= want then
+    r:add(path, "must be a %s, not %s", want, type(v))
   end
 end
 

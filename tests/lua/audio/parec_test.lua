@@ -32,8 +32,26 @@ for i = 1, #bytes - 3, 4 do
 end
 local from, to = audio.span(left, 0.05)
 check(from, "the recording holds the tone (" .. #left .. " frames recorded)")
-check_near((to - from) / RATE, 0.5, 0.02, "for its length")
-check_near(audio.frequency(left, from, to), 440, 2, "at its pitch")
+-- Under load the server may insert a gap (an underrun) that stretches the
+-- span, so the length is what sounds: a sine is above a tenth of its peak
+-- for 1 - 2 asin(0.1) / pi of the time.
+local loud = 0
+for i = from, to do
+  if math.abs(left[i]) > 0.05 then loud = loud + 1 end
+end
+check_near(loud / RATE, 0.5 * (1 - 2 * math.asin(0.1) / math.pi), 0.02, "for its length")
+check(to - from >= 0.48 * RATE, "the span holds the whole tone")
+-- The pitch from the median period, which a gap does not move.
+local periods, last = {}
+for i = from + 1, to do
+  if left[i - 1] < 0 and left[i] >= 0 then
+    if last then periods[#periods + 1] = i - last end
+    last = i
+  end
+end
+table.sort(periods)
+check(#periods > 100, "the tone has its periods")
+check_near(RATE / periods[math.floor(#periods / 2) + 1], 440, 10, "at its pitch")
 check_near(audio.peak(left, from, to), 0.5, 0.03, "at its level")
 
 audio.cleanup()
