@@ -69,6 +69,14 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOJsonParser_EncodeFailed_S", 1, "JSON: table not written: %s"},
     {"KAMOXmlParser_ParseFailed_SDDS", 1, "XML: %s: parse error at row %d, column %d: %s"},
     {"KAMOXmlParser_Refused_SS", 1, "XML: %s refused: %s"},
+    {"KAMOBox2D_NotFinite_D", 1, "BOX2D ERROR: Argument %d is not a finite number", 70},
+    {"KAMOBox2DBody_BadShape_S", 1, "BOX2D ERROR: Shape refused: %s"},
+    {"KAMOBox2DWorld_JointRefused_S", 1, "BOX2D ERROR: Joint refused: %s"},
+    {"KAMOBox2D_BadValue_SSF", 1, "BOX2D ERROR: %s must be %s, got %g"},
+    {"KAMOBox2D_InvertedLimits_FF", 1, "BOX2D ERROR: Limits refused: the lower limit %g is above the upper limit %g"},
+    {"KAMOBox2DBody_BadInertia_FF", 1,
+     "BOX2D ERROR: Mass data refused: the inertia %g must exceed mass x |centre|^2 = %g"},
+    {"KAMOBox2DArbiter_NoContact", 1, "BOX2D ERROR: The contact is usable only inside its collision handler"},
 };
 
 // The built-in messages by id.

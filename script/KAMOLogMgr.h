@@ -59,6 +59,13 @@ constexpr KAMOLogMessage<int, int, int, const char*> KAMOJsonParser_DecodeFailed
 constexpr KAMOLogMessage<const char*> KAMOJsonParser_EncodeFailed_S{64};
 constexpr KAMOLogMessage<const char*, int, int, const char*> KAMOXmlParser_ParseFailed_SDDS{65};
 constexpr KAMOLogMessage<const char*, const char*> KAMOXmlParser_Refused_SS{66};
+constexpr KAMOLogMessage<int> KAMOBox2D_NotFinite_D{70};
+constexpr KAMOLogMessage<const char*> KAMOBox2DBody_BadShape_S{71};
+constexpr KAMOLogMessage<const char*> KAMOBox2DWorld_JointRefused_S{72};
+constexpr KAMOLogMessage<const char*, const char*, double> KAMOBox2D_BadValue_SSF{73};
+constexpr KAMOLogMessage<double, double> KAMOBox2D_InvertedLimits_FF{74};
+constexpr KAMOLogMessage<double, double> KAMOBox2DBody_BadInertia_FF{75};
+constexpr KAMOLogMessage<> KAMOBox2DArbiter_NoContact{76};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for
