@@ -4,13 +4,28 @@
 #include "audio/KAMOThrumSound.h"
 #include "audio/KAMOThrumSystem.h"
 #include "data/KAMODataBuffer.h"
+#include "data/KAMODataBufferStream.h"
+#include "data/KAMODataIOTask.h"
+#include "data/KAMOFileStream.h"
 #include "data/KAMOFileSystem.h"
+#include "data/KAMOHashWriter.h"
 #include "data/KAMOJsonParser.h"
 #include "data/KAMOMath.h"
+#include "data/KAMOMemStream.h"
 #include "data/KAMOParser.h"
+#include "data/KAMOStreamReader.h"
+#include "data/KAMOTask.h"
+#include "data/KAMOTaskSubscriber.h"
 #include "data/KAMOXmlParser.h"
+#include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
+#include "gfx/KAMOImageTexture.h"
+#include "gfx/KAMOMultiTexture.h"
+#include "gfx/KAMORenderMgr.h"
+#include "gfx/KAMOShader.h"
+#include "gfx/KAMOShaderMgr.h"
+#include "gfx/KAMOTexture.h"
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
@@ -87,10 +102,17 @@ void registerSimClasses() {
   KAMOInputMgr::Affirm();
   KAMONodeMgr::Affirm();
   KAMOVertexFormatMgr::Affirm();
+  KAMOShaderMgr::Affirm();
   KAMOSim::Affirm();
-  // The simulation sits below the device: openWindow reaches it through a hook.
+  KAMORenderMgr::Affirm();
+  // The simulation sits below the device: openWindow and getMemoryUsage reach
+  // it through hooks.
   KAMOSim::Get()->SetViewSizeFunc([](uint32_t width, uint32_t height) {
     if (KAMOGfxDevice* device = KAMOGfxDevice::Get()) device->SetSize(width, height);
+  });
+  KAMOSim::Get()->SetTextureMemoryFunc([]() -> uint32_t {
+    KAMOGfxDevice* device = KAMOGfxDevice::Get();
+    return device ? device->GetTextureMemory() : 0;
   });
 
   kamo_register_factory_class<KAMOAction>();
@@ -107,17 +129,24 @@ void registerSimClasses() {
   kamo_register_singleton_class<KAMOEnvironment>();
   kamo_register_factory_class<KAMOEaseDriver>();
   kamo_register_singleton_class<KAMOEaseType>();
+  kamo_register_factory_class<KAMOFrameBuffer>();
   kamo_register_singleton_class<KAMOGfxDevice>();
   kamo_register_factory_class<KAMOImage>();
+  kamo_register_factory_class<KAMOImageTexture>();
   kamo_register_factory_class<KAMOInputDevice>();
   kamo_register_singleton_class<KAMOInputMgr>();
   kamo_register_factory_class<KAMOJoystickSensor>();
   kamo_register_factory_class<KAMOKeyboardSensor>();
   kamo_register_factory_class<KAMOLocationSensor>();
   kamo_register_factory_class<KAMOMotionSensor>();
+  kamo_register_factory_class<KAMOMultiTexture>();
   kamo_register_factory_class<KAMOPointerSensor>();
+  kamo_register_singleton_class<KAMORenderMgr>();
   kamo_register_factory_class<KAMOScriptNode>();
+  kamo_register_factory_class<KAMOShader>();
+  kamo_register_singleton_class<KAMOShaderMgr>();
   kamo_register_singleton_class<KAMOSim>();
+  kamo_register_factory_class<KAMOTexture>();
   kamo_register_factory_class<KAMOTimer>();
   kamo_register_factory_class<KAMOTouchSensor>();
   kamo_register_factory_class<KAMOTransform>();
@@ -138,15 +167,30 @@ void registerAudioClasses() {
   kamo_register_singleton_class<KAMOThrumSystem>();
 }
 
-// The data, file, task and parsing classes. The streams and tasks take their
-// places in this list as they come.
+// The data, file, task and parsing classes. The simulation sits below the
+// data services: each update publishes finished tasks through a hook.
 void registerUtilClasses() {
+  KAMOMainThreadTaskSubscriber::Affirm();
   KAMOMath::Affirm();
   KAMOXmlParser::Affirm();
+  if (KAMOSim* sim = KAMOSim::Get()) {
+    sim->SetPublishTasksFunc([] {
+      if (KAMOMainThreadTaskSubscriber* subscriber = KAMOMainThreadTaskSubscriber::Get()) subscriber->Publish();
+    });
+  }
 
   kamo_register_factory_class<KAMODataBuffer>();
+  kamo_register_factory_class<KAMODataBufferStream>();
+  kamo_register_factory_class<KAMODataIOTask>();
+  kamo_register_factory_class<KAMOFileStream>();
   kamo_register_singleton_class<KAMOFileSystem>();
+  kamo_register_factory_class<KAMOHashWriter>();
   kamo_register_singleton_class<KAMOMath>();
+  kamo_register_factory_class<KAMOMemStream>();
+  kamo_register_factory_class<KAMOStreamReader>();
+  kamo_register_factory_class<KAMOStreamWriter>();
+  kamo_register_factory_class<KAMOTaskQueue>();
+  kamo_register_factory_class<KAMOTaskThread>();
   kamo_register_singleton_class<KAMOJsonParser>();
   kamo_register_factory_class<KAMOParser>();
   kamo_register_singleton_class<KAMOXmlParser>();

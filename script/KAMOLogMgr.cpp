@@ -77,6 +77,9 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOBox2DBody_BadInertia_FF", 1,
      "BOX2D ERROR: Mass data refused: the inertia %g must exceed mass x |centre|^2 = %g"},
     {"KAMOBox2DArbiter_NoContact", 1, "BOX2D ERROR: The contact is usable only inside its collision handler"},
+    {"KAMOStream_TooManyValues_F", 1, "STREAM: %.0f values asked for, more than a script stack holds; nothing was read",
+     50},
+    {"KAMOStream_WouldLoop_S", 1, "STREAM: %s refused: the stream would read from or write to itself"},
 };
 
 // The built-in messages by id.

@@ -66,6 +66,8 @@ constexpr KAMOLogMessage<const char*, const char*, double> KAMOBox2D_BadValue_SS
 constexpr KAMOLogMessage<double, double> KAMOBox2D_InvertedLimits_FF{74};
 constexpr KAMOLogMessage<double, double> KAMOBox2DBody_BadInertia_FF{75};
 constexpr KAMOLogMessage<> KAMOBox2DArbiter_NoContact{76};
+constexpr KAMOLogMessage<double> KAMOStream_TooManyValues_F{50};
+constexpr KAMOLogMessage<const char*> KAMOStream_WouldLoop_S{51};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for

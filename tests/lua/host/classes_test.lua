@@ -5,22 +5,26 @@ local factories = {
   "KAMOBox2DGearJoint", "KAMOBox2DMouseJoint", "KAMOBox2DPrismaticJoint", "KAMOBox2DPulleyJoint", "KAMOBox2DRopeJoint",
   "KAMOBox2DRevoluteJoint", "KAMOBox2DWeldJoint", "KAMOBox2DWheelJoint", "KAMOBox2DWorld",
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
-  "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODeserializer",
-  "KAMOEaseDriver", "KAMOImage", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor",
-  "KAMOMotionSensor", "KAMOParser", "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOTextBundle",
-  "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer",
+  "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODataBufferStream",
+  "KAMODataIOTask", "KAMODeserializer", "KAMOEaseDriver", "KAMOFileStream", "KAMOFrameBuffer", "KAMOHashWriter",
+  "KAMOImage", "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor",
+  "KAMOLocationSensor", "KAMOMemStream", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser", "KAMOPointerSensor",
+  "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStreamReader", "KAMOStreamWriter", "KAMOTaskQueue",
+  "KAMOTaskThread", "KAMOTextBundle", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer",
   "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
 }
 local singletons = {
   "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice", "KAMOInputMgr",
-  "KAMOJsonParser", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOMath", "KAMOSim", "KAMOThrumSystem", "KAMOXmlParser",
+  "KAMOJsonParser", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOMath", "KAMORenderMgr", "KAMOShaderMgr", "KAMOSim",
+  "KAMOThrumSystem", "KAMOXmlParser",
 }
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
 local engineOnly = {
-  "KAMOBox2DArbiter", "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor", "KAMOJoystickSensor", "KAMOKeyboardSensor",
+  "KAMOBox2DArbiter", "KAMODataIOTask", "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor",
+  "KAMOJoystickSensor", "KAMOKeyboardSensor",
   "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor", "KAMOTouchSensor", "KAMOWheelSensor",
 }
 
