@@ -3,6 +3,8 @@
 #include "audio/KAMOThrumSampleBuffer.h"
 #include "audio/KAMOThrumSound.h"
 #include "audio/KAMOThrumSystem.h"
+#include "deck/KAMOGrid.h"
+#include "deck/KAMOGridSpace.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
 #include "gfx/KAMOVertexFormat.h"
@@ -81,6 +83,8 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOEaseDriver>();
   kamo_register_singleton_class<KAMOEaseType>();
   kamo_register_singleton_class<KAMOGfxDevice>();
+  kamo_register_factory_class<KAMOGrid>();
+  kamo_register_factory_class<KAMOGridSpace>();
   kamo_register_factory_class<KAMOImage>();
   kamo_register_factory_class<KAMOInputDevice>();
   kamo_register_singleton_class<KAMOInputMgr>();

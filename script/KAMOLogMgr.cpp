@@ -10,10 +10,15 @@
 
 namespace {
 
+constexpr uint32_t kFollowingId = UINT32_MAX;
+
 struct DefaultMessage {
   const char* constant;  // null for the id scripts get no constant for
   uint32_t level;
   const char* format;
+  // The id, where it does not follow the previous entry's: each subsystem
+  // numbers its messages from its own start.
+  uint32_t id = kFollowingId;
 };
 
 const DefaultMessage kDefaultMessages[] = {
@@ -52,8 +57,31 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOImage_SizeRefused_SFF", 1,
      "IMAGE: %s: size %.0f x %.0f refused (sides up to 16384 pixels, 67108864 pixels in all)"},
     {"KAMOImage_BadFormat_DD", 1, "IMAGE: no colour format %d with pixel format %d"},
+    {"KAMOGridSpace_SizeRefused_FFF", 1,
+     "GRID: a size of %.0f x %.0f cells refused (at most %.0f cells, each side at most 2147483647)", 100},
+    {"KAMOGrid_NoMemory_F", 1, "GRID: no memory for %.0f tiles; the grid is left without cells"},
+    {"KAMOGrid_BadTileData_S", 1, "GRID: the tile data \"mData\" cannot be read (%s); the tiles are left 0"},
 };
-constexpr uint32_t kDefaultMessageCount = sizeof kDefaultMessages / sizeof kDefaultMessages[0];
+
+// The built-in messages by id.
+const std::map<uint32_t, const DefaultMessage*>& defaultMessages() {
+  static const std::map<uint32_t, const DefaultMessage*> byId = [] {
+    std::map<uint32_t, const DefaultMessage*> map;
+    uint32_t next = 0;
+    for (const DefaultMessage& message : kDefaultMessages) {
+      uint32_t id = message.id == kFollowingId ? next : message.id;
+      map[id] = &message;
+      next = id + 1;
+    }
+    return map;
+  }();
+  return byId;
+}
+
+const DefaultMessage* findDefaultMessage(uint32_t id) {
+  auto found = defaultMessages().find(id);
+  return found == defaultMessages().end() ? nullptr : found->second;
+}
 
 // The argument kinds a format consumes, one token per conversion (length
 // modifier and class); "!" for a format no native call may ever use.
@@ -154,7 +182,8 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
   }
   // Native code passes a built-in message exactly the arguments of its
   // original format; any other format could read them as the wrong types.
-  if (id < kDefaultMessageCount && conversionKinds(format) != conversionKinds(kDefaultMessages[id].format)) {
+  const DefaultMessage* builtIn = findDefaultMessage(id);
+  if (builtIn && conversionKinds(format) != conversionKinds(builtIn->format)) {
     return false;
   }
   messages_[id] = Message{level, format};
@@ -162,19 +191,17 @@ bool KAMOLogMgr::SetMessage(uint32_t id, uint32_t level, const char* format) {
 }
 
 void KAMOLogMgr::RegisterDefaultMessages() {
-  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
-    SetMessage(id, kDefaultMessages[id].level, kDefaultMessages[id].format);
-  }
+  for (const auto& [id, message] : defaultMessages()) SetMessage(id, message->level, message->format);
 }
 
 void KAMOLogMgr::RegisterClassTable(KAMOLuaState& state) {
   if (!state.HoldsTableOrUserdata(-1)) return;
   state.SetFields(
       {{"LOG_NONE", LOG_NONE}, {"LOG_ERROR", LOG_ERROR}, {"LOG_WARNING", LOG_WARNING}, {"LOG_STATUS", LOG_STATUS}});
-  for (uint32_t id = 0; id < kDefaultMessageCount; ++id) {
-    if (!kDefaultMessages[id].constant) continue;
+  for (const auto& [id, message] : defaultMessages()) {
+    if (!message->constant) continue;
     state.PushU32(id);
-    lua_setfield(state, -2, kDefaultMessages[id].constant);
+    lua_setfield(state, -2, message->constant);
   }
   static const luaL_Reg functions[] = {
       {"closeFile", &_closeFile},
@@ -247,7 +274,7 @@ int KAMOLogMgr::_registerLogMessage(lua_State* L) {
   const char* format = state.GetCString(2, "");
   if (!self->SetMessage(id, state.GetU32(3, LOG_STATUS), format)) {
     self->PrintF("registerLogMessage: the format of message %u must take the same arguments as \"%s\"\n", id,
-                 kDefaultMessages[id].format);
+                 findDefaultMessage(id)->format);
   }
   return 0;
 }

@@ -48,6 +48,9 @@ constexpr KAMOLogMessage<const char*, const char*> KAMOImage_ReadError_SS{27};
 constexpr KAMOLogMessage<const char*, const char*> KAMOImage_WriteError_SS{28};
 constexpr KAMOLogMessage<const char*, double, double> KAMOImage_SizeRefused_SFF{29};
 constexpr KAMOLogMessage<int, int> KAMOImage_BadFormat_DD{30};
+constexpr KAMOLogMessage<double, double, double> KAMOGridSpace_SizeRefused_FFF{100};
+constexpr KAMOLogMessage<double> KAMOGrid_NoMemory_F{101};
+constexpr KAMOLogMessage<const char*> KAMOGrid_BadTileData_S{102};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for
