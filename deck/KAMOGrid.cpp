@@ -110,28 +110,28 @@ void changeTileFlags(KAMOLuaState& state, KAMOGrid& grid, Combine combine) {
 
 // clearTileFlags(x = 1, y = 1, mask = 0): tile AND NOT mask
 int KAMOGrid::_clearTileFlags(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGrid, "UNNN")
+  KAMO_LUA_SETUP(KAMOGrid, "Unnn")
   changeTileFlags(state, *self, [](uint32_t tile, uint32_t mask) { return tile & ~mask; });
   return 0;
 }
 
 // fill(value = 1): every tile
 int KAMOGrid::_fill(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGrid, "UN")
+  KAMO_LUA_SETUP(KAMOGrid, "Un")
   self->Fill(state.GetU32(2, 1));
   return 0;
 }
 
 // getTile(x = 1, y = 1) -> tile value (0 outside the grid)
 int KAMOGrid::_getTile(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGrid, "UNN")
+  KAMO_LUA_SETUP(KAMOGrid, "Unn")
   state.PushU32(self->GetTile(kamo_grid_coord_arg(state, 2), kamo_grid_coord_arg(state, 3)));
   return 1;
 }
 
 // getTileFlags(x = 1, y = 1, mask = 0) -> tile AND mask
 int KAMOGrid::_getTileFlags(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGrid, "UNNN")
+  KAMO_LUA_SETUP(KAMOGrid, "Unnn")
   uint32_t tile = self->GetTile(kamo_grid_coord_arg(state, 2), kamo_grid_coord_arg(state, 3));
   state.PushU32(tile & state.GetU32(4, 0));
   return 1;
@@ -140,7 +140,7 @@ int KAMOGrid::_getTileFlags(lua_State* L) {
 // setRow(row = 1, ...): the values from argument 3 on into columns 1, 2, ...;
 // a value that is no number is 0.
 int KAMOGrid::_setRow(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGrid, "UN")
+  KAMO_LUA_SETUP(KAMOGrid, "Un")
   int64_t row = kamo_grid_coord_arg(state, 2);
   int top = state.StackTop();
   uint32_t count = top > 2 ? static_cast<uint32_t>(std::min<int64_t>(top - 2, self->GetWidth())) : 0;
@@ -150,21 +150,21 @@ int KAMOGrid::_setRow(lua_State* L) {
 
 // setTile(x = 1, y = 1, value = 0)
 int KAMOGrid::_setTile(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGrid, "UNNN")
+  KAMO_LUA_SETUP(KAMOGrid, "Unnn")
   self->SetTile(kamo_grid_coord_arg(state, 2), kamo_grid_coord_arg(state, 3), state.GetU32(4, 0));
   return 0;
 }
 
 // setTileFlags(x = 1, y = 1, mask = 0): tile OR mask
 int KAMOGrid::_setTileFlags(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGrid, "UNNN")
+  KAMO_LUA_SETUP(KAMOGrid, "Unnn")
   changeTileFlags(state, *self, [](uint32_t tile, uint32_t mask) { return tile | mask; });
   return 0;
 }
 
 // toggleTileFlags(x = 1, y = 1, mask = 0): tile XOR mask
 int KAMOGrid::_toggleTileFlags(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGrid, "UNNN")
+  KAMO_LUA_SETUP(KAMOGrid, "Unnn")
   changeTileFlags(state, *self, [](uint32_t tile, uint32_t mask) { return tile ^ mask; });
   return 0;
 }

@@ -408,14 +408,14 @@ bool readSize(KAMOLuaState& state, const KAMOGridSpace& grid, int index, uint32_
 
 // cellAddrToCoord(address = 1) -> x, y
 int KAMOGridSpace::_cellAddrToCoord(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGridSpace, "UN")
+  KAMO_LUA_SETUP(KAMOGridSpace, "Un")
   kamo_grid_push_coord(state, self->CellAddrToCoord(kamo_grid_coord_arg(state, 2)));
   return 2;
 }
 
 // getCellAddr(x = 1, y = 1) -> address of the wrapped coordinate
 int KAMOGridSpace::_getCellAddr(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGridSpace, "UNN")
+  KAMO_LUA_SETUP(KAMOGridSpace, "Unn")
   uint32_t addr = self->GetCellAddr(kamo_grid_coord_arg(state, 2), kamo_grid_coord_arg(state, 3));
   state.PushDouble(static_cast<double>(addr) + 1.0);
   return 1;
@@ -447,7 +447,7 @@ int KAMOGridSpace::_getSize(lua_State* L) {
 
 // getTileLoc(x = 1, y = 1, anchor = TILE_CENTER) -> x, y
 int KAMOGridSpace::_getTileLoc(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGridSpace, "UNN")
+  KAMO_LUA_SETUP(KAMOGridSpace, "Unnn")
   RKMetaVec2D<float> loc =
       self->GetTileLoc(kamo_grid_coord_arg32(state, 2), kamo_grid_coord_arg32(state, 3), state.GetU32(4, TILE_CENTER));
   state.PushFloat(loc.x);
@@ -465,7 +465,7 @@ int KAMOGridSpace::_getTileSize(lua_State* L) {
 
 // initDiamondGrid(width = 0, height = 0, tile width = 1, tile height = 1, x gutter = 0, y gutter = 0)
 int KAMOGridSpace::_initDiamondGrid(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGridSpace, "UNN")
+  KAMO_LUA_SETUP(KAMOGridSpace, "Unnnnnn")
   uint32_t width, height;
   if (!readSize(state, *self, 2, width, height)) return 0;
   self->InitDiamondGrid(width, height, state.GetFloat(4, 1.0f), state.GetFloat(5, 1.0f), state.GetFloat(6, 0.0f),
@@ -475,7 +475,7 @@ int KAMOGridSpace::_initDiamondGrid(lua_State* L) {
 
 // initHexGrid(width = 0, height = 0, radius = 1, x gutter = 0, y gutter = 0)
 int KAMOGridSpace::_initHexGrid(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGridSpace, "UNN")
+  KAMO_LUA_SETUP(KAMOGridSpace, "Unnnnn")
   uint32_t width, height;
   if (!readSize(state, *self, 2, width, height)) return 0;
   self->InitHexGrid(width, height, state.GetFloat(4, 1.0f), state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f));
@@ -484,7 +484,7 @@ int KAMOGridSpace::_initHexGrid(lua_State* L) {
 
 // initObliqueGrid(width = 0, height = 0, tile width = 1, tile height = 1, x gutter = 0, y gutter = 0)
 int KAMOGridSpace::_initObliqueGrid(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGridSpace, "UNN")
+  KAMO_LUA_SETUP(KAMOGridSpace, "Unnnnnn")
   uint32_t width, height;
   if (!readSize(state, *self, 2, width, height)) return 0;
   self->InitObliqueGrid(width, height, state.GetFloat(4, 1.0f), state.GetFloat(5, 1.0f), state.GetFloat(6, 0.0f),
@@ -494,7 +494,7 @@ int KAMOGridSpace::_initObliqueGrid(lua_State* L) {
 
 // initRectGrid(width = 0, height = 0, tile width = 1, tile height = 1, x gutter = 0, y gutter = 0)
 int KAMOGridSpace::_initRectGrid(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGridSpace, "UNN")
+  KAMO_LUA_SETUP(KAMOGridSpace, "Unnnnnn")
   uint32_t width, height;
   if (!readSize(state, *self, 2, width, height)) return 0;
   self->InitRectGrid(width, height, state.GetFloat(4, 1.0f), state.GetFloat(5, 1.0f), state.GetFloat(6, 0.0f),
@@ -504,7 +504,7 @@ int KAMOGridSpace::_initRectGrid(lua_State* L) {
 
 // locToCellAddr(x = 0, y = 0) -> address of the cell holding the location
 int KAMOGridSpace::_locToCellAddr(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGridSpace, "UNN")
+  KAMO_LUA_SETUP(KAMOGridSpace, "Unn")
   KAMOCellCoord cell = self->GetCellCoord(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f));
   state.PushDouble(static_cast<double>(self->GetCellAddr(cell.x, cell.y)) + 1.0);
   return 1;
@@ -512,7 +512,7 @@ int KAMOGridSpace::_locToCellAddr(lua_State* L) {
 
 // locToCoord(x = 0, y = 0) -> x, y of the cell holding the location
 int KAMOGridSpace::_locToCoord(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGridSpace, "UNN")
+  KAMO_LUA_SETUP(KAMOGridSpace, "Unn")
   kamo_grid_push_coord(state, self->GetCellCoord(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f)));
   return 2;
 }
@@ -527,7 +527,7 @@ int KAMOGridSpace::_setRepeat(lua_State* L) {
 
 // setShape(shape = RECT_SHAPE): the shape alone; the sizes stay.
 int KAMOGridSpace::_setShape(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGridSpace, "U")
+  KAMO_LUA_SETUP(KAMOGridSpace, "Un")
   self->SetShape(state.GetU32(2, RECT_SHAPE));
   return 0;
 }
@@ -535,7 +535,7 @@ int KAMOGridSpace::_setShape(lua_State* L) {
 // setSize(width = 0, height = 0, cell width = 1, cell height = 1, x offset = 0,
 // y offset = 0, tile width = cell width, tile height = cell height)
 int KAMOGridSpace::_setSize(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGridSpace, "UNN")
+  KAMO_LUA_SETUP(KAMOGridSpace, "Unnnnnnnn")
   uint32_t width, height;
   if (!readSize(state, *self, 2, width, height)) return 0;
   float cellWidth = state.GetFloat(4, 1.0f);
@@ -547,7 +547,7 @@ int KAMOGridSpace::_setSize(lua_State* L) {
 
 // wrapCoord(x = 1, y = 1) -> x, y wrapped into the grid
 int KAMOGridSpace::_wrapCoord(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOGridSpace, "UNN")
+  KAMO_LUA_SETUP(KAMOGridSpace, "Unn")
   kamo_grid_push_coord(state, self->WrapCellCoord(kamo_grid_coord_arg(state, 2), kamo_grid_coord_arg(state, 3)));
   return 2;
 }

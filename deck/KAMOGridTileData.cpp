@@ -46,7 +46,11 @@ bool isBase64Letter(char c) {
 
 // Strict Base64: whole groups of four, '=' only to pad the last one.
 bool decodeBase64(const char* text, size_t length, RKLeanArray<uint8_t>& out, const char** error) {
-  if (length == 0 || length % 4 != 0 || length > UINT32_MAX) {
+  if (length == 0) {
+    *error = "empty";
+    return false;
+  }
+  if (length % 4 != 0 || length > UINT32_MAX) {
     *error = "not Base64 text: its length is no multiple of 4";
     return false;
   }

@@ -206,20 +206,34 @@ test("sizes that do not fit are refused", function()
   log.close()
 end)
 
+-- Arguments left out take their defaults; arguments of the wrong type fail
+-- the check, whatever their position, and change nothing.
 test("bad arguments change nothing", function()
   local log = graph.openLog()
   local g = G.new()
   g:setSize(4, 4)
+  check_eq(g:getCellAddr(2), 2, "y defaults to 1")
+  check_eq(g:getCellAddr(nil, 3), 9, "x defaults to 1")
   check_eq(select("#", g:setSize("big", 2)), 0)
   g:initHexGrid(2, {})
-  g:setShape()  -- no shape: rectangular
+  g:setSize(2, 2, 5, "tall")
+  g:initRectGrid(2, 2, 5, 5, 1, false)
   check_eq(pair(g:getSize()), "4,4")
-  check_eq(select("#", g:getCellAddr(1)), 0, "a missing coordinate fails the check")
+  check_eq(pair(g:getCellSize()), "1,1")
+  check_eq(select("#", g:getTileLoc(1, 1, "centre")), 0)
   check_eq(select("#", g:locToCoord("1", 2)), 0)
+  g:setShape(G.HEX_SHAPE)
+  g:setShape("rect")
+  check_eq(pair(g:locToCoord(0.1, 0.1)), "0,0", "the hexagonal shape stays")
   local text = log.take()
-  check(text:find("position 2: expected a 'number' but got a 'string'", 1, true), text)
-  check(text:find("position 3: expected a 'number' but got a 'table'", 1, true), text)
-  check(text:find("position 3: expected a 'number' but got a 'nil'", 1, true), text)
+  check_eq(text:find("cells refused", 1, true), nil, "refused by the check before the size is looked at")
+  for _, expected in ipairs({
+    "position 2: expected a 'number' but got a 'string'", "position 3: expected a 'number' but got a 'table'",
+    "position 5: expected a 'number' but got a 'string'", "position 7: expected a 'number' but got a 'boolean'",
+    "position 4: expected a 'number' but got a 'string'",
+  }) do
+    check(text:find(expected, 1, true), expected)
+  end
   check_eq(select("#", G.getInterfaceTable().getSize(KAMOAction.new())), 0)
   check(log.take():find("Bad cast at position 1: unexpected 'KAMOAction'", 1, true))
   log.close()
