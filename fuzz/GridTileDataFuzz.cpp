@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stream.SetBuffer(const_cast<uint8_t*>(data), static_cast<uint32_t>(size), static_cast<uint32_t>(size));
   uint32_t read = KAMOGridTileData::Read(stream, raw.data(), count);
   REQUIRE(read == (size < count * 4u ? size : count * 4u));
-  REQUIRE(std::memcmp(raw.data(), data, read) == 0);
+  REQUIRE(read == 0 || std::memcmp(raw.data(), data, read) == 0);
   for (uint32_t i = (read + 3) / 4; i < count; ++i) REQUIRE(raw[i] == kUntouched);
   return 0;
 }
