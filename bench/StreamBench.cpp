@@ -1,7 +1,11 @@
 // Throughput of the deflate and Base64 codecs over memory streams.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "util/RKBase64Stream.h"
 #include "util/RKByteStream.h"
@@ -39,17 +43,60 @@ void BM_DeflateBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_DeflateBuffer)->Arg(1)->Arg(6)->Arg(9);
 
+// zlib's own one-call inflate of the same text (in the zlib format), into a
+// buffer of the known size: the floor for rk_inflate_buffer.
+struct ZlibFloor {
+  explicit ZlibFloor(const std::string& data) : out(data.size()) {
+    packed.resize(compressBound(static_cast<uLong>(data.size())));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
+              9);
+    packed.resize(packedSize);
+  }
+  void Run() {
+    uLongf outSize = static_cast<uLongf>(out.size());
+    uncompress(out.data(), &outSize, packed.data(), static_cast<uLong>(packed.size()));
+    benchmark::DoNotOptimize(out.data());
+  }
+  std::vector<Bytef> packed;
+  std::vector<Bytef> out;
+};
+
+double secondsOf(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Timed alone; "vs_zlib" is its time over zlib's on the same text, the two
+// run in turns in the same loop.
 void BM_InflateBuffer(benchmark::State& state) {
   std::string data = sampleData(kSize);
   RKLeanArray<uint8_t> packed, out;
   rk_deflate_buffer(data.data(), static_cast<uint32_t>(data.size()), packed, 9);
+  ZlibFloor floor(data);
+  double ours = 0, zlib = 0;
   for (auto _ : state) {
-    rk_inflate_buffer(packed.Data(), packed.Size(), out);
-    benchmark::DoNotOptimize(out.Data());
+    double seconds = secondsOf([&] {
+      rk_inflate_buffer(packed.Data(), packed.Size(), out);
+      benchmark::DoNotOptimize(out.Data());
+    });
+    state.SetIterationTime(seconds);
+    ours += seconds;
+    zlib += secondsOf([&] { floor.Run(); });
   }
+  state.counters["vs_zlib"] = ours / zlib;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
-BENCHMARK(BM_InflateBuffer);
+BENCHMARK(BM_InflateBuffer)->UseManualTime();
+
+void BM_ZlibUncompress(benchmark::State& state) {
+  std::string data = sampleData(kSize);
+  ZlibFloor floor(data);
+  for (auto _ : state) floor.Run();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_ZlibUncompress);
 
 // The seekable reader, read forwards in pieces of the given size.
 void BM_DeflateReaderSequential(benchmark::State& state) {

@@ -32,6 +32,25 @@ raw < tree/Data/Levels/Level1.MAP > "$raws/blocks.raw"
 raw < tree/noise.bin > "$raws/stored.raw"
 cat tree/Readme.TXT tree/noise.bin tree/Data/Levels/Level1.MAP | raw > "$raws/mixed.raw"
 
+# Data buffer conversions: the first byte picks one (0 raw deflate, 1 zlib,
+# 2 gzip, 3 zlib or gzip by header, 6 Base64, 7 hexadecimal), then its input.
+bufs="$here/corpus/databuffer"
+mkdir -p "$bufs"
+adler32() {  # zlib's checksum of a file, as four bytes, most significant first
+  od -An -tu1 -v "$1" | awk 'BEGIN { a = 1; b = 0 }
+    { for (i = 1; i <= NF; i++) { a = (a + $i) % 65521; b = (b + a) % 65521 } }
+    END { printf "\\x%02x\\x%02x\\x%02x\\x%02x", int(b / 256), b % 256, int(a / 256), a % 256 }'
+}
+text=tree/Data/Levels/Level1.MAP
+{ printf '\000'; raw < "$text"; } > "$bufs/raw.bin"
+{ printf '\001\170\332'; raw < "$text"; printf "$(adler32 "$text")"; } > "$bufs/zlib.bin"
+{ printf '\002'; gzip -n -c tree/Readme.TXT; gzip -n -c tree/Scripts/Main.lua; } > "$bufs/gzip-members.bin"
+{ printf '\003'; gzip -n -c tree/noise.bin; } > "$bufs/gzip-noise.bin"
+{ printf '\000'; cat "$zips/stored.zip"; } > "$bufs/archive.bin"
+{ printf '\006'; base64 -w0 tree/noise.bin; } > "$bufs/base64.bin"
+{ printf '\006'; printf 'TWlzdHZhbGU='; } > "$bufs/base64-padded.bin"
+{ printf '\007'; od -An -tx1 -v tree/Readme.TXT | tr -d ' \n'; printf 'AbCd'; } > "$bufs/hex.bin"
+
 # Image files, written by libpng and libjpeg through the tests' fixture code.
 mkdir -p "$here/corpus/png" "$here/corpus/jpeg"
 g++ -std=c++17 -O1 -I"$here/.." "$here/ImageSeeds.cpp" -o "$work/image-seeds" -lpng -ljpeg -lz

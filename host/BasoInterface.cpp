@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "data/KAMODataBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "host/Baso.h"
 #include "script/KAMOContextGlobals.h"
@@ -19,7 +19,6 @@
 #include "sim/KAMOSensor.h"
 #include "sim/KAMOSim.h"
 #include "util/RKVfs.h"
-#include "util/RKZPipe.h"
 
 namespace {
 
@@ -137,20 +136,19 @@ void baso_run_data(const void* data, size_t size, int dataType, int compression)
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
   if (!runtime || !runtime->GetMainState().IsValid()) return;
 
-  std::vector<char> buffer(static_cast<const char*>(data), static_cast<const char*>(data) + size);
-  if (compression == BASO_DATA_DEFLATED) {
-    // Raw deflate (no zlib header); what the inflater yields replaces the data.
-    RKLeanArray<uint8_t> inflated;
-    if (size <= UINT32_MAX) rk_inflate_buffer(data, static_cast<uint32_t>(size), inflated);
-    buffer.assign(inflated.begin(), inflated.end());
-  }
-  if (buffer.empty()) return;
+  KAMODataBuffer buffer;
+  if (!buffer.Load(data, size)) return;
+  // Raw deflate (no zlib header); data that does not inflate is logged and not run.
+  if (compression == BASO_DATA_DEFLATED && !buffer.Inflate(KAMODataBuffer::DEFAULT_WINDOW_BITS)) return;
 
+  KAMODataBufferLock lock(buffer);
+  if (lock.Size() == 0) return;
+  const char* bytes = reinterpret_cast<const char*>(lock.Bytes());
   KAMOScopedLuaState state = runtime->GetScopedState();
   if (dataType == BASO_DATA_CHUNK) {
-    state.LoadStringAndCall(buffer.data(), buffer.size(), 0, 0);
+    state.LoadStringAndCall(bytes, lock.Size(), 0, 0);
   } else if (dataType == BASO_DATA_SOURCE) {
-    runSource(state, buffer.data(), buffer.size());
+    runSource(state, bytes, lock.Size());
   }
 }
 

@@ -108,8 +108,10 @@ void host_init() {
   platform_default_appdata();
   SDL_SetHintWithPriority("SDL_RENDER_VSYNC", "1", SDL_HINT_OVERRIDE);
   SDL_SetHintWithPriority("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0", SDL_HINT_OVERRIDE);
-  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER |
-               SDL_INIT_EVENTS) != 0) {
+  // Only what the host uses: the window and its events. Sound has its own
+  // library, and each further subsystem would start threads (device hot-plug
+  // watchers) that exit has to wait for.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     host_show_error("Unable to initialize SDL", SDL_GetError());
     std::exit(1);
   }

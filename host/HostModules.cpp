@@ -3,6 +3,8 @@
 #include "audio/KAMOThrumSampleBuffer.h"
 #include "audio/KAMOThrumSound.h"
 #include "audio/KAMOThrumSystem.h"
+#include "data/KAMODataBuffer.h"
+#include "data/KAMOFileSystem.h"
 #include "deck/KAMOGrid.h"
 #include "deck/KAMOGridSpace.h"
 #include "gfx/KAMOGfxDevice.h"
@@ -114,8 +116,12 @@ void registerAudioClasses() {
   kamo_register_singleton_class<KAMOThrumSystem>();
 }
 
-// The data, file, task and parsing classes: none yet.
-void registerUtilClasses() {}
+// The data, file, task and parsing classes. The streams, tasks and parsers
+// take their places in this list as they come.
+void registerUtilClasses() {
+  kamo_register_factory_class<KAMODataBuffer>();
+  kamo_register_singleton_class<KAMOFileSystem>();
+}
 
 // The modules' application start and finish hooks; none needs one yet.
 void host_call_module_app_hooks() {}

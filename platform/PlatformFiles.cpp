@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <vector>
 
 std::string platform_current_directory() {
   char buffer[PATH_MAX];
@@ -28,7 +29,27 @@ int platform_stat(const char* path, PlatformStat* out) {
   out->modificationTime = st.st_mtime;
   out->accessTime = st.st_atime;
   out->size = static_cast<uint64_t>(st.st_size);
+  out->device = static_cast<uint64_t>(st.st_dev);
+  out->inode = static_cast<uint64_t>(st.st_ino);
   return 0;
+}
+
+bool platform_is_symbolic_link(const char* path) {
+  struct stat st;
+  return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+int platform_copy_symbolic_link(const char* source, const char* path) {
+  std::vector<char> target(PATH_MAX + 1);
+  ssize_t length = readlink(source, target.data(), target.size() - 1);
+  if (length < 0 || static_cast<size_t>(length) >= target.size() - 1) return -1;
+  target[static_cast<size_t>(length)] = '\0';
+  return symlink(target.data(), path) == 0 ? 0 : -1;
+}
+
+int platform_sync_file(FILE* file) {
+  if (!file || std::fflush(file) != 0) return -1;
+  return fsync(fileno(file)) == 0 ? 0 : -1;
 }
 
 FILE* platform_open_shared(const char* path, const char* mode) {

@@ -13,6 +13,9 @@ struct PlatformStat {
   int64_t modificationTime = 0;
   int64_t accessTime = 0;
   uint64_t size = 0;
+  // Which file this is: two paths that name the same file share both.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 std::string platform_current_directory();
@@ -20,6 +23,12 @@ int platform_change_directory(const char* path);  // 0 or -1
 // 0 when the directory was made or already exists; -1 on any other failure.
 int platform_make_directory(const char* path);
 int platform_stat(const char* path, PlatformStat* out);  // 0 or -1
+// Whether the path itself is a symbolic link (the link is not followed).
+bool platform_is_symbolic_link(const char* path);
+// Makes a link at path that points where the link at source points; 0 or -1.
+int platform_copy_symbolic_link(const char* source, const char* path);
+// Forces a file's written data to the disk; 0 or -1.
+int platform_sync_file(FILE* file);
 // Opens a file that other openers may still open, read and write.
 FILE* platform_open_shared(const char* path, const char* mode);
 

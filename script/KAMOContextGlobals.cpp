@@ -4,7 +4,6 @@
 
 namespace {
 uint32_t gNextClassId = 0;
-KAMOContextGlobals* gCurrent = nullptr;
 std::set<KAMOContextGlobals*>* gAllTables = nullptr;  // kept for the process's life
 }  // namespace
 
@@ -14,19 +13,18 @@ KAMOContextGlobals* KAMOContextGlobals::Create() {
   if (!gAllTables) gAllTables = new std::set<KAMOContextGlobals*>;
   auto* table = new KAMOContextGlobals;
   gAllTables->insert(table);
-  gCurrent = table;
+  current_ = table;
   return table;
 }
 
 void KAMOContextGlobals::Destroy(KAMOContextGlobals* table) {
   if (gAllTables && gAllTables->erase(table)) delete table;
-  if (gCurrent == table) gCurrent = nullptr;
+  if (current_ == table) current_ = nullptr;
 }
 
-KAMOContextGlobals* KAMOContextGlobals::Current() { return gCurrent; }
-void KAMOContextGlobals::SetCurrent(KAMOContextGlobals* table) { gCurrent = table; }
+void KAMOContextGlobals::SetCurrent(KAMOContextGlobals* table) { current_ = table; }
 
-bool KAMOContextGlobals::CurrentIsShuttingDown() { return gCurrent && gCurrent->shuttingDown_; }
+bool KAMOContextGlobals::CurrentIsShuttingDown() { return current_ && current_->shuttingDown_; }
 
 void KAMOContextGlobals::GrowInChunks(uint32_t index, uint32_t chunk) {
   uint32_t target = (index / chunk + 1) * chunk;

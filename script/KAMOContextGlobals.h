@@ -26,7 +26,8 @@ class KAMOContextGlobals : public RKLeanArray<KAMOGlobalPair> {
  public:
   static KAMOContextGlobals* Create();
   static void Destroy(KAMOContextGlobals* table);
-  static KAMOContextGlobals* Current();
+  // Inline: every script method call looks up the current context.
+  static KAMOContextGlobals* Current() { return current_; }
   static void SetCurrent(KAMOContextGlobals* table);
 
   template <typename T>
@@ -78,6 +79,7 @@ class KAMOContextGlobals : public RKLeanArray<KAMOGlobalPair> {
   static bool CurrentIsShuttingDown();
 
  private:
+  static inline KAMOContextGlobals* current_ = nullptr;
   KAMOContextGlobals() = default;
   ~KAMOContextGlobals() override;
 

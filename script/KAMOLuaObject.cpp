@@ -26,6 +26,7 @@ KAMOLuaObject::~KAMOLuaObject() {
   }
   finalizer_.Reset();
   userdata_.Reset();
+  refTable_.Reset();
 }
 
 void KAMOLuaObject::OnRelease(uint32_t retainCount) {
@@ -33,18 +34,17 @@ void KAMOLuaObject::OnRelease(uint32_t retainCount) {
 }
 
 bool KAMOLuaObject::PushUserdata(KAMOLuaState& state) {
-  if (!IsBound()) {
-    // Never a second userdata for a collected object, which may go at any
-    // release; a singleton lives until its context ends and may bind again.
-    if (collected_ && !IsSingletonObject()) {
-      state.PushNil();
-      return false;
-    }
-    collected_ = false;
-    BindUserdata(state);
-    return true;
+  if (userdata_.PushTo(state)) return true;
+  lua_pop(state, 1);
+  // Never a second userdata for a collected object, which may go at any
+  // release; a singleton lives until its context ends and may bind again.
+  if (collected_ && !IsSingletonObject()) {
+    state.PushNil();
+    return false;
   }
-  return userdata_.PushTo(state);
+  collected_ = false;
+  BindUserdata(state);
+  return true;
 }
 
 void KAMOLuaObject::BindUserdata(KAMOLuaState& state) {
@@ -53,9 +53,21 @@ void KAMOLuaObject::BindUserdata(KAMOLuaState& state) {
     runtime->RegisterObject(this);
   }
   KAMOLuaClass* classObject = GetClassObject();
-  if (userdataBlock_) *userdataBlock_ = nullptr;  // an unreachable one, not yet finalized
+  bool replacing = userdataBlock_ != nullptr;
+  if (replacing) *userdataBlock_ = nullptr;  // an unreachable one, not yet finalized
   state.PushPointerUserdata(static_cast<RTTIBase*>(this));
   userdataBlock_ = static_cast<void**>(lua_touserdata(state, -1));
+  // The unreachable userdata's tables live until its finalizer has run:
+  // the new one takes them over, so member counts, references held in the
+  // ref table and the fields scripts stored stay with the object.
+  if (replacing) {
+    if (refTable_.PushTo(state)) {
+      lua_setmetatable(state, -2);
+      userdata_.Assign(state, -1);
+      return;
+    }
+    lua_pop(state, 1);
+  }
   lua_newtable(state);  // ref table
   lua_newtable(state);  // member table
   if (classObject) {
@@ -65,6 +77,9 @@ void KAMOLuaObject::BindUserdata(KAMOLuaState& state) {
   }
   InstallUserdataMetatables(state);
   userdata_.Assign(state, -1);
+  lua_getmetatable(state, -1);
+  refTable_.Assign(state, -1);
+  lua_pop(state, 1);
 }
 
 void KAMOLuaObject::InstallUserdataMetatables(KAMOLuaState& state) {
@@ -258,6 +273,7 @@ int KAMOLuaObject::_gc(lua_State* L) {
     runtime->DeregisterObject(self);
   }
   self->userdata_.Reset();
+  self->refTable_.Reset();
   if (self->GetRetainCount() == 0) delete self;
   return 0;
 }

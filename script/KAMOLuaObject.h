@@ -74,5 +74,8 @@ class KAMOLuaObject : public virtual KAMOObject {
   // its finalizer: a new binding (or the destructor) then empties the old
   // block, so the late finalizer neither marks nor reaches this object.
   void** userdataBlock_ = nullptr;
+  // Weak as well, but a table reached only from a userdata that waits for
+  // its finalizer is kept until the finalizer has run.
+  KAMOLuaWeakRef refTable_;
   KAMOLuaStrongRef finalizer_;
 };

@@ -20,7 +20,13 @@ void* KAMOLuaRuntime::AllocHook(void*, void* block, size_t oldSize, size_t newSi
   KAMOLuaRuntime* runtime = Get();
   size_t oldBytes = block ? oldSize : 0;  // for a new block, oldSize is a type tag
   if (newSize == 0) {
-    if (runtime) runtime->bytesInUse_ -= oldBytes;
+    if (runtime) {
+      runtime->bytesInUse_ -= oldBytes;
+      // A userdata's bytes end its block.
+      if (oldBytes == runtime->engineUserdataAllocation_ && !runtime->engineUserdata_.Empty()) {
+        runtime->engineUserdata_.Erase(static_cast<char*>(block) + oldBytes - sizeof(void*));
+      }
+    }
     rk_free(block);
     return nullptr;
   }
@@ -107,6 +113,7 @@ KAMOLuaState KAMOLuaRuntime::OpenState() {
   lua_newtable(L);
   userdataMarker_ = lua_topointer(L, -1);
   userdataMarkerRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
+  MeasureUserdataAllocation(L);
   strongRefs_.InitStrong(mainState_);
   weakRefs_.InitWeak(mainState_);
   return mainState_;
@@ -118,6 +125,15 @@ void KAMOLuaRuntime::OpenStandardLibraries() {
   // Scripts reach files through the virtual file layer, never the C runtime.
   KAMOLuaFileLibrary::Install(mainState_);
   KAMOLuaChunkLoader::Install(mainState_);
+}
+
+void KAMOLuaRuntime::MeasureUserdataAllocation(lua_State* L) {
+  lua_gc(L, LUA_GCSTOP, 0);
+  size_t before = bytesInUse_;
+  lua_newuserdata(L, sizeof(void*));
+  engineUserdataAllocation_ = bytesInUse_ - before;
+  lua_pop(L, 1);
+  lua_gc(L, LUA_GCRESTART, 0);
 }
 
 bool KAMOLuaRuntime::PushUserdataMarker(KAMOLuaState& state) {
@@ -143,6 +159,7 @@ void KAMOLuaRuntime::CloseState() {
   userdataMarkerRef_ = LUA_NOREF;
   lua_close(L);
   userdataMarker_ = nullptr;
+  engineUserdata_.Clear();
 }
 
 void KAMOLuaRuntime::OnContextShutdown() { CloseState(); }

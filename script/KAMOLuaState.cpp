@@ -92,22 +92,20 @@ void KAMOLuaState::PushLuaRef(KAMOLuaRef& ref) { ref.PushTo(*this); }
 void KAMOLuaState::PushPointerUserdata(void* pointer) {
   void** block = static_cast<void**>(lua_newuserdata(state_, sizeof(void*)));
   *block = pointer;
-  // The environment marks the userdata as ours, so pointers are only ever
-  // read from userdata the engine made.
   if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get()) {
+    runtime->RememberEngineUserdata(block);
+    // Scripts see the engine's userdata share one environment.
     if (runtime->PushUserdataMarker(*this)) lua_setfenv(state_, -2);
   }
 }
 
-bool KAMOLuaState::IsEngineUserdata(int index) const {
-  if (lua_type(state_, index) != LUA_TUSERDATA) return false;
-  if (lua_objlen(state_, index) != sizeof(void*)) return false;
+bool KAMOLuaState::IsEngineUserdataBlock(const void* block) {
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  if (!runtime) return false;
-  lua_getfenv(state_, index);
-  bool ours = runtime->IsUserdataMarker(lua_topointer(state_, -1));
-  lua_pop(state_, 1);
-  return ours;
+  return runtime && runtime->IsEngineUserdataBlock(block);
+}
+
+bool KAMOLuaState::IsEngineUserdata(int index) const {
+  return lua_type(state_, index) == LUA_TUSERDATA && IsEngineUserdataBlock(lua_touserdata(state_, index));
 }
 
 void* KAMOLuaState::GetUserdataPointer(int index) const {
@@ -252,10 +250,12 @@ void KAMOLuaState::SetStringFields(std::initializer_list<StringField> fields) {
 
 bool KAMOLuaState::VerifyParamTypes(int index, const char* signature, bool report) {
   index = ToAbsoluteIndex(index);
-  int top = lua_gettop(state_);
   for (int i = 0; signature[i]; ++i) {
     int position = index + i;
-    int actual = position <= top ? lua_type(state_, position) : LUA_TNIL;
+    // The script engine types any position past the top as none, so the
+    // signature needs no look at the top.
+    int actual = lua_type(state_, position);
+    if (actual == LUA_TNONE) actual = LUA_TNIL;
     int expected;
     switch (signature[i]) {
       case 'B':
@@ -299,10 +299,45 @@ bool KAMOLuaState::VerifyParamTypes(int index, const char* signature, bool repor
   return true;
 }
 
+namespace {
+// The type each signature letter asks for, and whether nil also does;
+// letters that accept anything have none.
+struct SignatureTypes {
+  constexpr SignatureTypes() : of(), optional() {
+    for (int& type : of) type = LUA_TNONE;
+    of['n'] = LUA_TNUMBER;
+    of['u'] = LUA_TUSERDATA;
+    optional['n'] = optional['u'] = true;
+    of['B'] = LUA_TBOOLEAN;
+    of['C'] = LUA_TTHREAD;
+    of['F'] = LUA_TFUNCTION;
+    of['L'] = LUA_TLIGHTUSERDATA;
+    of['N'] = LUA_TNUMBER;
+    of['S'] = LUA_TSTRING;
+    of['T'] = LUA_TTABLE;
+    of['U'] = LUA_TUSERDATA;
+  }
+  int of[256];
+  bool optional[256];
+};
+constexpr SignatureTypes kSignatureTypes;
+}  // namespace
+
 bool KAMOLuaState::CheckParams(const char* signature) {
   KAMOLogMgr* log = KAMOLogMgr::Get();
   if (log && !log->IsArgumentCheckingEnabled()) return true;
-  return VerifyParamTypes(1, signature, true);
+  // Every call passes here: a lean loop, and the reporting one only for a
+  // mismatch.
+  for (int i = 0; signature[i]; ++i) {
+    int expected = kSignatureTypes.of[static_cast<unsigned char>(signature[i])];
+    if (expected == LUA_TNONE) continue;
+    int actual = lua_type(state_, i + 1);
+    if (actual == expected) continue;
+    // Optional letters also take nil, or nothing (none).
+    bool optional = kSignatureTypes.optional[static_cast<unsigned char>(signature[i])];
+    if (!optional || actual > LUA_TNIL) return VerifyParamTypes(1, signature, true);
+  }
+  return true;
 }
 
 namespace {

@@ -110,6 +110,9 @@ class KAMOLuaState {
   // including userdata of other libraries (file handles and the like).
   void* GetUserdataPointer(int index) const;
   bool IsEngineUserdata(int index) const;
+  // Whether a full userdata's block (as lua_touserdata gives it) is one the
+  // engine made.
+  static bool IsEngineUserdataBlock(const void* block);
   // The engine object at index, cast to T; a failed cast is logged when asked.
   KAMOLuaObject* GetBoundObject(int index, bool report);
   template <typename T>
@@ -184,11 +187,12 @@ class KAMOScopedLuaState : public KAMOLuaState {
 template <typename T>
 T* KAMOLuaState::GetObject(int index, bool report) {
   if (lua_type(state_, index) != LUA_TUSERDATA) return nullptr;
-  if (!IsEngineUserdata(index)) {
+  void* block = lua_touserdata(state_, index);
+  if (!IsEngineUserdataBlock(block)) {
     if (report) ReportBadCast(index, "userdata");
     return nullptr;
   }
-  auto* base = *static_cast<RTTIBase**>(lua_touserdata(state_, index));
+  auto* base = *static_cast<RTTIBase**>(block);
   if (!base) return nullptr;
   T* object = RTTIBase::CastTo<T>(base);
   if (!object && report) ReportBadCast(index, base->ClassName());

@@ -4,7 +4,6 @@
 
 void rk_write_cpp_header(RKStream& stream, const char* name, const void* data, uint32_t size, uint32_t columns) {
   if (!name) name = "";
-  if (columns == 0) columns = 1;
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (!bytes) size = 0;
 
@@ -15,10 +14,13 @@ void rk_write_cpp_header(RKStream& stream, const char* name, const void* data, u
   stream.Print("\n");
   stream.Print("unsigned char %s [] = {\n\t", name);
   for (uint32_t i = 0; i < size; ++i) {
-    if (i > 0) stream.Print("%s", i % columns ? " " : "\n\t");
+    if (i > 0) stream.Print("%s", columns == 0 || i % columns ? " " : "\n\t");
     stream.Print("0x%02X,", bytes[i]);
   }
-  if ((size - 1) % columns != 0) stream.Print("\n");
+  // A last line of a single byte ends in the closing brace; 0 columns keep
+  // every byte on one line.
+  bool singleByteLine = columns == 0 ? size == 1 : (size - 1) % columns == 0;
+  if (!singleByteLine) stream.Print("\n");
   stream.Print("};\n");
   stream.Print("\n");
   stream.Print("#endif\n");

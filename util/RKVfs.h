@@ -74,6 +74,9 @@ FILE* rk_vfs_native_file(RKVfsFile* f);
 
 // Lists the working directory: mounts below it first, then its own entries.
 RKVfsDirIterator* rk_dir_open();
+// Lists the directory at path the same way, without moving the working
+// directory; null when the path names no directory that can be listed.
+RKVfsDirIterator* rk_dir_open_path(const char* path);
 int rk_dir_read_entry(RKVfsDirIterator* it);
 const char* rk_dir_entry_name(RKVfsDirIterator* it);
 bool rk_dir_entry_is_subdir(RKVfsDirIterator* it);

@@ -131,18 +131,36 @@ bool RKVfsDirIterator::NextMountEntry() {
   return false;
 }
 
-RKVfsDirIterator* rk_dir_open() {
+namespace {
+
+// A listing of the absolute directory; false when it cannot be listed.
+bool openListing(RKVfsDirIterator& it, const std::string& dirPath) {
   RKVfsFileSystem& fs = RKVfsFileSystem::Get();
-  auto* it = new RKVfsDirIterator;
-  it->dirPath = fs.GetWorkingDirectory();
-  if (RKVfsVirtualDirectory* mount = fs.FindVirtualDirectory(it->dirPath)) {
-    const char* local = mount->GetLocalPath(it->dirPath.c_str());
-    if (local) it->zipDir = mount->archive->FindDir(local);
-  } else {
-    it->nextMount = fs.FirstMount();
-    it->listingOpen = it->listing.Open(it->dirPath.c_str());
+  it.dirPath = dirPath;
+  if (RKVfsVirtualDirectory* mount = fs.FindVirtualDirectory(it.dirPath)) {
+    const char* local = mount->GetLocalPath(it.dirPath.c_str());
+    if (local) it.zipDir = mount->archive->FindDir(local);
+    return it.zipDir != nullptr;
   }
+  it.nextMount = fs.FirstMount();
+  it.listingOpen = it.listing.Open(it.dirPath.c_str());
+  return it.listingOpen;
+}
+
+}  // namespace
+
+RKVfsDirIterator* rk_dir_open() {
+  auto* it = new RKVfsDirIterator;
+  openListing(*it, RKVfsFileSystem::Get().GetWorkingDirectory());
   return it;
+}
+
+RKVfsDirIterator* rk_dir_open_path(const char* path) {
+  if (!path) return nullptr;
+  auto* it = new RKVfsDirIterator;
+  if (openListing(*it, RKVfsFileSystem::Get().GetAbsoluteDirectoryPath(path))) return it;
+  delete it;
+  return nullptr;
 }
 
 int rk_dir_read_entry(RKVfsDirIterator* it) {

@@ -88,6 +88,12 @@ std::string RKVfsFileSystem::GetRelativePath(const char* path) {
   return result + absolute.substr(prefix);
 }
 
+std::optional<std::string> RKVfsFileSystem::RemapPath(const char* path) {
+  std::string replacement;
+  if (!pathHook_ || !path || !pathHook_(path, replacement)) return std::nullopt;
+  return replacement;
+}
+
 RKVfsVirtualDirectory* RKVfsFileSystem::FindVirtualDirectory(const std::string& absolutePath) const {
   RKVfsVirtualDirectory* best = nullptr;
   for (RKVfsVirtualDirectory* mount = mounts_; mount; mount = mount->next) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class RKVfsZipArchive;
@@ -18,6 +19,9 @@ struct RKVfsVirtualDirectory {
   const char* GetLocalPath(const char* absolutePath) const;
 };
 
+// A path hook: fills replacement and answers true to send a path elsewhere.
+using RKVfsPathHook = bool (*)(const char* path, std::string& replacement);
+
 // The process-wide file system: working directory and mount table.
 // The working directory is guarded by a mutex; the mount table is not, so
 // mounts change only while no other thread uses the layer.
@@ -33,6 +37,11 @@ class RKVfsFileSystem {
   std::string GetAbsoluteFilePath(const char* path);
   std::string GetAbsoluteDirectoryPath(const char* path);
   std::string GetRelativePath(const char* path);
+  // The path the installed hook gives instead of path; none without a hook
+  // or when the hook keeps the path.
+  std::optional<std::string> RemapPath(const char* path);
+  // Null removes the hook. Install it while no other thread uses the layer.
+  void SetPathHook(RKVfsPathHook hook) { pathHook_ = hook; }
 
   int MountVirtualDirectory(const char* dirPath, const char* archivePath);
   RKVfsVirtualDirectory* FindVirtualDirectory(const std::string& absolutePath) const;
@@ -51,4 +60,5 @@ class RKVfsFileSystem {
   std::mutex mutex_;
   std::string workingDirectory_;
   RKVfsVirtualDirectory* mounts_ = nullptr;
+  RKVfsPathHook pathHook_ = nullptr;
 };

@@ -2,8 +2,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "util/RKByteStream.h"
 #include "util/RKMemStream.h"
@@ -111,8 +115,45 @@ int rk_deflate_buffer(const void* data, uint32_t size, RKLeanArray<uint8_t>& out
 }
 
 int rk_inflate_buffer(const void* data, uint32_t size, RKLeanArray<uint8_t>& out) {
-  return runBufferPipe(data, size, out,
-                       [](RKStream& source, RKStream& target) { return rk_inflate_stream(source, target); });
+  z_stream stream{};
+  int status = inflateInit2(&stream, -15);
+  if (status != Z_OK) return status;
+  InflateGuard guard{&stream};
+  stream.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+  stream.avail_in = data ? size : 0;
+
+  // The output goes into pieces that grow with it, so each byte is copied
+  // once, into out, and never moved while the size is unknown.
+  std::vector<std::unique_ptr<uint8_t[]>> pieces;
+  std::vector<uint32_t> lengths;
+  uint64_t total = 0;
+  do {
+    uint64_t next = std::max<uint64_t>({total, uint64_t{4} * size, kPiece});
+    uint32_t capacity = static_cast<uint32_t>(std::min<uint64_t>(next, UINT32_MAX - total));
+    if (capacity == 0) return Z_MEM_ERROR;
+    pieces.emplace_back(new (std::nothrow) uint8_t[capacity]);
+    if (!pieces.back()) return Z_MEM_ERROR;
+    stream.next_out = pieces.back().get();
+    stream.avail_out = capacity;
+    status = inflate(&stream, Z_NO_FLUSH);
+    lengths.push_back(capacity - stream.avail_out);
+    total += lengths.back();
+    if (status == Z_NEED_DICT) return Z_DATA_ERROR;
+    bool starved = stream.avail_in == 0 && stream.avail_out != 0;
+    if (status != Z_STREAM_END && starved) return Z_DATA_ERROR;  // the data ended before its end mark
+    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return status;
+  } while (status != Z_STREAM_END);
+
+  out.Clear();
+  if (total == 0) return Z_OK;
+  out.Init(static_cast<uint32_t>(total));
+  if (out.Size() != total) return Z_MEM_ERROR;
+  uint8_t* cursor = out.Data();
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    std::memcpy(cursor, pieces[i].get(), lengths[i]);
+    cursor += lengths[i];
+  }
+  return Z_OK;
 }
 
 const char* rk_zpipe_error_text(int zlibResult) {

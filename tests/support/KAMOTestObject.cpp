@@ -41,6 +41,8 @@ void KAMOTestObject::RegisterInstanceMethods(KAMOLuaState& state) {
       {"setWeak", &_setWeak},
       {"getValue", &_getValue},
       {"setValue", &_setValue},
+      {"getLoc", &_getLoc},
+      {"setLoc", &_setLoc},
       {"getLabel", &_getLabel},
       {"setLabel", &_setLabel},
       {"getExtra", &_getExtra},
@@ -171,6 +173,22 @@ int KAMOTestObject::_getValue(lua_State* L) {
 int KAMOTestObject::_setValue(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTestObject, "UN")
   self->value_ = state.GetDouble(2, 0);
+  return 0;
+}
+
+// getLoc() -> x, y
+int KAMOTestObject::_getLoc(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestObject, "U")
+  state.PushDouble(self->x_);
+  state.PushDouble(self->y_);
+  return 2;
+}
+
+// setLoc(x, y)
+int KAMOTestObject::_setLoc(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestObject, "UNN")
+  self->x_ = state.GetDouble(2, 0);
+  self->y_ = state.GetDouble(3, 0);
   return 0;
 }
 

@@ -39,6 +39,8 @@ class KAMOTestObject : public KAMOInstanceEventSource {
   static int _setWeak(lua_State* L);
   static int _getValue(lua_State* L);
   static int _setValue(lua_State* L);
+  static int _getLoc(lua_State* L);
+  static int _setLoc(lua_State* L);
   static int _getLabel(lua_State* L);
   static int _setLabel(lua_State* L);
   static int _getExtra(lua_State* L);
@@ -50,6 +52,7 @@ class KAMOTestObject : public KAMOInstanceEventSource {
   KAMOLuaWeakRef weak_;
   KAMOTestObject* native_ = nullptr;
   double value_ = 0;
+  double x_ = 0, y_ = 0;
   std::string label_;
   KAMOLuaStrongRef extra_;  // retained natively only, as the action tree holds actions
 };

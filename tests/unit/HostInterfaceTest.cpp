@@ -83,6 +83,21 @@ TEST_F(HostInterfaceTest, DeflatedAndPlainDataBehaveTheSame) {
   EXPECT_EQ(global("c"), 8);
 }
 
+TEST_F(HostInterfaceTest, DeflatedBytecodeRuns) {
+  ASSERT_EQ(luaL_loadstring(L, "e = 6 * 7"), 0);
+  std::string bytecode;
+  lua_dump(
+      L,
+      [](lua_State*, const void* piece, size_t size, void* out) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(piece), size);
+        return 0;
+      },
+      &bytecode);
+  lua_pop(L, 1);
+  run(rawDeflate(bytecode), BASO_DATA_CHUNK, BASO_DATA_DEFLATED);
+  EXPECT_EQ(global("e"), 42);
+}
+
 TEST_F(HostInterfaceTest, DeflatedDataThatDoesNotInflateRunsNothing) {
   std::string whole = rawDeflate("d = 1 + 1");
   run(whole.substr(0, whole.size() / 2), BASO_DATA_SOURCE, BASO_DATA_DEFLATED);

@@ -7,6 +7,7 @@
 #include "script/KAMOLuaRef.h"
 #include "script/KAMOLuaRuntime.h"
 #include "script/KAMOLuaState.h"
+#include "sim/KAMOAction.h"
 
 namespace {
 
@@ -51,6 +52,17 @@ TEST_F(LuaStateTest, GettersTakeOnlyTheirOwnTypeAndTruncate) {
   EXPECT_STREQ(KAMOLuaState::TypeNameOf(8), "coroutine");
   EXPECT_STREQ(KAMOLuaState::TypeNameOf(9), "unknown");
   EXPECT_STREQ(KAMOLuaState::TypeNameOf(-1), "none");
+}
+
+TEST_F(LuaStateTest, PackedColorsTruncateAndWrapEachChannel) {
+  KAMOLuaState state(L);
+  lua_settop(L, 0);
+  lua_pushnumber(L, 1.5);   // 382.5 -> 382, low byte 126
+  lua_pushnumber(L, -0.5);  // -127.5 -> -127, low byte 129
+  lua_pushstring(L, "1");   // no number: the default
+  lua_pushnumber(L, 1e30);  // beyond any integer: 0
+  EXPECT_EQ(state.GetPackedColorArgs(1, 0, 0, 0.2f, 1), 126u | 129u << 8 | 51u << 16 | 0u << 24);
+  EXPECT_EQ(state.GetPackedColorArgs(5, 1, 0.5f, 0, 1), 255u | 127u << 8 | 0u << 16 | 255u << 24);
 }
 
 TEST_F(LuaStateTest, TracebacksKeepTheirHeadAndTail) {
@@ -141,4 +153,148 @@ TEST_F(LuaStateTest, ScopedStateLeavesAnUnwindingErrorAlone) {
   // Without an error the scope still restores the top.
   run("ok2 = pcall(callThrough, function() end)");
   EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// A block the engine's userdata left behind can come back as another
+// library's userdata; given the engine's environment, it is still foreign.
+TEST_F(LuaStateTest, ReusedBlockOfACollectedObjectIsForeign) {
+  KAMOLuaState state(L);
+  lua_settop(L, 0);
+  int dummy = 0;
+  state.PushPointerUserdata(&dummy);
+  ASSERT_TRUE(state.IsEngineUserdata(1));
+  const void* collected = lua_touserdata(L, 1);
+  lua_settop(L, 0);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  lua_newtable(L);  // keeps the candidates alive, so each is a new block
+  for (int i = 1; i <= 256; ++i) {
+    auto** block = static_cast<void**>(lua_newuserdata(L, sizeof(void*)));
+    *block = &dummy;
+    ASSERT_TRUE(runtime->PushUserdataMarker(state));
+    lua_setfenv(L, -2);
+    EXPECT_FALSE(state.IsEngineUserdata(-1));
+    EXPECT_EQ(state.GetUserdataPointer(-1), nullptr);
+    bool reused = block == collected;
+    lua_rawseti(L, 1, i);
+    if (reused) return;
+  }
+  GTEST_SKIP() << "the allocator did not hand the block out again";  // as under AddressSanitizer
+}
+
+// The quick check of every call and the full one that reports agree, for
+// every letter against every kind of value, present or missing.
+TEST_F(LuaStateTest, QuickAndFullSignatureChecksAgree) {
+  KAMOLuaState state(L);
+  const char* letters = "BCFLNSTUnu?";
+  auto pushValue = [&](int kind) {
+    switch (kind) {
+      case 0:
+        lua_pushnil(L);
+        break;
+      case 1:
+        lua_pushboolean(L, 1);
+        break;
+      case 2:
+        lua_pushnumber(L, 1);
+        break;
+      case 3:
+        lua_pushstring(L, "s");
+        break;
+      case 4:
+        lua_newtable(L);
+        break;
+      case 5:
+        lua_pushcfunction(L, [](lua_State*) { return 0; });
+        break;
+      case 6:
+        lua_newuserdata(L, 1);
+        break;
+      case 7:
+        lua_pushlightuserdata(L, L);
+        break;
+      case 8:
+        lua_newthread(L);
+        break;
+      default:
+        break;  // missing
+    }
+  };
+  for (int kind = 0; kind <= 9; ++kind) {
+    for (const char* letter = letters; *letter; ++letter) {
+      lua_settop(L, 0);
+      lua_pushnumber(L, 0);
+      pushValue(kind);
+      std::string signature = std::string("N") + *letter;
+      testing::internal::CaptureStdout();
+      bool quick = state.CheckParams(signature.c_str());
+      testing::internal::GetCapturedStdout();
+      EXPECT_EQ(quick, state.VerifyParamTypes(1, signature.c_str(), false)) << signature << " kind " << kind;
+    }
+  }
+  lua_settop(L, 0);
+}
+
+// A natively held object whose userdata became unreachable, and that native
+// code pushes again before that userdata's finalizer has run, keeps what its
+// ref table records: the member it acquired is released in full, and the
+// fields scripts stored are still there.
+namespace {
+struct Rebinding {
+  KAMOAction* holder = nullptr;
+  bool pushedInWindow = false;
+  lua_Integer answer = 0;
+};
+
+// The finalizer of other userdata runs beside the holder's: the window.
+int pushHolderIfWaiting(lua_State* L) {
+  auto* rebinding = static_cast<Rebinding*>(lua_touserdata(L, lua_upvalueindex(1)));
+  KAMOAction* holder = rebinding->holder;
+  if (!holder || rebinding->pushedInWindow || holder->IsCollected()) return 0;
+  KAMOScopedLuaState state(L);
+  if (!holder->PushUserdata(state)) return 0;
+  rebinding->pushedInWindow = true;
+  lua_getfield(L, -1, "answer");
+  rebinding->answer = lua_tointeger(L, -1);
+  lua_pop(L, 1);
+  lua_setglobal(L, "rebound");  // the new userdata stays reachable
+  return 0;
+}
+}  // namespace
+
+TEST_F(LuaStateTest, ObjectPushedAgainBeforeItsFinalizerKeepsItsRecords) {
+  Rebinding rebinding;
+  lua_pushlightuserdata(L, &rebinding);
+  lua_pushcclosure(L, &pushHolderIfWaiting, 1);
+  lua_setglobal(L, "probe");
+  run("function makeProbes() for i = 1, 20 do getmetatable(newproxy(true)).__gc = probe end end");
+  run("makeProbes()");
+  auto* holder = new KAMOAction();
+  auto* member = new KAMOAction();
+  rebinding.holder = holder;
+  holder->RetainObject();
+  member->RetainObject();
+  holder->AcquireMember(member);  // binds the holder's userdata and records the member
+  ASSERT_EQ(member->GetRetainCount(), 2u);
+  {
+    KAMOScopedLuaState state = runtime->GetScopedState();
+    holder->PushMemberTable(state);
+    lua_pushinteger(L, 42);
+    lua_setfield(L, -2, "answer");
+  }
+  run("makeProbes()");
+  lua_settop(L, 0);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  lua_gc(L, LUA_GCCOLLECT, 0);  // the old userdata's finalizer leaves the object alone
+  bool holderCollected = holder->IsCollected();
+  holder->ReleaseMember(member);
+  uint32_t memberRetains = member->GetRetainCount();
+  run("rebound = nil");
+  rebinding.holder = nullptr;
+  member->ReleaseObject();
+  holder->ReleaseObject();
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  if (!rebinding.pushedInWindow) GTEST_SKIP() << "every probe was finalized after the holder";
+  EXPECT_EQ(rebinding.answer, 42);
+  EXPECT_FALSE(holderCollected);
+  EXPECT_EQ(memberRetains, 1u);
 }

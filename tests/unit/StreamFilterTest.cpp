@@ -264,6 +264,13 @@ TEST(RKZPipe, BuffersAndStreams) {
   EXPECT_EQ(unpacked.Size(), data.size());
   EXPECT_EQ(rk_inflate_buffer(nullptr, 0, unpacked), Z_DATA_ERROR);
 
+  // Output hundreds of times the input arrives whole, in order.
+  std::string runs = std::string(300000, 'a') + patternBytes(1000, 9) + std::string(300000, 'b');
+  ASSERT_EQ(rk_deflate_buffer(runs.data(), static_cast<uint32_t>(runs.size()), packed, 9), 0);
+  ASSERT_LT(packed.Size() * 100, runs.size());
+  ASSERT_EQ(rk_inflate_buffer(packed.Data(), packed.Size(), unpacked), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(unpacked.Data()), unpacked.Size()), runs);
+
   // Nothing at all deflates to a valid empty stream.
   RKLeanArray<uint8_t> empty;
   ASSERT_EQ(rk_deflate_buffer("", 0, packed, 9), 0);
@@ -327,8 +334,9 @@ TEST(RKCppHeader, WritesTheArrayWithGuardAndSize) {
   EXPECT_NE(text.find("{\n\t0x0A, 0x0B,\n\t0x0C, 0x0D,\n\t0x0E,};\n"), std::string::npos) << text;
 
   RKMemStream zeroColumns;
-  rk_write_cpp_header(zeroColumns, "z", five, 5, 0);  // no division by zero
-  EXPECT_NE(contents(zeroColumns).find("0x0E,"), std::string::npos);
+  rk_write_cpp_header(zeroColumns, "z", five, 5, 0);  // every byte on one line
+  text = contents(zeroColumns);
+  EXPECT_NE(text.find("{\n\t0x0A, 0x0B, 0x0C, 0x0D, 0x0E,\n};\n"), std::string::npos) << text;
 }
 
 TEST(RKLexStream, CountsLinesBothWays) {

@@ -2,16 +2,17 @@
 -- classes whose instances only the engine makes refuse new.
 local factories = {
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
-  "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODeserializer", "KAMOEaseDriver",
-  "KAMOGrid", "KAMOGridSpace", "KAMOImage", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor",
-  "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer",
+  "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODeserializer",
+  "KAMOEaseDriver", "KAMOGrid", "KAMOGridSpace", "KAMOImage", "KAMOInputDevice", "KAMOJoystickSensor",
+  "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor", "KAMOScriptNode",
+  "KAMOSerializer", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer",
   "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
 }
 local singletons = {
-  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOGfxDevice", "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime",
-  "KAMOSim", "KAMOThrumSystem",
+  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice", "KAMOInputMgr", "KAMOLogMgr",
+  "KAMOLuaRuntime", "KAMOSim", "KAMOThrumSystem",
 }
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }

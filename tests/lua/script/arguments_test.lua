@@ -34,6 +34,17 @@ o:setPartner(io.stdout)
 check(string.find(logged(), "Bad cast at position 2", 1, true))
 check_eq(o:getPartner(), nil)
 
+-- Nor is one dressed in the environment the engine's userdata share.
+local forgeries = {crypto.hmac.new("sha1", "k"), io.tmpfile()}
+for i, forged in ipairs(forgeries) do
+  debug.setfenv(forged, debug.getfenv(T.new()))
+  check_eq(select("#", methods.add(forged, 1, 2)), 0, i)
+  check(string.find(logged(), "Bad cast at position 1: unexpected 'userdata'", 1, true), i)
+  o:setPartner(forged)
+  check(string.find(logged(), "Bad cast at position 2", 1, true), i)
+end
+forgeries[2]:close()
+
 -- With checking off, a bad argument falls back to its default, and a self
 -- that is no userdata at all returns nothing without a message.
 KAMOLogMgr.setTypeCheckLuaParams(false)

@@ -1,6 +1,7 @@
 -- Lua's file access over a mounted zip archive: read like plain files, with
 -- names matched case-insensitively; everything below the mount is read-only.
 local Files = KAMOTestFiles
+local FS = KAMOFileSystem
 local dir, leave = dofile("vfs/sandbox.lua")()
 
 local lines = {}
@@ -18,7 +19,7 @@ check(Files.writeZip("game.zip", {
   { name = "ten.txt", data = "0123456789" },
   { name = "long.txt", data = string.rep("7", 300) .. " " .. "0x" .. string.rep("f", 250) .. " 1", deflate = true },
 }))
-check(Files.mount("assets", "game.zip"))
+check(FS.mountVirtualDirectory("assets", "game.zip"))
 
 -- Reading entries, stored and deflated, with any case in the path.
 local f = assert(io.open("ASSETS/scripts/util.LUA"))
@@ -131,18 +132,18 @@ check_eq(package.searchpath("SCRIPTS.UTIL", package.path), "assets/SCRIPTS/UTIL.
 check_error(function() require("broken") end, "error loading module 'broken' from file 'assets/broken.lua'")
 
 -- A working directory inside the mount: relative paths resolve in the archive.
-check(Files.chdir("assets/scripts"))
-check_eq(Files.getWorkingDirectory(), dir .. "/assets/scripts/")
+check(FS.setWorkingDirectory("assets/scripts"))
+check_eq(FS.getWorkingDirectory(), dir .. "/assets/scripts/")
 check_eq(io.open("util.lua"):read("*l"), "return { answer = 42, name = ... }")
 check_eq(dofile("../run.lua"), 1)
 package.path = "./?.lua"
 check_eq(require("util").name, "util")
-check(Files.chdir(dir))
+check(FS.setWorkingDirectory(dir))
 
 -- An entry open at unmount keeps reading; new opens fail.
 f = assert(io.open("assets/big.txt"))
 check_eq(f:read(9), "0001-line")
-check(Files.unmount("assets"))
+check(FS.mountVirtualDirectory("assets"))
 check_eq(io.open("assets/big.txt"), nil)
 check_eq(f:seek("set", 19990), 19990)
 check_eq(f:read("*l"), "2000-line")
@@ -156,7 +157,7 @@ local function mountBytes(bytes)
   local out = assert(io.open("bad.zip", "wb"))
   out:write(bytes)
   out:close()
-  return Files.mount("bad", "bad.zip")
+  return FS.mountVirtualDirectory("bad", "bad.zip")
 end
 local function u32(v)
   return string.char(v % 256, math.floor(v / 256) % 256, math.floor(v / 65536) % 256, math.floor(v / 16777216) % 256)
@@ -187,6 +188,6 @@ check(mountBytes(patched(bigData + 1000, string.rep("\255", 64))))
 f = assert(io.open("bad/big.txt"))
 check(#f:read("*a") <= 20000)
 f:close()
-check(Files.unmount("bad"))
+check(FS.mountVirtualDirectory("bad"))
 
 leave()

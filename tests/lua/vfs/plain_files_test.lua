@@ -1,7 +1,7 @@
 -- Lua's file access over the file layer, on plain files: paths are relative to
 -- the layer's working directory, and io keeps the VM's 5.1 behaviour.
 local dir, leave = dofile("vfs/sandbox.lua")()
-check_eq(KAMOTestFiles.getWorkingDirectory(), dir .. "/")
+check_eq(KAMOFileSystem.getWorkingDirectory(), dir .. "/")
 
 local function slurp(path)
   local f = assert(io.open(path, "rb"))

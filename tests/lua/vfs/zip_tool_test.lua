@@ -1,7 +1,7 @@
 -- An archive made by the system's zip tool, as shipped assets are made:
 -- scripts and data read through io.open, io.lines, dofile and require from
 -- stored and deflated entries in nested, mixed-case folders.
-local Files = KAMOTestFiles
+local FS = KAMOFileSystem
 local dir, leave = dofile("vfs/sandbox.lua")()
 
 local function write(path, text)
@@ -50,7 +50,7 @@ check_eq(methods["Scripts/Util/Strings.LUA"], "stor")
 check_eq(methods["Data/tiny.txt"], "stor")
 check_eq(methods["Levels/Forest/"], "stor", "folders have their own entries")
 
-check(Files.mount("assets", "game.zip"))
+check(FS.mountVirtualDirectory("assets", "game.zip"))
 
 -- io.open and io.lines, with any case in the path.
 local f = assert(io.open("Assets/DATA/dialog.txt", "rb"))
@@ -89,6 +89,6 @@ check_eq(main.strings.shout("lit"), "LIT")
 check_eq(main.strings.name, "scripts.util.strings")
 check_eq(package.loaded["scripts.util.strings"], main.strings)
 
-check(Files.unmount("assets"))
+check(FS.mountVirtualDirectory("assets"))
 check_eq(io.open("assets/data/tiny.txt"), nil)
 leave()

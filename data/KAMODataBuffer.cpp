@@ -1,0 +1,452 @@
+#include "data/KAMODataBuffer.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/PlatformFiles.h"
+#include "script/KAMOLogMgr.h"
+#include "util/RKByteStream.h"
+#include "util/RKCppHeader.h"
+#include "util/RKFileSys.h"
+#include "util/RKMemStream.h"
+#include "util/RKStream.h"
+#include "util/RKVfs.h"
+#include "util/RKVfsFileSystem.h"
+
+namespace {
+
+constexpr size_t kReadPiece = 65536;
+
+// The name of a file written beside the target, unique in this process and
+// among processes.
+std::string temporaryNameFor(const std::string& target) {
+  static std::atomic<uint32_t> counter{0};
+  return target + "." + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
+}
+
+std::string errnoText(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
+
+// Bytes of the string at index, or null when there is no string.
+const uint8_t* stringAt(KAMOLuaState& state, int index, size_t& size) {
+  size = 0;
+  if (!state.HasType(index, LUA_TSTRING)) return nullptr;
+  return reinterpret_cast<const uint8_t*>(lua_tolstring(state, index, &size));
+}
+
+void pushBytes(KAMOLuaState& state, const KAMOBytes& bytes) {
+  lua_pushlstring(state, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+void KAMODataBuffer::Lock(uint8_t** bytes, uint32_t* size) {
+  mutex_.Lock();
+  if (bytes) *bytes = bytes_.empty() ? nullptr : bytes_.data();
+  if (size) *size = static_cast<uint32_t>(bytes_.size());
+}
+
+void KAMODataBuffer::Unlock() { mutex_.Unlock(); }
+
+void KAMODataBuffer::Replace(KAMOBytes& bytes) {
+  RKMutexLock lock(mutex_);
+  bytes_.swap(bytes);
+}
+
+bool KAMODataBuffer::Load(const void* bytes, size_t size) {
+  if (size > UINT32_MAX || (size > 0 && !bytes)) return false;
+  const auto* first = static_cast<const uint8_t*>(bytes);
+  KAMOBytes copy(first, first + size);
+  Replace(copy);
+  return true;
+}
+
+bool KAMODataBuffer::ReadFile(const char* fileName, KAMOBytes& bytes) {
+  if (!fileName || !*fileName) return false;
+  RKVfsFile* file = rk_fopen(fileName, "rb");
+  if (!file) return false;
+  RKVfsStat stat;
+  if (rk_stat(fileName, &stat) == 0) bytes.reserve(stat.size);
+  uint8_t piece[kReadPiece];
+  bool complete = true;
+  while (size_t count = rk_fread(piece, 1, kReadPiece, file)) {
+    if (bytes.size() + count > UINT32_MAX) {
+      complete = false;
+      break;
+    }
+    bytes.insert(bytes.end(), piece, piece + count);
+  }
+  // A directory opens on this platform but cannot be read.
+  if (rk_ferror(file)) complete = false;
+  rk_fclose(file);
+  return complete;
+}
+
+bool KAMODataBuffer::Load(const char* fileName) {
+  KAMOBytes bytes;
+  if (!ReadFile(fileName, bytes)) return false;
+  Replace(bytes);
+  return true;
+}
+
+bool KAMODataBuffer::Load(const char* fileName, uint32_t mode, int windowBits, KAMOLuaState* state) {
+  KAMOBytes bytes;
+  if (!ReadFile(fileName, bytes)) return false;
+  bool inflate = mode == FORCE_INFLATE || (mode != NO_INFLATE && HasCompressedExtension(fileName));
+  if (inflate) {
+    if (KAMODataConversion::IsZipArchive(bytes.data(), bytes.size())) {
+      kamo_log(state, KAMODataBuffer_LoadFailed_SS, fileName,
+               "it is a zip archive: archives are mounted (KAMOFileSystem.mountVirtualDirectory), not inflated");
+      return false;
+    }
+    KAMOBytes inflated;
+    std::string error;
+    if (!KAMODataConversion::Inflate(bytes.data(), bytes.size(), windowBits, inflated, error)) {
+      kamo_log(state, KAMODataBuffer_LoadFailed_SS, fileName, error.c_str());
+      return false;
+    }
+    bytes.swap(inflated);
+  }
+  Replace(bytes);
+  return true;
+}
+
+bool KAMODataBuffer::Save(const char* fileName, KAMOLuaState* state) {
+  if (!fileName || !*fileName) return false;
+  std::string target = RKVfsFileSystem::Get().GetAbsoluteFilePath(fileName);
+  RKFileSys::AffirmPath(RKFileSys::GetAbsoluteDirectoryPath(target.c_str()).c_str());
+  // A file left by a process that had the same id is never overwritten.
+  std::string temporary;
+  RKVfsFile* file = nullptr;
+  for (int attempt = 0; attempt < 4 && !file; ++attempt) {
+    temporary = temporaryNameFor(target);
+    file = rk_fopen(temporary.c_str(), "wbx");
+  }
+  if (!file) return false;
+
+  std::string failure;
+  {
+    RKMutexLock lock(mutex_);
+    if (!bytes_.empty() && rk_fwrite(bytes_.data(), 1, bytes_.size(), file) != bytes_.size()) {
+      failure = errnoText("short write");
+    }
+  }
+  if (failure.empty() && platform_sync_file(rk_vfs_native_file(file)) != 0) failure = errnoText("write failed");
+  if (rk_fclose(file) != 0 && failure.empty()) failure = errnoText("write failed");
+  if (failure.empty() && rk_rename(temporary.c_str(), target.c_str()) != 0) {
+    failure = errnoText("the new file could not replace the old one");
+  }
+  if (failure.empty()) return true;
+  rk_remove(temporary.c_str());
+  kamo_log(state, KAMODataBuffer_SaveFailed_SS, fileName, failure.c_str());
+  return false;
+}
+
+void KAMODataBuffer::Clear() {
+  KAMOBytes none;
+  Replace(none);
+}
+
+uint32_t KAMODataBuffer::GetSize() {
+  RKMutexLock lock(mutex_);
+  return static_cast<uint32_t>(bytes_.size());
+}
+
+std::string KAMODataBuffer::GetString() {
+  RKMutexLock lock(mutex_);
+  return std::string(bytes_.begin(), bytes_.end());
+}
+
+bool KAMODataBuffer::Decode(RKStreamReader& reader) {
+  RKMutexLock lock(mutex_);
+  RKByteStream source;
+  source.SetBuffer(bytes_.data(), static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(bytes_.size()));
+  RKMemStream decoded;
+  if (reader.Open(&source)) {
+    decoded.WriteStream(reader);
+    reader.Close();
+  }
+  KAMOBytes result(decoded.GetLength());
+  decoded.SetCursor(0);
+  if (!result.empty()) decoded.ReadBytes(result.data(), static_cast<uint32_t>(result.size()));
+  bytes_.swap(result);
+  return true;
+}
+
+bool KAMODataBuffer::Encode(RKStreamWriter& writer) {
+  RKMutexLock lock(mutex_);
+  RKMemStream encoded;
+  if (writer.Open(&encoded)) {
+    if (!bytes_.empty()) writer.WriteBytes(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
+    writer.Close();  // writes the encoder's tail
+  }
+  KAMOBytes result(encoded.GetLength());
+  encoded.SetCursor(0);
+  if (!result.empty()) encoded.ReadBytes(result.data(), static_cast<uint32_t>(result.size()));
+  bytes_.swap(result);
+  return true;
+}
+
+bool KAMODataBuffer::ConvertInPlace(const char* what, const Conversion& conversion, KAMOLuaState* state) {
+  KAMOBytes result;
+  std::string error;
+  {
+    RKMutexLock lock(mutex_);
+    if (conversion(bytes_.data(), bytes_.size(), result, error)) {
+      bytes_.swap(result);
+      return true;
+    }
+  }
+  kamo_log(state, KAMODataBuffer_ConversionFailed_SS, what, error.c_str());
+  return false;
+}
+
+bool KAMODataBuffer::Inflate(int windowBits, KAMOLuaState* state) {
+  return ConvertInPlace(
+      "inflate",
+      [windowBits](const uint8_t* data, size_t size, KAMOBytes& out, std::string& error) {
+        return KAMODataConversion::Inflate(data, size, windowBits, out, error);
+      },
+      state);
+}
+
+bool KAMODataBuffer::Deflate(int level, int windowBits, KAMOLuaState* state) {
+  return ConvertInPlace(
+      "deflate",
+      [level, windowBits](const uint8_t* data, size_t size, KAMOBytes& out, std::string& error) {
+        return KAMODataConversion::Deflate(data, size, level, windowBits, out, error);
+      },
+      state);
+}
+
+bool KAMODataBuffer::Base64Decode(KAMOLuaState* state) {
+  return ConvertInPlace("base64Decode", &KAMODataConversion::Base64Decode, state);
+}
+
+bool KAMODataBuffer::Base64Encode(KAMOLuaState* state) {
+  return ConvertInPlace("base64Encode", &KAMODataConversion::Base64Encode, state);
+}
+
+bool KAMODataBuffer::HexDecode(KAMOLuaState* state) {
+  return ConvertInPlace("hexDecode", &KAMODataConversion::HexDecode, state);
+}
+
+bool KAMODataBuffer::HexEncode(KAMOLuaState* state) {
+  return ConvertInPlace("hexEncode", &KAMODataConversion::HexEncode, state);
+}
+
+bool KAMODataBuffer::HasCompressedExtension(const char* fileName) {
+  size_t length = fileName ? std::strlen(fileName) : 0;
+  if (length < 4) return false;
+  std::string last(fileName + length - 4);
+  for (char& c : last) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return last == ".zip" || last.compare(1, 3, ".gz") == 0;
+}
+
+std::string KAMODataBuffer::ToCppHeader(const char* name, uint32_t columns) {
+  RKMemStream text;
+  {
+    RKMutexLock lock(mutex_);
+    rk_write_cpp_header(text, name, bytes_.data(), static_cast<uint32_t>(bytes_.size()), columns);
+  }
+  std::string result(text.GetLength(), '\0');
+  text.SetCursor(0);
+  if (!result.empty()) text.ReadBytes(&result[0], static_cast<uint32_t>(result.size()));
+  return result;
+}
+
+void KAMODataBuffer::RegisterClassTable(KAMOLuaState& state) {
+  if (state.HoldsTableOrUserdata(-1)) {
+    const std::pair<const char*, uint32_t> constants[] = {
+        {"NO_INFLATE", NO_INFLATE}, {"FORCE_INFLATE", FORCE_INFLATE}, {"INFLATE_ON_EXT", INFLATE_ON_EXT}};
+    for (const auto& [name, value] : constants) {
+      state.PushU32(value);
+      lua_setfield(state, -2, name);
+    }
+  }
+  static const luaL_Reg functions[] = {
+      {"base64Decode", &_base64Decode}, {"base64Encode", &_base64Encode},
+      {"deflate", &_deflate},           {"hexDecode", &_hexDecode},
+      {"hexEncode", &_hexEncode},       {"inflate", &_inflate},
+      {"toCppHeader", &_toCppHeader},   {nullptr, nullptr},
+  };
+  luaL_register(state, nullptr, functions);
+}
+
+void KAMODataBuffer::RegisterInstanceMethods(KAMOLuaState& state) {
+  KAMOLuaObject::RegisterInstanceMethods(state);
+  static const luaL_Reg methods[] = {
+      {"base64Decode", &_base64Decode},
+      {"base64Encode", &_base64Encode},
+      {"clear", &_clear},
+      {"deflate", &_deflate},
+      {"getSize", &_getSize},
+      {"getString", &_getString},
+      {"hexDecode", &_hexDecode},
+      {"hexEncode", &_hexEncode},
+      {"inflate", &_inflate},
+      {"load", &_load},
+      {"save", &_save},
+      {"setString", &_setString},
+      {nullptr, nullptr},
+  };
+  luaL_register(state, nullptr, methods);
+}
+
+// The rule of the conversion functions, called on the class or on a buffer:
+// a string at 1 gives its conversion as the one result (nothing for "" or
+// when it does not convert); a buffer at 1 is converted in place, after
+// taking the converted text at 2 instead when it is given and takesText.
+int KAMODataBuffer::ConvertArgument(KAMOLuaState& state, const char* what, const Conversion& conversion,
+                                    const InPlace& inPlace, bool takesText) {
+  size_t size = 0;
+  KAMOBytes result;
+  std::string error;
+  if (const uint8_t* text = stringAt(state, 1, size)) {
+    if (size == 0) return 0;
+    if (!conversion(text, size, result, error)) {
+      kamo_log(&state, KAMODataBuffer_ConversionFailed_SS, what, error.c_str());
+      return 0;
+    }
+    pushBytes(state, result);
+    return 1;
+  }
+  KAMODataBuffer* buffer = state.GetObject<KAMODataBuffer>(1, true);
+  if (!buffer) return 0;
+  const uint8_t* text = takesText ? stringAt(state, 2, size) : nullptr;
+  if (!text) {
+    inPlace(*buffer, &state);
+  } else if (conversion(text, size, result, error)) {
+    buffer->Load(result.data(), result.size());
+  } else {
+    kamo_log(&state, KAMODataBuffer_ConversionFailed_SS, what, error.c_str());
+  }
+  return 0;
+}
+
+// base64Decode(data, [text]): the dual rule
+int KAMODataBuffer::_base64Decode(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
+  return ConvertArgument(state, "base64Decode", &KAMODataConversion::Base64Decode, &KAMODataBuffer::Base64Decode, true);
+}
+
+// base64Encode(data, [text]): the dual rule
+int KAMODataBuffer::_base64Encode(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
+  return ConvertArgument(state, "base64Encode", &KAMODataConversion::Base64Encode, &KAMODataBuffer::Base64Encode, true);
+}
+
+// hexDecode(data, [text]): the dual rule
+int KAMODataBuffer::_hexDecode(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
+  return ConvertArgument(state, "hexDecode", &KAMODataConversion::HexDecode, &KAMODataBuffer::HexDecode, true);
+}
+
+// hexEncode(data, [text]): the dual rule
+int KAMODataBuffer::_hexEncode(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
+  return ConvertArgument(state, "hexEncode", &KAMODataConversion::HexEncode, &KAMODataBuffer::HexEncode, true);
+}
+
+// deflate(data, level = 9, windowBits = -15): the dual rule
+int KAMODataBuffer::_deflate(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
+  int level = state.GetInt(2, DEFAULT_LEVEL);
+  int windowBits = state.GetInt(3, DEFAULT_WINDOW_BITS);
+  return ConvertArgument(
+      state, "deflate",
+      [level, windowBits](const uint8_t* data, size_t size, KAMOBytes& out, std::string& error) {
+        return KAMODataConversion::Deflate(data, size, level, windowBits, out, error);
+      },
+      [level, windowBits](KAMODataBuffer& buffer, KAMOLuaState* state) {
+        return buffer.Deflate(level, windowBits, state);
+      },
+      false);
+}
+
+// inflate(data, windowBits = -15): the dual rule
+int KAMODataBuffer::_inflate(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
+  int windowBits = state.GetInt(2, DEFAULT_WINDOW_BITS);
+  return ConvertArgument(
+      state, "inflate",
+      [windowBits](const uint8_t* data, size_t size, KAMOBytes& out, std::string& error) {
+        return KAMODataConversion::Inflate(data, size, windowBits, out, error);
+      },
+      [windowBits](KAMODataBuffer& buffer, KAMOLuaState* state) { return buffer.Inflate(windowBits, state); }, false);
+}
+
+// toCppHeader(data, name = "", columns = 12) -> the C header text, or nothing
+// without a name or without data
+int KAMODataBuffer::_toCppHeader(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
+  const char* name = state.GetCString(2, "");
+  uint32_t columns = state.GetU32(3, 12);
+  if (!*name) return 0;
+  size_t size = 0;
+  if (const uint8_t* text = stringAt(state, 1, size)) {
+    if (size > UINT32_MAX) return 0;
+    RKMemStream header;
+    rk_write_cpp_header(header, name, text, static_cast<uint32_t>(size), columns);
+    std::string result(header.GetLength(), '\0');
+    header.SetCursor(0);
+    header.ReadBytes(&result[0], static_cast<uint32_t>(result.size()));
+    state.PushString(result);
+    return 1;
+  }
+  KAMODataBuffer* buffer = state.GetObject<KAMODataBuffer>(1, true);
+  if (!buffer) return 0;
+  state.PushString(buffer->ToCppHeader(name, columns));
+  return 1;
+}
+
+// clear(): empties the contents
+int KAMODataBuffer::_clear(lua_State* L) {
+  KAMO_LUA_SETUP(KAMODataBuffer, "U")
+  self->Clear();
+  return 0;
+}
+
+// getSize() -> the byte count
+int KAMODataBuffer::_getSize(lua_State* L) {
+  KAMO_LUA_SETUP(KAMODataBuffer, "U")
+  state.PushU32(self->GetSize());
+  return 1;
+}
+
+// getString() -> every byte as a string, zeros included
+int KAMODataBuffer::_getString(lua_State* L) {
+  KAMO_LUA_SETUP(KAMODataBuffer, "U")
+  state.PushString(self->GetString());
+  return 1;
+}
+
+// load(fileName = "", mode = NO_INFLATE, windowBits = -15) -> whether the
+// contents are now the file's
+int KAMODataBuffer::_load(lua_State* L) {
+  KAMO_LUA_SETUP(KAMODataBuffer, "US")
+  const char* fileName = state.GetCString(2, "");
+  uint32_t mode = state.GetU32(3, NO_INFLATE);
+  int windowBits = state.GetInt(4, DEFAULT_WINDOW_BITS);
+  state.PushBoolean(self->Load(fileName, mode, windowBits, &state));
+  return 1;
+}
+
+// save(fileName) -> whether the file now holds the contents
+int KAMODataBuffer::_save(lua_State* L) {
+  KAMO_LUA_SETUP(KAMODataBuffer, "US")
+  state.PushBoolean(self->Save(state.GetCString(2, ""), &state));
+  return 1;
+}
+
+// setString(text): the contents become the string's bytes (none without one)
+int KAMODataBuffer::_setString(lua_State* L) {
+  KAMO_LUA_SETUP(KAMODataBuffer, "US")
+  size_t size = 0;
+  const uint8_t* text = stringAt(state, 2, size);
+  self->Load(text, size);
+  return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <mutex>
+
+// A recursive lock: the thread that holds it may take it again, and each
+// Lock is matched by an Unlock on the same thread. The lock exists from
+// construction, so two threads taking it first at once need no guard.
+class RKMutex {
+ public:
+  RKMutex() = default;
+  RKMutex(const RKMutex&) = delete;
+  RKMutex& operator=(const RKMutex&) = delete;
+
+  void Lock() { mutex_.lock(); }
+  void Unlock() { mutex_.unlock(); }
+
+ private:
+  std::recursive_mutex mutex_;
+};
+
+// Holds an RKMutex for the scope it lives in.
+class RKMutexLock {
+ public:
+  explicit RKMutexLock(RKMutex& mutex) : mutex_(mutex) { mutex_.Lock(); }
+  ~RKMutexLock() { mutex_.Unlock(); }
+  RKMutexLock(const RKMutexLock&) = delete;
+  RKMutexLock& operator=(const RKMutexLock&) = delete;
+
+ private:
+  RKMutex& mutex_;
+};
