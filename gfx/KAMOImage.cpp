@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/KAMODataBuffer.h"
 #include "gfx/KAMOImageCodecs.h"
 #include "script/KAMOLogMgr.h"
 #include "util/RKByteStream.h"
@@ -855,10 +856,17 @@ int KAMOImage::_init(lua_State* L) {
   return 0;
 }
 
-// load(fileName, transform) -> whether the file was read
+// load(fileName or dataBuffer, transform) -> whether the image was read
 int KAMOImage::_load(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOImage, "US")
-  state.PushBoolean(self->Load(state.GetCString(2, ""), state.GetU32(3, 0)));
+  KAMO_LUA_SETUP(KAMOImage, "U")
+  const uint32_t transform = state.GetU32(3, 0);
+  if (auto* buffer = state.GetObject<KAMODataBuffer>(2, false)) {
+    KAMODataBufferLock bytes(*buffer);
+    state.PushBoolean(self->Load(bytes.Bytes(), bytes.Size(), transform, "(data buffer)"));
+    return 1;
+  }
+  if (!state.CheckParams("US")) return 0;
+  state.PushBoolean(self->Load(state.GetCString(2, ""), transform));
   return 1;
 }
 

@@ -64,7 +64,7 @@ void KAMOLuaRefTable::Release(int32_t id) {
   FreeId(id);
 }
 
-KAMOLuaRef::KAMOLuaRef(KAMOLuaRef& other) : table_(other.table_), owns_(other.owns_), id_(other.id_) {
+KAMOLuaRef::KAMOLuaRef(KAMOLuaRef&& other) : table_(other.table_), owns_(other.owns_), id_(other.id_) {
   other.owns_ = false;
 }
 

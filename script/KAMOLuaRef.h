@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "util/RKLeanArray.h"
 
@@ -31,12 +32,12 @@ class KAMOLuaRefTable {
   uint32_t freeCount_ = 0;
 };
 
-// A reference to a script value held by native code. Copies pass ownership
+// A reference to a script value held by native code. A move passes ownership
 // of the id on, so exactly one of them gives it back.
 class KAMOLuaRef {
  public:
   KAMOLuaRef() = default;
-  KAMOLuaRef(KAMOLuaRef& other);
+  KAMOLuaRef(KAMOLuaRef&& other);
   KAMOLuaRef& operator=(const KAMOLuaRef&) = delete;
   virtual ~KAMOLuaRef() { Reset(); }
 
@@ -59,7 +60,7 @@ class KAMOLuaRef {
 class KAMOLuaStrongRef : public KAMOLuaRef {
  public:
   KAMOLuaStrongRef() = default;
-  KAMOLuaStrongRef(KAMOLuaStrongRef& other) : KAMOLuaRef(other) {}
+  KAMOLuaStrongRef(KAMOLuaStrongRef&& other) : KAMOLuaRef(std::move(other)) {}
   void Assign(KAMOLuaState& state, int index) override;
 };
 
@@ -67,7 +68,7 @@ class KAMOLuaStrongRef : public KAMOLuaRef {
 class KAMOLuaWeakRef : public KAMOLuaRef {
  public:
   KAMOLuaWeakRef() = default;
-  KAMOLuaWeakRef(KAMOLuaWeakRef& other) : KAMOLuaRef(other) {}
+  KAMOLuaWeakRef(KAMOLuaWeakRef&& other) : KAMOLuaRef(std::move(other)) {}
   void Assign(KAMOLuaState& state, int index) override;
 };
 

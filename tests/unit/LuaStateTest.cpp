@@ -123,7 +123,7 @@ TEST_F(LuaStateTest, WeakAndCopiedReferences) {
   original->Assign(state, -1);
   lua_pop(L, 1);
   {
-    KAMOLuaStrongRef copy(*original);  // the copy now gives the id back
+    KAMOLuaStrongRef copy(std::move(*original));  // the moved-to one now gives the id back
     delete original;
     EXPECT_TRUE(copy.PushTo(state));
     EXPECT_STREQ(lua_tostring(L, -1), "kept");

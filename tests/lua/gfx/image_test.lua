@@ -246,6 +246,16 @@ check_eq(back:getFormat(), I.COLOR_FMT_RGBA_4444)
 back:load(pngName, I.POW_TWO)
 check_eq(table.concat({ back:getSize() }, "x"), "2x2")
 
+-- The same file's bytes from a data buffer, with the same flags.
+local bytes = KAMODataBuffer.new()
+check(bytes:load(pngName))
+local fromBuffer = I.new()
+check(fromBuffer:load(bytes))
+check_eq(pixels(fromBuffer), pixels(pixelsOut))
+check(fromBuffer:load(bytes, I.PREMULTIPLY_ALPHA))
+check_eq(rgba(fromBuffer, 1, 1), "127,64,0,128")
+check_eq(fromBuffer:load(KAMODataBuffer.new()), false, "an empty buffer is no image")
+
 -- Files that are not images: a logged message naming the file, an empty image.
 local function writeFile(name, bytes)
   local f = assert(io.open(name, "wb"))
