@@ -12,6 +12,11 @@
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
+#include "physics/KAMOBox2DArbiter.h"
+#include "physics/KAMOBox2DBody.h"
+#include "physics/KAMOBox2DFixture.h"
+#include "physics/KAMOBox2DJoint.h"
+#include "physics/KAMOBox2DWorld.h"
 #include "scene/KAMOCamera.h"
 #include "scene/KAMOColor.h"
 #include "scene/KAMOTransform.h"
@@ -53,8 +58,23 @@ void host_init_modules() {
   registerUtilClasses();
 }
 
-// The physics bindings: none yet.
-void registerPhysicsClasses() {}
+// The physics bindings: factory classes only.
+void registerPhysicsClasses() {
+  kamo_register_factory_class<KAMOBox2DArbiter>();
+  kamo_register_factory_class<KAMOBox2DBody>();
+  kamo_register_factory_class<KAMOBox2DDistanceJoint>();
+  kamo_register_factory_class<KAMOBox2DFixture>();
+  kamo_register_factory_class<KAMOBox2DFrictionJoint>();
+  kamo_register_factory_class<KAMOBox2DGearJoint>();
+  kamo_register_factory_class<KAMOBox2DMouseJoint>();
+  kamo_register_factory_class<KAMOBox2DPrismaticJoint>();
+  kamo_register_factory_class<KAMOBox2DPulleyJoint>();
+  kamo_register_factory_class<KAMOBox2DRopeJoint>();
+  kamo_register_factory_class<KAMOBox2DRevoluteJoint>();
+  kamo_register_factory_class<KAMOBox2DWeldJoint>();
+  kamo_register_factory_class<KAMOBox2DWheelJoint>();
+  kamo_register_factory_class<KAMOBox2DWorld>();
+}
 
 // The simulation and every subsystem that draws, in one list: it affirms the
 // singletons that others look up before their classes register.

@@ -52,6 +52,13 @@ constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_ConversionFail
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_LoadFailed_SS{32};
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_SaveFailed_SS{33};
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFileSystem_CopyRefused_SSS{34};
+constexpr KAMOLogMessage<int> KAMOBox2D_NotFinite_D{70};
+constexpr KAMOLogMessage<const char*> KAMOBox2DBody_BadShape_S{71};
+constexpr KAMOLogMessage<const char*> KAMOBox2DWorld_JointRefused_S{72};
+constexpr KAMOLogMessage<const char*, const char*, double> KAMOBox2D_BadValue_SSF{73};
+constexpr KAMOLogMessage<double, double> KAMOBox2D_InvertedLimits_FF{74};
+constexpr KAMOLogMessage<double, double> KAMOBox2DBody_BadInertia_FF{75};
+constexpr KAMOLogMessage<> KAMOBox2DArbiter_NoContact{76};
 constexpr KAMOLogMessage<double, double, double> KAMOGridSpace_SizeRefused_FFF{100};
 constexpr KAMOLogMessage<double> KAMOGrid_NoMemory_F{101};
 constexpr KAMOLogMessage<const char*> KAMOGrid_BadTileData_S{102};
