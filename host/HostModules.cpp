@@ -4,7 +4,15 @@
 #include "audio/KAMOThrumSound.h"
 #include "audio/KAMOThrumSystem.h"
 #include "data/KAMODataBuffer.h"
+#include "data/KAMODataBufferStream.h"
+#include "data/KAMODataIOTask.h"
+#include "data/KAMOFileStream.h"
 #include "data/KAMOFileSystem.h"
+#include "data/KAMOHashWriter.h"
+#include "data/KAMOMemStream.h"
+#include "data/KAMOStreamReader.h"
+#include "data/KAMOTask.h"
+#include "data/KAMOTaskSubscriber.h"
 #include "deck/KAMOGrid.h"
 #include "deck/KAMOGridSpace.h"
 #include "gfx/KAMOGfxDevice.h"
@@ -136,11 +144,28 @@ void registerAudioClasses() {
   kamo_register_singleton_class<KAMOThrumSystem>();
 }
 
-// The data, file, task and parsing classes. The streams, tasks and parsers
-// take their places in this list as they come.
+// The data, file, task and parsing classes. The parsers take their places in
+// this list as they come. The simulation sits below the data services: each
+// update publishes finished tasks through a hook.
 void registerUtilClasses() {
+  KAMOMainThreadTaskSubscriber::Affirm();
+  if (KAMOSim* sim = KAMOSim::Get()) {
+    sim->SetPublishTasksFunc([] {
+      if (KAMOMainThreadTaskSubscriber* subscriber = KAMOMainThreadTaskSubscriber::Get()) subscriber->Publish();
+    });
+  }
+
   kamo_register_factory_class<KAMODataBuffer>();
+  kamo_register_factory_class<KAMODataBufferStream>();
+  kamo_register_factory_class<KAMODataIOTask>();
+  kamo_register_factory_class<KAMOFileStream>();
   kamo_register_singleton_class<KAMOFileSystem>();
+  kamo_register_factory_class<KAMOHashWriter>();
+  kamo_register_factory_class<KAMOMemStream>();
+  kamo_register_factory_class<KAMOStreamReader>();
+  kamo_register_factory_class<KAMOStreamWriter>();
+  kamo_register_factory_class<KAMOTaskQueue>();
+  kamo_register_factory_class<KAMOTaskThread>();
 }
 
 // The modules' application start and finish hooks; none needs one yet.

@@ -59,6 +59,8 @@ constexpr KAMOLogMessage<const char*, const char*, double> KAMOBox2D_BadValue_SS
 constexpr KAMOLogMessage<double, double> KAMOBox2D_InvertedLimits_FF{74};
 constexpr KAMOLogMessage<double, double> KAMOBox2DBody_BadInertia_FF{75};
 constexpr KAMOLogMessage<> KAMOBox2DArbiter_NoContact{76};
+constexpr KAMOLogMessage<double> KAMOStream_TooManyValues_F{50};
+constexpr KAMOLogMessage<const char*> KAMOStream_WouldLoop_S{51};
 constexpr KAMOLogMessage<double, double, double> KAMOGridSpace_SizeRefused_FFF{100};
 constexpr KAMOLogMessage<double> KAMOGrid_NoMemory_F{101};
 constexpr KAMOLogMessage<const char*> KAMOGrid_BadTileData_S{102};

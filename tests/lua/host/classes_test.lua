@@ -5,10 +5,11 @@ local factories = {
   "KAMOBox2DGearJoint", "KAMOBox2DMouseJoint", "KAMOBox2DPrismaticJoint", "KAMOBox2DPulleyJoint", "KAMOBox2DRopeJoint",
   "KAMOBox2DRevoluteJoint", "KAMOBox2DWeldJoint", "KAMOBox2DWheelJoint", "KAMOBox2DWorld",
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
-  "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODeserializer",
-  "KAMOEaseDriver", "KAMOGrid", "KAMOGridSpace", "KAMOImage", "KAMOInputDevice", "KAMOJoystickSensor",
-  "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor", "KAMOScriptNode",
-  "KAMOSerializer", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer",
+  "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODataBufferStream",
+  "KAMODataIOTask", "KAMODeserializer", "KAMOEaseDriver", "KAMOFileStream", "KAMOGrid", "KAMOGridSpace",
+  "KAMOHashWriter", "KAMOImage", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor",
+  "KAMOMemStream", "KAMOMotionSensor", "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOStreamReader",
+  "KAMOStreamWriter", "KAMOTaskQueue", "KAMOTaskThread", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer",
   "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
@@ -20,7 +21,8 @@ local singletons = {
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
 local engineOnly = {
-  "KAMOBox2DArbiter", "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor", "KAMOJoystickSensor", "KAMOKeyboardSensor",
+  "KAMOBox2DArbiter", "KAMODataIOTask", "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor",
+  "KAMOJoystickSensor", "KAMOKeyboardSensor",
   "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor", "KAMOTouchSensor", "KAMOWheelSensor",
 }
 
