@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "data/KAMOStream.h"
 #include "deck/KAMOGridTileData.h"
 #include "script/KAMOLogMgr.h"
 
@@ -18,6 +19,8 @@ void KAMOGrid::RegisterInstanceMethods(KAMOLuaState& state) {
       {"setRow", &_setRow},
       {"setTile", &_setTile},
       {"setTileFlags", &_setTileFlags},
+      {"streamTilesIn", &_streamTilesIn},
+      {"streamTilesOut", &_streamTilesOut},
       {"toggleTileFlags", &_toggleTileFlags},
       {nullptr, nullptr},
   };
@@ -160,6 +163,24 @@ int KAMOGrid::_setTileFlags(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGrid, "Unnn")
   changeTileFlags(state, *self, [](uint32_t tile, uint32_t mask) { return tile | mask; });
   return 0;
+}
+
+// streamTilesIn(stream) -> bytes read into the tiles (0 from a closed stream)
+int KAMOGrid::_streamTilesIn(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOGrid, "UU")
+  KAMOStream* stream = state.GetObject<KAMOStream>(2, true);
+  if (!stream) return 0;
+  state.PushU32(stream->GetStream() ? self->StreamTilesIn(*stream->GetStream()) : 0);
+  return 1;
+}
+
+// streamTilesOut(stream) -> bytes of the tiles written (0 to a closed stream)
+int KAMOGrid::_streamTilesOut(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOGrid, "UU")
+  KAMOStream* stream = state.GetObject<KAMOStream>(2, true);
+  if (!stream) return 0;
+  state.PushU32(stream->GetStream() ? self->StreamTilesOut(*stream->GetStream()) : 0);
+  return 1;
 }
 
 // toggleTileFlags(x = 1, y = 1, mask = 0): tile XOR mask

@@ -77,6 +77,8 @@ class KAMOGrid : public KAMOGridSpace {
   static int _setRow(lua_State* L);
   static int _setTile(lua_State* L);
   static int _setTileFlags(lua_State* L);
+  static int _streamTilesIn(lua_State* L);
+  static int _streamTilesOut(lua_State* L);
   static int _toggleTileFlags(lua_State* L);
 
   RKLeanArray<uint32_t> mTiles;
