@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxResource.h"
 #include "gfx/KAMOShader.h"
+#include "gfx/KAMOTexture.h"
+#include "gfx/KAMOTextureBase.h"
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "gfx/RGL.h"
@@ -69,11 +72,21 @@ KAMOGfxDevice::KAMOGfxDevice() {
   uvMtx_.Ident();
   billboardMtx_.Ident();
   viewVolume_.Init(identity());
+  defaultFrameBuffer_ = new KAMOFrameBuffer();
+  AcquireMember(defaultFrameBuffer_);
+  currentFrameBuffer_ = defaultFrameBuffer_;
 }
 
 KAMOGfxDevice::~KAMOGfxDevice() {
+  currentFrameBuffer_ = nullptr;
+  ReleaseMember(defaultFrameBuffer_);
+  defaultFrameBuffer_ = nullptr;
   if (defaultTexture_) ReleaseMember(defaultTexture_);
+  ProcessDeleters();
   rk_free(buffer_);
+  // Resources outlive the device (scripts still hold them): they are only
+  // unlisted, and find no device when they go.
+  resources_.Clear();
 }
 
 // --- Context ---
@@ -87,6 +100,71 @@ void KAMOGfxDevice::DetectContext() {
   maxTextureSize_ = rglGetCap(RGL_CAP_MAX_TEXTURE_SIZE);
   // A new context starts with GL's own blend equation.
   glBlendEquation_ = RGL_FUNC_ADD;
+  // The queued names belonged to the old context; every resource is made
+  // again in this one at its next bind.
+  deleters_.Reset();
+  for (KAMOGfxResource::Link* link = resources_.Head(); link;) {
+    KAMOGfxResource::Link* next = link->next;
+    link->data->Invalidate();
+    link->data->Reload();
+    link = next;
+  }
+}
+
+// --- Resources ---
+
+void KAMOGfxDevice::InsertResource(KAMOGfxResource* resource) { resources_.PushBack(resource->GetDeviceLink()); }
+
+void KAMOGfxDevice::RemoveResource(KAMOGfxResource* resource) { resources_.Remove(resource->GetDeviceLink()); }
+
+void KAMOGfxDevice::PushDeleter(uint32_t kind, uint32_t handle) {
+  deleters_.Push(Deleter{handle, kind});
+  ProcessDeleters();
+}
+
+void KAMOGfxDevice::ProcessDeleters() {
+  // Without a context there is nothing a name could still refer to.
+  if (hasContext_) {
+    for (uint32_t i = 0; i < deleters_.Top(); ++i) {
+      const Deleter& deleter = deleters_[i];
+      switch (deleter.kind) {
+        case DELETE_BUFFER:
+          rglDeleteBuffer(deleter.handle);
+          break;
+        case DELETE_FRAMEBUFFER:
+          rglDeleteFramebuffer(deleter.handle);
+          break;
+        case DELETE_PROGRAM:
+          rglDeleteProgram(deleter.handle);
+          break;
+        case DELETE_SHADER:
+          rglDeleteShader(deleter.handle);
+          break;
+        case DELETE_TEXTURE:
+          rglDeleteTexture(deleter.handle);
+          break;
+        case DELETE_RENDERBUFFER:
+          rglDeleteRenderbuffer(deleter.handle);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  deleters_.Reset();
+}
+
+void KAMOGfxDevice::ReportTextureAlloc(const char* name, uint32_t bytes) {
+  textureMemory_ += bytes;
+  kamo_log(nullptr, KAMOTexture_MemoryUse_SDFS, "+", static_cast<unsigned long>(bytes),
+           textureMemory_ / 1024.0 / 1024.0, name ? name : "");
+}
+
+void KAMOGfxDevice::ReportTextureFree(const char* name, uint32_t bytes) {
+  // Never below nothing, whatever a texture reports.
+  textureMemory_ -= bytes < textureMemory_ ? bytes : textureMemory_;
+  kamo_log(nullptr, KAMOTexture_MemoryUse_SDFS, "-", static_cast<unsigned long>(bytes),
+           textureMemory_ / 1024.0 / 1024.0, name ? name : "");
 }
 
 void KAMOGfxDevice::ClearErrors() {
@@ -394,6 +472,20 @@ bool KAMOGfxDevice::SetTextureUnit(uint32_t unit, KAMOTextureBase* texture) {
   return texture->Bind();
 }
 
+bool KAMOGfxDevice::SetTextures(KAMOTextureBase* const* textures, uint32_t count) {
+  if (!textures) return ClearTextures();
+  uint32_t units = static_cast<uint32_t>(textureUnits_.size());
+  uint32_t n = 0;
+  while (n < count && n < units && textures[n]) ++n;
+  if (n < activeUnits_) {
+    Flush();
+    for (uint32_t unit = n; unit < activeUnits_ && unit < units; ++unit) textureUnits_[unit] = nullptr;
+  }
+  activeUnits_ = n;
+  for (uint32_t unit = 0; unit < n; ++unit) SetTextureUnit(unit, textures[unit]);
+  return true;
+}
+
 bool KAMOGfxDevice::ClearTextures() {
   if (activeUnits_ != 0) {
     Flush();
@@ -623,12 +715,21 @@ void KAMOGfxDevice::ResetScissorRect() {
   rglDisable(RGL_SCISSOR_TEST);
 }
 
-void KAMOGfxDevice::SetFrameBuffer(KAMOFrameBufferTarget* frameBuffer) {
+void KAMOGfxDevice::SetFrameBuffer(KAMOFrameBuffer* frameBuffer) {
   Flush();
   if (!framebufferSupported_) return;
-  KAMOFrameBufferTarget* target = frameBuffer ? frameBuffer : &defaultFrameBuffer_;
+  KAMOFrameBuffer* target = frameBuffer ? frameBuffer : defaultFrameBuffer_;
+  if (!target) return;
   rglBindFramebuffer(RGL_FRAMEBUFFER, target->GetGLFrameBuffer());
   currentFrameBuffer_ = target;
+}
+
+uint32_t KAMOGfxDevice::GetWidth() const { return currentFrameBuffer_ ? currentFrameBuffer_->GetBufferWidth() : 0; }
+
+uint32_t KAMOGfxDevice::GetHeight() const { return currentFrameBuffer_ ? currentFrameBuffer_->GetBufferHeight() : 0; }
+
+void KAMOGfxDevice::SetSize(uint32_t width, uint32_t height) {
+  if (defaultFrameBuffer_) defaultFrameBuffer_->SetBufferSize(width, height);
 }
 
 void KAMOGfxDevice::SetViewSize(uint32_t width, uint32_t height) {
@@ -649,6 +750,7 @@ void KAMOGfxDevice::SetViewSize(uint32_t width, uint32_t height) {
 void KAMOGfxDevice::RegisterClassTable(KAMOLuaState& state) {
   state.SetFields({{"EVENT_RESIZE", EVENT_RESIZE}});
   static const luaL_Reg functions[] = {
+      {"getFrameBuffer", &_getFrameBuffer},
       {"getListener", &_getListener},
       {"getMaxTextureUnits", &_getMaxTextureUnits},
       {"getViewSize", &_getViewSize},
@@ -661,6 +763,13 @@ void KAMOGfxDevice::RegisterClassTable(KAMOLuaState& state) {
       {nullptr, nullptr},
   };
   luaL_register(state, nullptr, functions);
+}
+
+// getFrameBuffer() -> the window's frame buffer
+int KAMOGfxDevice::_getFrameBuffer(lua_State* L) {
+  KAMO_LUA_SETUP_SINGLETON(KAMOGfxDevice, "")
+  state.PushObjectOrNil(self->GetDefaultFrameBuffer());
+  return 1;
 }
 
 // getListener(eventId) -> the listener or nil; self may come first
@@ -691,11 +800,20 @@ int KAMOGfxDevice::_isProgrammable(lua_State* L) {
   return 1;
 }
 
-// setDefaultTexture(texture) -> the default texture, or nothing: stands in
-// for textures that hold no image; anything but a texture clears it
+// setDefaultTexture(texture or what a texture loads from) -> the default
+// texture, or nothing: stands in for textures that hold no image; a source
+// that loads nothing clears it
 int KAMOGfxDevice::_setDefaultTexture(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOGfxDevice, "")
-  KAMOTextureBase* texture = state.GetObject<KAMOTextureBase>(1, false);
+  KAMOTextureBase* texture = state.GetObject<KAMOTexture>(1, false);
+  if (!texture) {
+    auto* loaded = new KAMOTexture();
+    if (loaded->LoadFromLua(state, 1) && !loaded->IsClear()) {
+      texture = loaded;
+    } else {
+      delete loaded;
+    }
+  }
   self->SetDefaultTexture(texture);
   if (!texture) return 0;
   state.PushObjectOrNil(texture);

@@ -4,17 +4,20 @@
 #include <vector>
 
 #include "gfx/KAMOBlendMode.h"
-#include "gfx/KAMOFrameBufferTarget.h"
+#include "gfx/KAMOGfxResource.h"
 #include "script/KAMOContextGlobals.h"
 #include "script/KAMOEventSource.h"
 #include "script/KAMOLuaClass.h"
 #include "util/RKAffine3x4.h"
 #include "util/RKColorVec.h"
 #include "util/RKFrustum.h"
+#include "util/RKLeanStack.h"
+#include "util/RKList.h"
 #include "util/RKMatrix4.h"
 #include "util/RKMetaRect.h"
 #include "util/RKMetaVec.h"
 
+class KAMOFrameBuffer;
 class KAMOShader;
 class KAMOTextureBase;
 class KAMOVertexFormat;
@@ -29,6 +32,10 @@ class KAMOVertexFormat;
 //
 // Drawers follow one order: textures, shader and vertex preset; BeginPrim;
 // Write...; EndPrim; repeat; Flush at the end.
+//
+// The device also keeps the books of graphics resources: every live resource
+// is listed (context detection re-arms them all), GL names are deleted
+// through one deleter queue, and textures report the memory they take.
 class KAMOGfxDevice : public KAMOGlobalClass<KAMOGfxDevice, KAMOGlobalEventSource> {
   KAMO_LUA_SINGLETON_CLASS(KAMOGfxDevice)
 
@@ -46,7 +53,23 @@ class KAMOGfxDevice : public KAMOGlobalClass<KAMOGfxDevice, KAMOGlobalEventSourc
   ~KAMOGfxDevice() override;
   void RegisterClassTable(KAMOLuaState& state) override;
 
-  // Context.
+  // One GL name to delete; kinds above DELETE_RENDERBUFFER are dropped.
+  enum DeleterKind : uint32_t {
+    DELETE_BUFFER = 0,
+    DELETE_FRAMEBUFFER = 1,
+    DELETE_PROGRAM = 2,
+    DELETE_SHADER = 3,
+    DELETE_TEXTURE = 4,
+    DELETE_RENDERBUFFER = 5,
+  };
+  struct Deleter {
+    uint32_t handle;
+    uint32_t kind;
+  };
+
+  // Context. Detection (again, for a new context) forgets the queued deletes
+  // of the old one and re-arms every resource: each is made again at its
+  // next bind.
   void DetectContext();
   bool HasContext() const { return hasContext_; }
   bool IsProgrammable() const { return programmable_; }
@@ -89,6 +112,10 @@ class KAMOGfxDevice : public KAMOGlobalClass<KAMOGfxDevice, KAMOGlobalEventSourc
   void SetVertexPreset(uint32_t preset);
   bool SetTexture(KAMOTextureBase* texture);
   bool SetTextureUnit(uint32_t unit, KAMOTextureBase* texture);
+  // Binds textures[0], [1], ... to units 0, 1, ... up to the first null and
+  // the last unit, and empties the units above that were in use (a
+  // multi-texture's bind); true.
+  bool SetTextures(KAMOTextureBase* const* textures, uint32_t count);
   bool ClearTextures();
   void SetDefaultTexture(KAMOTextureBase* texture);
   KAMOTextureBase* GetDefaultTexture() const { return defaultTexture_; }
@@ -141,25 +168,43 @@ class KAMOGfxDevice : public KAMOGlobalClass<KAMOGfxDevice, KAMOGlobalEventSourc
   void UpdateViewVolume();
   const RKFrustum& GetViewVolume() const { return viewVolume_; }
 
+  // Resources. The resource constructor and destructor call these.
+  void InsertResource(KAMOGfxResource* resource);
+  void RemoveResource(KAMOGfxResource* resource);
+  uint32_t GetResourceCount() const { return resources_.Count(); }
+  // Queues a delete and issues every queued one (resources call it from
+  // OnDestroy); frame buffers also process the queue after each render.
+  void PushDeleter(uint32_t kind, uint32_t handle);
+  void ProcessDeleters();
+  uint32_t GetPendingDeleters() const { return deleters_.Top(); }
+  // Texture memory: textures report what they allocate and free (logged).
+  void ReportTextureAlloc(const char* name, uint32_t bytes);
+  void ReportTextureFree(const char* name, uint32_t bytes);
+  uint32_t GetTextureMemory() const { return textureMemory_; }
+
   // View, scissor and frame buffers; rectangles are window rectangles.
   void SetViewRect(const RKMetaRect<float>& rect);
   const RKMetaRect<float>& GetViewRect() const { return viewRect_; }
   void SetScissorRect(const RKMetaRect<float>& rect);
   void ResetScissorRect();
   const RKMetaRect<float>& GetScissorRect() const { return scissorRect_; }
-  // Null: the window.
-  void SetFrameBuffer(KAMOFrameBufferTarget* frameBuffer);
-  KAMOFrameBufferTarget* GetFrameBuffer() const { return currentFrameBuffer_; }
-  KAMOFrameBufferTarget* GetDefaultFrameBuffer() { return &defaultFrameBuffer_; }
-  uint32_t GetWidth() const { return currentFrameBuffer_->GetBufferWidth(); }
-  uint32_t GetHeight() const { return currentFrameBuffer_->GetBufferHeight(); }
+  // Binds the buffer and makes it current; null: the window. Without
+  // frame-buffer support the window stays current.
+  void SetFrameBuffer(KAMOFrameBuffer* frameBuffer);
+  // The buffer being rendered into.
+  KAMOFrameBuffer* GetFrameBuffer() const { return currentFrameBuffer_; }
+  // The window's frame buffer, which the device owns.
+  KAMOFrameBuffer* GetDefaultFrameBuffer() const { return defaultFrameBuffer_; }
+  uint32_t GetWidth() const;
+  uint32_t GetHeight() const;
   // The window's size.
-  void SetSize(uint32_t width, uint32_t height) { defaultFrameBuffer_.SetBufferSize(width, height); }
+  void SetSize(uint32_t width, uint32_t height);
   // The host's call: a new view size sets the window's size and tells the
   // scripts (EVENT_RESIZE with width, height); the same size does nothing.
   void SetViewSize(uint32_t width, uint32_t height);
 
  private:
+  static int _getFrameBuffer(lua_State* L);
   static int _getListener(lua_State* L);
   static int _setListener(lua_State* L);
   static int _getMaxTextureUnits(lua_State* L);
@@ -232,6 +277,10 @@ class KAMOGfxDevice : public KAMOGlobalClass<KAMOGfxDevice, KAMOGlobalEventSourc
   RKMetaRect<float> viewRect_{0.0f, 0.0f, 0.0f, 0.0f};
   RKMetaRect<float> scissorRect_{0.0f, 0.0f, 0.0f, 0.0f};
 
-  KAMOFrameBufferTarget defaultFrameBuffer_;
-  KAMOFrameBufferTarget* currentFrameBuffer_ = &defaultFrameBuffer_;
+  KAMOFrameBuffer* defaultFrameBuffer_ = nullptr;
+  KAMOFrameBuffer* currentFrameBuffer_ = nullptr;
+
+  RKList<KAMOGfxResource*> resources_;
+  RKLeanStack<Deleter, 32> deleters_;
+  uint32_t textureMemory_ = 0;
 };

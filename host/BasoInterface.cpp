@@ -7,6 +7,7 @@
 
 #include "data/KAMODataBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
+#include "gfx/KAMORenderMgr.h"
 #include "host/Baso.h"
 #include "script/KAMOContextGlobals.h"
 #include "script/KAMODeserializer.h"
@@ -172,7 +173,9 @@ void baso_update() {
   if (KAMOSim* sim = KAMOSim::Get()) sim->Update();
 }
 
-void baso_render() {}
+void baso_render() {
+  if (KAMORenderMgr* renderer = KAMORenderMgr::Get()) renderer->Render();
+}
 
 double baso_get_sim_step() {
   KAMOSim* sim = KAMOSim::Get();

@@ -15,8 +15,15 @@
 #include "data/KAMOTaskSubscriber.h"
 #include "deck/KAMOGrid.h"
 #include "deck/KAMOGridSpace.h"
+#include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
+#include "gfx/KAMOImageTexture.h"
+#include "gfx/KAMOMultiTexture.h"
+#include "gfx/KAMORenderMgr.h"
+#include "gfx/KAMOShader.h"
+#include "gfx/KAMOShaderMgr.h"
+#include "gfx/KAMOTexture.h"
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
@@ -92,10 +99,17 @@ void registerSimClasses() {
   KAMOInputMgr::Affirm();
   KAMONodeMgr::Affirm();
   KAMOVertexFormatMgr::Affirm();
+  KAMOShaderMgr::Affirm();
   KAMOSim::Affirm();
-  // The simulation sits below the device: openWindow reaches it through a hook.
+  KAMORenderMgr::Affirm();
+  // The simulation sits below the device: openWindow and getMemoryUsage reach
+  // it through hooks.
   KAMOSim::Get()->SetViewSizeFunc([](uint32_t width, uint32_t height) {
     if (KAMOGfxDevice* device = KAMOGfxDevice::Get()) device->SetSize(width, height);
+  });
+  KAMOSim::Get()->SetTextureMemoryFunc([]() -> uint32_t {
+    KAMOGfxDevice* device = KAMOGfxDevice::Get();
+    return device ? device->GetTextureMemory() : 0;
   });
 
   kamo_register_factory_class<KAMOAction>();
@@ -112,19 +126,26 @@ void registerSimClasses() {
   kamo_register_singleton_class<KAMOEnvironment>();
   kamo_register_factory_class<KAMOEaseDriver>();
   kamo_register_singleton_class<KAMOEaseType>();
+  kamo_register_factory_class<KAMOFrameBuffer>();
   kamo_register_singleton_class<KAMOGfxDevice>();
   kamo_register_factory_class<KAMOGrid>();
   kamo_register_factory_class<KAMOGridSpace>();
   kamo_register_factory_class<KAMOImage>();
+  kamo_register_factory_class<KAMOImageTexture>();
   kamo_register_factory_class<KAMOInputDevice>();
   kamo_register_singleton_class<KAMOInputMgr>();
   kamo_register_factory_class<KAMOJoystickSensor>();
   kamo_register_factory_class<KAMOKeyboardSensor>();
   kamo_register_factory_class<KAMOLocationSensor>();
   kamo_register_factory_class<KAMOMotionSensor>();
+  kamo_register_factory_class<KAMOMultiTexture>();
   kamo_register_factory_class<KAMOPointerSensor>();
+  kamo_register_singleton_class<KAMORenderMgr>();
   kamo_register_factory_class<KAMOScriptNode>();
+  kamo_register_factory_class<KAMOShader>();
+  kamo_register_singleton_class<KAMOShaderMgr>();
   kamo_register_singleton_class<KAMOSim>();
+  kamo_register_factory_class<KAMOTexture>();
   kamo_register_factory_class<KAMOTimer>();
   kamo_register_factory_class<KAMOTouchSensor>();
   kamo_register_factory_class<KAMOTransform>();

@@ -2,14 +2,16 @@
 
 #include <cstdint>
 
+#include "gfx/KAMOClearableView.h"
 #include "sim/KAMONode.h"
 #include "util/RKColorVec.h"
 
 // A colour node: an own colour (the RKColorVec base) and the final colour
 // computed in the node update: own × the colour linked to INHERIT_COLOR, plus
 // the colour linked to ADD_COLOR. Links take another colour's COLOR_TRAIT;
-// setParent makes the inheriting one. Props draw with the final colour.
-class KAMOColor : public RKColorVec, public virtual KAMONode {
+// setParent makes the inheriting one. Props draw with the final colour, and
+// a clear colour can follow it.
+class KAMOColor : public RKColorVec, public virtual KAMONode, public KAMOColorSource {
   KAMO_LUA_FACTORY_CLASS(KAMOColor)
 
  public:
@@ -30,7 +32,7 @@ class KAMOColor : public RKColorVec, public virtual KAMONode {
   void RegisterInstanceMethods(KAMOLuaState& state) override;
   bool HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode) override;
 
-  void GetFinalColor(RKColorVec& out) const { out = mColor; }
+  void GetFinalColor(RKColorVec& out) const override { out = mColor; }
   // The own colour, not clamped; schedules the node.
   void SetColor(float r, float g, float b, float a);
   // Links INHERIT_COLOR to the parent's final colour; null clears the link.

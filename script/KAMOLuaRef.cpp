@@ -94,7 +94,7 @@ bool KAMOLuaRef::PushTo(KAMOLuaState& state) {
 
 void KAMOLuaRef::AssignIn(KAMOLuaRefTable* table, KAMOLuaState& state, int index) {
   Reset();
-  if (!table || lua_isnil(state, index)) return;
+  if (!table || lua_isnoneornil(state, index)) return;
   table_ = table;
   owns_ = true;
   id_ = table->Store(state, index);
@@ -112,7 +112,7 @@ void KAMOLuaWeakRef::Assign(KAMOLuaState& state, int index) {
 
 void KAMOLuaOwnerRef::Assign(KAMOLuaObject* owner, KAMOLuaState& state, int index) {
   Reset();
-  if (!owner || lua_isnil(state, index)) return;
+  if (!owner || lua_isnoneornil(state, index)) return;
   index = state.ToAbsoluteIndex(index);
   if (!owner->PushRefTable(state)) {
     lua_pop(state, 1);

@@ -22,13 +22,11 @@ constexpr int kSize = 64;
 // Position at location 0, colour at 1: what lines of vertex preset 0 need.
 class LineShader : public KAMOShader {
  public:
-  LineShader() { SetResourceState(STATE_PENDING); }
-  ~LineShader() override {
-    if (program_) rglDeleteProgram(program_);
-  }
+  LineShader() { Reload(); }
+  ~LineShader() override { Clear(); }
 
  protected:
-  bool OnCreate() override {
+  void OnCreate() override {
     uint32_t vertex = compile(RGL_VERTEX_SHADER,
                               "#version 120\n"
                               "attribute vec4 position; attribute vec4 color; varying vec4 tint;\n"
@@ -46,9 +44,17 @@ class LineShader : public KAMOShader {
     rglDeleteShader(fragment);
     int32_t linked = 0;
     rglGetProgramiv(program_, RGL_LINK_STATUS, &linked);
-    return linked != 0;
+    linked_ = linked != 0;
   }
   void OnBind() override { rglUseProgram(program_); }
+  bool IsValid() override { return linked_; }
+  void OnDestroy() override {
+    if (program_) KAMOGfxDevice::Get()->PushDeleter(KAMOGfxDevice::DELETE_PROGRAM, program_);
+  }
+  void OnInvalidate() override {
+    program_ = 0;
+    linked_ = false;
+  }
 
  private:
   static uint32_t compile(uint32_t type, const char* source) {
@@ -58,6 +64,7 @@ class LineShader : public KAMOShader {
     return shader;
   }
   uint32_t program_ = 0;
+  bool linked_ = false;
 };
 
 class PhysicsDebugDrawTest : public ::testing::Test {

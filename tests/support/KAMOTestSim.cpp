@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "host/Baso.h"
 #include "platform/PlatformClock.h"
@@ -12,6 +13,7 @@
 #include "sim/KAMOSim.h"
 #include "tests/support/KAMOTestAction.h"
 #include "tests/support/KAMOTestNode.h"
+#include "tests/support/KAMOTestRenderable.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ void KAMOTestSim::RegisterClassTable(KAMOLuaState& state) {
       {"advanceClock", &_advanceClock},
       {"useRealClock", &_useRealClock},
       {"update", &_update},
+      {"render", &_render},
+      {"setFrameBufferSize", &_setFrameBufferSize},
       {"enqueueButton", &_enqueueButton},
       {"enqueueKey", &_enqueueKey},
       {"enqueuePointer", &_enqueuePointer},
@@ -84,6 +88,23 @@ int KAMOTestSim::_useRealClock(lua_State* L) {
 int KAMOTestSim::_update(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("")
   baso_update();
+  return 0;
+}
+
+// render(): one frame, as the host's frame loop renders it
+int KAMOTestSim::_render(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
+  baso_render();
+  return 0;
+}
+
+// setFrameBufferSize(frameBuffer, width, height): the size a frame buffer
+// renders at; script-made buffers get none of their own until they render
+// into textures
+int KAMOTestSim::_setFrameBufferSize(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("UNN")
+  KAMOFrameBuffer* frameBuffer = state.GetObject<KAMOFrameBuffer>(1, true);
+  if (frameBuffer) frameBuffer->SetBufferSize(state.GetU32(2, 0), state.GetU32(3, 0));
   return 0;
 }
 
@@ -296,6 +317,7 @@ int KAMOTestSim::_pushQuit(lua_State* L) {
 
 void kamo_register_sim_test_classes() {
   kamo_register_singleton_class<KAMOTestSim>();
+  kamo_register_factory_class<KAMOTestRenderable>();
   kamo_register_factory_class<KAMOTestAction>();
   kamo_register_factory_class<KAMOTestNode>();
 }

@@ -14,6 +14,7 @@
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOGfxResource.h"
 #include "gfx/KAMOShader.h"
+#include "gfx/KAMOTextureBase.h"
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "gfx/RGL.h"
@@ -26,11 +27,12 @@ namespace {
 // A texture or shader that only records its binds.
 class FakeTexture : public KAMOTextureBase {
  public:
-  explicit FakeTexture(uint32_t name) : name_(name) { SetResourceState(STATE_PENDING); }
-  void MakeClear() { SetResourceState(STATE_CLEAR); }
+  explicit FakeTexture(uint32_t name) : name_(name) { Reload(); }
+  void MakeClear() { Clear(); }
 
  protected:
   void OnBind() override { rglBindTexture(name_); }
+  bool IsValid() override { return true; }
 
  private:
   uint32_t name_;
@@ -38,10 +40,11 @@ class FakeTexture : public KAMOTextureBase {
 
 class FakeShader : public KAMOShader {
  public:
-  explicit FakeShader(uint32_t name) : name_(name) { SetResourceState(STATE_PENDING); }
+  explicit FakeShader(uint32_t name) : name_(name) { Reload(); }
 
  protected:
   void OnBind() override { rglUseProgram(name_); }
+  bool IsValid() override { return true; }
 
  private:
   uint32_t name_;

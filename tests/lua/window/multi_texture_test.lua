@@ -1,0 +1,75 @@
+-- A multi-texture binds one texture per unit for a shader that samples two.
+local S = KAMOTestSim
+KAMOSim.openWindow("multi-textures", 64, 48)
+local window = KAMOGfxDevice.getFrameBuffer()
+KAMOGfxDevice.setClearColor(0, 0, 0, 1)
+
+local function solid(r, g, b)
+  local image = KAMOImage.new()
+  image:init(2, 2, KAMOImage.COLOR_FMT_RGBA_8888)
+  for y = 0, 1 do
+    for x = 0, 1 do image:setRGBA(x, y, r, g, b, 1) end
+  end
+  local texture = KAMOTexture.new()
+  texture:load(image)
+  return texture
+end
+
+local shader = KAMOShader.new()
+shader:setVertexAttribute(1, "position")
+shader:setVertexAttribute(2, "uv")
+shader:setVertexAttribute(3, "color")
+shader:reserveUniforms(2)
+shader:declareUniformSampler(1, "first", 1)
+shader:declareUniformSampler(2, "second", 2)
+shader:load("attribute vec4 position; attribute vec2 uv; attribute vec4 color; varying MEDP vec2 st; "
+  .. "void main () { gl_Position = position; st = uv; }",
+  "uniform sampler2D first; uniform sampler2D second; varying MEDP vec2 st; "
+  .. "void main () { gl_FragColor = texture2D(first, st) + texture2D(second, st); }")
+
+local function draw(texture)
+  local q = KAMOTestRenderable.new()
+  q:setRect(0, 0, 32, 32)
+  q:setShader(shader)
+  q:setTexture(texture)
+  window:setRenderTable({ q })
+  local frame = KAMOImage.new()
+  window:grabNextFrame(frame)
+  S.render()
+  window:setRenderTable(nil)
+  local r, g, b = frame:getRGBA(4, 4)
+  return string.format("%d,%d,%d", r * 255 + 0.5, g * 255 + 0.5, b * 255 + 0.5)
+end
+
+test("both units are sampled", function()
+  local multi = KAMOMultiTexture.new()
+  multi:reserve(2)
+  multi:setTexture(1, solid(1, 0, 0))
+  multi:setTexture(2, solid(0, 0, 1))
+  check_eq(draw(multi), "255,0,255")
+  check_eq(select("#", multi:setTexture(1, KAMOAction.new())), 0)
+  multi:setTexture(2, nil)
+  multi:setTexture(1, solid(0, 1, 0))
+  multi:setTexture(1) -- emptied: nothing bound
+  multi:setTexture(3, solid(1, 1, 1)) -- beyond the slots
+end)
+
+test("a held texture lives while the multi-texture holds it", function()
+  local weak = setmetatable({}, { __mode = "v" })
+  local multi = KAMOMultiTexture.new()
+  multi:reserve(1)
+  do
+    local t = solid(1, 1, 1)
+    weak[1] = t
+    multi:setTexture(1, t)
+  end
+  collectgarbage("collect")
+  collectgarbage("collect")
+  check(weak[1] ~= nil, "held")
+  multi:reserve(0)
+  collectgarbage("collect")
+  collectgarbage("collect")
+  check(weak[1] == nil, "released by reserve")
+end)
+
+KAMOTestSim.pushQuit()
