@@ -61,6 +61,11 @@
 #include "sim/KAMOTimer.h"
 #include "sim/KAMOTouchSensor.h"
 #include "sim/KAMOWheelSensor.h"
+#include "text/KAMOBitmapFontReader.h"
+#include "text/KAMOFont.h"
+#include "text/KAMOFreeTypeFontReader.h"
+#include "text/KAMOGlyphCache.h"
+#include "text/KAMOStaticGlyphCache.h"
 
 // Module start-up, the one place that lists every script class. The order of
 // the lists decides the class ids, and so the order in which the context
@@ -152,6 +157,11 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOVertexFormat>();
   kamo_register_factory_class<KAMOViewport>();
   kamo_register_factory_class<KAMOWheelSensor>();
+  kamo_register_factory_class<KAMOBitmapFontReader>();
+  kamo_register_factory_class<KAMOGlyphCache>();
+  kamo_register_factory_class<KAMOFont>();
+  kamo_register_factory_class<KAMOStaticGlyphCache>();
+  kamo_register_factory_class<KAMOFreeTypeFontReader>();
 
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();
 }
