@@ -13,6 +13,8 @@
 #include "data/KAMOStreamReader.h"
 #include "data/KAMOTask.h"
 #include "data/KAMOTaskSubscriber.h"
+#include "deck/KAMOGrid.h"
+#include "deck/KAMOGridSpace.h"
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
@@ -131,6 +133,8 @@ void registerSimClasses() {
   kamo_register_singleton_class<KAMOEaseType>();
   kamo_register_factory_class<KAMOFrameBuffer>();
   kamo_register_singleton_class<KAMOGfxDevice>();
+  kamo_register_factory_class<KAMOGrid>();
+  kamo_register_factory_class<KAMOGridSpace>();
   kamo_register_factory_class<KAMOImage>();
   kamo_register_factory_class<KAMOImageTexture>();
   kamo_register_factory_class<KAMOInputDevice>();

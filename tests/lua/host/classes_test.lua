@@ -7,7 +7,7 @@ local factories = {
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOBitmapFontReader",
   "KAMOButtonSensor", "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer",
   "KAMODataBufferStream", "KAMODataIOTask", "KAMODeserializer", "KAMOEaseDriver", "KAMOFileStream", "KAMOFont",
-  "KAMOFrameBuffer", "KAMOFreeTypeFontReader", "KAMOGlyphCache", "KAMOHashWriter", "KAMOImage", "KAMOImageTexture",
+  "KAMOFrameBuffer", "KAMOFreeTypeFontReader", "KAMOGlyphCache", "KAMOGrid", "KAMOGridSpace", "KAMOHashWriter", "KAMOImage", "KAMOImageTexture",
   "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMemStream",
   "KAMOMotionSensor", "KAMOMultiTexture", "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOShader",
   "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter", "KAMOTaskQueue", "KAMOTaskThread", "KAMOTexture",
