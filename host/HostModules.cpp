@@ -17,6 +17,8 @@
 #include "data/KAMOTask.h"
 #include "data/KAMOTaskSubscriber.h"
 #include "data/KAMOXmlParser.h"
+#include "deck/KAMOGrid.h"
+#include "deck/KAMOGridSpace.h"
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
@@ -63,6 +65,11 @@
 #include "sim/KAMOTimer.h"
 #include "sim/KAMOTouchSensor.h"
 #include "sim/KAMOWheelSensor.h"
+#include "text/KAMOBitmapFontReader.h"
+#include "text/KAMOFont.h"
+#include "text/KAMOFreeTypeFontReader.h"
+#include "text/KAMOGlyphCache.h"
+#include "text/KAMOStaticGlyphCache.h"
 #include "text/KAMOTextBundle.h"
 
 // Module start-up, the one place that lists every script class. The order of
@@ -131,6 +138,8 @@ void registerSimClasses() {
   kamo_register_singleton_class<KAMOEaseType>();
   kamo_register_factory_class<KAMOFrameBuffer>();
   kamo_register_singleton_class<KAMOGfxDevice>();
+  kamo_register_factory_class<KAMOGrid>();
+  kamo_register_factory_class<KAMOGridSpace>();
   kamo_register_factory_class<KAMOImage>();
   kamo_register_factory_class<KAMOImageTexture>();
   kamo_register_factory_class<KAMOInputDevice>();
@@ -153,7 +162,12 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOVertexFormat>();
   kamo_register_factory_class<KAMOViewport>();
   kamo_register_factory_class<KAMOWheelSensor>();
+  kamo_register_factory_class<KAMOBitmapFontReader>();
+  kamo_register_factory_class<KAMOGlyphCache>();
+  kamo_register_factory_class<KAMOFont>();
+  kamo_register_factory_class<KAMOStaticGlyphCache>();
   kamo_register_factory_class<KAMOTextBundle>();
+  kamo_register_factory_class<KAMOFreeTypeFontReader>();
 
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();
 }

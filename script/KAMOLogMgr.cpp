@@ -80,6 +80,14 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOStream_TooManyValues_F", 1, "STREAM: %.0f values asked for, more than a script stack holds; nothing was read",
      50},
     {"KAMOStream_WouldLoop_S", 1, "STREAM: %s refused: the stream would read from or write to itself"},
+    {"KAMOGridSpace_SizeRefused_FFF", 1,
+     "GRID: a size of %.0f x %.0f cells refused (at most %.0f cells, each side at most 2147483647)", 100},
+    {"KAMOGrid_NoMemory_F", 1, "GRID: no memory for %.0f tiles; the grid is left without cells"},
+    {"KAMOGrid_BadTileData_S", 1, "GRID: the tile data \"mData\" cannot be read (%s); the tiles are left 0"},
+    {"KAMOFont_LoadError_S", 1, "Error loading font: %s", 130},
+    {"KAMOFont_BMFontUnreadable_S", 1, "FONT: could not read the BMFont description '%s'"},
+    {"KAMOFont_BMFontBadLine_SDS", 1, "FONT: %s, line %d: %s; the line is skipped"},
+    {"KAMOFont_BMFontPageRefused_SSS", 1, "FONT: %s: page file '%s' refused: %s"},
 };
 
 // The built-in messages by id.

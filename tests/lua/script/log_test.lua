@@ -34,7 +34,7 @@ KAMOLogMgr.registerLogMessage(8, "Mismatch %d (%s / %s)", 1)
 o:add()
 check(string.find(readLog(), "Mismatch 2 (number / nil)", 1, true))
 KAMOLogMgr.registerLogMessage(8, "Param type mismatch at position %d: expected a '%s' but got a '%s'", 1)
-KAMOLogMgr.registerLogMessage(100, "script message")
+KAMOLogMgr.registerLogMessage(100000, "script message")  -- an id the engine leaves free
 -- Built-in ids past a gap in the table keep their constants and formats.
 check_eq(KAMOLogMgr.KAMOTextBundle_BadCatalog_SS, 60)
 check_eq(KAMOLogMgr.KAMOXmlParser_Refused_SS, 66)
