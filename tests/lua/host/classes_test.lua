@@ -7,18 +7,19 @@ local factories = {
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOBitmapFontReader",
   "KAMOButtonSensor", "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer",
   "KAMODataBufferStream", "KAMODataIOTask", "KAMODeserializer", "KAMOEaseDriver", "KAMOFileStream", "KAMOFont",
-  "KAMOFrameBuffer", "KAMOFreeTypeFontReader", "KAMOGlyphCache", "KAMOHashWriter", "KAMOImage", "KAMOImageTexture",
+  "KAMOFrameBuffer", "KAMOFreeTypeFontReader", "KAMOGlyphCache", "KAMOGrid", "KAMOGridSpace", "KAMOHashWriter", "KAMOImage", "KAMOImageTexture",
   "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMemStream",
-  "KAMOMotionSensor", "KAMOMultiTexture", "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOShader",
-  "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter", "KAMOTaskQueue", "KAMOTaskThread", "KAMOTexture",
+  "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser", "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOShader",
+  "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter", "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBundle", "KAMOTexture",
   "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat",
   "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
 }
 local singletons = {
-  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice", "KAMOInputMgr", "KAMOLogMgr",
-  "KAMOLuaRuntime", "KAMORenderMgr", "KAMOShaderMgr", "KAMOSim", "KAMOThrumSystem",
+  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice", "KAMOInputMgr",
+  "KAMOJsonParser", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOMath", "KAMORenderMgr", "KAMOShaderMgr", "KAMOSim",
+  "KAMOThrumSystem", "KAMOXmlParser",
 }
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
