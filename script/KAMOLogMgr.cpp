@@ -62,6 +62,9 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMODataBuffer_LoadFailed_SS", 1, "DATABUFFER: could not load '%s': %s"},
     {"KAMODataBuffer_SaveFailed_SS", 1, "DATABUFFER: could not save '%s': %s"},
     {"KAMOFileSystem_CopyRefused_SSS", 1, "FILESYSTEM: copy of '%s' to '%s' refused: %s"},
+    {"KAMODebugLines_NoSuchStyle_D", 1, "DEBUGLINES: no line style %d (styles 0 to 6)", 150},
+    {"KAMOScissorRect_CycleRefused", 1,
+     "SCISSOR: a scissor rect cannot be clipped by itself or by a rect it clips; parent not set"},
 };
 
 // The built-in messages by id.

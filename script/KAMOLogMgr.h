@@ -52,6 +52,8 @@ constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_ConversionFail
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_LoadFailed_SS{32};
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_SaveFailed_SS{33};
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFileSystem_CopyRefused_SSS{34};
+constexpr KAMOLogMessage<int> KAMODebugLines_NoSuchStyle_D{150};
+constexpr KAMOLogMessage<> KAMOScissorRect_CycleRefused{151};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for

@@ -2,7 +2,8 @@
 -- classes whose instances only the engine makes refuse new.
 local factories = {
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
-  "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODeserializer",
+  "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODeckRemapper",
+  "KAMODeserializer", "KAMOGfxQuad2D", "KAMOGfxQuadDeck2D", "KAMOGfxQuadListDeck2D", "KAMOScissorRect",
   "KAMOEaseDriver", "KAMOFrameBuffer", "KAMOImage", "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor",
   "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOPointerSensor",
   "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound",
@@ -11,7 +12,7 @@ local factories = {
   "KAMOCamera2D", "KAMOTransform2D",
 }
 local singletons = {
-  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice", "KAMOInputMgr", "KAMOLogMgr",
+  "KAMOActionMgr", "KAMODebugLines", "KAMODraw", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice", "KAMOInputMgr", "KAMOLogMgr",
   "KAMOLuaRuntime", "KAMORenderMgr", "KAMOShaderMgr", "KAMOSim", "KAMOThrumSystem",
 }
 -- Aliases the start-up script makes.
