@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "data/KAMODataIOTask.h"
+#include "data/KAMOTaskSubscriber.h"
 #include "platform/PlatformFiles.h"
 #include "script/KAMOLogMgr.h"
 #include "util/RKByteStream.h"
@@ -51,7 +53,14 @@ void KAMODataBuffer::Lock(uint8_t** bytes, uint32_t* size) {
 
 void KAMODataBuffer::Unlock() { mutex_.Unlock(); }
 
-void KAMODataBuffer::Replace(KAMOBytes& bytes) {
+bool KAMODataBuffer::LockUnless(const std::function<bool()>& giveUp) {
+  while (!mutex_.TryLockFor(std::chrono::milliseconds(5))) {
+    if (giveUp && giveUp()) return false;
+  }
+  return true;
+}
+
+void KAMODataBuffer::Swap(KAMOBytes& bytes) {
   RKMutexLock lock(mutex_);
   bytes_.swap(bytes);
 }
@@ -60,11 +69,11 @@ bool KAMODataBuffer::Load(const void* bytes, size_t size) {
   if (size > UINT32_MAX || (size > 0 && !bytes)) return false;
   const auto* first = static_cast<const uint8_t*>(bytes);
   KAMOBytes copy(first, first + size);
-  Replace(copy);
+  Swap(copy);
   return true;
 }
 
-bool KAMODataBuffer::ReadFile(const char* fileName, KAMOBytes& bytes) {
+bool KAMODataBuffer::ReadWholeFile(const char* fileName, KAMOBytes& bytes) {
   if (!fileName || !*fileName) return false;
   RKVfsFile* file = rk_fopen(fileName, "rb");
   if (!file) return false;
@@ -87,34 +96,51 @@ bool KAMODataBuffer::ReadFile(const char* fileName, KAMOBytes& bytes) {
 
 bool KAMODataBuffer::Load(const char* fileName) {
   KAMOBytes bytes;
-  if (!ReadFile(fileName, bytes)) return false;
-  Replace(bytes);
+  if (!ReadWholeFile(fileName, bytes)) return false;
+  Swap(bytes);
+  return true;
+}
+
+bool KAMODataBuffer::ReadFile(const char* fileName, bool inflate, int windowBits, KAMOBytes& bytes,
+                              std::string& failure) {
+  failure.clear();
+  bytes.clear();
+  if (!ReadWholeFile(fileName, bytes)) return false;
+  return !inflate || InflateFileBytes(bytes, windowBits, failure);
+}
+
+bool KAMODataBuffer::InflateFileBytes(KAMOBytes& bytes, int windowBits, std::string& failure) {
+  if (KAMODataConversion::IsZipArchive(bytes.data(), bytes.size())) {
+    failure = "it is a zip archive: archives are mounted (KAMOFileSystem.mountVirtualDirectory), not inflated";
+    return false;
+  }
+  KAMOBytes inflated;
+  if (!KAMODataConversion::Inflate(bytes.data(), bytes.size(), windowBits, inflated, failure)) return false;
+  bytes.swap(inflated);
   return true;
 }
 
 bool KAMODataBuffer::Load(const char* fileName, uint32_t mode, int windowBits, KAMOLuaState* state) {
-  KAMOBytes bytes;
-  if (!ReadFile(fileName, bytes)) return false;
   bool inflate = mode == FORCE_INFLATE || (mode != NO_INFLATE && HasCompressedExtension(fileName));
-  if (inflate) {
-    if (KAMODataConversion::IsZipArchive(bytes.data(), bytes.size())) {
-      kamo_log(state, KAMODataBuffer_LoadFailed_SS, fileName,
-               "it is a zip archive: archives are mounted (KAMOFileSystem.mountVirtualDirectory), not inflated");
-      return false;
-    }
-    KAMOBytes inflated;
-    std::string error;
-    if (!KAMODataConversion::Inflate(bytes.data(), bytes.size(), windowBits, inflated, error)) {
-      kamo_log(state, KAMODataBuffer_LoadFailed_SS, fileName, error.c_str());
-      return false;
-    }
-    bytes.swap(inflated);
+  KAMOBytes bytes;
+  std::string failure;
+  if (!ReadFile(fileName, inflate, windowBits, bytes, failure)) {
+    if (!failure.empty()) kamo_log(state, KAMODataBuffer_LoadFailed_SS, fileName, failure.c_str());
+    return false;
   }
-  Replace(bytes);
+  Swap(bytes);
   return true;
 }
 
 bool KAMODataBuffer::Save(const char* fileName, KAMOLuaState* state) {
+  std::string failure;
+  if (SaveQuietly(fileName, failure)) return true;
+  if (!failure.empty()) kamo_log(state, KAMODataBuffer_SaveFailed_SS, fileName, failure.c_str());
+  return false;
+}
+
+bool KAMODataBuffer::SaveQuietly(const char* fileName, std::string& failure) {
+  failure.clear();
   if (!fileName || !*fileName) return false;
   std::string target = RKVfsFileSystem::Get().GetAbsoluteFilePath(fileName);
   RKFileSys::AffirmPath(RKFileSys::GetAbsoluteDirectoryPath(target.c_str()).c_str());
@@ -127,7 +153,6 @@ bool KAMODataBuffer::Save(const char* fileName, KAMOLuaState* state) {
   }
   if (!file) return false;
 
-  std::string failure;
   {
     RKMutexLock lock(mutex_);
     if (!bytes_.empty() && rk_fwrite(bytes_.data(), 1, bytes_.size(), file) != bytes_.size()) {
@@ -141,13 +166,12 @@ bool KAMODataBuffer::Save(const char* fileName, KAMOLuaState* state) {
   }
   if (failure.empty()) return true;
   rk_remove(temporary.c_str());
-  kamo_log(state, KAMODataBuffer_SaveFailed_SS, fileName, failure.c_str());
   return false;
 }
 
 void KAMODataBuffer::Clear() {
   KAMOBytes none;
-  Replace(none);
+  Swap(none);
 }
 
 uint32_t KAMODataBuffer::GetSize() {
@@ -289,7 +313,9 @@ void KAMODataBuffer::RegisterInstanceMethods(KAMOLuaState& state) {
       {"hexEncode", &_hexEncode},
       {"inflate", &_inflate},
       {"load", &_load},
+      {"loadAsync", &_loadAsync},
       {"save", &_save},
+      {"saveAsync", &_saveAsync},
       {"setString", &_setString},
       {nullptr, nullptr},
   };
@@ -433,6 +459,49 @@ int KAMODataBuffer::_load(lua_State* L) {
   int windowBits = state.GetInt(4, DEFAULT_WINDOW_BITS);
   state.PushBoolean(self->Load(fileName, mode, windowBits, &state));
   return 1;
+}
+
+// The start of loadAsync and saveAsync: a task over this buffer, pushed, on
+// the queue at 3 (nothing without a queue or without the context's
+// subscriber). The name is made absolute here, against the working
+// directory of the moment.
+static KAMODataIOTask* startIOTask(KAMOLuaState& state, KAMODataBuffer* buffer, uint32_t action,
+                                   const std::function<void(KAMODataIOTask&)>& configure) {
+  KAMOTaskQueue* queue = state.GetObject<KAMOTaskQueue>(3, true);
+  KAMOTaskSubscriber* subscriber = KAMOMainThreadTaskSubscriber::Get();
+  if (!queue || !subscriber) return nullptr;
+  lua_settop(state, 4);  // the task's userdata goes above the callback, not in its place
+  const char* fileName = state.GetCString(2, "");
+  std::string absolute = *fileName ? RKVfsFileSystem::Get().GetAbsoluteFilePath(fileName) : std::string();
+  auto* task = new KAMODataIOTask();
+  task->PushUserdata(state);
+  task->Init(absolute.c_str(), buffer, action);
+  task->SetCallback(state, 4);
+  configure(*task);
+  task->Start(*queue, subscriber);
+  return task;
+}
+
+// loadAsync(fileName, taskQueue, callback, mode = NO_INFLATE, inflateOnTaskThread = false,
+// windowBits = -15) -> the task; callback(buffer, loaded) runs on a later update
+int KAMODataBuffer::_loadAsync(lua_State* L) {
+  KAMO_LUA_SETUP(KAMODataBuffer, "USU")
+  const char* fileName = state.GetCString(2, "");
+  uint32_t mode = state.GetU32(5, NO_INFLATE);
+  bool onTaskThread = state.GetBoolean(6, false);
+  int windowBits = state.GetInt(7, DEFAULT_WINDOW_BITS);
+  bool inflate = mode == FORCE_INFLATE || (mode != NO_INFLATE && HasCompressedExtension(fileName));
+  auto configure = [&](KAMODataIOTask& task) {
+    if (inflate) task.SetInflateOnLoad(true, onTaskThread, windowBits);
+  };
+  return startIOTask(state, self, KAMODataIOTask::LOAD, configure) ? 1 : 0;
+}
+
+// saveAsync(fileName, taskQueue, callback) -> the task; callback(buffer, saved)
+// runs on a later update
+int KAMODataBuffer::_saveAsync(lua_State* L) {
+  KAMO_LUA_SETUP(KAMODataBuffer, "USU")
+  return startIOTask(state, self, KAMODataIOTask::SAVE, [](KAMODataIOTask&) {}) ? 1 : 0;
 }
 
 // save(fileName) -> whether the file now holds the contents

@@ -35,6 +35,10 @@ class KAMODataBuffer : public virtual KAMOLuaObject {
   // Takes the lock and hands out the bytes; they stay valid until Unlock.
   void Lock(uint8_t** bytes, uint32_t* size);
   void Unlock();
+  // Takes the lock (to be given back with Unlock) unless giveUp answers true
+  // while waiting; asked every few milliseconds. For task threads, which
+  // must not wait for ever on a lock the main thread holds.
+  bool LockUnless(const std::function<bool()>& giveUp);
 
   // Replaces the contents by a copy of the bytes; false (and nothing
   // changed) for 4 GiB or more.
@@ -48,6 +52,18 @@ class KAMODataBuffer : public virtual KAMOLuaObject {
   // Writes the bytes to a new file beside the target and renames it over the
   // target once complete, so a failed save leaves the old file whole.
   bool Save(const char* fileName, KAMOLuaState* state = nullptr);
+  // The same without logging, for task threads: false with the reason in
+  // failure, which stays empty when the file could not even be created.
+  bool SaveQuietly(const char* fileName, std::string& failure);
+  // The bytes of a whole file, inflated when asked; false with the reason
+  // in failure, which stays empty when the file could not be read. Touches
+  // no buffer and logs nothing.
+  static bool ReadFile(const char* fileName, bool inflate, int windowBits, KAMOBytes& bytes, std::string& failure);
+  // A file's bytes inflated in place, an archive refused; false with the
+  // reason in failure.
+  static bool InflateFileBytes(KAMOBytes& bytes, int windowBits, std::string& failure);
+  // The contents become bytes (swapped in, bytes gets the old contents).
+  void Swap(KAMOBytes& bytes);
   void Clear();
   uint32_t GetSize();
   std::string GetString();
@@ -77,8 +93,7 @@ class KAMODataBuffer : public virtual KAMOLuaObject {
   using InPlace = std::function<bool(KAMODataBuffer&, KAMOLuaState*)>;
   static int ConvertArgument(KAMOLuaState& state, const char* what, const Conversion& conversion,
                              const InPlace& inPlace, bool takesText);
-  bool ReadFile(const char* fileName, KAMOBytes& bytes);
-  void Replace(KAMOBytes& bytes);
+  static bool ReadWholeFile(const char* fileName, KAMOBytes& bytes);
 
   static int _base64Decode(lua_State* L);
   static int _base64Encode(lua_State* L);
@@ -90,7 +105,9 @@ class KAMODataBuffer : public virtual KAMOLuaObject {
   static int _hexEncode(lua_State* L);
   static int _inflate(lua_State* L);
   static int _load(lua_State* L);
+  static int _loadAsync(lua_State* L);
   static int _save(lua_State* L);
+  static int _saveAsync(lua_State* L);
   static int _setString(lua_State* L);
   static int _toCppHeader(lua_State* L);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shared_mutex>
+
 #include "script/KAMOContextGlobals.h"
 #include "script/KAMOLuaClass.h"
 
@@ -12,6 +14,10 @@ class KAMOFileSystem : public KAMOGlobalClass<KAMOFileSystem, KAMOLuaObject> {
 
  public:
   void RegisterClassTable(KAMOLuaState& state) override;
+
+  // The file layer's mount table is not guarded: task threads hold this
+  // shared while they use files, and mounting holds it alone.
+  static std::shared_mutex& MountGuard();
 
  private:
   static int _affirmPath(lua_State* L);

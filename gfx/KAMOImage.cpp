@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/KAMODataBuffer.h"
+#include "data/KAMOStream.h"
 #include "gfx/KAMOImageCodecs.h"
 #include "script/KAMOLogMgr.h"
 #include "util/RKByteStream.h"
@@ -856,13 +857,21 @@ int KAMOImage::_init(lua_State* L) {
   return 0;
 }
 
-// load(fileName or dataBuffer, transform) -> whether the image was read
+// load(fileName, data buffer or stream, transform) -> whether the image was
+// read
 int KAMOImage::_load(lua_State* L) {
   KAMO_LUA_SETUP(KAMOImage, "U")
   const uint32_t transform = state.GetU32(3, 0);
   if (auto* buffer = state.GetObject<KAMODataBuffer>(2, false)) {
     KAMODataBufferLock bytes(*buffer);
     state.PushBoolean(self->Load(bytes.Bytes(), bytes.Size(), transform, "(data buffer)"));
+    return 1;
+  }
+  if (state.HasType(2, LUA_TUSERDATA)) {
+    // A stream is read from its cursor on; a closed one loads nothing.
+    KAMOStream* stream = state.GetObject<KAMOStream>(2, true);
+    RKStream* bytes = stream ? stream->GetStream() : nullptr;
+    state.PushBoolean(bytes && self->Load(*bytes, transform, "(stream)"));
     return 1;
   }
   if (!state.CheckParams("US")) return 0;

@@ -4,7 +4,15 @@
 #include "audio/KAMOThrumSound.h"
 #include "audio/KAMOThrumSystem.h"
 #include "data/KAMODataBuffer.h"
+#include "data/KAMODataBufferStream.h"
+#include "data/KAMODataIOTask.h"
+#include "data/KAMOFileStream.h"
 #include "data/KAMOFileSystem.h"
+#include "data/KAMOHashWriter.h"
+#include "data/KAMOMemStream.h"
+#include "data/KAMOStreamReader.h"
+#include "data/KAMOTask.h"
+#include "data/KAMOTaskSubscriber.h"
 #include "deck/KAMODeck.h"
 #include "deck/KAMODeckRemapper.h"
 #include "deck/KAMODraw.h"
@@ -24,6 +32,11 @@
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
+#include "physics/KAMOBox2DArbiter.h"
+#include "physics/KAMOBox2DBody.h"
+#include "physics/KAMOBox2DFixture.h"
+#include "physics/KAMOBox2DJoint.h"
+#include "physics/KAMOBox2DWorld.h"
 #include "scene/KAMOCamera.h"
 #include "scene/KAMOColor.h"
 #include "scene/KAMOScissorRect.h"
@@ -66,8 +79,23 @@ void host_init_modules() {
   registerUtilClasses();
 }
 
-// The physics bindings: none yet.
-void registerPhysicsClasses() {}
+// The physics bindings: factory classes only.
+void registerPhysicsClasses() {
+  kamo_register_factory_class<KAMOBox2DArbiter>();
+  kamo_register_factory_class<KAMOBox2DBody>();
+  kamo_register_factory_class<KAMOBox2DDistanceJoint>();
+  kamo_register_factory_class<KAMOBox2DFixture>();
+  kamo_register_factory_class<KAMOBox2DFrictionJoint>();
+  kamo_register_factory_class<KAMOBox2DGearJoint>();
+  kamo_register_factory_class<KAMOBox2DMouseJoint>();
+  kamo_register_factory_class<KAMOBox2DPrismaticJoint>();
+  kamo_register_factory_class<KAMOBox2DPulleyJoint>();
+  kamo_register_factory_class<KAMOBox2DRopeJoint>();
+  kamo_register_factory_class<KAMOBox2DRevoluteJoint>();
+  kamo_register_factory_class<KAMOBox2DWeldJoint>();
+  kamo_register_factory_class<KAMOBox2DWheelJoint>();
+  kamo_register_factory_class<KAMOBox2DWorld>();
+}
 
 // The simulation and every subsystem that draws, in one list: it affirms the
 // singletons that others look up before their classes register.
@@ -159,11 +187,28 @@ void registerAudioClasses() {
   kamo_register_singleton_class<KAMOThrumSystem>();
 }
 
-// The data, file, task and parsing classes. The streams, tasks and parsers
-// take their places in this list as they come.
+// The data, file, task and parsing classes. The parsers take their places in
+// this list as they come. The simulation sits below the data services: each
+// update publishes finished tasks through a hook.
 void registerUtilClasses() {
+  KAMOMainThreadTaskSubscriber::Affirm();
+  if (KAMOSim* sim = KAMOSim::Get()) {
+    sim->SetPublishTasksFunc([] {
+      if (KAMOMainThreadTaskSubscriber* subscriber = KAMOMainThreadTaskSubscriber::Get()) subscriber->Publish();
+    });
+  }
+
   kamo_register_factory_class<KAMODataBuffer>();
+  kamo_register_factory_class<KAMODataBufferStream>();
+  kamo_register_factory_class<KAMODataIOTask>();
+  kamo_register_factory_class<KAMOFileStream>();
   kamo_register_singleton_class<KAMOFileSystem>();
+  kamo_register_factory_class<KAMOHashWriter>();
+  kamo_register_factory_class<KAMOMemStream>();
+  kamo_register_factory_class<KAMOStreamReader>();
+  kamo_register_factory_class<KAMOStreamWriter>();
+  kamo_register_factory_class<KAMOTaskQueue>();
+  kamo_register_factory_class<KAMOTaskThread>();
 }
 
 // The modules' application start and finish hooks; none needs one yet.

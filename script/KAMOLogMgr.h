@@ -52,6 +52,15 @@ constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_ConversionFail
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_LoadFailed_SS{32};
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_SaveFailed_SS{33};
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFileSystem_CopyRefused_SSS{34};
+constexpr KAMOLogMessage<int> KAMOBox2D_NotFinite_D{70};
+constexpr KAMOLogMessage<const char*> KAMOBox2DBody_BadShape_S{71};
+constexpr KAMOLogMessage<const char*> KAMOBox2DWorld_JointRefused_S{72};
+constexpr KAMOLogMessage<const char*, const char*, double> KAMOBox2D_BadValue_SSF{73};
+constexpr KAMOLogMessage<double, double> KAMOBox2D_InvertedLimits_FF{74};
+constexpr KAMOLogMessage<double, double> KAMOBox2DBody_BadInertia_FF{75};
+constexpr KAMOLogMessage<> KAMOBox2DArbiter_NoContact{76};
+constexpr KAMOLogMessage<double> KAMOStream_TooManyValues_F{50};
+constexpr KAMOLogMessage<const char*> KAMOStream_WouldLoop_S{51};
 constexpr KAMOLogMessage<int> KAMODebugLines_NoSuchStyle_D{150};
 constexpr KAMOLogMessage<> KAMOScissorRect_CycleRefused{151};
 

@@ -304,18 +304,22 @@ namespace {
 // letters that accept anything have none.
 struct SignatureTypes {
   constexpr SignatureTypes() : of(), optional() {
+    struct Letter {
+      unsigned char letter;
+      int type;
+      bool optional;
+    };
+    constexpr Letter letters[] = {
+        {'n', LUA_TNUMBER, true},    {'u', LUA_TUSERDATA, true},  {'B', LUA_TBOOLEAN, false},
+        {'C', LUA_TTHREAD, false},   {'F', LUA_TFUNCTION, false}, {'L', LUA_TLIGHTUSERDATA, false},
+        {'N', LUA_TNUMBER, false},   {'S', LUA_TSTRING, false},   {'T', LUA_TTABLE, false},
+        {'U', LUA_TUSERDATA, false},
+    };
     for (int& type : of) type = LUA_TNONE;
-    of['n'] = LUA_TNUMBER;
-    of['u'] = LUA_TUSERDATA;
-    optional['n'] = optional['u'] = true;
-    of['B'] = LUA_TBOOLEAN;
-    of['C'] = LUA_TTHREAD;
-    of['F'] = LUA_TFUNCTION;
-    of['L'] = LUA_TLIGHTUSERDATA;
-    of['N'] = LUA_TNUMBER;
-    of['S'] = LUA_TSTRING;
-    of['T'] = LUA_TTABLE;
-    of['U'] = LUA_TUSERDATA;
+    for (const Letter& letter : letters) {
+      of[letter.letter] = letter.type;
+      optional[letter.letter] = letter.optional;
+    }
   }
   int of[256];
   bool optional[256];

@@ -49,7 +49,7 @@ if [ "${KAMO_SKIP_FUZZ:-0}" != "1" ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAMO_FUZZ=ON \
     -DKAMO_BUILD_TESTS=OFF -DKAMO_BUILD_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs"
-  for target in zip inflate ogg sound manifest png jpeg databuffer; do
+  for target in zip inflate ogg sound manifest png jpeg databuffer deserializer; do
     # A copy of the seeds: what the run adds stays out of the repository.
     work="$PWD/build-fuzz/run-$target"
     rm -rf "$work" && mkdir -p "$work/corpus"

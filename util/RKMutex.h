@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <mutex>
 
 // A recursive lock: the thread that holds it may take it again, and each
@@ -13,9 +14,11 @@ class RKMutex {
 
   void Lock() { mutex_.lock(); }
   void Unlock() { mutex_.unlock(); }
+  // Takes the lock unless it stays held elsewhere for the whole time.
+  bool TryLockFor(std::chrono::milliseconds time) { return mutex_.try_lock_for(time); }
 
  private:
-  std::recursive_mutex mutex_;
+  std::recursive_timed_mutex mutex_;
 };
 
 // Holds an RKMutex for the scope it lives in.

@@ -5,6 +5,7 @@
 #include "tests/support/KAMOTestGame.h"
 #include "tests/support/KAMOTestObject.h"
 #include "tests/support/KAMOTestSim.h"
+#include "tests/support/KAMOTestTask.h"
 
 void kamo_register_test_support() {
   kamo_register_test_classes();
@@ -12,4 +13,5 @@ void kamo_register_test_support() {
   kamo_register_audio_test_classes();
   kamo_register_game_test_classes();
   kamo_register_singleton_class<KAMOTestFiles>();
+  kamo_register_factory_class<KAMOTestTask>();
 }

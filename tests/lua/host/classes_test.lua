@@ -1,13 +1,17 @@
 -- After start-up: the engine's classes are globals, each named after itself;
 -- classes whose instances only the engine makes refuse new.
 local factories = {
+  "KAMOBox2DArbiter", "KAMOBox2DBody", "KAMOBox2DDistanceJoint", "KAMOBox2DFixture", "KAMOBox2DFrictionJoint",
+  "KAMOBox2DGearJoint", "KAMOBox2DMouseJoint", "KAMOBox2DPrismaticJoint", "KAMOBox2DPulleyJoint", "KAMOBox2DRopeJoint",
+  "KAMOBox2DRevoluteJoint", "KAMOBox2DWeldJoint", "KAMOBox2DWheelJoint", "KAMOBox2DWorld",
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
-  "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODeckRemapper",
-  "KAMODeserializer", "KAMOGfxQuad2D", "KAMOGfxQuadDeck2D", "KAMOGfxQuadListDeck2D", "KAMOScissorRect",
-  "KAMOEaseDriver", "KAMOFrameBuffer", "KAMOImage", "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor",
-  "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOPointerSensor",
-  "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound",
-  "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
+  "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODataBufferStream",
+  "KAMODataIOTask", "KAMODeckRemapper", "KAMODeserializer", "KAMOEaseDriver", "KAMOFileStream", "KAMOFrameBuffer", "KAMOHashWriter", "KAMOGfxQuad2D", "KAMOGfxQuadDeck2D", "KAMOGfxQuadListDeck2D",
+  "KAMOImage", "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor",
+  "KAMOLocationSensor", "KAMOMemStream", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOPointerSensor",
+  "KAMOScissorRect", "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStreamReader", "KAMOStreamWriter", "KAMOTaskQueue",
+  "KAMOTaskThread", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer", "KAMOTouchSensor",
+  "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
 }
@@ -18,7 +22,8 @@ local singletons = {
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
 local engineOnly = {
-  "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor", "KAMOJoystickSensor", "KAMOKeyboardSensor",
+  "KAMOBox2DArbiter", "KAMODataIOTask", "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor",
+  "KAMOJoystickSensor", "KAMOKeyboardSensor",
   "KAMOLocationSensor", "KAMOMotionSensor", "KAMOPointerSensor", "KAMOTouchSensor", "KAMOWheelSensor",
 }
 

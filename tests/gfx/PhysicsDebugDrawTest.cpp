@@ -1,0 +1,177 @@
+// A physics world's debug drawing through the graphics device, in a real
+// window under the virtual display, pixels read back.
+#include <SDL.h>
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "gfx/KAMOGfxDevice.h"
+#include "gfx/KAMOShader.h"
+#include "gfx/RGL.h"
+#include "host/Baso.h"
+#include "host/HostModules.h"
+#include "physics/KAMOBox2DBody.h"
+#include "physics/KAMOBox2DWorld.h"
+
+namespace {
+
+constexpr int kSize = 64;
+
+// Position at location 0, colour at 1: what lines of vertex preset 0 need.
+class LineShader : public KAMOShader {
+ public:
+  LineShader() { Reload(); }
+  ~LineShader() override { Clear(); }
+
+ protected:
+  void OnCreate() override {
+    uint32_t vertex = compile(RGL_VERTEX_SHADER,
+                              "#version 120\n"
+                              "attribute vec4 position; attribute vec4 color; varying vec4 tint;\n"
+                              "void main() { gl_Position = position; tint = color; }\n");
+    uint32_t fragment = compile(RGL_FRAGMENT_SHADER,
+                                "#version 120\n"
+                                "varying vec4 tint; void main() { gl_FragColor = tint; }\n");
+    program_ = rglCreateProgram();
+    rglAttachShader(program_, vertex);
+    rglAttachShader(program_, fragment);
+    rglBindAttribLocation(program_, 0, "position");
+    rglBindAttribLocation(program_, 1, "color");
+    rglLinkProgram(program_);
+    rglDeleteShader(vertex);
+    rglDeleteShader(fragment);
+    int32_t linked = 0;
+    rglGetProgramiv(program_, RGL_LINK_STATUS, &linked);
+    linked_ = linked != 0;
+  }
+  void OnBind() override { rglUseProgram(program_); }
+  bool IsValid() override { return linked_; }
+  void OnDestroy() override {
+    if (program_) KAMOGfxDevice::Get()->PushDeleter(KAMOGfxDevice::DELETE_PROGRAM, program_);
+  }
+  void OnInvalidate() override {
+    program_ = 0;
+    linked_ = false;
+  }
+
+ private:
+  static uint32_t compile(uint32_t type, const char* source) {
+    uint32_t shader = rglCreateShader(type);
+    rglShaderSource(shader, 1, &source, nullptr);
+    rglCompileShader(shader);
+    return shader;
+  }
+  uint32_t program_ = 0;
+  bool linked_ = false;
+};
+
+class PhysicsDebugDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    window_ = SDL_CreateWindow("physics", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    context_ = SDL_GL_CreateContext(window_);
+    ASSERT_NE(context_, nullptr) << SDL_GetError();
+    baso_app_initialize();
+    baso_create_context();
+    host_init_modules();
+    baso_detect_gfx_context();
+    baso_set_view_size(kSize, kSize);
+    device_ = KAMOGfxDevice::Get();
+    ASSERT_NE(device_, nullptr);
+    RKMetaRect<float> whole;
+    whole.Init(0, 0, kSize, kSize);
+    device_->SetViewRect(whole);
+    device_->ResetState();
+    shader_ = std::make_unique<LineShader>();
+    device_->SetShader(shader_.get());
+    // What a layer sets before it draws a world: world units are pixels,
+    // y up from the bottom left.
+    RKMatrix4 proj;
+    proj.Scale(2.0f / kSize, 2.0f / kSize, 1);
+    RKMatrix4 shift;
+    shift.Translate(-1, -1, 0);
+    proj.Append(shift);
+    device_->SetVertexTransform(KAMOGfxDevice::VIEW_TRANSFORM);
+    device_->SetVertexTransform(KAMOGfxDevice::PROJ_TRANSFORM, proj);
+
+    world_ = new KAMOBox2DWorld();
+    world_->RetainObject();
+    // 8 units to the meter: a box of half extent 1 meter is 16 pixels wide.
+    world_->SetUnitsToMeters(0.125f);
+    KAMOBox2DBody* box = world_->AddBody(b2_staticBody, b2Vec2(2.0f, 2.0f));
+    b2PolygonShape square;
+    square.SetAsBox(1.0f, 1.0f);
+    box->GetBody()->CreateFixture(&square, 0.0f);
+  }
+  void TearDown() override {
+    if (world_) world_->ReleaseObject();
+    if (device_) device_->ResetState();
+    shader_.reset();
+    baso_app_finalize();
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  void draw() {
+    rglClearColor(0, 0, 0, 1);
+    rglClear(RGL_CLEAR_COLOR);
+    world_->DrawDebug(*device_);
+    device_->Flush();
+  }
+  // RGB of the pixel at window coordinates, y up.
+  std::array<int, 3> at(int x, int y) {
+    uint8_t rgba[4] = {0, 0, 0, 0};
+    rglReadPixels(x, y, 1, 1, rgba);
+    return {rgba[0], rgba[1], rgba[2]};
+  }
+
+  KAMOGfxDevice* device_ = nullptr;
+  KAMOBox2DWorld* world_ = nullptr;
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::unique_ptr<LineShader> shader_;
+};
+
+void expectColor(std::array<int, 3> got, std::array<int, 3> want, const char* where) {
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 3) << where << " channel " << i;
+}
+
+}  // namespace
+
+// A static box is filled with half its colour at half cover and outlined in
+// its colour, 16 units wide around (16, 16); the rest stays clear.
+TEST_F(PhysicsDebugDrawTest, ShapesAreFilledAndOutlinedInWorldUnits) {
+  draw();
+  // Box2D draws static shapes in (0.5, 0.9, 0.5).
+  expectColor(at(16, 16), {32, 57, 32}, "inside");
+  // The left edge lies on x = 8, between two pixel columns.
+  auto edge = at(8, 16)[1] > 200 ? at(8, 16) : at(7, 16);
+  expectColor(edge, {128, 230, 128}, "left edge");
+  expectColor(at(40, 40), {0, 0, 0}, "outside");
+  EXPECT_FALSE(device_->IsBlending()) << "blending is off after a solid shape";
+  EXPECT_EQ(device_->LogErrors(), 0u);
+}
+
+TEST_F(PhysicsDebugDrawTest, FlagsChooseWhatIsDrawn) {
+  world_->SetDebugDrawFlags(0);
+  draw();
+  expectColor(at(16, 16), {0, 0, 0}, "nothing with no flags");
+  world_->SetDebugDrawFlags(KAMOBox2DWorld::DEBUG_DRAW_SHAPES);
+  // A circle of a moving body in another colour, 1 meter to the right.
+  KAMOBox2DBody* ball = world_->AddBody(b2_dynamicBody, b2Vec2(5.0f, 5.0f));
+  b2CircleShape circle;
+  circle.m_radius = 0.5f;
+  ball->GetBody()->CreateFixture(&circle, 1.0f);
+  draw();
+  expectColor(at(16, 16), {32, 57, 32}, "the box again");
+  // Awake moving bodies: (0.9, 0.7, 0.7).
+  expectColor(at(38, 40), {57, 45, 45}, "inside the ball");
+  expectColor(at(36, 40), {230, 179, 179}, "the ball's edge");
+}
