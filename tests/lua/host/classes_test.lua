@@ -2,22 +2,23 @@
 -- classes whose instances only the engine makes refuse new.
 local factories = {
   "KAMOBox2DArbiter", "KAMOBox2DBody", "KAMOBox2DDistanceJoint", "KAMOBox2DFixture", "KAMOBox2DFrictionJoint",
-  "KAMOBox2DGearJoint", "KAMOBox2DMouseJoint", "KAMOBox2DPrismaticJoint", "KAMOBox2DPulleyJoint", "KAMOBox2DRopeJoint",
-  "KAMOBox2DRevoluteJoint", "KAMOBox2DWeldJoint", "KAMOBox2DWheelJoint", "KAMOBox2DWorld",
+  "KAMOBox2DGearJoint", "KAMOBox2DMouseJoint", "KAMOBox2DPrismaticJoint", "KAMOBox2DPulleyJoint",
+  "KAMOBox2DRopeJoint", "KAMOBox2DRevoluteJoint", "KAMOBox2DWeldJoint", "KAMOBox2DWheelJoint", "KAMOBox2DWorld",
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOButtonSensor",
   "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer", "KAMODataBufferStream",
-  "KAMODataIOTask", "KAMODeckRemapper", "KAMODeserializer", "KAMOEaseDriver", "KAMOFileStream", "KAMOFrameBuffer", "KAMOHashWriter", "KAMOGfxQuad2D", "KAMOGfxQuadDeck2D", "KAMOGfxQuadListDeck2D",
-  "KAMOImage", "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor",
-  "KAMOLocationSensor", "KAMOMemStream", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOPointerSensor",
-  "KAMOScissorRect", "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStreamReader", "KAMOStreamWriter", "KAMOTaskQueue",
-  "KAMOTaskThread", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer", "KAMOTouchSensor",
-  "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
+  "KAMODataIOTask", "KAMODeckRemapper", "KAMODeserializer", "KAMOEaseDriver", "KAMOFileStream", "KAMOFrameBuffer",
+  "KAMOHashWriter", "KAMOGfxQuad2D", "KAMOGfxQuadDeck2D", "KAMOGfxQuadListDeck2D", "KAMOImage", "KAMOImageTexture",
+  "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMemStream",
+  "KAMOMotionSensor", "KAMOMultiTexture", "KAMOPointerSensor", "KAMOScissorRect", "KAMOScriptNode", "KAMOSerializer",
+  "KAMOShader", "KAMOStreamReader", "KAMOStreamWriter", "KAMOTaskQueue", "KAMOTaskThread", "KAMOTexture",
+  "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat",
+  "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
 }
 local singletons = {
-  "KAMOActionMgr", "KAMODebugLines", "KAMODraw", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice", "KAMOInputMgr", "KAMOLogMgr",
-  "KAMOLuaRuntime", "KAMORenderMgr", "KAMOShaderMgr", "KAMOSim", "KAMOThrumSystem",
+  "KAMOActionMgr", "KAMODebugLines", "KAMODraw", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice",
+  "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime", "KAMORenderMgr", "KAMOShaderMgr", "KAMOSim", "KAMOThrumSystem",
 }
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
