@@ -338,8 +338,12 @@ bool KAMOImage::WritePNG(const char* filename) const {
 
 void KAMOImage::CopyBits(const KAMOImage& src, int32_t srcX, int32_t srcY, int32_t destX, int32_t destY, int32_t width,
                          int32_t height) {
-  if (!bitmap_ || !src.bitmap_ || src.pixelFormat_ != pixelFormat_ || src.colorFormat_ != colorFormat_) return;
-  if (pixelFormat_ == PIXEL_FMT_INDEX_4) return;
+  if (!bitmap_ || !src.bitmap_) return;
+  // Between formats, pixel by pixel through packed RGBA into a truecolor
+  // image; an index image takes only its own format.
+  const bool converting = src.pixelFormat_ != pixelFormat_ || src.colorFormat_ != colorFormat_;
+  if (converting && pixelFormat_ != PIXEL_FMT_TRUECOLOR) return;
+  if (!converting && pixelFormat_ == PIXEL_FMT_INDEX_4) return;
   int64_t sx = srcX, sy = srcY, dx = destX, dy = destY, w = width, h = height;
   // Negative origins move both origins forward and shrink the block.
   if (sx < 0) {
@@ -365,6 +369,14 @@ void KAMOImage::CopyBits(const KAMOImage& src, int32_t srcX, int32_t srcY, int32
   w = std::min({w, int64_t(src.width_) - sx, int64_t(width_) - dx});
   h = std::min({h, int64_t(src.height_) - sy, int64_t(height_) - dy});
   if (w <= 0 || h <= 0) return;
+  if (converting) {
+    for (int64_t row = 0; row < h; ++row) {
+      for (int64_t col = 0; col < w; ++col) {
+        SetTrueColorPixel(int32_t(dx + col), int32_t(dy + row), src.GetColor(uint32_t(sx + col), uint32_t(sy + row)));
+      }
+    }
+    return;
+  }
   uint32_t bytes = bytesPerPixel(pixelFormat_, colorFormat_);
   for (int64_t row = 0; row < h; ++row) {
     std::memmove(GetRowAddress(static_cast<uint32_t>(dy + row)) + dx * bytes,

@@ -1,6 +1,7 @@
 #include "gfx/KAMOTexture.h"
 
 #include "data/KAMODataBuffer.h"
+#include "data/KAMOStream.h"
 #include "gfx/KAMOMultiTexture.h"
 #include "script/KAMOLogMgr.h"
 #include "util/RKFileSys.h"
@@ -69,6 +70,14 @@ void KAMOTexture::Init(KAMODataBuffer& buffer, uint32_t transform, const char* d
   Reload();
 }
 
+void KAMOTexture::Init(RKStream& stream, uint32_t transform, const char* debugName) {
+  Clear();
+  image_.Load(stream, transform, debugName ? debugName : "(stream)");
+  if (!image_.HasBitmap()) return Clear();
+  SetDebugName(debugName ? debugName : "");
+  Reload();
+}
+
 bool KAMOTexture::LoadFromLua(KAMOLuaState& state, int index) {
   index = state.ToAbsoluteIndex(index);
   uint32_t transform = state.GetU32(index + 1, DEFAULT_TRANSFORM);
@@ -85,6 +94,15 @@ bool KAMOTexture::LoadFromLua(KAMOLuaState& state, int index) {
   }
   if (KAMODataBuffer* buffer = state.GetObject<KAMODataBuffer>(index, false)) {
     Init(*buffer, transform, debugName ? debugName : "(texture from KAMODataBuffer)");
+    return true;
+  }
+  // A stream is read from its cursor on; a closed one loads nothing.
+  if (KAMOStream* stream = state.GetObject<KAMOStream>(index, false)) {
+    if (RKStream* bytes = stream->GetStream()) {
+      Init(*bytes, transform, debugName ? debugName : "(texture from KAMOStream)");
+    } else {
+      Clear();
+    }
     return true;
   }
   return false;
@@ -122,7 +140,7 @@ void KAMOTexture::RegisterInstanceMethods(KAMOLuaState& state) {
 }
 
 // load(source, transform = TRUECOLOR + PREMULTIPLY_ALPHA, debugName): a
-// file name, a KAMOImage or a data buffer
+// file name, a KAMOImage, a data buffer or a stream
 int KAMOTexture::_load(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTexture, "U")
   self->LoadFromLua(state, 2);

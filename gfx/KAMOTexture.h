@@ -9,6 +9,7 @@
 
 class KAMODataBuffer;
 class KAMOGfxState;
+class RKStream;
 
 // The texture that can rebuild itself: made from an image file (through the
 // virtual file layer), a KAMOImage or a data buffer, it keeps what it needs
@@ -37,6 +38,7 @@ class KAMOTexture : public KAMOTextureBase {
   // A missing file logs "File not found" with its absolute path, once.
   void Init(const char* filename, uint32_t transform, const char* debugName);
   void Init(KAMODataBuffer& buffer, uint32_t transform, const char* debugName);
+  void Init(RKStream& stream, uint32_t transform, const char* debugName);
   // The source at index: a file name, a KAMOImage (image textures included)
   // or a data buffer; the transform (default DEFAULT_TRANSFORM) and a debug
   // name follow it. False for anything else.

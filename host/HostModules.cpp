@@ -19,6 +19,8 @@
 #include "deck/KAMOGfxQuad2D.h"
 #include "deck/KAMOGfxQuadDeck2D.h"
 #include "deck/KAMOGfxQuadListDeck2D.h"
+#include "deck/KAMOGrid.h"
+#include "deck/KAMOGridSpace.h"
 #include "gfx/KAMODebugLines.h"
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
@@ -67,6 +69,11 @@
 #include "sim/KAMOTimer.h"
 #include "sim/KAMOTouchSensor.h"
 #include "sim/KAMOWheelSensor.h"
+#include "text/KAMOBitmapFontReader.h"
+#include "text/KAMOFont.h"
+#include "text/KAMOFreeTypeFontReader.h"
+#include "text/KAMOGlyphCache.h"
+#include "text/KAMOStaticGlyphCache.h"
 
 // Module start-up, the one place that lists every script class. The order of
 // the lists decides the class ids, and so the order in which the context
@@ -151,6 +158,8 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOGfxQuad2D>();
   kamo_register_factory_class<KAMOGfxQuadDeck2D>();
   kamo_register_factory_class<KAMOGfxQuadListDeck2D>();
+  kamo_register_factory_class<KAMOGrid>();
+  kamo_register_factory_class<KAMOGridSpace>();
   kamo_register_factory_class<KAMOImage>();
   kamo_register_factory_class<KAMOImageTexture>();
   kamo_register_factory_class<KAMOInputDevice>();
@@ -174,6 +183,11 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOVertexFormat>();
   kamo_register_factory_class<KAMOViewport>();
   kamo_register_factory_class<KAMOWheelSensor>();
+  kamo_register_factory_class<KAMOBitmapFontReader>();
+  kamo_register_factory_class<KAMOGlyphCache>();
+  kamo_register_factory_class<KAMOFont>();
+  kamo_register_factory_class<KAMOStaticGlyphCache>();
+  kamo_register_factory_class<KAMOFreeTypeFontReader>();
 
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();
 }

@@ -10,6 +10,7 @@
 
 #include "script/KAMOContextGlobals.h"
 #include "script/KAMOLogMgr.h"
+#include "script/KAMOLuaClass.h"
 #include "script/KAMOLuaRuntime.h"
 #include "util/RKVfs.h"
 
@@ -349,9 +350,19 @@ bool KAMODeserializer::PushClassProxy(KAMOLuaState& state, int self, const char*
   lua_pushliteral(state, "new");
   lua_rawget(state, classTable);
   // Engine classes only (their functions are native): no script code runs.
+  // A global that a script extension replaced under the class's own name
+  // (the start-up script's font) stands for the engine class behind it.
   if (!lua_iscfunction(state, -2) || !lua_iscfunction(state, -1)) {
     state.SetStackTop(top);
-    return false;
+    if (!PushNativeClassTable(state, name)) return false;
+    lua_pushliteral(state, "getInterfaceTable");
+    lua_rawget(state, classTable);
+    lua_pushliteral(state, "new");
+    lua_rawget(state, classTable);
+    if (!lua_iscfunction(state, -2) || !lua_iscfunction(state, -1)) {
+      state.SetStackTop(top);
+      return false;
+    }
   }
   lua_newtable(state);
   lua_pushvalue(state, self);
@@ -361,6 +372,33 @@ bool KAMODeserializer::PushClassProxy(KAMOLuaState& state, int self, const char*
   lua_replace(state, classTable);
   state.SetStackTop(classTable);
   return true;
+}
+
+// The class table of the registered factory class of that name, whatever
+// its global holds now.
+bool KAMODeserializer::PushNativeClassTable(KAMOLuaState& state, const char* name) {
+  KAMOContextGlobals* globals = KAMOContextGlobals::Current();
+  const int top = state.StackTop();
+  for (uint32_t i = 0; globals && i < globals->Size(); ++i) {
+    KAMOGlobalPair entry = (*globals)[i];
+    auto* luaClass = entry.valid ? dynamic_cast<KAMOLuaClass*>(entry.global) : nullptr;
+    if (!luaClass || luaClass->IsSingleton()) continue;
+    luaClass->PushClassTable(state);
+    if (lua_istable(state, -1)) {
+      lua_pushliteral(state, "getClassName");
+      lua_rawget(state, -2);
+      if (lua_iscfunction(state, -1)) {
+        lua_call(state, 0, 1);
+        const char* className = lua_tostring(state, -1);
+        if (className && std::strcmp(className, name) == 0) {
+          lua_pop(state, 1);
+          return true;
+        }
+      }
+    }
+    state.SetStackTop(top);
+  }
+  return false;
 }
 
 KAMOLuaObject* KAMODeserializer::FindSingleton(const char* name) {

@@ -50,6 +50,7 @@ class KAMODeserializer : public KAMOSerializerBase {
   void PushEnvironment(KAMOLuaState& state, int self);
   void PushReaderProxy(KAMOLuaState& state, int self);
   bool PushClassProxy(KAMOLuaState& state, int self, const char* name);
+  static bool PushNativeClassTable(KAMOLuaState& state, const char* name);
   static KAMOLuaObject* FindSingleton(const char* name);
   void HideInterface(KAMOLuaState& state, int index);
   void RestoreInterfaces(KAMOLuaState& state);

@@ -61,6 +61,13 @@ constexpr KAMOLogMessage<double, double> KAMOBox2DBody_BadInertia_FF{75};
 constexpr KAMOLogMessage<> KAMOBox2DArbiter_NoContact{76};
 constexpr KAMOLogMessage<double> KAMOStream_TooManyValues_F{50};
 constexpr KAMOLogMessage<const char*> KAMOStream_WouldLoop_S{51};
+constexpr KAMOLogMessage<double, double, double> KAMOGridSpace_SizeRefused_FFF{100};
+constexpr KAMOLogMessage<double> KAMOGrid_NoMemory_F{101};
+constexpr KAMOLogMessage<const char*> KAMOGrid_BadTileData_S{102};
+constexpr KAMOLogMessage<const char*> KAMOFont_LoadError_S{130};
+constexpr KAMOLogMessage<const char*> KAMOFont_BMFontUnreadable_S{131};
+constexpr KAMOLogMessage<const char*, int, const char*> KAMOFont_BMFontBadLine_SDS{132};
+constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFont_BMFontPageRefused_SSS{133};
 constexpr KAMOLogMessage<int> KAMODebugLines_NoSuchStyle_D{150};
 constexpr KAMOLogMessage<> KAMOScissorRect_CycleRefused{151};
 

@@ -49,11 +49,13 @@ if [ "${KAMO_SKIP_FUZZ:-0}" != "1" ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAMO_FUZZ=ON \
     -DKAMO_BUILD_TESTS=OFF -DKAMO_BUILD_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs"
-  for target in zip inflate ogg sound manifest png jpeg databuffer deserializer; do
+  for target in zip inflate ogg sound manifest png jpeg databuffer deserializer font bmfont grid; do
     # A copy of the seeds: what the run adds stays out of the repository.
     work="$PWD/build-fuzz/run-$target"
     rm -rf "$work" && mkdir -p "$work/corpus"
     cp fuzz/corpus/$target/* "$work/corpus/"
+    # A whole font is a seed too: the system's DejaVuSans (a dependency).
+    [ "$target" = font ] && cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$work/corpus/"
     if ! build-fuzz/bin/fuzz_$target -max_total_time=20 -seed=1 -timeout=10 -close_fd_mask=1 \
       -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1; then
       tail -n 60 "$work/log"

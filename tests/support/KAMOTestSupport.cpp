@@ -6,12 +6,14 @@
 #include "tests/support/KAMOTestObject.h"
 #include "tests/support/KAMOTestSim.h"
 #include "tests/support/KAMOTestTask.h"
+#include "tests/support/KAMOTestText.h"
 
 void kamo_register_test_support() {
   kamo_register_test_classes();
   kamo_register_sim_test_classes();
   kamo_register_audio_test_classes();
   kamo_register_game_test_classes();
+  kamo_register_text_test_classes();
   kamo_register_singleton_class<KAMOTestFiles>();
   kamo_register_factory_class<KAMOTestTask>();
 }

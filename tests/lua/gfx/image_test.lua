@@ -107,12 +107,18 @@ check(readLog():find("IMAGE: no colour format 17", 1, true))
 check_eq(image:getFormat(), I.COLOR_FMT_RGBA_8888)
 check_eq(select(1, numbered(3, 3):resizeCanvas(-20000, 0, 1, 1):getSize()), 0, "a refused canvas is empty")
 
--- copyBits: one format only; negative destinations copy what lands inside.
+-- copyBits: converts between formats; negative destinations copy what lands
+-- inside.
 local src = numbered(3, 2)
 local dest = I.new()
 dest:init(3, 2, I.COLOR_FMT_RGB_888)
 dest:copyBits(src, 0, 0, 0, 0, 3, 2)
-check_eq(rgba(dest, 0, 0), "0,0,0,255", "RGBA into RGB copies nothing")
+check_eq(rgba(dest, 0, 0), "1,1,0,255", "RGBA into RGB converts")
+check_eq(rgba(dest, 2, 1), "21,11,0,255")
+local alpha8 = I.new()
+alpha8:init(3, 2, I.COLOR_FMT_A_8)
+alpha8:copyBits(src, 0, 0, 0, 0, 3, 2)
+check_eq(rgba(alpha8, 1, 1), "0,0,0,255", "RGBA into an alpha image keeps the alpha")
 dest:init(3, 2)
 dest:copyBits(src, 0, 0, -1, 1, 3, 2)
 check_eq(pixels(dest), "0,0,0,0 0,0,0,0 0,0,0,0|11,1,0,255 21,1,0,255 0,0,0,0")

@@ -56,3 +56,13 @@ if KAMOProp then
   local px, py, pz = KAMOProp.getInterfaceTable().getLoc(prop)
   check(px == 10 and py == 20 and pz == 0)
 end
+
+-- Every new font comes with a dynamic glyph cache and a FreeType reader, so
+-- loadFromTTF renders its glyphs at once.
+local font = KAMOFont.new()
+check(type(font.loadFromTTF) == "function")
+font:loadFromTTF("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "Ab", 16)
+check_eq(font:getDefaultSize(), 16)
+local image = font:getImage()
+check(image, "glyphs were drawn into the font's cache")
+check_eq(image:getSize(), 1024)

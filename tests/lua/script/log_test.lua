@@ -34,7 +34,7 @@ KAMOLogMgr.registerLogMessage(8, "Mismatch %d (%s / %s)", 1)
 o:add()
 check(string.find(readLog(), "Mismatch 2 (number / nil)", 1, true))
 KAMOLogMgr.registerLogMessage(8, "Param type mismatch at position %d: expected a '%s' but got a '%s'", 1)
-KAMOLogMgr.registerLogMessage(100, "script message")
+KAMOLogMgr.registerLogMessage(100000, "script message")  -- an id the engine leaves free
 
 -- An id that is not a whole number in 0..2^32-1 is refused, never wrapped
 -- onto a built-in message (2^32 + 8 would become 8).

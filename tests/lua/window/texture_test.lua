@@ -56,7 +56,7 @@ test("a texture made from an image draws it upright and keeps its own copy", fun
   check_eq(texture:getAge(), 1, "bound in the last frame")
 end)
 
-test("a texture loaded from a PNG file and from a data buffer", function()
+test("a texture loaded from a PNG file, a data buffer and a stream", function()
   local path = os.tmpname() .. ".png"
   check(quarters():writePNG(path), "fixture written")
   local texture = KAMOTexture.new()
@@ -71,6 +71,15 @@ test("a texture loaded from a PNG file and from a data buffer", function()
   local fromBuffer = KAMOTexture.new()
   fromBuffer:load(buffer)
   check_eq(rgb(show(fromBuffer), 4, 28), "0,0,255")
+
+  local stream = KAMOFileStream.new()
+  check(stream:open(path), "stream opened")
+  local fromStream = KAMOTexture.new()
+  fromStream:load(stream)
+  check_eq(rgb(show(fromStream), 4, 28), "0,0,255")
+  stream:close()
+  fromStream:load(stream)
+  check_eq(table.concat({ fromStream:getSize() }, "x"), "0x0", "a closed stream loads nothing")
   os.remove(path)
 end)
 
