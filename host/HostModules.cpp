@@ -9,10 +9,14 @@
 #include "data/KAMOFileStream.h"
 #include "data/KAMOFileSystem.h"
 #include "data/KAMOHashWriter.h"
+#include "data/KAMOJsonParser.h"
+#include "data/KAMOMath.h"
 #include "data/KAMOMemStream.h"
+#include "data/KAMOParser.h"
 #include "data/KAMOStreamReader.h"
 #include "data/KAMOTask.h"
 #include "data/KAMOTaskSubscriber.h"
+#include "data/KAMOXmlParser.h"
 #include "deck/KAMODeck.h"
 #include "deck/KAMODeckRemapper.h"
 #include "deck/KAMODraw.h"
@@ -74,6 +78,7 @@
 #include "text/KAMOFreeTypeFontReader.h"
 #include "text/KAMOGlyphCache.h"
 #include "text/KAMOStaticGlyphCache.h"
+#include "text/KAMOTextBundle.h"
 
 // Module start-up, the one place that lists every script class. The order of
 // the lists decides the class ids, and so the order in which the context
@@ -187,6 +192,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOGlyphCache>();
   kamo_register_factory_class<KAMOFont>();
   kamo_register_factory_class<KAMOStaticGlyphCache>();
+  kamo_register_factory_class<KAMOTextBundle>();
   kamo_register_factory_class<KAMOFreeTypeFontReader>();
 
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();
@@ -201,11 +207,12 @@ void registerAudioClasses() {
   kamo_register_singleton_class<KAMOThrumSystem>();
 }
 
-// The data, file, task and parsing classes. The parsers take their places in
-// this list as they come. The simulation sits below the data services: each
-// update publishes finished tasks through a hook.
+// The data, file, task and parsing classes. The simulation sits below the
+// data services: each update publishes finished tasks through a hook.
 void registerUtilClasses() {
   KAMOMainThreadTaskSubscriber::Affirm();
+  KAMOMath::Affirm();
+  KAMOXmlParser::Affirm();
   if (KAMOSim* sim = KAMOSim::Get()) {
     sim->SetPublishTasksFunc([] {
       if (KAMOMainThreadTaskSubscriber* subscriber = KAMOMainThreadTaskSubscriber::Get()) subscriber->Publish();
@@ -218,11 +225,15 @@ void registerUtilClasses() {
   kamo_register_factory_class<KAMOFileStream>();
   kamo_register_singleton_class<KAMOFileSystem>();
   kamo_register_factory_class<KAMOHashWriter>();
+  kamo_register_singleton_class<KAMOMath>();
   kamo_register_factory_class<KAMOMemStream>();
   kamo_register_factory_class<KAMOStreamReader>();
   kamo_register_factory_class<KAMOStreamWriter>();
   kamo_register_factory_class<KAMOTaskQueue>();
   kamo_register_factory_class<KAMOTaskThread>();
+  kamo_register_singleton_class<KAMOJsonParser>();
+  kamo_register_factory_class<KAMOParser>();
+  kamo_register_singleton_class<KAMOXmlParser>();
 }
 
 // The modules' application start and finish hooks; none needs one yet.

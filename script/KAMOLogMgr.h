@@ -52,6 +52,13 @@ constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_ConversionFail
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_LoadFailed_SS{32};
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_SaveFailed_SS{33};
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFileSystem_CopyRefused_SSS{34};
+constexpr KAMOLogMessage<const char*, const char*> KAMOTextBundle_BadCatalog_SS{60};
+constexpr KAMOLogMessage<const char*, const char*> KAMOParser_BadTables_SS{61};
+constexpr KAMOLogMessage<const char*, const char*> KAMOParser_ParseStopped_SS{62};
+constexpr KAMOLogMessage<int, int, int, const char*> KAMOJsonParser_DecodeFailed_DDDS{63};
+constexpr KAMOLogMessage<const char*> KAMOJsonParser_EncodeFailed_S{64};
+constexpr KAMOLogMessage<const char*, int, int, const char*> KAMOXmlParser_ParseFailed_SDDS{65};
+constexpr KAMOLogMessage<const char*, const char*> KAMOXmlParser_Refused_SS{66};
 constexpr KAMOLogMessage<int> KAMOBox2D_NotFinite_D{70};
 constexpr KAMOLogMessage<const char*> KAMOBox2DBody_BadShape_S{71};
 constexpr KAMOLogMessage<const char*> KAMOBox2DWorld_JointRefused_S{72};

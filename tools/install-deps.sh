@@ -15,6 +15,7 @@ PACKAGES=(
   librtaudio-dev libvorbis-dev libogg-dev libsndfile1-dev
   pulseaudio pulseaudio-utils vorbis-tools
   libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
+  libjansson-dev libtinyxml-dev gettext
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip
   clang libclang-rt-14-dev clang-format

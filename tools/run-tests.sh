@@ -49,9 +49,10 @@ if [ "${KAMO_SKIP_FUZZ:-0}" != "1" ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAMO_FUZZ=ON \
     -DKAMO_BUILD_TESTS=OFF -DKAMO_BUILD_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs"
-  for target in zip inflate ogg sound manifest png jpeg databuffer deserializer font bmfont grid; do
-    # A copy of the seeds: what the run adds stays out of the repository.
-    work="$PWD/build-fuzz/run-$target"
+  # Each target runs for a fixed time on a copy of its seeds (what a run adds
+  # stays out of the repository), as many at once as there are cores.
+  fuzz_one() {
+    local target=$1 work="$PWD/build-fuzz/run-$1"
     rm -rf "$work" && mkdir -p "$work/corpus"
     cp fuzz/corpus/$target/* "$work/corpus/"
     # A whole font is a seed too: the system's DejaVuSans (a dependency).
@@ -60,10 +61,25 @@ if [ "${KAMO_SKIP_FUZZ:-0}" != "1" ]; then
       -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1; then
       tail -n 60 "$work/log"
       echo "fuzz_$target failed; the input that broke it is in $work" >&2
-      exit 1
+      return 1
     fi
     echo "fuzz_$target: $(grep -E '^Done [0-9]+ runs' "$work/log")"
+  }
+  fuzz_failed=0
+  running=0
+  for target in zip inflate ogg sound manifest png jpeg databuffer deserializer font bmfont grid catalog grammar json xml; do
+    fuzz_one "$target" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+      wait -n || fuzz_failed=1
+      running=$((running - 1))
+    fi
   done
+  while [ "$running" -gt 0 ]; do
+    wait -n || fuzz_failed=1
+    running=$((running - 1))
+  done
+  [ "$fuzz_failed" = 0 ] || exit 1
 fi
 
 if [ "${KAMO_SKIP_SANITIZERS:-0}" != "1" ]; then

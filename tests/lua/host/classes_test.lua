@@ -10,16 +10,17 @@ local factories = {
   "KAMOFileStream", "KAMOFont", "KAMOFrameBuffer", "KAMOFreeTypeFontReader", "KAMOGfxQuad2D", "KAMOGfxQuadDeck2D",
   "KAMOGfxQuadListDeck2D", "KAMOGlyphCache", "KAMOGrid", "KAMOGridSpace", "KAMOHashWriter", "KAMOImage",
   "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor",
-  "KAMOMemStream", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOPointerSensor", "KAMOScissorRect", "KAMOScriptNode",
-  "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter", "KAMOTaskQueue",
-  "KAMOTaskThread", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer", "KAMOTouchSensor",
-  "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
+  "KAMOMemStream", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser", "KAMOPointerSensor", "KAMOScissorRect",
+  "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter",
+  "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBundle", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound",
+  "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
 }
 local singletons = {
   "KAMOActionMgr", "KAMODebugLines", "KAMODraw", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice",
-  "KAMOInputMgr", "KAMOLogMgr", "KAMOLuaRuntime", "KAMORenderMgr", "KAMOShaderMgr", "KAMOSim", "KAMOThrumSystem",
+  "KAMOInputMgr", "KAMOJsonParser", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOMath", "KAMORenderMgr", "KAMOShaderMgr",
+  "KAMOSim", "KAMOThrumSystem", "KAMOXmlParser",
 }
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }

@@ -35,6 +35,11 @@ o:add()
 check(string.find(readLog(), "Mismatch 2 (number / nil)", 1, true))
 KAMOLogMgr.registerLogMessage(8, "Param type mismatch at position %d: expected a '%s' but got a '%s'", 1)
 KAMOLogMgr.registerLogMessage(100000, "script message")  -- an id the engine leaves free
+-- Built-in ids past a gap in the table keep their constants and formats.
+check_eq(KAMOLogMgr.KAMOTextBundle_BadCatalog_SS, 60)
+check_eq(KAMOLogMgr.KAMOXmlParser_Refused_SS, 66)
+KAMOLogMgr.registerLogMessage(60, "%d")
+check(string.find(readLog(), "must take the same arguments as \"TEXTBUNDLE:", 1, true))
 
 -- An id that is not a whole number in 0..2^32-1 is refused, never wrapped
 -- onto a built-in message (2^32 + 8 would become 8).
