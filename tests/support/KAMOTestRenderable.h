@@ -7,11 +7,16 @@
 #include "gfx/KAMOGfxResource.h"
 #include "gfx/KAMORenderable.h"
 #include "script/KAMOLuaClass.h"
+#include "script/KAMOLuaRef.h"
 #include "script/KAMORetainedPtr.h"
 #include "util/RKColorVec.h"
 #include "util/RKMetaRect.h"
 
+class KAMODeck;
+class KAMODeckRemapper;
 class KAMOGfxDevice;
+class KAMOScissorRect;
+class KAMOViewport;
 class KAMOShader;
 class KAMOTestFlatShader;
 class KAMOGfxState;
@@ -26,6 +31,15 @@ class KAMOGfxState;
 //   local r = KAMOTestRenderable.new()
 //   r:setName("a"); r:setRect(0, 0, 32, 32); r:setColor(1, 0, 0, 1)
 //   KAMOTestRenderable.takeRenderLog() --> { "a", ... } since the last take
+//
+// Until props and layers exist it also draws a deck item the way a prop
+// will: at a location, under a viewport's projection (the whole frame
+// buffer as a y-up unit square without one), with the deck's draw state and
+// its colour as the pen, clipped to a scissor rect when given one.
+//   r:setDeck(deck, index, remapper); r:setLoc(x, y); r:setViewport(viewport)
+//   r:getDeckBounds() --> the item's bounds, xMin, yMin, zMin, xMax, yMax, zMax
+// A draw function set with setOnDraw runs in the render the same way, after
+// KAMODraw.bind and with its colour as the pen: scripts draw with KAMODraw.
 class KAMOTestRenderable : public KAMORenderable {
   KAMO_LUA_FACTORY_CLASS(KAMOTestRenderable)
 
@@ -39,11 +53,22 @@ class KAMOTestRenderable : public KAMORenderable {
 
  private:
   void DrawQuad();
+  void DrawDeck();
+  void RunOnDraw();
+  void ApplyDeckView(KAMOGfxDevice& device);
   static void WriteRect(KAMOGfxDevice& device, float x0, float y0, float x1, float y1);
 
+  static int _getDeckBounds(lua_State* L);
+  static int _getDeckOverallBounds(lua_State* L);
   static int _getRenderCount(lua_State* L);
+  static int _isInsideDeck(lua_State* L);
   static int _getShaderAge(lua_State* L);
   static int _setColor(lua_State* L);
+  static int _setDeck(lua_State* L);
+  static int _setOnDraw(lua_State* L);
+  static int _setLoc(lua_State* L);
+  static int _setScissorRect(lua_State* L);
+  static int _setViewport(lua_State* L);
   static int _setName(lua_State* L);
   static int _setRect(lua_State* L);
   static int _setShader(lua_State* L);
@@ -60,4 +85,12 @@ class KAMOTestRenderable : public KAMORenderable {
   std::unique_ptr<KAMOTestFlatShader> texturedShader_;
   KAMORetainedPtr<KAMOGfxState> texture_;
   KAMORetainedPtr<KAMOShader> shader_;
+  KAMORetainedPtr<KAMODeck> deck_;
+  KAMORetainedPtr<KAMODeckRemapper> remapper_;
+  KAMORetainedPtr<KAMOViewport> viewport_;
+  KAMORetainedPtr<KAMOScissorRect> scissorRect_;
+  KAMOLuaOwnerRef onDraw_;
+  uint32_t index_ = 1;
+  float locX_ = 0.0f;
+  float locY_ = 0.0f;
 };
