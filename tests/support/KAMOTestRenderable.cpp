@@ -3,6 +3,7 @@
 #include "deck/KAMODeck.h"
 #include "deck/KAMODeckRemapper.h"
 #include "deck/KAMODraw.h"
+#include "deck/KAMOGrid.h"
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOShader.h"
@@ -143,7 +144,11 @@ void KAMOTestRenderable::DrawDeck() {
   if (!KAMOGfxState::ApplyIfSet(drawState.texture)) device->SetTexture(nullptr);
   KAMOGfxState::ApplyIfSet(drawState.shader);
   device->SetPenColor(color_);
-  deck_->Draw(index_, remapper_.Get());
+  if (KAMOGrid* grid = grid_.Get()) {
+    grid->Draw(deck_.Get(), remapper_.Get(), {0, 0}, {grid->GetWidth() - 1, grid->GetHeight() - 1});
+  } else {
+    deck_->Draw(index_, remapper_.Get());
+  }
   device->Flush();
   device->ResetScissorRect();
   device->SetShader(nullptr);
@@ -231,6 +236,7 @@ void KAMOTestRenderable::RegisterInstanceMethods(KAMOLuaState& state) {
       {"getShaderAge", &_getShaderAge},
       {"setColor", &_setColor},
       {"setDeck", &_setDeck},
+      {"setGrid", &_setGrid},
       {"setLoc", &_setLoc},
       {"setOnDraw", &_setOnDraw},
       {"setScissorRect", &_setScissorRect},
@@ -307,6 +313,13 @@ int KAMOTestRenderable::_setDeck(lua_State* L) {
   self->deck_.Set(*self, state.GetObject<KAMODeck>(2, true));
   self->index_ = state.GetU32(3, 1);
   self->remapper_.Set(*self, state.GetObject<KAMODeckRemapper>(4, true));
+  return 0;
+}
+
+// setGrid(grid or nil): the grid drawn through the deck in place of one item
+int KAMOTestRenderable::_setGrid(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestRenderable, "U")
+  self->grid_.Set(*self, state.GetObject<KAMOGrid>(2, true));
   return 0;
 }
 

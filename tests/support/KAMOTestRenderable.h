@@ -14,6 +14,7 @@
 
 class KAMODeck;
 class KAMODeckRemapper;
+class KAMOGrid;
 class KAMOGfxDevice;
 class KAMOScissorRect;
 class KAMOViewport;
@@ -37,6 +38,7 @@ class KAMOGfxState;
 // buffer as a y-up unit square without one), with the deck's draw state and
 // its colour as the pen, clipped to a scissor rect when given one.
 //   r:setDeck(deck, index, remapper); r:setLoc(x, y); r:setViewport(viewport)
+//   r:setGrid(grid) --> draws every cell of the grid through the deck instead
 //   r:getDeckBounds() --> the item's bounds, xMin, yMin, zMin, xMax, yMax, zMax
 // A draw function set with setOnDraw runs in the render the same way, after
 // KAMODraw.bind and with its colour as the pen: scripts draw with KAMODraw.
@@ -65,6 +67,7 @@ class KAMOTestRenderable : public KAMORenderable {
   static int _getShaderAge(lua_State* L);
   static int _setColor(lua_State* L);
   static int _setDeck(lua_State* L);
+  static int _setGrid(lua_State* L);
   static int _setOnDraw(lua_State* L);
   static int _setLoc(lua_State* L);
   static int _setScissorRect(lua_State* L);
@@ -86,6 +89,7 @@ class KAMOTestRenderable : public KAMORenderable {
   KAMORetainedPtr<KAMOGfxState> texture_;
   KAMORetainedPtr<KAMOShader> shader_;
   KAMORetainedPtr<KAMODeck> deck_;
+  KAMORetainedPtr<KAMOGrid> grid_;  // drawn whole through the deck when set
   KAMORetainedPtr<KAMODeckRemapper> remapper_;
   KAMORetainedPtr<KAMOViewport> viewport_;
   KAMORetainedPtr<KAMOScissorRect> scissorRect_;

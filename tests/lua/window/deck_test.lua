@@ -304,4 +304,24 @@ test("quad-list bounds, hit tests and checks", function()
   check_eq(decks.box(r:getDeckBounds()), "3,5,0:4,6,0")
 end)
 
+test("a grid draws each cell's tile through the deck at the cell, scaled to the tile size", function()
+  local deck = KAMOGfxQuad2D.new()
+  deck:setTexture(decks.quadrantTexture())
+  deck:setRect(-0.5, -0.5, 0.5, 0.5) -- a unit item: the grid scales it to its tiles
+  deck:setUVRect(0, 0, 1, 1)
+  local grid = KAMOGrid.new()
+  grid:setSize(2, 1, 32, 32)
+  grid:setTile(1, 1, 1)
+  grid:setTile(2, 1, XFLIP + 1)
+  local r = decks.item(deck, 1, 0, 0)
+  r:setGrid(grid)
+  local frame = decks.frame(r)
+  local first = { { 8, 8 }, { 24, 8 }, { 8, 24 }, { 24, 24 } }
+  local second = { { 40, 8 }, { 56, 8 }, { 40, 24 }, { 56, 24 } }
+  check_eq(decks.colors(frame, first), "red green blue white")
+  check_eq(decks.colors(frame, second), "green red white blue", "the flip bit mirrors the second tile")
+  grid:setTile(1, 1, 0)
+  check_eq(decks.colors(decks.frame(r), first), "black black black black", "tile 0 draws nothing")
+end)
+
 KAMOTestSim.pushQuit()
