@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/KAMOStream.h"
+#include "deck/KAMODeck.h"
 #include "deck/KAMOGridTileData.h"
 #include "script/KAMOLogMgr.h"
 
@@ -62,6 +63,13 @@ void KAMOGrid::SetRow(int64_t y, const uint32_t* values, uint32_t count) {
 }
 
 void KAMOGrid::Fill(uint32_t value) { std::fill(mTiles.begin(), mTiles.end(), value); }
+
+void KAMOGrid::Draw(KAMODeck* deck, KAMODeckRemapper* remapper, KAMOCellCoord c0, KAMOCellCoord c1) {
+  if (!deck) return;
+  VisitTiles(c0, c1, [&](const TileSpot& spot) {
+    deck->DrawAt(spot.tile, remapper, spot.loc.x, spot.loc.y, 0.0f, GetTileWidth(), GetTileHeight(), 1.0f);
+  });
+}
 
 uint32_t KAMOGrid::StreamTilesOut(RKStream& stream) const {
   return KAMOGridTileData::Write(stream, mTiles.Data(), mTiles.Size());

@@ -5,6 +5,9 @@
 #include "deck/KAMOGridSpace.h"
 #include "util/RKLeanArray.h"
 
+class KAMODeck;
+class KAMODeckRemapper;
+
 class RKStream;
 
 // A grid space with one 32-bit tile value per cell, in cell-address order.
@@ -53,15 +56,14 @@ class KAMOGrid : public KAMOGridSpace {
   uint32_t StreamTilesOut(RKStream& stream) const;
   uint32_t StreamTilesIn(RKStream& stream);
 
+  // Draws the cells of the inclusive range c0..c1 through the deck, each
+  // tile's item at its cell's centre and scaled to the tile size (the deck
+  // remaps the value, skips 0 and hidden tiles, and mirrors flipped ones).
+  virtual void Draw(KAMODeck* deck, KAMODeckRemapper* remapper, KAMOCellCoord c0, KAMOCellCoord c1);
+
   // Visits the cells of the inclusive range c0..c1, rows outer and columns
   // inner, both ascending; the range may run outside the grid (each cell is
   // wrapped). Nothing is visited when c0.x > c1.x or c0.y > c1.y.
-  //
-  // Drawing through a deck comes with decks, as the virtual
-  //   Draw(KAMODeck* deck, KAMODeckRemapper* remapper, KAMOCellCoord c0, KAMOCellCoord c1)
-  // which visits the range and, for each spot, calls
-  //   deck->DrawAt(spot.tile, remapper, spot.loc.x, spot.loc.y, 0, mTileWidth, mTileHeight, 1)
-  // (the deck remaps the value, skips 0 and hidden tiles, and mirrors flipped ones).
   template <typename Visit>
   void VisitTiles(KAMOCellCoord c0, KAMOCellCoord c1, Visit&& visit) const;
 

@@ -17,8 +17,15 @@
 #include "data/KAMOTask.h"
 #include "data/KAMOTaskSubscriber.h"
 #include "data/KAMOXmlParser.h"
+#include "deck/KAMODeck.h"
+#include "deck/KAMODeckRemapper.h"
+#include "deck/KAMODraw.h"
+#include "deck/KAMOGfxQuad2D.h"
+#include "deck/KAMOGfxQuadDeck2D.h"
+#include "deck/KAMOGfxQuadListDeck2D.h"
 #include "deck/KAMOGrid.h"
 #include "deck/KAMOGridSpace.h"
+#include "gfx/KAMODebugLines.h"
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
@@ -38,6 +45,7 @@
 #include "physics/KAMOBox2DWorld.h"
 #include "scene/KAMOCamera.h"
 #include "scene/KAMOColor.h"
+#include "scene/KAMOScissorRect.h"
 #include "scene/KAMOTransform.h"
 #include "scene/KAMOViewport.h"
 #include "sim/KAMOAction.h"
@@ -110,6 +118,8 @@ void registerSimClasses() {
   KAMONodeMgr::Affirm();
   KAMOVertexFormatMgr::Affirm();
   KAMOShaderMgr::Affirm();
+  KAMODraw::Affirm();
+  KAMODebugLines::Affirm();
   KAMOSim::Affirm();
   KAMORenderMgr::Affirm();
   // The simulation sits below the device: openWindow and getMemoryUsage reach
@@ -120,6 +130,15 @@ void registerSimClasses() {
   KAMOSim::Get()->SetTextureMemoryFunc([]() -> uint32_t {
     KAMOGfxDevice* device = KAMOGfxDevice::Get();
     return device ? device->GetTextureMemory() : 0;
+  });
+  KAMOAnimCurve::SetDrawFunc(&KAMODraw::DrawAnimCurve);
+  // Decks sit below the scene: they read transform arguments through a hook.
+  KAMODeck::SetTransformReader([](KAMOLuaState& state, int index, RKAffine3x4& out) {
+    KAMOTransform* transform = state.GetObject<KAMOTransform>(index, true);
+    if (!transform) return false;
+    transform->ForceUpdate();
+    out = transform->GetLocalToWorldMtx();
+    return true;
   });
 
   kamo_register_factory_class<KAMOAction>();
@@ -133,11 +152,17 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOColor>();
   kamo_register_factory_class<KAMOCompassSensor>();
   kamo_register_factory_class<KAMOCoroutine>();
+  kamo_register_singleton_class<KAMODebugLines>();
+  kamo_register_factory_class<KAMODeckRemapper>();
+  kamo_register_singleton_class<KAMODraw>();
   kamo_register_singleton_class<KAMOEnvironment>();
   kamo_register_factory_class<KAMOEaseDriver>();
   kamo_register_singleton_class<KAMOEaseType>();
   kamo_register_factory_class<KAMOFrameBuffer>();
   kamo_register_singleton_class<KAMOGfxDevice>();
+  kamo_register_factory_class<KAMOGfxQuad2D>();
+  kamo_register_factory_class<KAMOGfxQuadDeck2D>();
+  kamo_register_factory_class<KAMOGfxQuadListDeck2D>();
   kamo_register_factory_class<KAMOGrid>();
   kamo_register_factory_class<KAMOGridSpace>();
   kamo_register_factory_class<KAMOImage>();
@@ -151,6 +176,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOMultiTexture>();
   kamo_register_factory_class<KAMOPointerSensor>();
   kamo_register_singleton_class<KAMORenderMgr>();
+  kamo_register_factory_class<KAMOScissorRect>();
   kamo_register_factory_class<KAMOScriptNode>();
   kamo_register_factory_class<KAMOShader>();
   kamo_register_singleton_class<KAMOShaderMgr>();

@@ -88,6 +88,9 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOFont_BMFontUnreadable_S", 1, "FONT: could not read the BMFont description '%s'"},
     {"KAMOFont_BMFontBadLine_SDS", 1, "FONT: %s, line %d: %s; the line is skipped"},
     {"KAMOFont_BMFontPageRefused_SSS", 1, "FONT: %s: page file '%s' refused: %s"},
+    {"KAMODebugLines_NoSuchStyle_D", 1, "DEBUGLINES: no line style %d (styles 0 to 6)", 150},
+    {"KAMOScissorRect_CycleRefused", 1,
+     "SCISSOR: a scissor rect cannot be clipped by itself or by a rect it clips; parent not set"},
 };
 
 // The built-in messages by id.

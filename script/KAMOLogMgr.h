@@ -75,6 +75,8 @@ constexpr KAMOLogMessage<const char*> KAMOFont_LoadError_S{130};
 constexpr KAMOLogMessage<const char*> KAMOFont_BMFontUnreadable_S{131};
 constexpr KAMOLogMessage<const char*, int, const char*> KAMOFont_BMFontBadLine_SDS{132};
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFont_BMFontPageRefused_SSS{133};
+constexpr KAMOLogMessage<int> KAMODebugLines_NoSuchStyle_D{150};
+constexpr KAMOLogMessage<> KAMOScissorRect_CycleRefused{151};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for

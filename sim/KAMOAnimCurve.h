@@ -10,6 +10,10 @@ class KAMOAnimCurve : public virtual KAMOAnimCurveBase {
 
  public:
   using KAMOAnimCurveBase::GetValue;
+  // Drawing goes through the graphics device, which lives above the
+  // simulation: the drawing module installs the function at start-up.
+  using DrawFunc = void (*)(const KAMOAnimCurve& curve, uint32_t resolution);
+  static void SetDrawFunc(DrawFunc draw) { drawFunc_ = draw; }
 
   void RegisterInstanceMethods(KAMOLuaState& state) override;
 
@@ -27,6 +31,10 @@ class KAMOAnimCurve : public virtual KAMOAnimCurveBase {
   void GetValue(KAMOAttrOp& out, const KAMOAnimKeySpan& span) override;
   void GetZero(KAMOAttrOp& out) override { out.SetValue(0.0f); }
   bool ReserveSamples(uint32_t count) override;
+  // A line strip of resolution segments from time 0 to the length.
+  void Draw(uint32_t resolution) override {
+    if (drawFunc_) drawFunc_(*this, resolution);
+  }
 
  protected:
   void OnRecompute() override { value_ = GetCurveValue(GetSpan(GetCurveTime())); }
@@ -34,6 +42,8 @@ class KAMOAnimCurve : public virtual KAMOAnimCurveBase {
  private:
   static int _getValueAtTime(lua_State* L);
   static int _setKey(lua_State* L);
+
+  static inline DrawFunc drawFunc_ = nullptr;
 
   RKLeanArray<float> samples_;
   float value_ = 0.0f;

@@ -2,24 +2,25 @@
 -- classes whose instances only the engine makes refuse new.
 local factories = {
   "KAMOBox2DArbiter", "KAMOBox2DBody", "KAMOBox2DDistanceJoint", "KAMOBox2DFixture", "KAMOBox2DFrictionJoint",
-  "KAMOBox2DGearJoint", "KAMOBox2DMouseJoint", "KAMOBox2DPrismaticJoint", "KAMOBox2DPulleyJoint", "KAMOBox2DRopeJoint",
-  "KAMOBox2DRevoluteJoint", "KAMOBox2DWeldJoint", "KAMOBox2DWheelJoint", "KAMOBox2DWorld",
+  "KAMOBox2DGearJoint", "KAMOBox2DMouseJoint", "KAMOBox2DPrismaticJoint", "KAMOBox2DPulleyJoint",
+  "KAMOBox2DRopeJoint", "KAMOBox2DRevoluteJoint", "KAMOBox2DWeldJoint", "KAMOBox2DWheelJoint", "KAMOBox2DWorld",
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOBitmapFontReader",
   "KAMOButtonSensor", "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer",
-  "KAMODataBufferStream", "KAMODataIOTask", "KAMODeserializer", "KAMOEaseDriver", "KAMOFileStream", "KAMOFont",
-  "KAMOFrameBuffer", "KAMOFreeTypeFontReader", "KAMOGlyphCache", "KAMOGrid", "KAMOGridSpace", "KAMOHashWriter", "KAMOImage", "KAMOImageTexture",
-  "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMemStream",
-  "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser", "KAMOPointerSensor", "KAMOScriptNode", "KAMOSerializer", "KAMOShader",
-  "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter", "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBundle", "KAMOTexture",
-  "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat",
-  "KAMOViewport", "KAMOWheelSensor",
+  "KAMODataBufferStream", "KAMODataIOTask", "KAMODeckRemapper", "KAMODeserializer", "KAMOEaseDriver",
+  "KAMOFileStream", "KAMOFont", "KAMOFrameBuffer", "KAMOFreeTypeFontReader", "KAMOGfxQuad2D", "KAMOGfxQuadDeck2D",
+  "KAMOGfxQuadListDeck2D", "KAMOGlyphCache", "KAMOGrid", "KAMOGridSpace", "KAMOHashWriter", "KAMOImage",
+  "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor",
+  "KAMOMemStream", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser", "KAMOPointerSensor", "KAMOScissorRect",
+  "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter",
+  "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBundle", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound",
+  "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
 }
 local singletons = {
-  "KAMOActionMgr", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice", "KAMOInputMgr",
-  "KAMOJsonParser", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOMath", "KAMORenderMgr", "KAMOShaderMgr", "KAMOSim",
-  "KAMOThrumSystem", "KAMOXmlParser",
+  "KAMOActionMgr", "KAMODebugLines", "KAMODraw", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice",
+  "KAMOInputMgr", "KAMOJsonParser", "KAMOLogMgr", "KAMOLuaRuntime", "KAMOMath", "KAMORenderMgr", "KAMOShaderMgr",
+  "KAMOSim", "KAMOThrumSystem", "KAMOXmlParser",
 }
 -- Aliases the start-up script makes.
 local aliases = { KAMOThread = "KAMOCoroutine" }
