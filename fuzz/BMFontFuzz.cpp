@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/KAMOImage.h"
+#include "gfx/KAMOTexture.h"
 #include "text/KAMOFont.h"
 #include "text/KAMOStaticGlyphCache.h"
 #include "util/RKVfs.h"
@@ -47,11 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Pages 0 and 1 are given; any other page file is looked for next to the
   // description, where there is none.
-  KAMOImage given[2];
-  given[0].Init(32, 32, 5, 0);
-  given[1].Init(8, 8, 0, 0);
-  std::vector<KAMOImage*> pages = {&given[0], &given[1]};
-  for (KAMOImage& image : given) image.RetainObject();  // on the stack: never deleted by a release
+  KAMOImage pixels[2];
+  pixels[0].Init(32, 32, 5, 0);
+  pixels[1].Init(8, 8, 0, 0);
+  KAMOTexture given[2];
+  given[0].Init(pixels[0], "page 0");
+  given[1].Init(pixels[1], "page 1");
+  std::vector<KAMOTextureBase*> pages = {&given[0], &given[1]};
+  for (KAMOTexture& texture : given) texture.RetainObject();  // on the stack: never deleted by a release
   KAMOFont* font = new KAMOFont;
   REQUIRE(font->LoadFromBMFont(path.c_str(), pages));
   auto* cache = dynamic_cast<KAMOStaticGlyphCache*>(font->GetCache());
@@ -59,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& entry : font->GetGlyphSets()) {
     for (const auto& glyph : entry.second.GetGlyphMap()) {
       const KAMOGlyph& g = glyph.second;
-      if (g.mPageID >= cache->GetPageCount()) REQUIRE(font->GetGlyphPage(g) == nullptr);
+      if (g.mPageID >= cache->GetPageCount()) REQUIRE(font->GetGlyphTexture(g) == nullptr);
     }
   }
   // Not bound to a script, so deleted here once released.

@@ -41,7 +41,7 @@ void checkPlaced(KAMOFont& font, KAMOGlyphCache& cache) {
       const KAMOGlyph& g = glyph.second;
       if (!g.IsPlaced()) continue;
       REQUIRE(g.mPageID < cache.GetPageCount());
-      const KAMOImage* page = cache.GetPageImage(g.mPageID);
+      const KAMOImage* page = cache.GetGlyphImage(g);
       REQUIRE(page != nullptr);
       REQUIRE(g.mSrcX < page->GetWidth() && g.mSrcY < page->GetHeight());
     }

@@ -49,6 +49,8 @@ class KAMOTexture : public KAMOTextureBase {
   static KAMOGfxState* AffirmTexture(KAMOLuaState& state, int index);
 
   const std::string& GetFilename() const { return filename_; }
+  // The pixels it uploads from (empty after a file texture's upload).
+  const KAMOImage& GetImage() const { return image_; }
 
  protected:
   bool IsReloadable() override;

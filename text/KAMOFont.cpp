@@ -1,8 +1,11 @@
 #include "text/KAMOFont.h"
 
 #include <cmath>
+#include <memory>
 
 #include "gfx/KAMOImage.h"
+#include "gfx/KAMOTexture.h"
+#include "script/KAMOHold.h"
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
 #include "text/KAMOBMFontParser.h"
@@ -284,8 +287,8 @@ void KAMOFont::RebuildAllKerning() {
   reader->CloseFontFile();
 }
 
-KAMOImage* KAMOFont::GetGlyphPage(const KAMOGlyph& glyph) const {
-  return mCache ? mCache->GetGlyphPage(glyph) : nullptr;
+KAMOTextureBase* KAMOFont::GetGlyphTexture(const KAMOGlyph& glyph) const {
+  return mCache ? mCache->GetGlyphTexture(glyph) : nullptr;
 }
 
 KAMOStaticGlyphCache* KAMOFont::MakeStaticCache() {
@@ -336,7 +339,7 @@ const char* refusePageFile(const std::string& file) {
 }  // namespace
 
 // Lines that cannot be used are logged and skipped; the rest is kept.
-bool KAMOFont::LoadFromBMFont(const char* filename, const std::vector<KAMOImage*>& pages) {
+bool KAMOFont::LoadFromBMFont(const char* filename, const std::vector<KAMOTextureBase*>& textures) {
   std::string text;
   if (!filename || !readDescription(filename, text)) {
     kamo_log(nullptr, KAMOFont_BMFontUnreadable_S, filename ? filename : "");
@@ -378,8 +381,8 @@ bool KAMOFont::LoadFromBMFont(const char* filename, const std::vector<KAMOImage*
         skip("page id outside the pages");
         continue;
       }
-      if (static_cast<size_t>(id) < pages.size() && pages[id]) {
-        cache->SetTexture(static_cast<uint32_t>(id), pages[id]);
+      if (static_cast<size_t>(id) < textures.size() && textures[id]) {
+        cache->SetTexture(static_cast<uint32_t>(id), textures[id]);
         continue;
       }
       const std::string* file = line.Find("file", true);
@@ -388,14 +391,14 @@ bool KAMOFont::LoadFromBMFont(const char* filename, const std::vector<KAMOImage*
         kamo_log(nullptr, KAMOFont_BMFontPageRefused_SSS, filename, name.c_str(), refusal);
         continue;
       }
-      // A page that does not load (logged by the image) stays empty.
-      KAMOImage* image = new KAMOImage;
-      if (!image->Load((dir + name).c_str(), KAMOImage::TRUECOLOR | KAMOImage::PREMULTIPLY_ALPHA)) {
-        delete image;
-        continue;
-      }
-      cache->SetTexture(static_cast<uint32_t>(id), image);
-      bindMadeObject(image);
+      // The page file is read now, so a page that does not load (logged by
+      // the image) stays empty rather than failing at its first draw.
+      KAMOImage image;
+      if (!image.Load((dir + name).c_str(), KAMOTexture::DEFAULT_TRANSFORM)) continue;
+      KAMOTexture* texture = new KAMOTexture;
+      texture->Init(image, (dir + name).c_str());
+      cache->SetTexture(static_cast<uint32_t>(id), texture);
+      bindMadeObject(texture);
     } else if (tag == "char") {
       const int page = line.GetInt("page");
       const double width = line.GetReal("width"), height = line.GetReal("height");
@@ -549,20 +552,32 @@ int KAMOFont::_load(lua_State* L) {
   return 0;
 }
 
-// loadFromBMFont(filename [, pages]): pages is an array of images by page
-// (index 1 is page 0) that stand in for the description's page files
+// loadFromBMFont(filename [, textures]): textures is an array by page
+// (index 1 is page 0) that stands in for the description's page files; an
+// image there becomes a texture of its own, anything else counts as none
 int KAMOFont::_loadFromBMFont(lua_State* L) {
   KAMO_LUA_SETUP(KAMOFont, "US")
-  std::vector<KAMOImage*> pages;
+  std::vector<KAMOTextureBase*> textures;
+  std::vector<std::unique_ptr<KAMOHold<KAMOTexture>>> made;  // held until the cache takes them
   if (lua_istable(state, 3)) {
     const int count = static_cast<int>(lua_objlen(state, 3));
     for (int i = 1; i <= count; ++i) {
       lua_rawgeti(state, 3, i);
-      pages.push_back(state.GetObject<KAMOImage>(-1, false));
+      KAMOTextureBase* texture = state.GetObject<KAMOTextureBase>(-1, false);
+      KAMOImage* image = texture ? nullptr : state.GetObject<KAMOImage>(-1, false);
       lua_pop(state, 1);
+      if (image && image->HasBitmap()) {
+        KAMOTexture* own = new KAMOTexture;
+        own->Init(*image, "");
+        own->PushUserdata(state);
+        lua_pop(state, 1);
+        made.push_back(std::make_unique<KAMOHold<KAMOTexture>>(own));
+        texture = own;
+      }
+      textures.push_back(texture);
     }
   }
-  self->LoadFromBMFont(state.GetCString(2, ""), pages);
+  self->LoadFromBMFont(state.GetCString(2, ""), textures);
   return 0;
 }
 

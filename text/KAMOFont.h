@@ -11,6 +11,7 @@
 #include "text/KAMOGlyphCacheBase.h"
 
 class KAMOImage;
+class KAMOTextureBase;
 class KAMOStaticGlyphCache;
 
 // One typeface as text drawing needs it: the file it comes from, a glyph set
@@ -61,12 +62,13 @@ class KAMOFont : public virtual KAMOLuaObject {
   void ProcessGlyphs();
   void RebuildKerning(float size);
   void RebuildAllKerning();
-  // The page image that draws the glyph, or none.
-  KAMOImage* GetGlyphPage(const KAMOGlyph& glyph) const;
+  // The page texture that draws the glyph, or none.
+  KAMOTextureBase* GetGlyphTexture(const KAMOGlyph& glyph) const;
 
-  // A BMFont text description read into a new static cache; pages[i] stands
-  // in for page i's file when given. False when the file cannot be read.
-  bool LoadFromBMFont(const char* filename, const std::vector<KAMOImage*>& pages);
+  // A BMFont text description read into a new static cache; textures[i]
+  // stands in for page i's file when given. False when the file cannot be
+  // read.
+  bool LoadFromBMFont(const char* filename, const std::vector<KAMOTextureBase*>& textures);
   // Cuts the image into pages of a static cache (made when there is none).
   void SetImage(KAMOImage* image);
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "gfx/KAMOImage.h"
+#include "gfx/KAMOImageTexture.h"
+#include "gfx/RGL.h"
+#include "text/KAMOFont.h"
 
 namespace {
 
@@ -17,7 +19,14 @@ uint32_t wholePixels(float value) {
 
 KAMOGlyphCachePage::~KAMOGlyphCachePage() {
   for (KAMOSpan* row = rows_.GetFirst(); row; row = row->next) row->cells.reset();
-  delete image_;
+  // A texture bound to a script goes once the script lets it go too; one
+  // never bound goes here.
+  if (!texture_) return;
+  if (texture_->IsBound() || texture_->IsCollected()) {
+    texture_->ReleaseObject();
+  } else {
+    delete texture_;
+  }
 }
 
 uint32_t KAMOGlyphCachePage::CellWidth(const KAMOGlyph& glyph) { return wholePixels(glyph.mWidth) + 2; }
@@ -47,7 +56,7 @@ KAMOSpan* KAMOGlyphCachePage::MakeRow(uint32_t h) {
   return row;
 }
 
-KAMOSpan* KAMOGlyphCachePage::PlaceGlyph(KAMOGlyph& glyph) {
+KAMOSpan* KAMOGlyphCachePage::PlaceGlyph(KAMOFont& font, KAMOGlyph& glyph) {
   const uint32_t w = CellWidth(glyph);
   const uint32_t h = CellHeight(glyph);
   KAMOSpan* best = FindBestRow(w, h);
@@ -61,45 +70,45 @@ KAMOSpan* KAMOGlyphCachePage::PlaceGlyph(KAMOGlyph& glyph) {
   if (!row) return nullptr;
   KAMOSpan* cell = row->cells->Alloc(w);
   if (cell) glyph.SetSrc(cell->base, row->base);
-  AffirmCanvas();
+  AffirmCanvas(font);
   return cell;
 }
 
-// The image follows the page's height, keeping its pixels at the top left.
-void KAMOGlyphCachePage::AffirmCanvas() {
+// The image follows the page's height, keeping its pixels at the top left;
+// a new or grown image is uploaded whole.
+void KAMOGlyphCachePage::AffirmCanvas(KAMOFont& font) {
   const uint32_t height = rows_.GetTotal();
-  if (!image_) {
-    image_ = new KAMOImage;
-    image_->Init(WIDTH, height, colorFormat_, RKColorConv::PIXEL_FMT_TRUECOLOR);
-  } else if (image_->GetHeight() < height) {
+  if (!texture_) {
+    texture_ = new KAMOImageTexture;
+    texture_->RetainObject();  // scripts may see it (and collect their side) while the page holds it
+    texture_->Init(WIDTH, height, colorFormat_, RKColorConv::PIXEL_FMT_TRUECOLOR);
+    texture_->SetDebugName(font.GetFilename());
+    texture_->SetFilter(RGL_LINEAR, RGL_LINEAR);
+    texture_->Invalidate();
+  } else if (texture_->KAMOImage::GetHeight() < height) {
     KAMOImage grown;
     KAMOIntRect rect;
-    rect.xMin = 0;
-    rect.yMin = 0;
-    rect.xMax = static_cast<int32_t>(WIDTH);
-    rect.yMax = static_cast<int32_t>(height);
-    if (grown.ResizeCanvas(*image_, rect)) image_->Take(grown);
+    rect.Init(0, 0, static_cast<int32_t>(WIDTH), static_cast<int32_t>(height));
+    if (grown.ResizeCanvas(*texture_, rect)) texture_->Take(grown);
+    texture_->Invalidate();
   }
-  changed_ = true;
 }
 
-KAMOImage* KAMOGlyphCache::GetGlyphImage(const KAMOGlyph& glyph) { return GetGlyphPage(glyph); }
-
-KAMOImage* KAMOGlyphCache::GetPageImage(uint32_t page) {
-  return page < pages_.size() ? pages_[page]->GetImage() : nullptr;
+KAMOImage* KAMOGlyphCache::GetGlyphImage(const KAMOGlyph& glyph) {
+  return glyph.mPageID < pages_.size() ? pages_[glyph.mPageID]->GetTexture() : nullptr;
 }
 
-bool KAMOGlyphCache::IsPageChanged(uint32_t page) const { return page < pages_.size() && pages_[page]->IsChanged(); }
-
-void KAMOGlyphCache::MarkPageUploaded(uint32_t page) {
-  if (page < pages_.size()) pages_[page]->SetChanged(false);
+KAMOTextureBase* KAMOGlyphCache::GetPageTexture(uint32_t page) {
+  return page < pages_.size() ? pages_[page]->GetTexture() : nullptr;
 }
 
 uint32_t KAMOGlyphCache::GetPageHeight(uint32_t page) const {
   return page < pages_.size() ? pages_[page]->GetHeight() : 0;
 }
 
-void KAMOGlyphCache::PlaceGlyph(KAMOFont&, KAMOGlyph& glyph) {
+// The reader draws the glyph into its cell after this; the cell's region is
+// what the next bind uploads (the whole page when it is new or grew).
+void KAMOGlyphCache::PlaceGlyph(KAMOFont& font, KAMOGlyph& glyph) {
   // A cell that no page can hold stays unplaced (and draws nothing) rather
   // than opening an empty page for every such glyph.
   if (KAMOGlyphCachePage::CellWidth(glyph) > KAMOGlyphCachePage::WIDTH ||
@@ -108,13 +117,25 @@ void KAMOGlyphCache::PlaceGlyph(KAMOFont&, KAMOGlyph& glyph) {
     return;
   }
   for (uint32_t i = 0; i < pages_.size(); ++i) {
-    if (pages_[i]->PlaceGlyph(glyph)) {
+    if (KAMOSpan* cell = pages_[i]->PlaceGlyph(font, glyph)) {
       glyph.mPageID = i;
+      InvalidateCell(*pages_[i], glyph, *cell);
       return;
     }
   }
   pages_.push_back(std::make_unique<KAMOGlyphCachePage>(GetColorFormat()));
-  glyph.mPageID = pages_.back()->PlaceGlyph(glyph) ? static_cast<uint32_t>(pages_.size() - 1) : KAMOGlyph::NONE;
+  KAMOSpan* cell = pages_.back()->PlaceGlyph(font, glyph);
+  glyph.mPageID = cell ? static_cast<uint32_t>(pages_.size() - 1) : KAMOGlyph::NONE;
+  if (cell) InvalidateCell(*pages_.back(), glyph, *cell);
+}
+
+void KAMOGlyphCache::InvalidateCell(KAMOGlyphCachePage& page, const KAMOGlyph& glyph, const KAMOSpan& cell) {
+  KAMOImageTexture* texture = page.GetTexture();
+  if (!texture) return;
+  KAMOIntRect rect;
+  rect.Init(static_cast<int32_t>(glyph.mSrcX), static_cast<int32_t>(glyph.mSrcY),
+            static_cast<int32_t>(glyph.mSrcX + cell.size), static_cast<int32_t>(glyph.mSrcY + KAMOGlyphCachePage::CellHeight(glyph)));
+  texture->Invalidate(rect);
 }
 
 // All pages one below the other, in page order; pages without an image yet
@@ -123,9 +144,10 @@ KAMOImage* KAMOGlyphCache::GetImage() {
   const KAMOImage* first = nullptr;
   uint32_t height = 0;
   for (const auto& page : pages_) {
-    if (!page->GetImage() || !page->GetImage()->HasBitmap()) continue;
-    if (!first) first = page->GetImage();
-    height += page->GetImage()->GetHeight();
+    const KAMOImage* source = page->GetTexture();
+    if (!source || !source->HasBitmap()) continue;
+    if (!first) first = source;
+    height += source->GetHeight();
   }
   if (!first) return nullptr;
   KAMOImage* image = new KAMOImage;
@@ -135,7 +157,7 @@ KAMOImage* KAMOGlyphCache::GetImage() {
   }
   int32_t y = 0;
   for (const auto& page : pages_) {
-    const KAMOImage* source = page->GetImage();
+    const KAMOImage* source = page->GetTexture();
     if (!source || !source->HasBitmap()) continue;
     image->CopyBits(*source, 0, 0, 0, y, int32_t(source->GetWidth()), int32_t(source->GetHeight()));
     y += int32_t(source->GetHeight());

@@ -7,10 +7,10 @@
 
 class KAMOFont;
 class KAMOImage;
+class KAMOTextureBase;
 
-// Where a font's glyph bitmaps live. A page is one image that the renderer
-// uploads as one texture: GetPageImage hands it over and IsPageChanged tells
-// whether it changed since the renderer last took it (MarkPageUploaded).
+// Where a font's glyph bitmaps live: in pages, each one texture that the
+// glyph drawer binds. A texture uploads what changed at its next bind.
 class KAMOGlyphCacheBase : public virtual KAMOLuaObject {
  public:
   ~KAMOGlyphCacheBase() override = default;
@@ -29,15 +29,17 @@ class KAMOGlyphCacheBase : public virtual KAMOLuaObject {
   virtual void RemoveGlyph(KAMOGlyph& glyph) = 0;
   virtual void SetImage(KAMOFont& font, KAMOImage& image) = 0;
 
-  // The seam to the renderer: the page that draws the glyph (none for a glyph
-  // without a page) and whether it changed since its last upload.
+  // The page textures; none for a page that holds nothing yet.
   virtual uint32_t GetPageCount() const = 0;
-  virtual KAMOImage* GetPageImage(uint32_t page) = 0;
-  virtual bool IsPageChanged(uint32_t page) const = 0;
-  virtual void MarkPageUploaded(uint32_t page) = 0;
-  KAMOImage* GetGlyphPage(const KAMOGlyph& glyph) {
-    return glyph.mPageID < GetPageCount() ? GetPageImage(glyph.mPageID) : nullptr;
+  virtual KAMOTextureBase* GetPageTexture(uint32_t page) = 0;
+  // The texture that draws the glyph; none for a glyph without a page.
+  KAMOTextureBase* GetGlyphTexture(const KAMOGlyph& glyph) {
+    return glyph.mPageID < GetPageCount() ? GetPageTexture(glyph.mPageID) : nullptr;
   }
+  // A page's size in pixels, known before its first upload: an image
+  // texture's is its image's (which may have grown since), any other
+  // texture's its own; 0 x 0 for none.
+  static void GetPageSize(const KAMOTextureBase* texture, uint32_t& width, uint32_t& height);
 
  private:
   static int _setColorFormat(lua_State* L);

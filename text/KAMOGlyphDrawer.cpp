@@ -1,40 +1,42 @@
 #include "text/KAMOGlyphDrawer.h"
 
 #include "gfx/KAMOGfxDevice.h"
-#include "gfx/KAMOImage.h"
+#include "gfx/KAMOTextureBase.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "gfx/RGL.h"
 
 void KAMOGlyphDrawer::Begin() {
   device_.SetVertexPreset(KAMOVertexFormatMgr::XYZWUVC);
   device_.SetPrimType(RGL_TRIANGLES);
-  boundCache_ = nullptr;
   boundPage_ = NO_PAGE;
 }
 
-void KAMOGlyphDrawer::End() { device_.Flush(); }
+void KAMOGlyphDrawer::End() {
+  device_.Flush();
+  device_.SetTexture(nullptr);
+  boundPage_ = NO_PAGE;
+}
 
 // Glyphs of one page share a draw call: the device flushes only when the
-// bound page changes.
-void KAMOGlyphDrawer::BindPage(KAMOGlyphCacheBase& cache, uint32_t page) {
-  if (boundCache_ == &cache && boundPage_ == page && !cache.IsPageChanged(page)) return;
-  device_.Flush();
-  // The page image becomes the glyphs' texture here: once textures exist,
-  // this uploads the page when IsPageChanged and binds it with SetTexture.
-  cache.MarkPageUploaded(page);
-  boundCache_ = &cache;
+// bound texture changes. A page that gained glyphs since it was bound (its
+// texture waits for an upload) is flushed with its old pixels, which the
+// batched glyphs use, then uploaded and bound again.
+void KAMOGlyphDrawer::BindPage(KAMOTextureBase& texture, uint32_t page) {
+  if (device_.GetTextureUnit(0) == &texture && !texture.IsReady()) device_.SetTexture(nullptr);
+  device_.SetTexture(&texture);
   boundPage_ = page;
 }
 
 bool KAMOGlyphDrawer::DrawGlyph(KAMOFont& font, const KAMOGlyph& glyph, float x, float y, float scale) {
-  KAMOGlyphCacheBase* cache = font.GetCache();
-  KAMOImage* page = cache ? cache->GetGlyphPage(glyph) : nullptr;
-  if (!page || !page->HasBitmap() || page->GetWidth() == 0 || page->GetHeight() == 0) return false;
+  KAMOTextureBase* texture = font.GetGlyphTexture(glyph);
+  uint32_t width = 0, height = 0;
+  KAMOGlyphCacheBase::GetPageSize(texture, width, height);
+  if (width == 0 || height == 0) return false;
   if (!(glyph.mWidth > 0.0f) || !(glyph.mHeight > 0.0f)) return false;
-  BindPage(*cache, glyph.mPageID);
+  BindPage(*texture, glyph.mPageID);
 
-  const float pageWidth = static_cast<float>(page->GetWidth());
-  const float pageHeight = static_cast<float>(page->GetHeight());
+  const float pageWidth = static_cast<float>(width);
+  const float pageHeight = static_cast<float>(height);
   const float x0 = x + glyph.mBearingX * scale;
   const float y0 = y - glyph.mBearingY * scale;
   const float x1 = x0 + glyph.mWidth * scale;

@@ -5,10 +5,11 @@
 #include "text/KAMOFont.h"
 
 class KAMOGfxDevice;
+class KAMOTextureBase;
 
 // Draws glyphs of a font as textured quads through the graphics device, in
-// one batch while they share a page. A glyph without a page, cell or size
-// draws nothing.
+// one batch while they share a page texture. A glyph without a page, cell or
+// size draws nothing. The caller sets the shader, transforms and pen colour.
 class KAMOGlyphDrawer {
  public:
   static constexpr uint32_t NO_PAGE = 0xFFFFFFFF;
@@ -20,15 +21,15 @@ class KAMOGlyphDrawer {
   // The glyph with its pen at (x, y) on the baseline, y growing downward;
   // false when it drew nothing.
   bool DrawGlyph(KAMOFont& font, const KAMOGlyph& glyph, float x, float y, float scale);
-  // Draws what is batched.
+  // Draws what is batched and unbinds the page, so the device keeps no
+  // pointer to a texture its font may free.
   void End();
 
   uint32_t GetBoundPage() const { return boundPage_; }
 
  private:
-  void BindPage(KAMOGlyphCacheBase& cache, uint32_t page);
+  void BindPage(KAMOTextureBase& texture, uint32_t page);
 
   KAMOGfxDevice& device_;
-  KAMOGlyphCacheBase* boundCache_ = nullptr;
   uint32_t boundPage_ = NO_PAGE;
 };

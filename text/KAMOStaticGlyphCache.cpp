@@ -3,17 +3,20 @@
 #include <algorithm>
 
 #include "gfx/KAMOImage.h"
+#include "gfx/KAMOTexture.h"
+#include "gfx/RGL.h"
 #include "script/KAMOLuaRuntime.h"
+#include "text/KAMOFont.h"
 
 namespace {
 
 // A page made here is bound at once, so the script side collects it once the
 // cache lets it go.
-void bindMadePage(KAMOImage* image) {
+void bindMadePage(KAMOTextureBase* texture) {
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
   if (!runtime || !runtime->GetMainState().IsValid()) return;
   KAMOScopedLuaState state = runtime->GetScopedState();
-  image->PushUserdata(state);
+  texture->PushUserdata(state);
 }
 
 }  // namespace
@@ -21,10 +24,10 @@ void bindMadePage(KAMOImage* image) {
 KAMOStaticGlyphCache::~KAMOStaticGlyphCache() { ReleasePages(); }
 
 void KAMOStaticGlyphCache::ReleasePages() {
-  std::vector<Page> pages;
+  std::vector<KAMOTextureBase*> pages;
   pages.swap(pages_);
-  for (Page& page : pages) {
-    if (page.image) ReleaseMember(page.image);
+  for (KAMOTextureBase* page : pages) {
+    if (page) ReleaseMember(page);
   }
 }
 
@@ -35,20 +38,19 @@ bool KAMOStaticGlyphCache::ReserveTextures(uint32_t count) {
   return true;
 }
 
-void KAMOStaticGlyphCache::SetTexture(uint32_t index, KAMOImage* image) {
+void KAMOStaticGlyphCache::SetTexture(uint32_t index, KAMOTextureBase* texture) {
   if (index >= pages_.size()) return;
-  Page& page = pages_[index];
-  if (image == page.image) return;
-  if (image) AcquireMember(image);
-  if (page.image) ReleaseMember(page.image);
-  page.image = image;
-  page.changed = image != nullptr;
+  KAMOTextureBase*& page = pages_[index];
+  if (texture == page) return;
+  if (texture) AcquireMember(texture);
+  if (page) ReleaseMember(page);
+  page = texture;
 }
 
 // Since a dynamic cache fills a page 1024 pixels high before it opens the
 // next, an image read from one gives back one band per former page, and the
 // glyphs' page ids and cells stay valid.
-void KAMOStaticGlyphCache::SetImage(KAMOFont&, KAMOImage& image) {
+void KAMOStaticGlyphCache::SetImage(KAMOFont& font, KAMOImage& image) {
   ReleasePages();
   const uint32_t w = image.GetWidth();
   const uint32_t h = image.GetHeight();
@@ -58,9 +60,9 @@ void KAMOStaticGlyphCache::SetImage(KAMOFont&, KAMOImage& image) {
   pages_.resize(bands);
   for (uint32_t i = 0; i < bands; ++i) {
     const uint32_t bandHeight = std::min(w, h - i * w);
-    KAMOImage* band = new KAMOImage;
-    band->Init(w, bandHeight, image.GetColorFormat(), image.GetPixelFormat());
-    band->CopyBits(image, 0, int32_t(i * w), 0, 0, int32_t(w), int32_t(bandHeight));
+    KAMOTexture* band = new KAMOTexture;
+    band->Init(image, 0, int32_t(i * w), int32_t(w), int32_t(bandHeight), font.GetFilename().c_str());
+    band->SetFilter(RGL_LINEAR, RGL_LINEAR);
     SetTexture(i, band);
     bindMadePage(band);
   }

@@ -5,10 +5,13 @@
 
 #include "text/KAMOGlyphCacheBase.h"
 
-// A glyph cache of ready-made pages: bands cut from one image (a font's
-// image read back with KAMOFont.setImage) or the pages of a BMFont
-// description. It never places or draws glyphs itself. Each page is an image
-// held as a member of the cache.
+class KAMOTextureBase;
+
+// A glyph cache of ready-made page textures: bands cut from one image (a
+// font's image read back with KAMOFont.setImage) or the pages of a BMFont
+// description. It never places or draws glyphs itself. Each page is a
+// texture (a file or image texture, or an image texture) held as a member of
+// the cache.
 class KAMOStaticGlyphCache : public KAMOGlyphCacheBase {
   KAMO_LUA_FACTORY_CLASS(KAMOStaticGlyphCache)
 
@@ -30,22 +33,14 @@ class KAMOStaticGlyphCache : public KAMOGlyphCacheBase {
   // Releases every page, then makes count empty slots (false, with nothing
   // reserved, beyond MAX_PAGES).
   bool ReserveTextures(uint32_t count);
-  // Holds the image in slot index; an index outside the slots is ignored.
-  void SetTexture(uint32_t index, KAMOImage* image);
+  // Holds the texture in slot index; an index outside the slots is ignored.
+  void SetTexture(uint32_t index, KAMOTextureBase* texture);
 
   uint32_t GetPageCount() const override { return static_cast<uint32_t>(pages_.size()); }
-  KAMOImage* GetPageImage(uint32_t page) override { return page < pages_.size() ? pages_[page].image : nullptr; }
-  bool IsPageChanged(uint32_t page) const override { return page < pages_.size() && pages_[page].changed; }
-  void MarkPageUploaded(uint32_t page) override {
-    if (page < pages_.size()) pages_[page].changed = false;
-  }
+  KAMOTextureBase* GetPageTexture(uint32_t page) override { return page < pages_.size() ? pages_[page] : nullptr; }
 
  private:
-  struct Page {
-    KAMOImage* image = nullptr;
-    bool changed = false;
-  };
   void ReleasePages();
 
-  std::vector<Page> pages_;
+  std::vector<KAMOTextureBase*> pages_;
 };

@@ -13,19 +13,26 @@
 #include "scene/KAMOScissorRect.h"
 #include "scene/KAMOViewport.h"
 #include "script/KAMOLuaRuntime.h"
+#include "text/KAMOFont.h"
+#include "text/KAMOGlyphDrawer.h"
 
 // The smallest programs for the vertex presets: preset 0 (position at
 // location 0, colour at 1) flat, preset 1 (position, UV, colour) textured
-// from unit 0 and tinted.
+// from unit 0 and tinted, or the texture's alpha as the tint's brightness
+// (glyph coverage, opaque).
 class KAMOTestFlatShader : public KAMOShader {
  public:
-  explicit KAMOTestFlatShader(bool textured) : textured_(textured) { Reload(); }
+  explicit KAMOTestFlatShader(bool textured, bool coverage = false) : textured_(textured), coverage_(coverage) {
+    Reload();
+  }
   ~KAMOTestFlatShader() override { Clear(); }
 
  protected:
   void OnCreate() override {
     uint32_t vertex = Compile(RGL_VERTEX_SHADER, textured_ ? kTexturedVertex : kFlatVertex);
-    uint32_t fragment = Compile(RGL_FRAGMENT_SHADER, textured_ ? kTexturedFragment : kFlatFragment);
+    uint32_t fragment = Compile(RGL_FRAGMENT_SHADER, coverage_ ? kCoverageFragment
+                                                     : textured_ ? kTexturedFragment
+                                                                 : kFlatFragment);
     program_ = rglCreateProgram();
     rglAttachShader(program_, vertex);
     rglAttachShader(program_, fragment);
@@ -72,8 +79,13 @@ class KAMOTestFlatShader : public KAMOShader {
       "#version 120\n"
       "uniform sampler2D sampler; varying vec4 tint; varying vec2 st;\n"
       "void main() { gl_FragColor = texture2D(sampler, st) * tint; }\n";
+  static constexpr const char* kCoverageFragment =
+      "#version 120\n"
+      "uniform sampler2D sampler; varying vec4 tint; varying vec2 st;\n"
+      "void main() { gl_FragColor = vec4(tint.rgb * texture2D(sampler, st).a, 1.0); }\n";
 
   bool textured_;
+  bool coverage_;
   uint32_t program_ = 0;
   bool linked_ = false;
 };
@@ -82,6 +94,7 @@ KAMOTestRenderable::KAMOTestRenderable() = default;
 KAMOTestRenderable::~KAMOTestRenderable() {
   texture_.Set(*this, nullptr);
   shader_.Set(*this, nullptr);
+  font_.Set(*this, nullptr);
   deck_.Set(*this, nullptr);
   remapper_.Set(*this, nullptr);
   viewport_.Set(*this, nullptr);
@@ -164,12 +177,13 @@ void KAMOTestRenderable::DrawQuad() {
 
   // A texture that cannot be bound (nor the device's default in its place)
   // draws untextured.
-  bool textured = texture_.Get() && texture_->Apply();
+  const bool glyphs = font_.Get() != nullptr;
+  bool textured = glyphs || (texture_.Get() && texture_->Apply());
   if (!textured) device->SetTexture(nullptr);
   KAMOShader* shader = shader_.Get();
   if (!shader) {
-    std::unique_ptr<KAMOTestFlatShader>& own = textured ? texturedShader_ : flatShader_;
-    if (!own) own = std::make_unique<KAMOTestFlatShader>(textured);
+    std::unique_ptr<KAMOTestFlatShader>& own = glyphs ? coverageShader_ : textured ? texturedShader_ : flatShader_;
+    if (!own) own = std::make_unique<KAMOTestFlatShader>(textured, glyphs);
     shader = own.get();
   }
   RKMetaRect<float> whole;
@@ -190,7 +204,9 @@ void KAMOTestRenderable::DrawQuad() {
 
   const float x0 = rect_.xMin, y0 = rect_.yMin, x1 = rect_.xMax, y1 = rect_.yMax;
   device->SetPrimType(RGL_TRIANGLES);
-  if (textured) {
+  if (glyphs) {
+    DrawText(*device);
+  } else if (textured) {
     // Image row 0 at the top.
     const float xy[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
     const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
@@ -202,6 +218,21 @@ void KAMOTestRenderable::DrawQuad() {
   // either once this object goes.
   device->SetShader(nullptr);
   device->SetTexture(nullptr);
+}
+
+void KAMOTestRenderable::DrawText(KAMOGfxDevice& device) {
+  KAMOGlyphSet* set = font_->GetGlyphSet(textSize_);
+  if (!set) return;
+  KAMOGlyphDrawer drawer(device);
+  drawer.Begin();
+  float x = rect_.xMin;
+  for (char c : text_) {
+    const KAMOGlyph* glyph = set->FindGlyph(static_cast<uint8_t>(c));
+    if (!glyph) continue;
+    drawer.DrawGlyph(*font_.Get(), *glyph, x, rect_.yMin, 1.0f);
+    x += glyph->mAdvanceX;
+  }
+  drawer.End();
 }
 
 void KAMOTestRenderable::WriteRect(KAMOGfxDevice& device, float x0, float y0, float x1, float y1) {
@@ -244,6 +275,7 @@ void KAMOTestRenderable::RegisterInstanceMethods(KAMOLuaState& state) {
       {"setName", &_setName},
       {"setRect", &_setRect},
       {"setShader", &_setShader},
+      {"setText", &_setText},
       {"setTexture", &_setTexture},
       {nullptr, nullptr},
   };
@@ -378,6 +410,17 @@ int KAMOTestRenderable::_setShader(lua_State* L) {
   KAMOShader* shader = state.GetObject<KAMOShader>(2, true);
   if (!shader && !lua_isnoneornil(L, 2)) return 0;
   self->shader_.Set(*self, shader);
+  return 0;
+}
+
+// setText(font, size, text): drawn as that text (single-byte codes) from
+// then on; setText(nil) draws the rectangle again
+int KAMOTestRenderable::_setText(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestRenderable, "Uu")
+  KAMOFont* font = state.GetObject<KAMOFont>(2, true);
+  self->font_.Set(*self, font);
+  self->textSize_ = state.GetFloat(3, 0.0f);
+  self->text_ = font ? state.GetCString(4, "") : "";
   return 0;
 }
 

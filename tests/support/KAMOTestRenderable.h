@@ -12,6 +12,7 @@
 #include "util/RKColorVec.h"
 #include "util/RKMetaRect.h"
 
+class KAMOFont;
 class KAMODeck;
 class KAMODeckRemapper;
 class KAMOGrid;
@@ -27,7 +28,9 @@ class KAMOGfxState;
 // in call order) and, once given a rectangle, draws it as a quad of its
 // colour (or textured, image row 0 at the top, tinted by the colour) in
 // window pixels of the frame buffer being rendered (y down). Each draw is one
-// draw call.
+// draw call. Given a text instead, it draws the text's glyphs through the
+// glyph drawer, the pen starting at the rectangle's top left on the
+// baseline, each glyph's coverage as the brightness of the colour.
 //
 //   local r = KAMOTestRenderable.new()
 //   r:setName("a"); r:setRect(0, 0, 32, 32); r:setColor(1, 0, 0, 1)
@@ -55,6 +58,7 @@ class KAMOTestRenderable : public KAMORenderable {
 
  private:
   void DrawQuad();
+  void DrawText(KAMOGfxDevice& device);
   void DrawDeck();
   void RunOnDraw();
   void ApplyDeckView(KAMOGfxDevice& device);
@@ -75,6 +79,7 @@ class KAMOTestRenderable : public KAMORenderable {
   static int _setName(lua_State* L);
   static int _setRect(lua_State* L);
   static int _setShader(lua_State* L);
+  static int _setText(lua_State* L);
   static int _setTexture(lua_State* L);
   static int _takeRenderLog(lua_State* L);
 
@@ -86,8 +91,12 @@ class KAMOTestRenderable : public KAMORenderable {
   RKColorVec color_{1.0f, 1.0f, 1.0f, 1.0f};
   std::unique_ptr<KAMOTestFlatShader> flatShader_;
   std::unique_ptr<KAMOTestFlatShader> texturedShader_;
+  std::unique_ptr<KAMOTestFlatShader> coverageShader_;
   KAMORetainedPtr<KAMOGfxState> texture_;
   KAMORetainedPtr<KAMOShader> shader_;
+  KAMORetainedPtr<KAMOFont> font_;
+  float textSize_ = 0.0f;
+  std::string text_;
   KAMORetainedPtr<KAMODeck> deck_;
   KAMORetainedPtr<KAMOGrid> grid_;  // drawn whole through the deck when set
   KAMORetainedPtr<KAMODeckRemapper> remapper_;

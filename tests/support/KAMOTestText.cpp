@@ -4,7 +4,8 @@
 #include FT_FREETYPE_H
 
 #include "gfx/KAMOGfxDevice.h"
-#include "gfx/KAMOImage.h"
+#include "gfx/KAMOImageTexture.h"
+#include "gfx/KAMOTexture.h"
 #include "text/KAMOFont.h"
 #include "text/KAMOGlyphCache.h"
 #include "text/KAMOGlyphDrawer.h"
@@ -131,7 +132,19 @@ int KAMOTestText::_getNearestSize(lua_State* L) {
   return 1;
 }
 
-// getPages(font) -> array of {width, height, changed} per page of its cache
+namespace {
+
+// The pixels a page texture keeps on the CPU side, or none.
+const KAMOImage* pagePixels(KAMOTextureBase* texture) {
+  if (auto* image = dynamic_cast<KAMOImageTexture*>(texture)) return image;
+  if (auto* own = dynamic_cast<KAMOTexture*>(texture)) return &own->GetImage();
+  return nullptr;
+}
+
+}  // namespace
+
+// getPages(font) -> array of {width, height, changed, texture} per page of
+// its cache; changed while the page waits for an upload
 int KAMOTestText::_getPages(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("U")
   KAMOFont* font = state.GetObject<KAMOFont>(1, true);
@@ -139,11 +152,14 @@ int KAMOTestText::_getPages(lua_State* L) {
   lua_newtable(state);
   if (!cache) return 1;
   for (uint32_t i = 0; i < cache->GetPageCount(); ++i) {
-    KAMOImage* image = cache->GetPageImage(i);
+    KAMOTextureBase* texture = cache->GetPageTexture(i);
+    uint32_t width = 0, height = 0;
+    KAMOGlyphCacheBase::GetPageSize(texture, width, height);
     lua_newtable(state);
-    state.SetFields({{"width", image ? image->GetWidth() : 0}, {"height", image ? image->GetHeight() : 0}});
-    state.PushBoolean(cache->IsPageChanged(i));
+    state.SetFields({{"width", width}, {"height", height}});
+    state.PushBoolean(texture && texture->GetResourceState() == KAMOGfxResource::STATE_PENDING);
     lua_setfield(state, -2, "changed");
+    if (texture && texture->PushUserdata(state)) lua_setfield(state, -2, "texture");
     lua_rawseti(state, -2, static_cast<int>(i + 1));
   }
   return 1;
@@ -154,8 +170,8 @@ int KAMOTestText::_getPagePixel(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("UNNN")
   KAMOFont* font = state.GetObject<KAMOFont>(1, true);
   KAMOGlyphCacheBase* cache = font ? font->GetCache() : nullptr;
-  KAMOImage* image = cache ? cache->GetPageImage(state.GetU32(2, 0)) : nullptr;
-  state.PushU32(image ? image->GetPixel(state.GetU32(3, 0), state.GetU32(4, 0)) : 0);
+  const KAMOImage* image = cache ? pagePixels(cache->GetPageTexture(state.GetU32(2, 0))) : nullptr;
+  state.PushU32(image && image->HasBitmap() ? image->GetPixel(state.GetU32(3, 0), state.GetU32(4, 0)) : 0);
   return 1;
 }
 

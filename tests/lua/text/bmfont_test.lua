@@ -60,12 +60,30 @@ check_eq(pages[2].width, 0, "the refused page stays empty")
 check_eq(select(1, T.drawGlyphs(font, 32, "AB", 0, 0)), 1, "B on the empty page draws nothing")
 check_eq(font:getImage(), nil, "a static cache gives no image")
 
--- Pages given by the script stand in for the files.
-local given = KAMOImage.new()
-given:init(16, 16)
+-- Textures given by the script stand in for the files (index 1 is page 0);
+-- an image given becomes a texture of its own, anything else counts as none.
+check_eq(pages[1].texture:getClassName(), "KAMOTexture", "a page file is read into a texture")
+local pixels = KAMOImage.new()
+pixels:init(16, 16)
+local given = KAMOTexture.new()
+given:load(pixels)
 local override = KAMOFont.new()
-override:loadFromBMFont("face.fnt", { given, "not an image" })
-check_eq(T.getPages(override)[1].width, 16)
+override:loadFromBMFont("face.fnt", { given, "not a texture" })
+pages = T.getPages(override)
+check(pages[1].texture == given, "the given texture is the page")
+check_eq(pages[1].width, 16)
+check_eq(pages[2].width, 0, "not a texture: the page's own file is looked for")
+local imageTexture = KAMOImageTexture.new()
+imageTexture:init(8, 8)
+local plain = KAMOImage.new()
+plain:init(24, 24)
+local mixed = KAMOFont.new()
+mixed:loadFromBMFont("face.fnt", { plain, imageTexture })
+pages = T.getPages(mixed)
+check_eq(pages[1].width, 24, "an image becomes a texture")
+check_eq(pages[1].texture:getClassName(), "KAMOTexture")
+check(pages[2].texture == imageTexture, "an image texture is a texture")
+check_eq(pages[2].width, 8)
 
 -- Unreadable and malformed descriptions: logged, nothing kept that is not sound.
 for _, case in ipairs({

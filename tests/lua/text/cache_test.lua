@@ -96,3 +96,5 @@ bands:setCache(nil)  -- a font without a cache takes a static one
 bands:setImage(tall)
 check_eq(#T.getPages(bands), 2)
 check_eq(T.getPages(bands)[2].height, 476)
+check_eq(T.getPages(bands)[1].texture:getClassName(), "KAMOTexture")
+check_eq(T.getPages(dejavu)[1].texture:getClassName(), "KAMOImageTexture")
