@@ -30,7 +30,7 @@ class KAMOTestFlatShader : public KAMOShader {
  protected:
   void OnCreate() override {
     uint32_t vertex = Compile(RGL_VERTEX_SHADER, textured_ ? kTexturedVertex : kFlatVertex);
-    uint32_t fragment = Compile(RGL_FRAGMENT_SHADER, coverage_ ? kCoverageFragment
+    uint32_t fragment = Compile(RGL_FRAGMENT_SHADER, coverage_   ? kCoverageFragment
                                                      : textured_ ? kTexturedFragment
                                                                  : kFlatFragment);
     program_ = rglCreateProgram();
