@@ -134,7 +134,8 @@ void KAMOGlyphCache::InvalidateCell(KAMOGlyphCachePage& page, const KAMOGlyph& g
   if (!texture) return;
   KAMOIntRect rect;
   rect.Init(static_cast<int32_t>(glyph.mSrcX), static_cast<int32_t>(glyph.mSrcY),
-            static_cast<int32_t>(glyph.mSrcX + cell.size), static_cast<int32_t>(glyph.mSrcY + KAMOGlyphCachePage::CellHeight(glyph)));
+            static_cast<int32_t>(glyph.mSrcX + cell.size),
+            static_cast<int32_t>(glyph.mSrcY + KAMOGlyphCachePage::CellHeight(glyph)));
   texture->Invalidate(rect);
 }
 
