@@ -14,58 +14,11 @@
 #include "host/HostModules.h"
 #include "physics/KAMOBox2DBody.h"
 #include "physics/KAMOBox2DWorld.h"
+#include "tests/gfx/FlatShader.h"
 
 namespace {
 
 constexpr int kSize = 64;
-
-// Position at location 0, colour at 1: what lines of vertex preset 0 need.
-class LineShader : public KAMOShader {
- public:
-  LineShader() { Reload(); }
-  ~LineShader() override { Clear(); }
-
- protected:
-  void OnCreate() override {
-    uint32_t vertex = compile(RGL_VERTEX_SHADER,
-                              "#version 120\n"
-                              "attribute vec4 position; attribute vec4 color; varying vec4 tint;\n"
-                              "void main() { gl_Position = position; tint = color; }\n");
-    uint32_t fragment = compile(RGL_FRAGMENT_SHADER,
-                                "#version 120\n"
-                                "varying vec4 tint; void main() { gl_FragColor = tint; }\n");
-    program_ = rglCreateProgram();
-    rglAttachShader(program_, vertex);
-    rglAttachShader(program_, fragment);
-    rglBindAttribLocation(program_, 0, "position");
-    rglBindAttribLocation(program_, 1, "color");
-    rglLinkProgram(program_);
-    rglDeleteShader(vertex);
-    rglDeleteShader(fragment);
-    int32_t linked = 0;
-    rglGetProgramiv(program_, RGL_LINK_STATUS, &linked);
-    linked_ = linked != 0;
-  }
-  void OnBind() override { rglUseProgram(program_); }
-  bool IsValid() override { return linked_; }
-  void OnDestroy() override {
-    if (program_) KAMOGfxDevice::Get()->PushDeleter(KAMOGfxDevice::DELETE_PROGRAM, program_);
-  }
-  void OnInvalidate() override {
-    program_ = 0;
-    linked_ = false;
-  }
-
- private:
-  static uint32_t compile(uint32_t type, const char* source) {
-    uint32_t shader = rglCreateShader(type);
-    rglShaderSource(shader, 1, &source, nullptr);
-    rglCompileShader(shader);
-    return shader;
-  }
-  uint32_t program_ = 0;
-  bool linked_ = false;
-};
 
 class PhysicsDebugDrawTest : public ::testing::Test {
  protected:
@@ -86,7 +39,7 @@ class PhysicsDebugDrawTest : public ::testing::Test {
     whole.Init(0, 0, kSize, kSize);
     device_->SetViewRect(whole);
     device_->ResetState();
-    shader_ = std::make_unique<LineShader>();
+    shader_ = std::make_unique<FlatShader>();
     device_->SetShader(shader_.get());
     // What a layer sets before it draws a world: world units are pixels,
     // y up from the bottom left.
@@ -136,7 +89,7 @@ class PhysicsDebugDrawTest : public ::testing::Test {
  private:
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
-  std::unique_ptr<LineShader> shader_;
+  std::unique_ptr<FlatShader> shader_;
 };
 
 void expectColor(std::array<int, 3> got, std::array<int, 3> want, const char* where) {
