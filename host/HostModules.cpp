@@ -45,6 +45,8 @@
 #include "physics/KAMOBox2DWorld.h"
 #include "scene/KAMOCamera.h"
 #include "scene/KAMOColor.h"
+#include "scene/KAMOPartitionResultBuffer.h"
+#include "scene/KAMOProp.h"
 #include "scene/KAMOScissorRect.h"
 #include "scene/KAMOTransform.h"
 #include "scene/KAMOViewport.h"
@@ -120,6 +122,7 @@ void registerSimClasses() {
   KAMOShaderMgr::Affirm();
   KAMODraw::Affirm();
   KAMODebugLines::Affirm();
+  KAMOPartitionResultMgr::Affirm();
   KAMOSim::Affirm();
   KAMORenderMgr::Affirm();
   // The simulation sits below the device: openWindow and getMemoryUsage reach
@@ -175,6 +178,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOMotionSensor>();
   kamo_register_factory_class<KAMOMultiTexture>();
   kamo_register_factory_class<KAMOPointerSensor>();
+  kamo_register_factory_class<KAMOProp>();
   kamo_register_singleton_class<KAMORenderMgr>();
   kamo_register_factory_class<KAMOScissorRect>();
   kamo_register_factory_class<KAMOScriptNode>();
