@@ -198,6 +198,11 @@ test("arguments of the wrong kind: signature failures change nothing, foreign ob
   check_eq(casts, 2, text)
   -- The deck is gone: only the grid's frame is left.
   check_eq(list(p:getBounds()), "0,0,0,5,5,0")
+  -- A prop is a transform, a colour and a node to every method that takes one.
+  KAMOColor.new():setParent(p)
+  KAMOTransform.new():setParent(p)
+  KAMOGfxQuad2D.new():transform(p)
+  check_eq(log.take(), "")
   P.getInterfaceTable().getIndex(KAMOTransform.new())
   check(log.take():find("Bad cast at position 1: unexpected 'KAMOTransform'", 1, true), "self of another class")
   log.close()
