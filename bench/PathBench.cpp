@@ -18,8 +18,7 @@ namespace {
 
 constexpr int kSide = 256;
 
-// A quarter of the cells walls (tile 0), the corners open; the same walls
-// every run.
+// A quarter of the cells walls (tile 0); the same walls every run.
 KAMOGrid* wallGrid() {
   static KAMOGrid* grid = [] {
     bench_context();
@@ -31,8 +30,13 @@ KAMOGrid* wallGrid() {
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) g->SetTile(x, y, wall(random) ? 0u : 1u);
     }
-    g->SetTile(0, 0, 1);
-    g->SetTile(kSide - 1, kSide - 1, 1);
+    // The corners and their neighbours open, so the corners are joined.
+    for (int d = 0; d < 2; ++d) {
+      g->SetTile(d, 0, 1);
+      g->SetTile(0, d, 1);
+      g->SetTile(kSide - 1 - d, kSide - 1, 1);
+      g->SetTile(kSide - 1, kSide - 1 - d, 1);
+    }
     return g;
   }();
   return grid;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gfx/KAMOShader.h"
 #include "script/KAMOLogMgr.h"
 
 KAMOGridDeck2D::~KAMOGridDeck2D() {
@@ -99,12 +100,8 @@ void KAMOGridDeck2D::GetDrawState(KAMODeckGfxState& state) {
 void KAMOGridDeck2D::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMODeck::RegisterInstanceMethods(state);
   static const luaL_Reg methods[] = {
-      {"reserveBrushes", &_reserveBrushes},
-      {"setBrush", &_setBrush},
-      {"setDeck", &_setDeck},
-      {"setGrid", &_setGrid},
-      {"setRemapper", &_setRemapper},
-      {nullptr, nullptr},
+      {"reserveBrushes", &_reserveBrushes}, {"setBrush", &_setBrush}, {"setDeck", &_setDeck}, {"setGrid", &_setGrid},
+      {"setRemapper", &_setRemapper},       {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
 }
@@ -118,9 +115,7 @@ int KAMOGridDeck2D::_reserveBrushes(lua_State* L) {
 
 namespace {
 
-int32_t clampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
+int32_t clampToInt32(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 

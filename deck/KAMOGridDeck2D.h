@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "deck/KAMODeck.h"
-#include "deck/KAMOGrid.h"
 #include "deck/KAMODeckRemapper.h"
+#include "deck/KAMOGrid.h"
 #include "script/KAMOLuaClass.h"
 #include "script/KAMORetainedPtr.h"
 #include "util/RKLeanArray.h"

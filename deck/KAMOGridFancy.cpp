@@ -102,21 +102,11 @@ void KAMOGridFancy::Draw(KAMODeck* deck, KAMODeckRemapper* remapper, KAMOCellCoo
 void KAMOGridFancy::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMOGrid::RegisterInstanceMethods(state);
   static const luaL_Reg methods[] = {
-      {"fillAlpha", &_fillAlpha},
-      {"fillColor", &_fillColor},
-      {"fillScale", &_fillScale},
-      {"getAlpha", &_getAlpha},
-      {"getColor", &_getColor},
-      {"getPalette", &_getPalette},
-      {"getScale", &_getScale},
-      {"setAlpha", &_setAlpha},
-      {"setColor", &_setColor},
-      {"setPalette", &_setPalette},
-      {"setRowAlpha", &_setRowAlpha},
-      {"setRowColor", &_setRowColor},
-      {"setRowScale", &_setRowScale},
-      {"setScale", &_setScale},
-      {nullptr, nullptr},
+      {"fillAlpha", &_fillAlpha},     {"fillColor", &_fillColor},     {"fillScale", &_fillScale},
+      {"getAlpha", &_getAlpha},       {"getColor", &_getColor},       {"getPalette", &_getPalette},
+      {"getScale", &_getScale},       {"setAlpha", &_setAlpha},       {"setColor", &_setColor},
+      {"setPalette", &_setPalette},   {"setRowAlpha", &_setRowAlpha}, {"setRowColor", &_setRowColor},
+      {"setRowScale", &_setRowScale}, {"setScale", &_setScale},       {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
 }

@@ -20,6 +20,8 @@ class KAMOGridFancy : public KAMOGrid {
 
   KAMOGridFancy();
 
+  // The grid's constants.
+  void RegisterClassTable(KAMOLuaState& state) override { KAMOGrid::RegisterClassTable(state); }
   void RegisterInstanceMethods(KAMOLuaState& state) override;
 
   void OnResize() override;

@@ -79,8 +79,7 @@ bool KAMOPathFinder::CanSearch() {
   }
   if (!reason) return true;
   // Script ids are 1-based; an id beyond an int shows as it wraps.
-  kamo_log(nullptr, KAMOPathFinder_NoSearch_DDS, static_cast<int>(start_ + 1u), static_cast<int>(target_ + 1u),
-           reason);
+  kamo_log(nullptr, KAMOPathFinder_NoSearch_DDS, static_cast<int>(start_ + 1u), static_cast<int>(target_ + 1u), reason);
   return false;
 }
 

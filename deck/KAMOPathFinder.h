@@ -4,13 +4,12 @@
 #include <deque>
 #include <unordered_set>
 
+#include "deck/KAMOPathGraph.h"
+#include "deck/KAMOPathTerrainDeck.h"
 #include "script/KAMOLuaClass.h"
 #include "script/KAMOLuaObject.h"
 #include "script/KAMORetainedPtr.h"
 #include "util/RKLeanArray.h"
-
-class KAMOPathGraph;
-class KAMOPathTerrainDeck;
 
 // One search state: a node reached from its parent at a cost, scored by the
 // cost plus the weighted estimate of the rest of the way.

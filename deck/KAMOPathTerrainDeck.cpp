@@ -56,12 +56,9 @@ bool KAMOPathTerrainDeck::SetTerrainVec(uint32_t index, const float* values, uin
 void KAMOPathTerrainDeck::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMOLuaObject::RegisterInstanceMethods(state);
   static const luaL_Reg methods[] = {
-      {"getMask", &_getMask},
-      {"getTerrainVec", &_getTerrainVec},
-      {"setMask", &_setMask},
-      {"setTerrainVec", &_setTerrainVec},
-      {"reserve", &_reserve},
-      {nullptr, nullptr},
+      {"getMask", &_getMask}, {"getTerrainVec", &_getTerrainVec},
+      {"setMask", &_setMask}, {"setTerrainVec", &_setTerrainVec},
+      {"reserve", &_reserve}, {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
 }

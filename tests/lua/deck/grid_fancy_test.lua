@@ -12,7 +12,7 @@ end
 
 test("cell values and the palette", function()
   local g = KAMOGridFancy.new()
-  check_eq(g.TILE_X_FLIP, KAMOGrid.TILE_X_FLIP, "the grid's constants")
+  check_eq(KAMOGridFancy.TILE_X_FLIP, KAMOGrid.TILE_X_FLIP, "the grid's constants")
   g:setSize(3, 2)
   check_eq(values(g, "getColor", 3, 2), "0 0 0 0 0 0")
   check_eq(values(g, "getAlpha", 3, 2), "1 1 1 1 1 1")

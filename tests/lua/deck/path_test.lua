@@ -79,6 +79,9 @@ test("paths on every grid shape: the cheapest path for the shape's steps and cel
     -- shape, rows, from, to, flags, heuristic, path (or its node count), cost, cell size
     { RECT, open4, { 1, 1 }, { 4, 4 }, 0, P.DIAGONAL_DISTANCE, "1,1 2,2 3,3 4,4", 3 * r2 },
     { RECT, open4, { 1, 1 }, { 4, 4 }, NO_DIAG, P.MANHATTAN_DISTANCE, 7, 6 },
+    -- Of equal scores the state pushed last wins: the step down was pushed
+    -- after the step right.
+    { RECT, { "..", ".." }, { 1, 1 }, { 2, 2 }, NO_DIAG, P.MANHATTAN_DISTANCE, "1,1 1,2 2,2", 2 },
     { RECT, wall, { 1, 1 }, { 4, 3 }, NO_DIAG, P.MANHATTAN_DISTANCE, 8, 7 },
     { RECT, wall, { 1, 1 }, { 4, 3 }, 0, P.EUCLIDEAN_DISTANCE, 5, 3 * r2 + 1 },
     -- A diagonal step passes between two blocked cells.
