@@ -1,7 +1,9 @@
 #include "deck/KAMOPathFinder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "deck/KAMODeck.h"
 #include "deck/KAMOGrid.h"
@@ -23,8 +25,9 @@ void KAMOPathFinder::PushState(uint32_t node, float stepCost, float estimate) {
   state.parent = current_;
   state.cost = (current_ ? current_->cost : 0.0f) + stepCost;
   state.score = state.cost + estimate;
-  state.next = open_;
-  open_ = &state;
+  state.place = headAtLow_ ? --lowPlace_ : ++highPlace_;
+  openByPlace_.emplace(state.place, &state);
+  if (!std::isnan(state.score)) openByScore_.emplace(std::make_pair(state.score, state.place), &state);
   visited_.insert(node);
 }
 
@@ -90,7 +93,7 @@ bool KAMOPathFinder::FindPath(int32_t budget) {
     PushState(start_, 0.0f, 0.0f);
   }
   const bool unlimited = budget <= 0;
-  while (open_) {
+  while (!openByPlace_.empty()) {
     if (!unlimited && budget <= 0) break;
     KAMOPathState* best = GetBestState();
     current_ = best;
@@ -104,34 +107,24 @@ bool KAMOPathFinder::FindPath(int32_t budget) {
     if (KAMOPathGraph* graph = graph_.Get()) graph->PushNeighbors(*this, best->node);
     if (!unlimited) --budget;
   }
-  return open_ != nullptr;
+  return !openByPlace_.empty();
 }
 
 KAMOPathState* KAMOPathFinder::GetBestState() const {
-  KAMOPathState* best = open_;
-  // Strictly lower only: the state nearest the head wins a tie, and a NaN
-  // score never wins.
-  for (KAMOPathState* state = open_->next; state; state = state->next) {
-    if (state->score < best->score) best = state;
-  }
-  return best;
+  // Walking the list from the head, a state would replace the best so far
+  // only with a strictly lower score: the first state of the lowest number
+  // score wins, unless the head's score is NaN, which nothing replaces.
+  KAMOPathState* head = headAtLow_ ? openByPlace_.begin()->second : openByPlace_.rbegin()->second;
+  if (std::isnan(head->score) || openByScore_.empty()) return head;
+  if (headAtLow_) return openByScore_.begin()->second;
+  const float lowest = openByScore_.begin()->first.first;
+  return std::prev(openByScore_.upper_bound(std::make_pair(lowest, INT64_MAX)))->second;
 }
 
 void KAMOPathFinder::CloseState(KAMOPathState* best) {
-  KAMOPathState* remaining = nullptr;
-  KAMOPathState* state = open_;
-  while (state) {
-    KAMOPathState* next = state->next;
-    if (state == best) {
-      state->next = closed_;
-      closed_ = state;
-    } else {
-      state->next = remaining;
-      remaining = state;
-    }
-    state = next;
-  }
-  open_ = remaining;
+  openByPlace_.erase(best->place);
+  if (!std::isnan(best->score)) openByScore_.erase(std::make_pair(best->score, best->place));
+  headAtLow_ = !headAtLow_;
 }
 
 void KAMOPathFinder::BuildPath(const KAMOPathState* state) {
@@ -146,8 +139,11 @@ void KAMOPathFinder::BuildPath(const KAMOPathState* state) {
 }
 
 void KAMOPathFinder::ClearStates() {
-  open_ = nullptr;
-  closed_ = nullptr;
+  openByPlace_.clear();
+  openByScore_.clear();
+  headAtLow_ = true;
+  lowPlace_ = 0;
+  highPlace_ = 0;
   current_ = nullptr;
   states_.clear();
   visited_.clear();

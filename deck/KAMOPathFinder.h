@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <unordered_set>
+#include <utility>
 
 #include "deck/KAMOPathGraph.h"
 #include "deck/KAMOPathTerrainDeck.h"
@@ -16,9 +18,9 @@
 struct KAMOPathState {
   uint32_t node = 0;
   KAMOPathState* parent = nullptr;
-  KAMOPathState* next = nullptr;  // within the open or the closed list
   float cost = 0.0f;
   float score = 0.0f;
+  int64_t place = 0;  // its place in the open list (see KAMOPathFinder)
 };
 
 // How one component of the terrain vectors weighs into a move's cost.
@@ -28,11 +30,16 @@ struct KAMOPathWeight {
 };
 
 // A best-first search (A*) from a start node to a target node of a path
-// graph, over two singly linked lists of states: open (waiting to be
-// examined) and closed (expanded). Each examination takes the open state of
-// the lowest score, the one nearest the head among equals, so the order of
-// the lists decides between paths of equal cost. A search can run whole in
-// one FindPath call or a budget of examinations per call, spread over frames.
+// graph. The open states (waiting to be examined) form a list: new states go
+// to its head, and each examination takes the state of the lowest score, the
+// one nearest the head among equals (a NaN score wins only at the head), and
+// then reverses the rest of the list. That order decides between paths of
+// equal cost. The list is kept as places in a fixed frame: states pushed at
+// a head at the low end get ever lower places, at the high end ever higher
+// ones, and a reversal only swaps the ends; indexes by place and by score
+// find the head and the best state without walking the list. Nodes once
+// pushed are never pushed again. A search can run whole in one FindPath call
+// or a budget of examinations per call, spread over frames.
 //
 // Node ids are 0-based here and 1-based in scripts; for a grid graph they
 // are cell addresses. With a terrain deck set, a tile can be entered only
@@ -50,7 +57,7 @@ class KAMOPathFinder : public virtual KAMOLuaObject {
   // --- For the graphs ---
   // Opens node, reached from the state being expanded at stepCost.
   void PushState(uint32_t node, float stepCost, float estimate);
-  // Whether node is on the open or the closed list.
+  // Whether node was pushed in this search.
   bool IsVisited(uint32_t node) const { return visited_.count(node) != 0; }
   // Whether a grid tile can be entered: not empty, not hidden, and with a
   // terrain deck an entry whose mask meets the finder's.
@@ -103,8 +110,8 @@ class KAMOPathFinder : public virtual KAMOLuaObject {
   // Checks the graph and the two ends, logging why no search can run.
   bool CanSearch();
   KAMOPathState* GetBestState() const;
-  // Moves best from the open list to the closed one; the other open states
-  // end up in reverse order.
+  // Takes best off the open list; the other open states end up in reverse
+  // order.
   void CloseState(KAMOPathState* best);
   void BuildPath(const KAMOPathState* state);
   void ClearStates();
@@ -127,10 +134,16 @@ class KAMOPathFinder : public virtual KAMOLuaObject {
   KAMORetainedPtr<KAMOPathGraph> graph_;
   RKLeanArray<KAMOPathWeight> weights_;
   RKLeanArray<uint32_t> path_;
-  KAMOPathState* open_ = nullptr;
-  KAMOPathState* closed_ = nullptr;
   // Every state of the search; freed together.
   std::deque<KAMOPathState> states_;
+  // The open states by place, and those of a number score by (score, place).
+  std::map<int64_t, KAMOPathState*> openByPlace_;
+  std::map<std::pair<float, int64_t>, KAMOPathState*> openByScore_;
+  // Whether the list's head is at its lowest place (else at its highest),
+  // and the places taken so far at each end.
+  bool headAtLow_ = true;
+  int64_t lowPlace_ = 0;
+  int64_t highPlace_ = 0;
   // The node ids on either list, so the neighbour test need not walk them.
   std::unordered_set<uint32_t> visited_;
   uint32_t start_ = 0;

@@ -130,6 +130,73 @@ test("paths on every grid shape: the cheapest path for the shape's steps and cel
   end
 end)
 
+-- The search written out plainly, as a list with its head at index 1, over a
+-- rectangular grid with steps of 1 and Manhattan estimates (all exact in
+-- floats): the finder's choices between equal scores must match it.
+local function listSearch(rows, a, b, hWeight)
+  local w, h = #rows[1], #rows
+  local tx, ty = b[1] - 1, b[2] - 1
+  local list, visited, current = {}, {}, nil
+  local function push(x, y, step)
+    local s = { x = x, y = y, parent = current, cost = (current and current.cost or 0) + step }
+    s.score = s.cost + (current and (math.abs(tx - x) + math.abs(ty - y)) * hWeight or 0)
+    table.insert(list, 1, s)
+    visited[y * w + x] = true
+  end
+  push(a[1] - 1, a[2] - 1, 0)
+  while #list > 0 do
+    local best = list[1]
+    for i = 2, #list do
+      if list[i].score < best.score then best = list[i] end
+    end
+    current = best
+    if best.x == tx and best.y == ty then
+      local cells = {}
+      for s in function(_, s) return s.parent end, nil, { parent = best } do table.insert(cells, 1, (s.x + 1) .. "," .. (s.y + 1)) end
+      return table.concat(cells, " ")
+    end
+    local rest = {}
+    for i = #list, 1, -1 do
+      if list[i] ~= best then rest[#rest + 1] = list[i] end
+    end
+    list = rest
+    local x, y = best.x, best.y
+    for _, c in ipairs({ { x - 1, y }, { x + 1, y }, { x, y + 1 }, { x, y - 1 } }) do
+      local cx, cy = c[1], c[2]
+      if cx >= 0 and cx < w and cy >= 0 and cy < h and rows[cy + 1]:sub(cx + 1, cx + 1) ~= "#"
+          and not visited[cy * w + cx] then
+        push(cx, cy, 1)
+      end
+    end
+  end
+  return ""
+end
+
+test("between paths of equal cost the finder chooses as the plain list search does", function()
+  math.randomseed(7)
+  for round = 1, 60 do
+    local rows = {}
+    for y = 1, 8 do
+      local row = {}
+      for x = 1, 10 do row[x] = math.random() < 0.25 and "#" or "." end
+      rows[y] = table.concat(row)
+    end
+    local function openCell()
+      while true do
+        local x, y = math.random(10), math.random(8)
+        if rows[y]:sub(x, x) == "." then return { x, y } end
+      end
+    end
+    local a, b = openCell(), openCell()
+    local hWeight = (round - 1) % 3
+    local g = map(S.RECT_SHAPE, rows)
+    local f = finderFor(g, NO_DIAG)
+    f:setWeight(1, hWeight)
+    local budget = round % 2 == 0 and 1 or -1
+    check_eq((search(f, g, a, b, budget)), listSearch(rows, a, b, hWeight), "round " .. round)
+  end
+end)
+
 test("vector graphs: straight-line costs over the pairs set", function()
   local v = KAMOVecPathGraph.new()
   v:reserveNodes(5)
