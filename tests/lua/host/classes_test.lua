@@ -12,7 +12,7 @@ local factories = {
   "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor",
   "KAMOMemStream", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser", "KAMOPointerSensor", "KAMOScissorRect",
   "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter",
-  "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBundle", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound",
+  "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBundle", "KAMOTextStyle", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound",
   "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
