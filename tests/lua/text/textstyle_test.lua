@@ -155,3 +155,28 @@ test("without a default style nothing is parsed", function()
   u:setStyle("b", nil)
   check_eq(spans(u), "x=")
 end)
+
+test("a new font or size of its styles schedules the text", function()
+  local clock = dofile("support/simclock.lua")
+  clock.restart()
+  local t = newText("a<c:f00>b")
+  local colored = t:getSpans()[2].style
+  local updates = 0
+  t:setListener(KAMOTestTextLayout.EVENT_UPDATE, function() updates = updates + 1 end)
+  local default = t:getStyle()
+  clock.frame(1)
+  for _, case in ipairs({
+    { function() default:setSize(30) end, 1, "the default style's size" },
+    { function() default:setColor(1, 0, 0) end, 0, "a colour changes no layout" },
+    { function() default:setScale(2) end, 0, "nor a scale" },
+    { function() b:setFont(font) end, 1, "a named style's font" },
+    { function() colored:setSize(12) end, 1, "a colour tag's style" },
+    { function() t:setStyle("b", nil); b:setSize(31) end, 0, "a style no longer held" },
+    { function() t:setString("x"); colored:setSize(13) end, 0, "a colour style of the old string" },
+  }) do
+    updates = 0
+    case[1]()
+    clock.frame(1)
+    check_eq(updates, case[2], case[3])
+  end
+end)
