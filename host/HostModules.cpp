@@ -85,6 +85,7 @@
 #include "text/KAMOGlyphCache.h"
 #include "text/KAMOStaticGlyphCache.h"
 #include "text/KAMOTextBundle.h"
+#include "text/KAMOTextStyle.h"
 
 // Module start-up, the one place that lists every script class. The order of
 // the lists decides the class ids, and so the order in which the context
@@ -205,6 +206,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOFont>();
   kamo_register_factory_class<KAMOStaticGlyphCache>();
   kamo_register_factory_class<KAMOTextBundle>();
+  kamo_register_factory_class<KAMOTextStyle>();
   kamo_register_factory_class<KAMOFreeTypeFontReader>();
 
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();

@@ -13,8 +13,8 @@ local factories = {
   "KAMOKeyboardSensor", "KAMOLocationSensor", "KAMOMemStream", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser",
   "KAMOPathFinder", "KAMOPathTerrainDeck", "KAMOPointerSensor", "KAMOScissorRect", "KAMOScriptNode", "KAMOSerializer",
   "KAMOShader", "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter", "KAMOTaskQueue", "KAMOTaskThread",
-  "KAMOTextBundle", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer", "KAMOTouchSensor",
-  "KAMOTransform", "KAMOVecPathGraph", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
+  "KAMOTextBundle", "KAMOTextStyle", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTimer",
+  "KAMOTouchSensor", "KAMOTransform", "KAMOVecPathGraph", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
 }
