@@ -24,7 +24,13 @@
 #include "deck/KAMOGfxQuadDeck2D.h"
 #include "deck/KAMOGfxQuadListDeck2D.h"
 #include "deck/KAMOGrid.h"
+#include "deck/KAMOGridDeck2D.h"
+#include "deck/KAMOGridFancy.h"
+#include "deck/KAMOGridPathGraph.h"
 #include "deck/KAMOGridSpace.h"
+#include "deck/KAMOPathFinder.h"
+#include "deck/KAMOPathTerrainDeck.h"
+#include "deck/KAMOVecPathGraph.h"
 #include "gfx/KAMODebugLines.h"
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
@@ -81,6 +87,7 @@
 #include "text/KAMOGlyphCache.h"
 #include "text/KAMOStaticGlyphCache.h"
 #include "text/KAMOTextBundle.h"
+#include "text/KAMOTextStyle.h"
 
 // Module start-up, the one place that lists every script class. The order of
 // the lists decides the class ids, and so the order in which the context
@@ -167,7 +174,10 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOGfxQuadDeck2D>();
   kamo_register_factory_class<KAMOGfxQuadListDeck2D>();
   kamo_register_factory_class<KAMOGrid>();
+  kamo_register_factory_class<KAMOGridDeck2D>();
   kamo_register_factory_class<KAMOGridSpace>();
+  kamo_register_factory_class<KAMOGridPathGraph>();
+  kamo_register_factory_class<KAMOGridFancy>();
   kamo_register_factory_class<KAMOImage>();
   kamo_register_factory_class<KAMOImageTexture>();
   kamo_register_factory_class<KAMOInputDevice>();
@@ -177,6 +187,8 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOLocationSensor>();
   kamo_register_factory_class<KAMOMotionSensor>();
   kamo_register_factory_class<KAMOMultiTexture>();
+  kamo_register_factory_class<KAMOPathFinder>();
+  kamo_register_factory_class<KAMOPathTerrainDeck>();
   kamo_register_factory_class<KAMOPointerSensor>();
   kamo_register_factory_class<KAMOProp>();
   kamo_register_singleton_class<KAMORenderMgr>();
@@ -189,6 +201,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOTimer>();
   kamo_register_factory_class<KAMOTouchSensor>();
   kamo_register_factory_class<KAMOTransform>();
+  kamo_register_factory_class<KAMOVecPathGraph>();
   kamo_register_factory_class<KAMOVertexFormat>();
   kamo_register_factory_class<KAMOViewport>();
   kamo_register_factory_class<KAMOWheelSensor>();
@@ -197,6 +210,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOFont>();
   kamo_register_factory_class<KAMOStaticGlyphCache>();
   kamo_register_factory_class<KAMOTextBundle>();
+  kamo_register_factory_class<KAMOTextStyle>();
   kamo_register_factory_class<KAMOFreeTypeFontReader>();
 
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();
