@@ -14,6 +14,7 @@ local factories = {
   "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter",
   "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBundle", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound",
   "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
+  "KAMOBoundsDeck", "KAMOScriptDeck", "KAMOStretchPatch2D", "KAMOSurfaceDeck2D", "KAMOTileDeck2D",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOTransform2D",
 }
