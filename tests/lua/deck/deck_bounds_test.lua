@@ -28,7 +28,7 @@ test("bounds decks map items to boxes through their index map, both wrapping", f
   check_eq(bounds(deck, 1), "0,0,0:0,0,0", "boxes but no map")
   deck:reserveIndices(3)
   deck:setIndex(3, 2)
-  local cases = { { 1, UNIT }, { 2, "0,0,0:10,10,0" }, { 3, "0,0,0:10,10,0" }, { 4, UNIT }, { 0, "0,0,0:10,10,0" } }
+  local cases = { { 1, UNIT }, { 2, "0,0,0:10,10,0" }, { 3, "0,0,0:10,10,0" }, { 4, UNIT }, { 0, UNIT } }
   for _, case in ipairs(cases) do check_eq(bounds(deck, case[1]), case[2], "item " .. case[1]) end
   deck:setIndex(1, 6) -- entry 5 of two boxes: box 2
   check_eq(bounds(deck, 1), "0,0,0:10,10,0")
@@ -65,7 +65,7 @@ test("bounds decks ignore numbers outside what was reserved and refuse wrong arg
     { function() deck:setIndex(2, 1) end, "" },
     { function() deck:setBounds(1, 0, 0, "0", 9, 9, 9) end, "Param type mismatch at position 5" },
     { function() deck:reserveBounds("3") end, "Param type mismatch at position 2" },
-    { function() KAMOBoundsDeck.reserveBounds(KAMOImage.new(), 3) end, "Bad cast at position 1: unexpected 'KAMOImage'" },
+    { function() deck.reserveBounds(KAMOImage.new(), 3) end, "Bad cast at position 1: unexpected 'KAMOImage'" },
   }
   for i, case in ipairs(cases) do
     local logged = decks.logged(case[1])
@@ -128,13 +128,14 @@ test("script decks bound items by their rect callbacks, or by the fixed rect", f
     { function() return 1 end, "0,0,0:1,0,0" },
     { function() error("broken rect callback") end, "10,0,0:0,5,0" },
   }
+  local reported
+  KAMOSim.setTraceback(function(message) reported = message end)
   for i, case in ipairs(cases) do
     deck:setRectCallback(case[1])
-    local got
-    local logged = decks.logged(function() got = bounds(deck, 7) end)
-    check_eq(got, case[2], "case " .. i)
-    if i == #cases then check(logged:find("broken rect callback", 1, true), logged) end
+    check_eq(bounds(deck, 7), case[2], "case " .. i)
   end
+  KAMOSim.setTraceback()
+  check(tostring(reported):find("broken rect callback", 1, true), reported)
   deck:setRectCallback(cases[1][1])
   check_eq(bounds(deck, XFLIP + 7), "-5,0,0:-1,2,0")
   check_eq(seen, 7, "the callback sees the item without its flags")

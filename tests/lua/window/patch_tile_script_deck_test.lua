@@ -56,9 +56,11 @@ test("stretch patches keep their fixed borders when scaled up and shrink evenly 
   check_eq(row(frame, 24, { 3, 6, 9, 15, 18, 21 }), "black red green green blue black")
 
   -- The index flips nothing; the rect bounds it, whatever the stretch.
-  r = decks.item(patch(8, 8), XFLIP + 1, 4, 20)
+  local deck = patch(8, 8)
+  r = decks.item(deck, XFLIP + 1, 4, 20)
   r:setScl(6, 2)
   check_eq(row(decks.frame(r), 28, { 5, 40, 51 }), "red green blue")
+  r:setDeck(deck, 1)
   check_eq(decks.box(r:getDeckBounds()), "0,0,0:8,8,0")
   check_eq(decks.box(r:getDeckOverallBounds()), "-8,-8,0:8,8,0")
 end)
@@ -112,7 +114,7 @@ test("tile decks draw tile n as item n, numbered row by row from the texture's t
   deck:setRect(-4, -4, 4, 4)
   local items = {}
   for n = 1, 5 do items[n] = decks.item(deck, n, 6 + 12 * (n - 1), 24) end
-  local frame = decks.frame(table.unpack(items))
+  local frame = decks.frame(unpack(items))
   check_eq(row(frame, 24, { 6, 18, 30, 42, 54 }), "red green blue white red")
   check_eq(row(frame, 24, { 11, 60 }), "black black", "every item 8 wide")
   check_eq(decks.box(items[3]:getDeckBounds()), "-4,-4,0:4,4,0")
@@ -142,11 +144,12 @@ end)
 test("script decks draw items through their callback, with the item, offsets and flip scales", function()
   local deck = KAMOScriptDeck.new()
   local calls = {}
-  deck:setDrawCallback(function(item, xOff, yOff, xScale, yScale)
+  -- Item n is a bar 4n units wide to the right of the origin.
+  local function bar(item, xOff, yOff, xScale, yScale)
     calls[#calls + 1] = table.concat({ item, xOff, yOff, xScale, yScale }, " ")
-    -- Item n is a bar n units wide to the right of the origin.
     KAMODraw.fillRect(0, 0, item * 4 * xScale, 8 * yScale)
-  end)
+  end
+  deck:setDrawCallback(bar)
   local r = decks.item(deck, 2, 32, 20)
   r:setColor(0, 1, 0, 1)
   local frame = decks.frame(r)
@@ -164,10 +167,17 @@ test("script decks draw items through their callback, with the item, offsets and
   check_eq(row(decks.frame(r), 24, { 21, 31 }), "black black", "no callback, no drawing")
   check_eq(#calls, 0)
 
+  -- As in the game, a traceback function reports script errors.
+  local reported
+  KAMOSim.setTraceback(function(message) reported = message end)
   local failing = KAMOScriptDeck.new()
   failing:setDrawCallback(function() error("broken draw callback") end)
-  local logged = decks.logged(function() decks.frame(decks.item(failing, 1, 32, 20)) end)
-  check(logged:find("broken draw callback", 1, true), logged)
+  deck:setDrawCallback(bar)
+  r:setDeck(deck, 2)
+  check_eq(decks.color(decks.frame(decks.item(failing, 1, 32, 20), r), 33, 24), "green",
+    "the next item still draws")
+  KAMOSim.setTraceback()
+  check(tostring(reported):find("broken draw callback", 1, true), reported)
 end)
 
 KAMOTestSim.pushQuit()
