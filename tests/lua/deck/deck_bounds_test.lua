@@ -167,6 +167,13 @@ test("a tile deck's layout and texture come back from a save; its brush does not
   check_eq(string.format("%g %g", back:getCellSize()), "0.25 0.5")
   check_eq(string.format("%g %g", back:getTileSize()), "0.23 0.48")
   check_eq(bounds(back, 1), "-0.5,-0.5,0:0.5,0.5,0", "the unit brush")
+  local logged = decks.logged(function()
+    back:transform(KAMOImage.new())
+    back:setRect(-16, "-16", 16, 16)
+  end)
+  check(logged:find("Bad cast at position 2: unexpected 'KAMOImage'", 1, true), logged)
+  check(logged:find("Param type mismatch at position 3", 1, true), logged)
+  check_eq(bounds(back, 1), "-0.5,-0.5,0:0.5,0.5,0", "nothing changed")
 
   local bare = KAMODeserializer.deserializeFromString(KAMOSerializer.serializeToString(KAMOTileDeck2D.new()))
   check_eq(table.concat({ bare:getSize() }, " "), "0 0")
