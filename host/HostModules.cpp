@@ -17,6 +17,7 @@
 #include "data/KAMOTask.h"
 #include "data/KAMOTaskSubscriber.h"
 #include "data/KAMOXmlParser.h"
+#include "deck/KAMOBoundsDeck.h"
 #include "deck/KAMODeck.h"
 #include "deck/KAMODeckRemapper.h"
 #include "deck/KAMODraw.h"
@@ -30,6 +31,10 @@
 #include "deck/KAMOGridSpace.h"
 #include "deck/KAMOPathFinder.h"
 #include "deck/KAMOPathTerrainDeck.h"
+#include "deck/KAMOScriptDeck.h"
+#include "deck/KAMOStretchPatch2D.h"
+#include "deck/KAMOSurfaceDeck2D.h"
+#include "deck/KAMOTileDeck2D.h"
 #include "deck/KAMOVecPathGraph.h"
 #include "gfx/KAMODebugLines.h"
 #include "gfx/KAMOFrameBuffer.h"
@@ -157,6 +162,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOAnimCurve>();
   kamo_register_factory_class<KAMOAnimCurveQuat>();
   kamo_register_factory_class<KAMOAnimCurveVec>();
+  kamo_register_factory_class<KAMOBoundsDeck>();
   kamo_register_factory_class<KAMOButtonSensor>();
   kamo_register_factory_class<KAMOCamera>();
   kamo_register_factory_class<KAMOColor>();
@@ -193,11 +199,15 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOProp>();
   kamo_register_singleton_class<KAMORenderMgr>();
   kamo_register_factory_class<KAMOScissorRect>();
+  kamo_register_factory_class<KAMOScriptDeck>();
   kamo_register_factory_class<KAMOScriptNode>();
   kamo_register_factory_class<KAMOShader>();
   kamo_register_singleton_class<KAMOShaderMgr>();
   kamo_register_singleton_class<KAMOSim>();
+  kamo_register_factory_class<KAMOStretchPatch2D>();
+  kamo_register_factory_class<KAMOSurfaceDeck2D>();
   kamo_register_factory_class<KAMOTexture>();
+  kamo_register_factory_class<KAMOTileDeck2D>();
   kamo_register_factory_class<KAMOTimer>();
   kamo_register_factory_class<KAMOTouchSensor>();
   kamo_register_factory_class<KAMOTransform>();
