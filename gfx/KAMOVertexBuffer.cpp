@@ -46,10 +46,11 @@ bool KAMOVertexBuffer::Reserve(uint64_t bytes) {
   return true;
 }
 
-bool KAMOVertexBuffer::ReserveVerts(uint32_t count) {
+bool KAMOVertexBuffer::ReserveVerts(uint64_t count) {
   KAMOVertexFormat* format = format_.Get();
   if (!format) return false;
-  return Reserve(uint64_t{count} * format->GetVertexSize());
+  // Counts too large to multiply are refused like any other beyond the limit.
+  return Reserve(count > MAX_BYTES ? UINT64_MAX : count * format->GetVertexSize());
 }
 
 void KAMOVertexBuffer::Reset() { stream_.SetBuffer(bytes_.get(), stream_.GetCapacity(), 0); }
@@ -128,9 +129,7 @@ int KAMOVertexBuffer::_reserve(lua_State* L) {
 // reserveVerts(count = 0): storage for count vertices of the format
 int KAMOVertexBuffer::_reserveVerts(lua_State* L) {
   KAMO_LUA_SETUP(KAMOVertexBuffer, "UN")
-  KAMOVertexFormat* format = self->GetFormat();
-  if (!format) return 0;
-  self->Reserve(sizeArg(state, 2) > UINT32_MAX ? UINT64_MAX : sizeArg(state, 2) * format->GetVertexSize());
+  self->ReserveVerts(sizeArg(state, 2));
   return 0;
 }
 

@@ -43,7 +43,7 @@ class KAMOVertexBuffer : public virtual KAMOLuaObject {
   // logged message, when they cannot be had.
   bool Reserve(uint64_t bytes);
   // Reserve for count vertices of the format; nothing without a format.
-  bool ReserveVerts(uint32_t count);
+  bool ReserveVerts(uint64_t count);
   // Writing starts again at the first byte.
   void Reset();
   void SetFormat(KAMOVertexFormat* format) { format_.Set(*this, format); }
