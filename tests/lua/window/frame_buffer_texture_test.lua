@@ -17,13 +17,14 @@ local function rect(x0, y0, x1, y1, r, g, b)
 end
 
 -- Renders one frame with the targets in the buffer table and the texture
--- drawn over the window's left 32 x 32 pixels; the window's frame.
-local function frame(targets, texture)
+-- drawn over the window's left 32 x 32 pixels, then the other renderables;
+-- the window's frame.
+local function frame(targets, texture, ...)
   KAMORenderMgr.setBufferTable(targets)
   local q = KAMOTestRenderable.new()
   q:setRect(0, 0, 32, 32)
   q:setTexture(texture)
-  window:setRenderTable({ q })
+  window:setRenderTable({ q, ... })
   local image = KAMOImage.new()
   window:grabNextFrame(image)
   S.render()
@@ -52,6 +53,14 @@ test("a picture rendered into the texture shows in the window the same frame", f
   image = frame({ target }, target)
   check_eq(table.concat({ target:getSize() }, "x"), "8x8")
   check_eq(decks.colors(image, { { 8, 4 }, { 8, 28 } }), "green green")
+
+  -- Made by its first bind while the window renders (it is in no buffer
+  -- table): what the window draws afterwards still lands in the window.
+  local fresh = F.new()
+  fresh:init(8, 8)
+  image = frame(nil, fresh, rect(40, 8, 56, 24, 1, 0, 0))
+  check_eq(decks.color(image, 48, 16), "red")
+  check_eq(table.concat({ fresh:getSize() }, "x"), "8x8")
 end)
 
 test("every render-buffer combination completes or is refused with a message", function()
