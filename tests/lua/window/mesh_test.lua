@@ -103,6 +103,7 @@ test("the same mesh draws the same geometry wherever it is drawn", function()
   local m = mesh(vertices(square))
   local image = decks.frame(decks.item(m, 1), decks.item(m, 2, 32, 0))
   check_eq(decks.colors(image, { { 20, 12 }, { 52, 12 }, { 52, 20 }, { 30, 12 } }), "red red red black")
+  check_eq(decks.window:getPerformanceDrawCount(), 2, "one draw call per item")
 end)
 
 test("values are stored as their types: bytes keep the low byte", function()
