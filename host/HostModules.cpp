@@ -29,6 +29,7 @@
 #include "deck/KAMOGridFancy.h"
 #include "deck/KAMOGridPathGraph.h"
 #include "deck/KAMOGridSpace.h"
+#include "deck/KAMOMesh.h"
 #include "deck/KAMOPathFinder.h"
 #include "deck/KAMOPathTerrainDeck.h"
 #include "deck/KAMOScriptDeck.h"
@@ -38,14 +39,17 @@
 #include "deck/KAMOVecPathGraph.h"
 #include "gfx/KAMODebugLines.h"
 #include "gfx/KAMOFrameBuffer.h"
+#include "gfx/KAMOFrameBufferTexture.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
 #include "gfx/KAMOImageTexture.h"
+#include "gfx/KAMOIndexBuffer.h"
 #include "gfx/KAMOMultiTexture.h"
 #include "gfx/KAMORenderMgr.h"
 #include "gfx/KAMOShader.h"
 #include "gfx/KAMOShaderMgr.h"
 #include "gfx/KAMOTexture.h"
+#include "gfx/KAMOVertexBuffer.h"
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
@@ -175,6 +179,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOEaseDriver>();
   kamo_register_singleton_class<KAMOEaseType>();
   kamo_register_factory_class<KAMOFrameBuffer>();
+  kamo_register_factory_class<KAMOFrameBufferTexture>();
   kamo_register_singleton_class<KAMOGfxDevice>();
   kamo_register_factory_class<KAMOGfxQuad2D>();
   kamo_register_factory_class<KAMOGfxQuadDeck2D>();
@@ -186,11 +191,13 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOGridFancy>();
   kamo_register_factory_class<KAMOImage>();
   kamo_register_factory_class<KAMOImageTexture>();
+  kamo_register_factory_class<KAMOIndexBuffer>();
   kamo_register_factory_class<KAMOInputDevice>();
   kamo_register_singleton_class<KAMOInputMgr>();
   kamo_register_factory_class<KAMOJoystickSensor>();
   kamo_register_factory_class<KAMOKeyboardSensor>();
   kamo_register_factory_class<KAMOLocationSensor>();
+  kamo_register_factory_class<KAMOMesh>();
   kamo_register_factory_class<KAMOMotionSensor>();
   kamo_register_factory_class<KAMOMultiTexture>();
   kamo_register_factory_class<KAMOPathFinder>();
@@ -212,6 +219,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOTouchSensor>();
   kamo_register_factory_class<KAMOTransform>();
   kamo_register_factory_class<KAMOVecPathGraph>();
+  kamo_register_factory_class<KAMOVertexBuffer>();
   kamo_register_factory_class<KAMOVertexFormat>();
   kamo_register_factory_class<KAMOViewport>();
   kamo_register_factory_class<KAMOWheelSensor>();

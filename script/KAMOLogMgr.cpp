@@ -99,6 +99,12 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOPathTerrainDeck_ReserveRefused_FFS", 1,
      "PATHTERRAIN: %.0f entries of %.0f components refused: %s; the terrain deck is left empty"},
     {"KAMOPathFinder_NoSearch_DDS", 1, "PATHFINDER: no path from node %d to node %d: %s"},
+    {"KAMOFrameBufferTexture_BadFormat_DS", 1, "TEXTURE: %d is not a %s render-buffer format; init refused", 190},
+    {"KAMOFrameBufferTexture_Incomplete_DDDDD", 1,
+     "TEXTURE: a %dx%d frame buffer with colour format %d, depth format %d and stencil format %d cannot be completed "
+     "on this device"},
+    {"KAMOVertexBuffer_ReserveRefused_F", 1, "VERTEXBUFFER: %.0f bytes cannot be reserved; nothing reserved"},
+    {"KAMOIndexBuffer_ReserveRefused_F", 1, "INDEXBUFFER: %.0f indices cannot be reserved; nothing reserved"},
 };
 
 // The built-in messages by id.
