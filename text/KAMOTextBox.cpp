@@ -579,11 +579,11 @@ int KAMOTextBox::_setSpeed(lua_State* L) {
   return 0;
 }
 
-// setString(text = "")
+// setString(text = ""): a number is taken as its text
 int KAMOTextBox::_setString(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTextBox, "Us")
+  KAMO_LUA_SETUP(KAMOTextBox, "U")
   size_t length = 0;
-  const char* text = state.HasType(2, LUA_TSTRING) ? lua_tolstring(state, 2, &length) : "";
+  const char* text = lua_isstring(state, 2) ? lua_tolstring(state, 2, &length) : "";
   self->SetString(text, length);
   return 0;
 }
