@@ -44,7 +44,8 @@ class KAMOTestFontReader : public KAMOFreeTypeFontReader {
 };
 
 // What the text tests read natively: glyphs and sets of a font, the pages of
-// its cache, FreeType's own measures of a font file, and a text box's layout.
+// its cache, FreeType's own measures of a font file, and a text box's layout
+// and debug lines.
 class KAMOTestText : public KAMOGlobalClass<KAMOTestText, KAMOLuaObject> {
   KAMO_LUA_SINGLETON_CLASS(KAMOTestText)
 
@@ -60,6 +61,7 @@ class KAMOTestText : public KAMOGlobalClass<KAMOTestText, KAMOLuaObject> {
   static int _kerning(lua_State* L);
   static int _drawGlyphs(lua_State* L);
   static int _getLayout(lua_State* L);
+  static int _drawDebug(lua_State* L);
 };
 
 // Stands in for a text prop: holds styles and a text, parses its markup and
