@@ -91,6 +91,10 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMODebugLines_NoSuchStyle_D", 1, "DEBUGLINES: no line style %d (styles 0 to 6)", 150},
     {"KAMOScissorRect_CycleRefused", 1,
      "SCISSOR: a scissor rect cannot be clipped by itself or by a rect it clips; parent not set"},
+    {"KAMOPartition_NoSuchLevel_FD", 1, "PARTITION: no level %.0f (levels 1 to %d); setLevel ignored", 180},
+    {"KAMOPartition_LevelRefused_FF", 1,
+     "PARTITION: a level of %.0f x %.0f cells does not fit in 32 bits or in memory; setLevel ignored"},
+    {"KAMOPartition_TooManyLevels_FD", 1, "PARTITION: %.0f levels refused (at most %d); reserveLevels ignored"},
 };
 
 // The built-in messages by id.

@@ -9,13 +9,14 @@ local factories = {
   "KAMODataBufferStream", "KAMODataIOTask", "KAMODeckRemapper", "KAMODeserializer", "KAMOEaseDriver",
   "KAMOFileStream", "KAMOFont", "KAMOFrameBuffer", "KAMOFreeTypeFontReader", "KAMOGfxQuad2D", "KAMOGfxQuadDeck2D",
   "KAMOGfxQuadListDeck2D", "KAMOGlyphCache", "KAMOGrid", "KAMOGridSpace", "KAMOHashWriter", "KAMOImage",
-  "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLocationSensor",
-  "KAMOMemStream", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser", "KAMOPointerSensor", "KAMOProp", "KAMOScissorRect",
+  "KAMOImageTexture", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLayer",
+  "KAMOLocationSensor", "KAMOMemStream", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser", "KAMOPartition",
+  "KAMOPointerSensor", "KAMOProp", "KAMOScissorRect",
   "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter",
   "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBundle", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound",
   "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
-  "KAMOCamera2D", "KAMOProp2D", "KAMOTransform2D",
+  "KAMOCamera2D", "KAMOLayer2D", "KAMOProp2D", "KAMOTransform2D",
 }
 local singletons = {
   "KAMOActionMgr", "KAMODebugLines", "KAMODraw", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice",
