@@ -284,9 +284,10 @@ int KAMOLayer::_getFitting(lua_State* L) {
   RKMetaRect<float> rect;
   rect.Init(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
   rect.Normalize();
+  float zoom = self->GetFitting(rect, state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f));
   state.PushFloat(rect.xMin + (rect.xMax - rect.xMin) * 0.5f);
   state.PushFloat(rect.yMin + (rect.yMax - rect.yMin) * 0.5f);
-  state.PushFloat(self->GetFitting(rect, state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f)));
+  state.PushFloat(zoom);
   return 3;
 }
 

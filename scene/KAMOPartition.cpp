@@ -127,8 +127,7 @@ void KAMOPartition::SetPlane(uint32_t plane) {
   empties_.ScheduleUpdates();
 }
 
-uint32_t KAMOPartition::GatherProps(KAMOPartitionResultBuffer& buffer, const RKMetaVec3D<float>& point,
-                                    uint32_t mask) {
+uint32_t KAMOPartition::GatherProps(KAMOPartitionResultBuffer& buffer, const RKMetaVec3D<float>& point, uint32_t mask) {
   buffer.Reset();
   for (KAMOPartitionLevel& level : levels_) level.GatherProps(buffer, point, plane_, mask);
   biggies_.GatherProps(buffer, point, mask);

@@ -164,3 +164,4 @@ test("layers filed in each other's partitions are drawn once each, not forever",
 end)
 
 os.remove(pngPath)
+KAMOTestSim.pushQuit()
