@@ -2,7 +2,7 @@
 --   xvfb-run -a -s "-screen 0 1024x768x24" build/bin/kamo_test bench/layer_bench.lua
 -- A 1024 x 768 window with one layer on the game's viewport. Workloads: the
 -- hidden-object scene (a background and 200 objects of 128 x 128 from 32
--- textures) and bunnies (32 x 32 sprites from 4 textures, every one moved
+-- textures) and bunnies (32 x 32 sprites of one texture, every one moved
 -- by setLoc each frame) at 1k, 10k and 50k (KAMO_BENCH_SPRITES="1000 10000"
 -- chooses others). Each prints ms per frame (update and render, the median
 -- of its frames) and draw calls, and its ratio to the floor: the same frame
@@ -94,14 +94,14 @@ local counts = {}
 for n in string.gmatch(os.getenv("KAMO_BENCH_SPRITES") or "1000 10000 50000", "%d+") do
   counts[#counts + 1] = tonumber(n)
 end
-local bunnyDecks = decksOf(4, 32)
+local bunnyDeck = decksOf(1, 32)[1]
 for _, count in ipairs(counts) do
   local layer = KAMOLayer2D.new()
   layer:setViewport(viewport)
   local bunnies = {}
   for i = 1, count do
     local bunny = KAMOProp2D.new()
-    bunny:setDeck(bunnyDecks[(i - 1) % 4 + 1])
+    bunny:setDeck(bunnyDeck)
     bunny.x, bunny.y = (i * 37) % W, (i * 53) % H
     bunny.dx, bunny.dy = (i % 7) - 3, (i % 5) - 2
     layer:insertProp(bunny)
@@ -134,3 +134,5 @@ do
   local call = (now() - start) / n
   print(string.format("setLoc         %8.3f us  ratio to an empty Lua call %6.1f", setLoc * 1e6, setLoc / call))
 end
+
+KAMOTestSim.pushQuit()
