@@ -145,8 +145,17 @@ test("levels file every prop where the queries find it", function()
     for i, prop in ipairs({ ... }) do list[i] = prop.name end
     return sortedNames(list)
   end
-  for _ = 1, 60 do
-    local x, y = rand(440) - 220, rand(440) - 220
+  -- Random points, and the corners and centre of every prop.
+  local points = {}
+  for _ = 1, 60 do points[#points + 1] = { rand(440) - 220, rand(440) - 220 } end
+  for _, prop in ipairs(props) do
+    local b = prop.box
+    points[#points + 1] = { b[1], b[2] }
+    points[#points + 1] = { b[3], b[4] }
+    points[#points + 1] = { (b[1] + b[3]) / 2, (b[2] + b[4]) / 2 }
+  end
+  for _, point in ipairs(points) do
+    local x, y = point[1], point[2]
     local expected = {}
     for _, prop in ipairs(props) do
       if inside(prop.box, x, y) then expected[#expected + 1] = prop.name end
