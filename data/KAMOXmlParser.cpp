@@ -148,7 +148,10 @@ class NestingScan {
   }
   // A start tag: its attributes, then "/>" or ">".
   bool SkipStartTag() {
+    // The library skips white space and byte-order marks between '<' and
+    // the name.
     ++p_;
+    SkipSpace();
     SkipName();
     deepest_ = std::max(deepest_, depth_ + 1);
     for (;;) {

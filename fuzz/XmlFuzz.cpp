@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr size_t kMiscountAllowed = 64;
-
 size_t depthOf(const TiXmlNode* root) {
   size_t deepest = 0;
   std::vector<std::pair<const TiXmlElement*, size_t>> pending;
@@ -43,11 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     padded.append(8, '\0');
     TiXmlDocument document;
     document.Parse(padded.c_str());
-    // The scan may miscount a few levels where the library skips byte-order
-    // marks inside markup (a known gap); it must never miss deep nesting,
-    // which is what would exhaust the stack.
     size_t depth = depthOf(&document);
-    if (depth > bound + kMiscountAllowed) {
+    if (depth > bound) {
       std::fprintf(stderr, "nesting %zu past the bound %zu\n", depth, bound);
       std::abort();
     }

@@ -23,8 +23,10 @@ KAMOPartitionResult* KAMOPartitionResultBuffer::PushResult(KAMOProp& prop, uint3
                                                            const RKBox& bounds) {
   const uint32_t count = mCount;
   if (mMain.Size() <= count) {
-    // Refused before resizing: a failed resize would drop what was gathered.
-    const uint64_t capacity = (static_cast<uint64_t>(count) + 1) / BLOCK_SIZE * BLOCK_SIZE + BLOCK_SIZE;
+    // Doubling (512, 1024, 2048, ...) keeps a large first gather linear.
+    // A size beyond the array's byte limit is refused before resizing: a
+    // failed resize would drop what was gathered.
+    const uint64_t capacity = count < BLOCK_SIZE ? BLOCK_SIZE : 2 * static_cast<uint64_t>(mMain.Size());
     if (capacity * sizeof(KAMOPartitionResult) > UINT32_MAX) return nullptr;
     mMain.Resize(static_cast<uint32_t>(capacity));
     if (mMain.Size() <= count) return nullptr;

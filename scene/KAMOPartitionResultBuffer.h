@@ -25,8 +25,8 @@ struct KAMOPartitionResult {
 // The results of the last partition query of the context. Gathers reset it
 // and push; the caller then computes the sort keys, sorts, and reads the
 // results in order (or takes the best one) before anything gathers again.
-// Storage only grows, in steps of 512 records, so a frame's gather allocates
-// nothing once the buffer has grown.
+// Storage only grows, from 512 records by doubling, so a frame's gather
+// allocates nothing once the buffer has grown.
 class KAMOPartitionResultBuffer {
  public:
   // Sort modes: the low 31 bits choose the key, bit 31 asks for descending

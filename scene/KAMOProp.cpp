@@ -266,6 +266,8 @@ void KAMOProp::SetShader(KAMOShader* shader, bool asDependency) {
     return;
   }
   if (shader == mShader) return;
+  // The old shader may have come from a script, as a dependency.
+  if (mShader) ClearNodeLink(mShader);
   if (shader) AcquireMember(shader);
   if (mShader) ReleaseMember(mShader);
   mShader = shader;

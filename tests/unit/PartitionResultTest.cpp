@@ -132,8 +132,12 @@ TEST_F(PartitionResultTest, FloatKeysOrderAsTheFloats) {
   for (int i = 0; i < 200; ++i) values.push_back(spread(random));
   for (float a : values) {
     for (float b : {values[0], values[1], values[7], values[50]}) {
-      if (a < b) EXPECT_LT(Buffer::FloatKey(a), Buffer::FloatKey(b)) << a << " " << b;
-      if (a > b) EXPECT_GT(Buffer::FloatKey(a), Buffer::FloatKey(b)) << a << " " << b;
+      if (a < b) {
+        EXPECT_LT(Buffer::FloatKey(a), Buffer::FloatKey(b)) << a << " " << b;
+      }
+      if (a > b) {
+        EXPECT_GT(Buffer::FloatKey(a), Buffer::FloatKey(b)) << a << " " << b;
+      }
     }
   }
   EXPECT_EQ(Buffer::FloatKey(-0.0f) + 1, Buffer::FloatKey(0.0f));
@@ -193,9 +197,12 @@ TEST_F(PartitionResultTest, StorageGrowsInBlocksKeepingTheResults) {
   buffer.PushResult(prop, 0, 512, 0, {0, 0, 0}, box);
   EXPECT_EQ(buffer.GetCapacity(), 1024u);
   EXPECT_EQ(buffer.GetResult(511).mSubPrimID, 511u);
+  for (uint32_t i = 513; i <= 1024; ++i) buffer.PushResult(prop, 0, i, 0, {0, 0, 0}, box);
+  EXPECT_EQ(buffer.GetCapacity(), 2048u) << "doubling";
+  EXPECT_EQ(buffer.GetResult(1024).mSubPrimID, 1024u);
   buffer.Reset();
   EXPECT_EQ(buffer.GetCount(), 0u);
-  EXPECT_EQ(buffer.GetCapacity(), 1024u) << "a reset keeps the storage";
+  EXPECT_EQ(buffer.GetCapacity(), 2048u) << "a reset keeps the storage";
 }
 
 TEST_F(PartitionResultTest, IsoSortPutsBoxesBeyondOthersAfterThem) {

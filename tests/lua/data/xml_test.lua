@@ -83,6 +83,8 @@ test("nesting", function()
     nested(513), string.rep("<a>", 200000), string.rep("<a x='1'>", 50000),
     string.rep([[<n a="/>" b='</n>'>]], 600), string.rep("<n><!-- </n> --><![CDATA[</n>]]>", 600),
     utf8 .. string.rep("<n>x\240</n>", 600), "\239\187\191" .. string.rep("<n>x\240</n>", 600),
+    -- byte-order marks the library skips between '<' and a name
+    "\239\187\191" .. string.rep("<\239\187\191 n>", 600),
   }
   local legacy = X.parseString('<?xml version="1.0" encoding="ISO-8859-1"?><r>' .. string.rep("<n>x\240</n>", 600) .. "</r>")
   check_eq(#legacy.children.n, 600, "single-byte text: the end tags are seen")

@@ -94,3 +94,5 @@ test("a grid prop draws each tile's item at its cell, scaled to the tile; empty 
   grid:setTile(2, 1, 1)
   check_eq(decks.colors(drawn(p), cell2), "red green blue white")
 end)
+
+KAMOTestSim.pushQuit()
