@@ -163,5 +163,20 @@ test("layers filed in each other's partitions are drawn once each, not forever",
   check_eq(decks.colors(image, { { 8, 24 }, { 48, 24 } }), "black red", "hiding the nested layer hides its props")
 end)
 
+test("debug lines outline the props' world bounds over them, unless the layer hides them", function()
+  local layer = gameLayer()
+  layer:insertProp(sprite(squareDeck(8), 32, 24, "s", 1, 0, 0))
+  local D = KAMODebugLines
+  D.setStyle(D.PROP_WORLD_BOUNDS, 1, 0, 0, 1, 1)
+  -- The left edge falls just outside the square, the top one on its first row.
+  local points = { { 23, 24 }, { 32, 16 }, { 32, 24 } }
+  local image = frame(layer)
+  check_eq(decks.colors(image, points), "blue blue red")
+  layer:showDebugLines(false)
+  image = frame(layer)
+  D.showStyle(D.PROP_WORLD_BOUNDS, false)
+  check_eq(decks.colors(image, points), "black red red")
+end)
+
 os.remove(pngPath)
 KAMOTestSim.pushQuit()
