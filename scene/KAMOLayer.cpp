@@ -180,9 +180,22 @@ uint32_t KAMOLayer::GatherDrawList(KAMOGfxDevice& device) {
   const KAMOPartitionResult* results = buffer.GetResults();
   drawList_.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
-    drawList_.push_back({results[i].mProp, static_cast<int32_t>(results[i].mSubPrimID)});
+    KAMOProp* prop = results[i].mProp;
+    // Held while the layer draws: a script that runs in a draw (a script
+    // deck's) may take props out of the partition.
+    prop->RetainObject();
+    drawList_.push_back({prop, static_cast<int32_t>(results[i].mSubPrimID)});
   }
   return count;
+}
+
+void KAMOLayer::ReleaseDrawList() {
+  std::vector<DrawItem> items;
+  items.swap(drawList_);
+  for (const DrawItem& item : items) item.prop->ReleaseObject();
+  items.clear();
+  // The storage is kept for the next frame.
+  items.swap(drawList_);
 }
 
 void KAMOLayer::DrawProps(KAMOGfxDevice& device) {
@@ -211,6 +224,8 @@ void KAMOLayer::Draw(int32_t /*subPrimId*/) {
   if (!device || !device->HasContext() || !device->GetFrameBuffer()) return;
   drawing_ = true;
   ++sDrawSerial_;
+  // Held as long as it draws, whatever scripts run meanwhile.
+  RetainObject();
 
   device->ResetState();
   ApplyView(*device);
@@ -220,8 +235,9 @@ void KAMOLayer::Draw(int32_t /*subPrimId*/) {
 
   if (partition_ && GatherDrawList(*device) > 0) DrawProps(*device);
   device->Flush();
-  drawList_.clear();
   drawing_ = false;
+  ReleaseDrawList();
+  ReleaseObject();  // last: it may delete the layer
 }
 
 // --- Script interface ---

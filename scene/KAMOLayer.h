@@ -111,6 +111,8 @@ class KAMOLayer : public KAMOClearableView, public virtual KAMOProp {
   // Gathers, sorts and copies the visible props into drawList_; the count.
   uint32_t GatherDrawList(KAMOGfxDevice& device);
   void DrawProps(KAMOGfxDevice& device);
+  // Lets go of the props held for the draw.
+  void ReleaseDrawList();
 
   static int _clear(lua_State* L);
   static int _getFitting(lua_State* L);
