@@ -1,6 +1,5 @@
 #include "data/KAMODataIOTask.h"
 
-#include "data/KAMOFileSystem.h"
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOScriptCall.h"
 
@@ -33,10 +32,7 @@ bool KAMODataIOTask::LockBuffer() {
 void KAMODataIOTask::Load() {
   KAMOBytes bytes;
   bool inflateHere = inflate_ && inflateOnTaskThread_;
-  {
-    std::shared_lock<std::shared_mutex> files(KAMOFileSystem::MountGuard());
-    if (!KAMODataBuffer::ReadFile(fileName_.c_str(), inflateHere, windowBits_, bytes, failure_)) return;
-  }
+  if (!KAMODataBuffer::ReadFile(fileName_.c_str(), inflateHere, windowBits_, bytes, failure_)) return;
   if (inflate_ && !inflateHere) {
     // Inflated on the main thread before the callback; the buffer changes
     // only when that works.
@@ -52,11 +48,7 @@ void KAMODataIOTask::Load() {
 
 void KAMODataIOTask::Save() {
   if (!LockBuffer()) return;
-  {
-    // Always after the buffer's lock, which the main thread never holds while it mounts.
-    std::shared_lock<std::shared_mutex> files(KAMOFileSystem::MountGuard());
-    succeeded_ = buffer_->SaveQuietly(fileName_.c_str(), failure_);
-  }
+  succeeded_ = buffer_->SaveQuietly(fileName_.c_str(), failure_);
   buffer_->Unlock();
 }
 

@@ -140,17 +140,11 @@ int KAMOFileSystem::_listFiles(lua_State* L) {
   return pushNames(state, false);
 }
 
-std::shared_mutex& KAMOFileSystem::MountGuard() {
-  static std::shared_mutex guard;
-  return guard;
-}
-
 // mountVirtualDirectory(directory, [archive]) -> whether the mount (or its
 // removal, without an archive) succeeded
 int KAMOFileSystem::_mountVirtualDirectory(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   const char* archive = state.GetCString(2, nullptr);
-  std::unique_lock<std::shared_mutex> alone(MountGuard());
   state.PushBoolean(RKFileSys::MountVirtualDirectory(state.GetCString(1, ""), archive));
   return 1;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <shared_mutex>
-
 #include "script/KAMOContextGlobals.h"
 #include "script/KAMOLuaClass.h"
 
@@ -14,10 +12,6 @@ class KAMOFileSystem : public KAMOGlobalClass<KAMOFileSystem, KAMOLuaObject> {
 
  public:
   void RegisterClassTable(KAMOLuaState& state) override;
-
-  // The file layer's mount table is not guarded: task threads hold this
-  // shared while they use files, and mounting holds it alone.
-  static std::shared_mutex& MountGuard();
 
  private:
   static int _affirmPath(lua_State* L);

@@ -431,6 +431,18 @@ void KAMOGfxDevice::SetVertexFormat(const KAMOVertexFormat& format, const void* 
   if (format.Bind(data)) vertexData_ = data;
 }
 
+void KAMOGfxDevice::ForgetVertexData(const void* data) {
+  if (data && data == vertexData_ && vertexFormat_) ForgetVertexFormat(vertexFormat_);
+}
+
+void KAMOGfxDevice::ForgetVertexFormat(const KAMOVertexFormat* format) {
+  if (!format || format != vertexFormat_) return;
+  Flush();
+  if (hasContext_) vertexFormat_->Unbind();
+  vertexFormat_ = nullptr;
+  vertexData_ = nullptr;
+}
+
 void KAMOGfxDevice::SetVertexPreset(uint32_t preset) {
   if (KAMOVertexFormatMgr* formats = KAMOVertexFormatMgr::Get()) SetVertexFormat(formats->GetFormat(preset), buffer_);
 }

@@ -110,6 +110,13 @@ class KAMOGfxDevice : public KAMOGlobalClass<KAMOGfxDevice, KAMOGlobalEventSourc
   void SetShader(KAMOShader* shader);
   void SetVertexFormat(const KAMOVertexFormat& format, const void* data);
   void SetVertexPreset(uint32_t preset);
+  // A vertex source going away: when its bytes or its format are the bound
+  // ones they are unbound first, so no later draw or unbind reaches them.
+  void ForgetVertexData(const void* data);
+  void ForgetVertexFormat(const KAMOVertexFormat* format);
+  // A draw call issued outside the batch (meshes draw where their vertices
+  // lie), counted with the batch's.
+  void CountDrawCall() { ++drawCount_; }
   bool SetTexture(KAMOTextureBase* texture);
   bool SetTextureUnit(uint32_t unit, KAMOTextureBase* texture);
   // Binds textures[0], [1], ... to units 0, 1, ... up to the first null and

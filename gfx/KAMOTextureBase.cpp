@@ -86,6 +86,29 @@ void KAMOTextureBase::CreateTextureFromImage(const KAMOImage& image) {
   parametersDirty_ = true;
 }
 
+bool KAMOTextureBase::CreateBlankTexture(uint32_t width, uint32_t height) {
+  KAMOGfxDevice* device = KAMOGfxDevice::Get();
+  if (!device || !device->HasContext()) return false;
+  device->ClearErrors();
+  width_ = width;
+  height_ = height;
+  glTexture_ = rglCreateTexture();
+  if (!glTexture_) return false;
+  rglBindTexture(glTexture_);
+  internalFormat_ = RGL_RGBA;
+  pixelType_ = RGL_UNSIGNED_BYTE;
+  rglTexImage2D(0, RGL_RGBA, static_cast<int32_t>(width), static_cast<int32_t>(height), RGL_RGBA, RGL_UNSIGNED_BYTE,
+                nullptr);
+  if (device->LogErrors() != 0) {
+    FailCreation();
+    return false;
+  }
+  byteSize_ = width * height * 4;
+  device->ReportTextureAlloc(debugName_.c_str(), byteSize_);
+  parametersDirty_ = true;
+  return true;
+}
+
 void KAMOTextureBase::FailCreation() {
   byteSize_ = 0;
   rglDeleteTexture(glTexture_);

@@ -57,6 +57,10 @@ class KAMOTextureBase : public KAMOGfxResource {
   void OnInvalidate() override;
   bool IsValid() override { return glTexture_ != 0; }
 
+  // Creates an empty RGBA texture of the size, for render targets to draw
+  // into; false (nothing kept) when GL gives none.
+  bool CreateBlankTexture(uint32_t width, uint32_t height);
+
   void SetSize(uint32_t width, uint32_t height) {
     width_ = width;
     height_ = height;

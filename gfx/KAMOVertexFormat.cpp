@@ -20,11 +20,23 @@ uint32_t KAMOVertexFormat::ComponentSize(uint32_t type) {
   }
 }
 
+KAMOVertexFormat::~KAMOVertexFormat() {
+  if (KAMOGfxDevice* device = KAMOGfxDevice::Get()) device->ForgetVertexFormat(this);
+}
+
 void KAMOVertexFormat::DeclareAttribute(uint32_t index, uint32_t type, uint32_t size, uint32_t use, bool normalized) {
   if (use == USE_COORD) coordAttribute_ = static_cast<uint32_t>(attributes_.size());
   attributes_.push_back(KAMOVertexAttribute{index, size, type, normalized, vertexSize_});
   uses_.push_back(use);
   vertexSize_ += ComponentSize(type) * size;
+}
+
+bool KAMOVertexFormat::IsDrawable() const {
+  if (attributes_.empty()) return false;
+  for (const KAMOVertexAttribute& a : attributes_) {
+    if (ComponentSize(a.type) == 0 || a.size < 1 || a.size > 4) return false;
+  }
+  return true;
 }
 
 namespace {

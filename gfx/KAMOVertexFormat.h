@@ -27,6 +27,9 @@ class KAMOVertexFormat : public virtual KAMOLuaObject {
   enum Use : uint32_t { USE_COLOR = 0, USE_NORMAL = 1, USE_TEX_COORD = 2, USE_COORD = 3, USE_OTHER = 4 };
   static constexpr uint32_t NO_ATTRIBUTE = 0xFFFFFFFF;
 
+  KAMOVertexFormat() = default;
+  ~KAMOVertexFormat() override;
+
   void RegisterClassTable(KAMOLuaState& state) override;
   void RegisterInstanceMethods(KAMOLuaState& state) override;
 
@@ -38,6 +41,9 @@ class KAMOVertexFormat : public virtual KAMOLuaObject {
   // float coordinates of at least two components, or without a whole vertex.
   bool ComputeBounds(const void* data, uint32_t length, RKBox& out) const;
 
+  // Every attribute has a type the vertex size counts and 1 to 4
+  // components, so GL reads nothing beyond a vertex.
+  bool IsDrawable() const;
   uint32_t GetVertexSize() const { return vertexSize_; }
   uint32_t GetAttributeCount() const { return static_cast<uint32_t>(attributes_.size()); }
   const KAMOVertexAttribute& GetAttribute(uint32_t i) const { return attributes_[i]; }

@@ -681,6 +681,14 @@ void rglRenderbufferStorage(uint32_t format, int32_t width, int32_t height) {
   if (glRenderbufferStorage) glRenderbufferStorage(GL_RENDERBUFFER, f, width, height);
 }
 
+void rglRenderbufferStorageDepthStencil(int32_t width, int32_t height) {
+  if (RGLRecorder* r = recorder()) {
+    r->Record("glRenderbufferStorage", {double(GL_DEPTH24_STENCIL8), double(width), double(height)});
+    return;
+  }
+  if (glRenderbufferStorage) glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+}
+
 void rglFramebufferRenderbuffer(uint32_t target, uint32_t attachment, uint32_t renderbuffer) {
   GLenum t = map(target), a = map(attachment);
   if (RGLRecorder* r = recorder()) {

@@ -175,6 +175,10 @@ uint32_t rglCreateRenderbuffer();
 void rglBindFramebuffer(uint32_t target, uint32_t framebuffer);
 void rglBindRenderbuffer(uint32_t renderbuffer);
 void rglRenderbufferStorage(uint32_t format, int32_t width, int32_t height);
+// Storage for depth and stencil in one render buffer (24-bit depth, 8-bit
+// stencil): drivers that cannot combine separate depth and stencil buffers
+// complete a frame buffer with it attached at both points.
+void rglRenderbufferStorageDepthStencil(int32_t width, int32_t height);
 void rglFramebufferRenderbuffer(uint32_t target, uint32_t attachment, uint32_t renderbuffer);
 void rglFramebufferTexture2D(uint32_t target, uint32_t attachment, uint32_t texture, int32_t level);
 // RGL_FRAMEBUFFER_COMPLETE or 0, never another status.

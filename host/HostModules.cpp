@@ -17,6 +17,7 @@
 #include "data/KAMOTask.h"
 #include "data/KAMOTaskSubscriber.h"
 #include "data/KAMOXmlParser.h"
+#include "deck/KAMOBoundsDeck.h"
 #include "deck/KAMODeck.h"
 #include "deck/KAMODeckRemapper.h"
 #include "deck/KAMODraw.h"
@@ -24,17 +25,31 @@
 #include "deck/KAMOGfxQuadDeck2D.h"
 #include "deck/KAMOGfxQuadListDeck2D.h"
 #include "deck/KAMOGrid.h"
+#include "deck/KAMOGridDeck2D.h"
+#include "deck/KAMOGridFancy.h"
+#include "deck/KAMOGridPathGraph.h"
 #include "deck/KAMOGridSpace.h"
+#include "deck/KAMOMesh.h"
+#include "deck/KAMOPathFinder.h"
+#include "deck/KAMOPathTerrainDeck.h"
+#include "deck/KAMOScriptDeck.h"
+#include "deck/KAMOStretchPatch2D.h"
+#include "deck/KAMOSurfaceDeck2D.h"
+#include "deck/KAMOTileDeck2D.h"
+#include "deck/KAMOVecPathGraph.h"
 #include "gfx/KAMODebugLines.h"
 #include "gfx/KAMOFrameBuffer.h"
+#include "gfx/KAMOFrameBufferTexture.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImage.h"
 #include "gfx/KAMOImageTexture.h"
+#include "gfx/KAMOIndexBuffer.h"
 #include "gfx/KAMOMultiTexture.h"
 #include "gfx/KAMORenderMgr.h"
 #include "gfx/KAMOShader.h"
 #include "gfx/KAMOShaderMgr.h"
 #include "gfx/KAMOTexture.h"
+#include "gfx/KAMOVertexBuffer.h"
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
@@ -83,6 +98,7 @@
 #include "text/KAMOGlyphCache.h"
 #include "text/KAMOStaticGlyphCache.h"
 #include "text/KAMOTextBundle.h"
+#include "text/KAMOTextStyle.h"
 
 // Module start-up, the one place that lists every script class. The order of
 // the lists decides the class ids, and so the order in which the context
@@ -152,6 +168,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOAnimCurve>();
   kamo_register_factory_class<KAMOAnimCurveQuat>();
   kamo_register_factory_class<KAMOAnimCurveVec>();
+  kamo_register_factory_class<KAMOBoundsDeck>();
   kamo_register_factory_class<KAMOButtonSensor>();
   kamo_register_factory_class<KAMOCamera>();
   kamo_register_factory_class<KAMOColor>();
@@ -164,35 +181,49 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOEaseDriver>();
   kamo_register_singleton_class<KAMOEaseType>();
   kamo_register_factory_class<KAMOFrameBuffer>();
+  kamo_register_factory_class<KAMOFrameBufferTexture>();
   kamo_register_singleton_class<KAMOGfxDevice>();
   kamo_register_factory_class<KAMOGfxQuad2D>();
   kamo_register_factory_class<KAMOGfxQuadDeck2D>();
   kamo_register_factory_class<KAMOGfxQuadListDeck2D>();
   kamo_register_factory_class<KAMOGrid>();
+  kamo_register_factory_class<KAMOGridDeck2D>();
   kamo_register_factory_class<KAMOGridSpace>();
+  kamo_register_factory_class<KAMOGridPathGraph>();
+  kamo_register_factory_class<KAMOGridFancy>();
   kamo_register_factory_class<KAMOImage>();
   kamo_register_factory_class<KAMOImageTexture>();
+  kamo_register_factory_class<KAMOIndexBuffer>();
   kamo_register_factory_class<KAMOInputDevice>();
   kamo_register_singleton_class<KAMOInputMgr>();
   kamo_register_factory_class<KAMOJoystickSensor>();
   kamo_register_factory_class<KAMOKeyboardSensor>();
   kamo_register_factory_class<KAMOLayer>();
   kamo_register_factory_class<KAMOLocationSensor>();
+  kamo_register_factory_class<KAMOMesh>();
   kamo_register_factory_class<KAMOMotionSensor>();
   kamo_register_factory_class<KAMOMultiTexture>();
   kamo_register_factory_class<KAMOPartition>();
+  kamo_register_factory_class<KAMOPathFinder>();
+  kamo_register_factory_class<KAMOPathTerrainDeck>();
   kamo_register_factory_class<KAMOPointerSensor>();
   kamo_register_factory_class<KAMOProp>();
   kamo_register_singleton_class<KAMORenderMgr>();
   kamo_register_factory_class<KAMOScissorRect>();
+  kamo_register_factory_class<KAMOScriptDeck>();
   kamo_register_factory_class<KAMOScriptNode>();
   kamo_register_factory_class<KAMOShader>();
   kamo_register_singleton_class<KAMOShaderMgr>();
   kamo_register_singleton_class<KAMOSim>();
+  kamo_register_factory_class<KAMOStretchPatch2D>();
+  kamo_register_factory_class<KAMOSurfaceDeck2D>();
   kamo_register_factory_class<KAMOTexture>();
+  kamo_register_factory_class<KAMOTileDeck2D>();
   kamo_register_factory_class<KAMOTimer>();
   kamo_register_factory_class<KAMOTouchSensor>();
   kamo_register_factory_class<KAMOTransform>();
+  kamo_register_factory_class<KAMOVecPathGraph>();
+  kamo_register_factory_class<KAMOVertexBuffer>();
   kamo_register_factory_class<KAMOVertexFormat>();
   kamo_register_factory_class<KAMOViewport>();
   kamo_register_factory_class<KAMOWheelSensor>();
@@ -201,6 +232,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOFont>();
   kamo_register_factory_class<KAMOStaticGlyphCache>();
   kamo_register_factory_class<KAMOTextBundle>();
+  kamo_register_factory_class<KAMOTextStyle>();
   kamo_register_factory_class<KAMOFreeTypeFontReader>();
 
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();

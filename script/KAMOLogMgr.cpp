@@ -95,6 +95,20 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOPartition_LevelRefused_FF", 1,
      "PARTITION: a level of %.0f x %.0f cells does not fit in 32 bits or in memory; setLevel ignored"},
     {"KAMOPartition_TooManyLevels_FD", 1, "PARTITION: %.0f levels refused (at most %d); reserveLevels ignored"},
+    {"KAMOGridDeck2D_CycleRefused", 1,
+     "GRIDDECK: a grid deck cannot draw through itself or through a deck that draws through it; source deck not set",
+     210},
+    {"KAMOGridFancy_PaletteRefused_F", 1, "GRID: palette index %.0f refused (a palette holds at most 65536 colours)"},
+    {"KAMOVecPathGraph_NodesRefused_FS", 1, "PATHGRAPH: %.0f nodes refused: %s"},
+    {"KAMOPathTerrainDeck_ReserveRefused_FFS", 1,
+     "PATHTERRAIN: %.0f entries of %.0f components refused: %s; the terrain deck is left empty"},
+    {"KAMOPathFinder_NoSearch_DDS", 1, "PATHFINDER: no path from node %d to node %d: %s"},
+    {"KAMOFrameBufferTexture_BadFormat_DS", 1, "TEXTURE: %d is not a %s render-buffer format; init refused", 190},
+    {"KAMOFrameBufferTexture_Incomplete_DDDDD", 1,
+     "TEXTURE: a %dx%d frame buffer with colour format %d, depth format %d and stencil format %d cannot be completed "
+     "on this device"},
+    {"KAMOVertexBuffer_ReserveRefused_F", 1, "VERTEXBUFFER: %.0f bytes cannot be reserved; nothing reserved"},
+    {"KAMOIndexBuffer_ReserveRefused_F", 1, "INDEXBUFFER: %.0f indices cannot be reserved; nothing reserved"},
 };
 
 // The built-in messages by id.

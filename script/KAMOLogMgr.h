@@ -80,6 +80,15 @@ constexpr KAMOLogMessage<> KAMOScissorRect_CycleRefused{151};
 constexpr KAMOLogMessage<double, int> KAMOPartition_NoSuchLevel_FD{180};
 constexpr KAMOLogMessage<double, double> KAMOPartition_LevelRefused_FF{181};
 constexpr KAMOLogMessage<double, int> KAMOPartition_TooManyLevels_FD{182};
+constexpr KAMOLogMessage<> KAMOGridDeck2D_CycleRefused{210};
+constexpr KAMOLogMessage<double> KAMOGridFancy_PaletteRefused_F{211};
+constexpr KAMOLogMessage<double, const char*> KAMOVecPathGraph_NodesRefused_FS{212};
+constexpr KAMOLogMessage<double, double, const char*> KAMOPathTerrainDeck_ReserveRefused_FFS{213};
+constexpr KAMOLogMessage<int, int, const char*> KAMOPathFinder_NoSearch_DDS{214};
+constexpr KAMOLogMessage<int, const char*> KAMOFrameBufferTexture_BadFormat_DS{190};
+constexpr KAMOLogMessage<int, int, int, int, int> KAMOFrameBufferTexture_Incomplete_DDDDD{191};
+constexpr KAMOLogMessage<double> KAMOVertexBuffer_ReserveRefused_F{192};
+constexpr KAMOLogMessage<double> KAMOIndexBuffer_ReserveRefused_F{193};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for

@@ -248,6 +248,22 @@ void KAMOLuaState::SetStringFields(std::initializer_list<StringField> fields) {
   }
 }
 
+namespace {
+// The type an optional signature letter asks for when a value is given.
+int optionalType(char letter) {
+  switch (letter) {
+    case 'b':
+      return LUA_TBOOLEAN;
+    case 'f':
+      return LUA_TFUNCTION;
+    case 'n':
+      return LUA_TNUMBER;
+    default:
+      return LUA_TUSERDATA;
+  }
+}
+}  // namespace
+
 bool KAMOLuaState::VerifyParamTypes(int index, const char* signature, bool report) {
   index = ToAbsoluteIndex(index);
   for (int i = 0; signature[i]; ++i) {
@@ -282,11 +298,13 @@ bool KAMOLuaState::VerifyParamTypes(int index, const char* signature, bool repor
       case 'U':
         expected = LUA_TUSERDATA;
         break;
+      case 'b':
+      case 'f':
       case 'n':
       case 'u':
         // Optional: nil or a missing value stands for the default.
         if (actual == LUA_TNIL) continue;
-        expected = signature[i] == 'n' ? LUA_TNUMBER : LUA_TUSERDATA;
+        expected = optionalType(signature[i]);
         break;
       default:
         continue;  // accepts anything, even a missing value
@@ -310,10 +328,10 @@ struct SignatureTypes {
       bool optional;
     };
     constexpr Letter letters[] = {
-        {'n', LUA_TNUMBER, true},    {'u', LUA_TUSERDATA, true},  {'B', LUA_TBOOLEAN, false},
-        {'C', LUA_TTHREAD, false},   {'F', LUA_TFUNCTION, false}, {'L', LUA_TLIGHTUSERDATA, false},
-        {'N', LUA_TNUMBER, false},   {'S', LUA_TSTRING, false},   {'T', LUA_TTABLE, false},
-        {'U', LUA_TUSERDATA, false},
+        {'b', LUA_TBOOLEAN, true},   {'f', LUA_TFUNCTION, true},       {'n', LUA_TNUMBER, true},
+        {'u', LUA_TUSERDATA, true},  {'B', LUA_TBOOLEAN, false},       {'C', LUA_TTHREAD, false},
+        {'F', LUA_TFUNCTION, false}, {'L', LUA_TLIGHTUSERDATA, false}, {'N', LUA_TNUMBER, false},
+        {'S', LUA_TSTRING, false},   {'T', LUA_TTABLE, false},         {'U', LUA_TUSERDATA, false},
     };
     for (int& type : of) type = LUA_TNONE;
     for (const Letter& letter : letters) {

@@ -119,7 +119,7 @@ class KAMOLuaState {
   T* GetObject(int index, bool report);
   void ReportBadCast(int index, const char* className);
 
-  // The argument check: letters B, C, F, L, N, S, T, U; the optional n and u
+  // The argument check: letters B, C, F, L, N, S, T, U; the optional b, f, n and u
   // also accept nil or a missing value; anything else accepts any value.
   // Logs the first mismatch when asked.
   bool VerifyParamTypes(int index, const char* signature, bool report);

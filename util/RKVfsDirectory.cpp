@@ -59,7 +59,7 @@ int rk_stat(const char* path, RKVfsStat* out) {
   RKVfsFileSystem& fs = RKVfsFileSystem::Get();
   std::string absolute = fs.GetAbsoluteFilePath(path);
 
-  if (RKVfsVirtualDirectory* mount = fs.FindVirtualDirectory(absolute)) {
+  if (auto mount = fs.FindVirtualDirectory(absolute)) {
     const char* local = mount->GetLocalPath(absolute.c_str());
     if (!local) return 0;
     return statArchiveEntry(*mount, local, out);
@@ -79,11 +79,13 @@ int rk_stat(const char* path, RKVfsStat* out) {
 
 struct RKVfsDirIterator {
   std::string dirPath;
+  std::shared_ptr<RKVfsZipArchive> archive;  // kept while its entries are walked
   RKVfsZipDirEntry* zipDir = nullptr;
   RKVfsZipDirEntry* zipSubdir = nullptr;
   RKVfsZipFileEntry* zipFile = nullptr;
   bool zipStarted = false;
-  RKVfsVirtualDirectory* nextMount = nullptr;
+  std::shared_ptr<const RKVfsMountTable> mounts;  // as they were when the listing opened
+  size_t nextMount = 0;
   std::string entryName;
   bool isDir = false;
   PlatformDirListing listing;
@@ -118,9 +120,8 @@ bool RKVfsDirIterator::NextArchiveEntry() {
 
 // Reports the mounts that lie anywhere below the listed real directory.
 bool RKVfsDirIterator::NextMountEntry() {
-  while (nextMount) {
-    RKVfsVirtualDirectory* mount = nextMount;
-    nextMount = mount->next;
+  while (mounts && nextMount < mounts->size()) {
+    const RKVfsVirtualDirectory* mount = (*mounts)[nextMount++].get();
     if (mount->dirPath.size() > dirPath.size() &&
         rk_vfs_equal_nocase(mount->dirPath.c_str(), dirPath.c_str(), dirPath.size())) {
       entryName = mount->name;
@@ -137,12 +138,13 @@ namespace {
 bool openListing(RKVfsDirIterator& it, const std::string& dirPath) {
   RKVfsFileSystem& fs = RKVfsFileSystem::Get();
   it.dirPath = dirPath;
-  if (RKVfsVirtualDirectory* mount = fs.FindVirtualDirectory(it.dirPath)) {
+  if (auto mount = fs.FindVirtualDirectory(it.dirPath)) {
+    it.archive = mount->archive;
     const char* local = mount->GetLocalPath(it.dirPath.c_str());
-    if (local) it.zipDir = mount->archive->FindDir(local);
+    if (local) it.zipDir = it.archive->FindDir(local);
     return it.zipDir != nullptr;
   }
-  it.nextMount = fs.FirstMount();
+  it.mounts = fs.Mounts();
   it.listingOpen = it.listing.Open(it.dirPath.c_str());
   return it.listingOpen;
 }

@@ -52,7 +52,7 @@ int RKVfsFile::Open(const char* path, const char* mode) {
   if (!path || !mode) return -1;
   RKVfsFileSystem& fs = RKVfsFileSystem::Get();
   std::string absolute = fs.GetAbsoluteFilePath(path);
-  if (RKVfsVirtualDirectory* mount = fs.FindVirtualDirectory(absolute)) {
+  if (auto mount = fs.FindVirtualDirectory(absolute)) {
     if (mode[0] != 'r') return -1;
     const char* local = mount->GetLocalPath(absolute.c_str());
     if (!local) return -1;

@@ -45,12 +45,17 @@ void RKVfsFileSystem::Init() {
   workingDirectory_ = asDirectory(rk_vfs_normalize_path(platform_current_directory()));
 }
 
-void RKVfsFileSystem::Cleanup() {
-  while (mounts_) {
-    RKVfsVirtualDirectory* next = mounts_->next;
-    delete mounts_;
-    mounts_ = next;
-  }
+void RKVfsFileSystem::Cleanup() { Publish(std::make_shared<RKVfsMountTable>()); }
+
+std::shared_ptr<const RKVfsMountTable> RKVfsFileSystem::Mounts() const {
+  std::lock_guard<std::mutex> lock(mountsMutex_);
+  return mounts_;
+}
+
+void RKVfsFileSystem::Publish(std::shared_ptr<const RKVfsMountTable> table) {
+  std::lock_guard<std::mutex> lock(mountsMutex_);
+  mounts_.swap(table);
+  // The old table goes when its last reader lets it go, outside the lock.
 }
 
 std::string RKVfsFileSystem::GetWorkingDirectory() {
@@ -94,9 +99,11 @@ std::optional<std::string> RKVfsFileSystem::RemapPath(const char* path) {
   return replacement;
 }
 
-RKVfsVirtualDirectory* RKVfsFileSystem::FindVirtualDirectory(const std::string& absolutePath) const {
-  RKVfsVirtualDirectory* best = nullptr;
-  for (RKVfsVirtualDirectory* mount = mounts_; mount; mount = mount->next) {
+std::shared_ptr<const RKVfsVirtualDirectory> RKVfsFileSystem::FindVirtualDirectory(
+    const std::string& absolutePath) const {
+  std::shared_ptr<const RKVfsVirtualDirectory> best;
+  auto mounts = Mounts();  // held: the loop must not outlive its table
+  for (const auto& mount : *mounts) {
     const std::string& dir = mount->dirPath;
     bool matches = false;
     if (absolutePath.size() >= dir.size()) {
@@ -116,36 +123,36 @@ bool RKVfsFileSystem::IsVirtualPath(const char* path) {
 int RKVfsFileSystem::MountVirtualDirectory(const char* dirPath, const char* archivePath) {
   if (!dirPath) return -1;
   std::string mountPoint = GetAbsoluteDirectoryPath(dirPath);
+  std::lock_guard<std::mutex> alone(mountingMutex_);
 
-  RKVfsVirtualDirectory** link = &mounts_;
-  while (*link) {
-    RKVfsVirtualDirectory* mount = *link;
-    if (mount->dirPath.size() == mountPoint.size() &&
-        rk_vfs_equal_nocase(mount->dirPath.c_str(), mountPoint.c_str(), mountPoint.size())) {
-      *link = mount->next;
-      delete mount;  // open files keep their archive alive on their own
-    } else {
-      link = &mount->next;
-    }
+  // Open files keep their archive alive on their own.
+  auto table = std::make_shared<RKVfsMountTable>();
+  auto current = Mounts();
+  for (const auto& mount : *current) {
+    bool samePoint = mount->dirPath.size() == mountPoint.size() &&
+                     rk_vfs_equal_nocase(mount->dirPath.c_str(), mountPoint.c_str(), mountPoint.size());
+    if (!samePoint) table->push_back(mount);
   }
-  if (!archivePath) return 0;
-
-  auto archive = std::make_shared<RKVfsZipArchive>();
-  if (archive->Open(GetAbsoluteFilePath(archivePath).c_str()) != 0) return -1;
-
-  auto* mount = new RKVfsVirtualDirectory;
-  mount->dirPath = mountPoint;
-  mount->name = lastComponent(mountPoint);
-  mount->archive = std::move(archive);
-  mount->next = mounts_;
-  mounts_ = mount;
+  if (archivePath) {
+    auto archive = std::make_shared<RKVfsZipArchive>();
+    if (archive->Open(GetAbsoluteFilePath(archivePath).c_str()) != 0) {
+      Publish(std::move(table));  // the old mount there is gone all the same
+      return -1;
+    }
+    auto mount = std::make_shared<RKVfsVirtualDirectory>();
+    mount->dirPath = mountPoint;
+    mount->name = lastComponent(mountPoint);
+    mount->archive = std::move(archive);
+    table->insert(table->begin(), std::move(mount));  // newest first, as listings show them
+  }
+  Publish(std::move(table));
   return 0;
 }
 
 int RKVfsFileSystem::ChangeDirectory(const char* path) {
   std::string target = GetAbsoluteDirectoryPath(path);
   std::lock_guard<std::mutex> lock(mutex_);
-  if (RKVfsVirtualDirectory* mount = FindVirtualDirectory(target)) {
+  if (auto mount = FindVirtualDirectory(target)) {
     if (!mount->GetLocalPath(target.c_str())) return -1;
   } else if (platform_change_directory(target.c_str()) != 0) {
     return -1;

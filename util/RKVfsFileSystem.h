@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class RKVfsZipArchive;
 
@@ -12,19 +13,23 @@ struct RKVfsVirtualDirectory {
   std::string dirPath;  // absolute, normalised, ends with '/'
   std::string name;     // last component of dirPath
   std::shared_ptr<RKVfsZipArchive> archive;
-  RKVfsVirtualDirectory* next = nullptr;
 
   // The path below the mount ("" for the mount point), or null when its
   // directory part is not in the archive.
   const char* GetLocalPath(const char* absolutePath) const;
 };
 
+// The mounts at one moment. A table is never changed once published: a
+// mount or unmount publishes a new one, and whoever holds the old one may go
+// on reading it, its archives included.
+using RKVfsMountTable = std::vector<std::shared_ptr<const RKVfsVirtualDirectory>>;
+
 // A path hook: fills replacement and answers true to send a path elsewhere.
 using RKVfsPathHook = bool (*)(const char* path, std::string& replacement);
 
 // The process-wide file system: working directory and mount table.
-// The working directory is guarded by a mutex; the mount table is not, so
-// mounts change only while no other thread uses the layer.
+// Any thread may use it: the working directory is guarded by a mutex, and
+// the mount table is published as a whole (readers take the current table).
 class RKVfsFileSystem {
  public:
   static RKVfsFileSystem& Get();
@@ -44,9 +49,10 @@ class RKVfsFileSystem {
   void SetPathHook(RKVfsPathHook hook) { pathHook_ = hook; }
 
   int MountVirtualDirectory(const char* dirPath, const char* archivePath);
-  RKVfsVirtualDirectory* FindVirtualDirectory(const std::string& absolutePath) const;
+  // The mount with the longest directory that holds the path, or null.
+  std::shared_ptr<const RKVfsVirtualDirectory> FindVirtualDirectory(const std::string& absolutePath) const;
   bool IsVirtualPath(const char* path);
-  RKVfsVirtualDirectory* FirstMount() const { return mounts_; }
+  std::shared_ptr<const RKVfsMountTable> Mounts() const;
 
   int MakeDirectories(const char* path);
   int Remove(const char* path);
@@ -57,8 +63,12 @@ class RKVfsFileSystem {
   RKVfsFileSystem() = default;
   ~RKVfsFileSystem();
 
+  void Publish(std::shared_ptr<const RKVfsMountTable> table);
+
   std::mutex mutex_;
   std::string workingDirectory_;
-  RKVfsVirtualDirectory* mounts_ = nullptr;
+  mutable std::mutex mountsMutex_;  // guards the pointer, not the table
+  std::shared_ptr<const RKVfsMountTable> mounts_ = std::make_shared<RKVfsMountTable>();
+  std::mutex mountingMutex_;  // one mount or unmount at a time
   RKVfsPathHook pathHook_ = nullptr;
 };

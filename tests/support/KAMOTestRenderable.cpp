@@ -127,7 +127,10 @@ void KAMOTestRenderable::RunOnDraw() {
 
 void KAMOTestRenderable::ApplyDeckView(KAMOGfxDevice& device) {
   RKMatrix4 world, view, proj;
-  world.Translate(locX_, locY_, 0.0f);
+  world.Scale(sclX_, sclY_, 1.0f);
+  RKMatrix4 move;
+  move.Translate(locX_, locY_, 0.0f);
+  world.Append(move);
   view.Ident();
   if (viewport_) {
     device.SetViewRect(viewport_->GetRect());
@@ -271,6 +274,7 @@ void KAMOTestRenderable::RegisterInstanceMethods(KAMOLuaState& state) {
       {"setDeck", &_setDeck},
       {"setGrid", &_setGrid},
       {"setLoc", &_setLoc},
+      {"setScl", &_setScl},
       {"setOnDraw", &_setOnDraw},
       {"setScissorRect", &_setScissorRect},
       {"setViewport", &_setViewport},
@@ -373,6 +377,14 @@ int KAMOTestRenderable::_setLoc(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTestRenderable, "U")
   self->locX_ = state.GetFloat(2, 0.0f);
   self->locY_ = state.GetFloat(3, 0.0f);
+  return 0;
+}
+
+// setScl(x = 1, y = 1): the deck item's scale, about its origin
+int KAMOTestRenderable::_setScl(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestRenderable, "Unn")
+  self->sclX_ = state.GetFloat(2, 1.0f);
+  self->sclY_ = state.GetFloat(3, 1.0f);
   return 0;
 }
 

@@ -40,7 +40,8 @@ class KAMOGfxState;
 // will: at a location, under a viewport's projection (the whole frame
 // buffer as a y-up unit square without one), with the deck's draw state and
 // its colour as the pen, clipped to a scissor rect when given one.
-//   r:setDeck(deck, index, remapper); r:setLoc(x, y); r:setViewport(viewport)
+//   r:setDeck(deck, index, remapper); r:setLoc(x, y); r:setScl(x, y)
+//   r:setViewport(viewport)
 //   r:setGrid(grid) --> draws every cell of the grid through the deck instead
 //   r:getDeckBounds() --> the item's bounds, xMin, yMin, zMin, xMax, yMax, zMax
 // A draw function set with setOnDraw runs in the render the same way, after
@@ -74,6 +75,7 @@ class KAMOTestRenderable : public KAMORenderable {
   static int _setGrid(lua_State* L);
   static int _setOnDraw(lua_State* L);
   static int _setLoc(lua_State* L);
+  static int _setScl(lua_State* L);
   static int _setScissorRect(lua_State* L);
   static int _setViewport(lua_State* L);
   static int _setName(lua_State* L);
@@ -106,4 +108,6 @@ class KAMOTestRenderable : public KAMORenderable {
   uint32_t index_ = 1;
   float locX_ = 0.0f;
   float locY_ = 0.0f;
+  float sclX_ = 1.0f;
+  float sclY_ = 1.0f;
 };

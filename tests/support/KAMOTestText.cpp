@@ -6,9 +6,12 @@
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImageTexture.h"
 #include "gfx/KAMOTexture.h"
+#include "sim/KAMOAnimCurve.h"
 #include "text/KAMOFont.h"
 #include "text/KAMOGlyphCache.h"
 #include "text/KAMOGlyphDrawer.h"
+#include "text/KAMOTextDesigner.h"
+#include "text/KAMOTextStyleParser.h"
 
 void KAMOTestFontReader::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMOLuaObject::RegisterInstanceMethods(state);
@@ -249,7 +252,213 @@ int KAMOTestText::_drawGlyphs(lua_State* L) {
   return 2;
 }
 
+KAMOTestTextLayout::~KAMOTestTextLayout() {
+  SetCurves({});
+  styles_.Clear();
+}
+
+void KAMOTestTextLayout::RegisterInstanceMethods(KAMOLuaState& state) {
+  KAMONode::RegisterInstanceMethods(state);
+  static const luaL_Reg methods[] = {
+      {"getAnonymousCount", &_getAnonymousCount},
+      {"getSpans", &_getSpans},
+      {"getStyle", &_getStyle},
+      {"layout", &_layout},
+      {"nextPage", &_nextPage},
+      {"setAlignment", &_setAlignment},
+      {"setCurves", &_setCurves},
+      {"setGlyphScale", &_setGlyphScale},
+      {"setLineSpacing", &_setLineSpacing},
+      {"setRect", &_setRect},
+      {"setSnap", &_setSnap},
+      {"setString", &_setString},
+      {"setStyle", &_setStyle},
+      {"setWordBreak", &_setWordBreak},
+      {nullptr, nullptr},
+  };
+  luaL_register(state, nullptr, methods);
+}
+
+// As a text prop lays out: styles whose font or size changed request their
+// glyphs again; a text without spans is parsed first.
+void KAMOTestTextLayout::Layout() {
+  const bool changed = styles_.CheckStylesChanged();
+  if (layout_.mSpans.Top() == 0) {
+    KAMOTextStyleParser::Parse(layout_, styles_);
+  } else if (changed) {
+    styles_.RequestGlyphs(layout_);
+  }
+  layout_.ResetLayout();
+  KAMOTextDesigner designer;
+  designer.Init(layout_);
+  designer.BuildLayout();
+}
+
+void KAMOTestTextLayout::SetCurves(const std::vector<KAMOAnimCurve*>& curves) {
+  for (KAMOAnimCurve* curve : curves) AcquireMember(curve);
+  for (KAMOAnimCurve* curve : curves_) ReleaseMember(curve);
+  curves_ = curves;
+  layout_.mCurves.assign(curves.begin(), curves.end());
+}
+
+// getAnonymousCount() -> the styles the markup made
+int KAMOTestTextLayout::_getAnonymousCount(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
+  state.PushU32(static_cast<uint32_t>(self->styles_.GetAnonymousCount()));
+  return 1;
+}
+
+// getSpans() -> array of {text, style}, parsing first when needed
+int KAMOTestTextLayout::_getSpans(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
+  if (self->layout_.mSpans.Top() == 0) KAMOTextStyleParser::Parse(self->layout_, self->styles_);
+  lua_newtable(state);
+  for (uint32_t i = 0; i < self->layout_.mSpans.Top(); ++i) {
+    const KAMOTextStyleSpan& span = self->layout_.mSpans[i];
+    lua_newtable(state);
+    state.PushString(self->layout_.mText.substr(span.mBase, span.mTop - span.mBase));
+    lua_setfield(state, -2, "text");
+    state.PushObjectOrNil(span.mStyle);
+    lua_setfield(state, -2, "style");
+    lua_rawseti(state, -2, static_cast<int>(i + 1));
+  }
+  return 1;
+}
+
+// getStyle([name]) -> the named style, else the default, or nothing
+int KAMOTestTextLayout::_getStyle(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
+  KAMOTextStyle* style = self->styles_.GetStyle(state.GetCString(2, ""));
+  if (!style) return 0;
+  style->PushUserdata(state);
+  return 1;
+}
+
+// layout() -> {more, nextPage, lines = {{first, count, xMin, yMin, xMax,
+// yMax, ascent}}, sprites = {{index, code, x, y, scale, color, style}}}
+int KAMOTestTextLayout::_layout(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
+  self->Layout();
+  const KAMOTextLayout& layout = self->layout_;
+  lua_newtable(state);
+  state.PushBoolean(layout.mMore);
+  lua_setfield(state, -2, "more");
+  state.SetFields({{"nextPage", layout.mNextPage + 1}, {"page", layout.mCurrentPage + 1}});
+  lua_newtable(state);
+  for (uint32_t i = 0; i < layout.mLines.Top(); ++i) {
+    const KAMOTextLine& line = layout.mLines[i];
+    lua_newtable(state);
+    state.SetFields({{"first", line.mFirstSprite + 1},
+                     {"count", line.mSpriteCount},
+                     {"xMin", line.mRect.xMin},
+                     {"yMin", line.mRect.yMin},
+                     {"xMax", line.mRect.xMax},
+                     {"yMax", line.mRect.yMax},
+                     {"ascent", line.mAscent}});
+    lua_rawseti(state, -2, static_cast<int>(i + 1));
+  }
+  lua_setfield(state, -2, "lines");
+  lua_newtable(state);
+  for (uint32_t i = 0; i < layout.mSprites.Top(); ++i) {
+    const KAMOTextSprite& sprite = layout.mSprites[i];
+    lua_newtable(state);
+    state.SetFields({{"index", sprite.mStringIndex + 1},
+                     {"code", sprite.mGlyph->mCode},
+                     {"x", sprite.mX},
+                     {"y", sprite.mY},
+                     {"scale", sprite.mScale},
+                     {"color", sprite.mColor}});
+    state.PushObjectOrNil(sprite.mStyle);
+    lua_setfield(state, -2, "style");
+    lua_rawseti(state, -2, static_cast<int>(i + 1));
+  }
+  lua_setfield(state, -2, "sprites");
+  return 1;
+}
+
+// nextPage(): the following page, or the first after the last
+int KAMOTestTextLayout::_nextPage(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
+  self->layout_.NextPage();
+  return 0;
+}
+
+// setAlignment(horizontal = 0, vertical = 0)
+int KAMOTestTextLayout::_setAlignment(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "Unn")
+  self->layout_.mHAlign = state.GetU32(2, 0);
+  self->layout_.mVAlign = state.GetU32(3, 0);
+  return 0;
+}
+
+// setCurves(curve or false, ...): one slot per argument
+int KAMOTestTextLayout::_setCurves(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
+  std::vector<KAMOAnimCurve*> curves;
+  for (int i = 2; i <= state.StackTop(); ++i) curves.push_back(state.GetObject<KAMOAnimCurve>(i, false));
+  self->SetCurves(curves);
+  return 0;
+}
+
+// setGlyphScale(scale = 1)
+int KAMOTestTextLayout::_setGlyphScale(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "Un")
+  self->layout_.mGlyphScale = state.GetFloat(2, 1.0f);
+  return 0;
+}
+
+// setLineSpacing(spacing = 0)
+int KAMOTestTextLayout::_setLineSpacing(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "Un")
+  self->layout_.mLineSpacing = state.GetFloat(2, 0.0f);
+  return 0;
+}
+
+// setRect(x0, y0, x1, y1)
+int KAMOTestTextLayout::_setRect(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "Unnnn")
+  self->layout_.mFrame.Init(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
+                            state.GetFloat(5, 0.0f));
+  return 0;
+}
+
+// setSnap(flag)
+int KAMOTestTextLayout::_setSnap(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "UB")
+  self->layout_.mSnap = state.GetBoolean(2, true);
+  return 0;
+}
+
+// setString(text): parsed again at the next layout, from its first page
+int KAMOTestTextLayout::_setString(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "US")
+  size_t length = 0;
+  const char* text = lua_tolstring(state, 2, &length);
+  self->styles_.ReleaseAnonymousStyles();
+  self->layout_.SetText(text, length);
+  return 0;
+}
+
+// setStyle([name,] style or nil)
+int KAMOTestTextLayout::_setStyle(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
+  const bool named = state.HasType(2, LUA_TSTRING) && lua_objlen(state, 2) > 0;
+  const int styleIndex = named ? 3 : 2;
+  self->styles_.SetStyle(named ? state.GetCString(2, "") : "", state.GetObject<KAMOTextStyle>(styleIndex, true));
+  self->styles_.ReleaseAnonymousStyles();
+  self->layout_.mSpans.Reset();
+  return 0;
+}
+
+// setWordBreak(mode = 0)
+int KAMOTestTextLayout::_setWordBreak(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "Un")
+  self->layout_.mWordBreak = state.GetU32(2, 0);
+  return 0;
+}
+
 void kamo_register_text_test_classes() {
+  kamo_register_factory_class<KAMOTestTextLayout>();
   kamo_register_factory_class<KAMOTestFontReader>();
   kamo_register_singleton_class<KAMOTestText>();
 }

@@ -185,7 +185,7 @@ TEST_F(LuaStateTest, ReusedBlockOfACollectedObjectIsForeign) {
 // every letter against every kind of value, present or missing.
 TEST_F(LuaStateTest, QuickAndFullSignatureChecksAgree) {
   KAMOLuaState state(L);
-  const char* letters = "BCFLNSTUnu?";
+  const char* letters = "BCFLNSTUbfnu?";
   auto pushValue = [&](int kind) {
     switch (kind) {
       case 0:

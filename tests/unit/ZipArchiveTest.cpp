@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -239,6 +240,44 @@ TEST_F(ZipArchiveTest, OpenFilesKeepTheirArchiveAfterUnmount) {
   EXPECT_EQ(rk_fgetc(big), static_cast<unsigned char>(expected[100]));
   rk_fclose(small);
   rk_fclose(big);
+}
+
+// Task and sound threads open, read and list files while the script mounts
+// and unmounts; each sees the archive either whole or not at all.
+TEST_F(ZipArchiveTest, MountsChangeWhileOtherThreadsUseFiles) {
+  ASSERT_EQ(mount("assets", "assets.bin", gameArchive()), 0);
+  RKVfsDirIterator* listing = rk_dir_open_path("assets/images");
+  ASSERT_NE(listing, nullptr);
+  ASSERT_EQ(RKVfsFileSystem::Get().MountVirtualDirectory("assets", nullptr), 0);
+  // A listing opened before the unmount goes on over the archive it opened.
+  std::vector<std::string> names;
+  while (rk_dir_read_entry(listing)) names.push_back(rk_dir_entry_name(listing));
+  rk_dir_close(listing);
+  EXPECT_EQ(names, (std::vector<std::string>{"icons/", "Logo.PNG"}));
+
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  auto use = [&]() {
+    while (!done) {
+      std::string text = readFile("assets/readme.txt");
+      if (text != "<missing>" && text != "hello from the archive\nsecond line\n") ++torn;
+      if (RKVfsDirIterator* it = rk_dir_open_path("assets")) {
+        while (rk_dir_read_entry(it)) {
+        }
+        rk_dir_close(it);
+      }
+      RKVfsStat st;
+      rk_stat("assets/big.bin", &st);
+    }
+  };
+  std::thread first(use), second(use);
+  for (int i = 0; i < 200; ++i) {
+    RKVfsFileSystem::Get().MountVirtualDirectory("assets", (i % 2) ? nullptr : "assets.bin");
+  }
+  done = true;
+  first.join();
+  second.join();
+  EXPECT_EQ(torn, 0);
 }
 
 // A name of 65535 bytes nests 32767 folders. The last file closed after the
