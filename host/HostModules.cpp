@@ -60,6 +60,8 @@
 #include "physics/KAMOBox2DWorld.h"
 #include "scene/KAMOCamera.h"
 #include "scene/KAMOColor.h"
+#include "scene/KAMOLayer.h"
+#include "scene/KAMOPartition.h"
 #include "scene/KAMOPartitionResultBuffer.h"
 #include "scene/KAMOProp.h"
 #include "scene/KAMOScissorRect.h"
@@ -197,10 +199,12 @@ void registerSimClasses() {
   kamo_register_singleton_class<KAMOInputMgr>();
   kamo_register_factory_class<KAMOJoystickSensor>();
   kamo_register_factory_class<KAMOKeyboardSensor>();
+  kamo_register_factory_class<KAMOLayer>();
   kamo_register_factory_class<KAMOLocationSensor>();
   kamo_register_factory_class<KAMOMesh>();
   kamo_register_factory_class<KAMOMotionSensor>();
   kamo_register_factory_class<KAMOMultiTexture>();
+  kamo_register_factory_class<KAMOPartition>();
   kamo_register_factory_class<KAMOPathFinder>();
   kamo_register_factory_class<KAMOPathTerrainDeck>();
   kamo_register_factory_class<KAMOPointerSensor>();

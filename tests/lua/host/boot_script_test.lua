@@ -46,10 +46,28 @@ check(m[12] == 0 and m[16] == 1, "orthographic")
 camera:setLoc(3, 4)
 check_eq(select(3, base.getLoc(camera)), 0)
 
-if KAMOLayer then
-  check_eq(KAMOLayer2D.SORT_Z_ASCENDING, nil)
-  check(KAMOLayer.SORT_Z_ASCENDING ~= nil)
-end
+-- The 2D layer: no z sort, no 3D culling switch, x and y in and out.
+check_eq(KAMOLayer2D.SORT_Z_ASCENDING, nil)
+check_eq(KAMOLayer2D.SORT_Z_DESCENDING, nil)
+check_eq(KAMOLayer.SORT_Z_ASCENDING, 6, "the base class keeps them")
+check_eq(KAMOLayer2D.SORT_Y_DESCENDING, 0x80000005)
+local layer = KAMOLayer2D.new()
+check_eq(layer:getClassName(), "KAMOLayer2D")
+check_eq(layer.setPartitionCull2D, nil)
+layer:setSortScale(1, 2, 4)
+local sx, sy, sp = layer:getSortScale()
+check(sx == 1 and sy == 2 and sp == 4, "setSortScale(x, y, priority)")
+local layerViewport = KAMOViewport.new()
+layerViewport:setSize(1024, 768)
+layerViewport:setScale(1024, 768)
+layer:setViewport(layerViewport)
+check_eq(select("#", layer:wndToWorld(0, 0)), 2)
+local wx, wy = layer:wndToWorld(0, 0)
+check(wx == -512 and wy == 384, "top left of the window")
+check_eq(select("#", layer:worldToWnd(-512, 384)), 2)
+check_eq(layer:worldToWnd(-512, 384), 0)
+layer:setLoc(3, 4)
+check_eq(select(3, KAMOLayer.getInterfaceTable().getLoc(layer)), 0)
 -- The 2D prop: the 2D transform, frames as bounds with z = 0, and getRect,
 -- which prints the prop before it answers.
 local propBase = KAMOProp.getInterfaceTable()

@@ -11,15 +11,15 @@ local factories = {
   "KAMOFreeTypeFontReader", "KAMOGfxQuad2D", "KAMOGfxQuadDeck2D", "KAMOGfxQuadListDeck2D", "KAMOGlyphCache",
   "KAMOGrid", "KAMOGridDeck2D", "KAMOGridFancy", "KAMOGridPathGraph", "KAMOGridSpace", "KAMOHashWriter", "KAMOImage",
   "KAMOImageTexture", "KAMOIndexBuffer", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor",
-  "KAMOLocationSensor", "KAMOMemStream", "KAMOMesh", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser",
-  "KAMOPathFinder", "KAMOPathTerrainDeck", "KAMOPointerSensor", "KAMOProp", "KAMOScissorRect", "KAMOScriptDeck",
-  "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter",
-  "KAMOStretchPatch2D", "KAMOSurfaceDeck2D", "KAMOTaskQueue", "KAMOTaskThread",
-  "KAMOTextBox", "KAMOTextBundle", "KAMOTextStyle",
-  "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTileDeck2D", "KAMOTimer", "KAMOTouchSensor",
-  "KAMOTransform", "KAMOVecPathGraph", "KAMOVertexBuffer", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
+  "KAMOLayer", "KAMOLocationSensor", "KAMOMemStream", "KAMOMesh", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser",
+  "KAMOPartition", "KAMOPathFinder", "KAMOPathTerrainDeck", "KAMOPointerSensor", "KAMOProp", "KAMOScissorRect",
+  "KAMOScriptDeck", "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache", "KAMOStreamReader",
+  "KAMOStreamWriter", "KAMOStretchPatch2D", "KAMOSurfaceDeck2D", "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBox",
+  "KAMOTextBundle", "KAMOTextStyle", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTileDeck2D",
+  "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVecPathGraph", "KAMOVertexBuffer", "KAMOVertexFormat",
+  "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
-  "KAMOCamera2D", "KAMOProp2D", "KAMOTransform2D",
+  "KAMOCamera2D", "KAMOLayer2D", "KAMOProp2D", "KAMOTransform2D",
 }
 local singletons = {
   "KAMOActionMgr", "KAMODebugLines", "KAMODraw", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice",
