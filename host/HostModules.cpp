@@ -128,6 +128,7 @@ void registerPhysicsClasses() {
   kamo_register_factory_class<KAMOBox2DWeldJoint>();
   kamo_register_factory_class<KAMOBox2DWheelJoint>();
   kamo_register_factory_class<KAMOBox2DWorld>();
+  KAMOBox2DWorld::InstallLayerHooks();
 }
 
 // The simulation and every subsystem that draws, in one list: it affirms the

@@ -9,6 +9,7 @@
 #include "physics/KAMOBox2DDebugDraw.h"
 #include "physics/KAMOBox2DFixture.h"
 #include "physics/KAMOBox2DJoint.h"
+#include "scene/KAMOLayer.h"
 #include "script/KAMOHold.h"
 #include "script/KAMOLogMgr.h"
 
@@ -219,6 +220,17 @@ bool KAMOBox2DWorld::RayCast(const b2Vec2& p1, const b2Vec2& p2, b2Vec2& point, 
 
 void KAMOBox2DWorld::DrawDebug() {
   if (KAMOGfxDevice* device = KAMOGfxDevice::Get()) DrawDebug(*device);
+}
+
+void KAMOBox2DWorld::InstallLayerHooks() {
+  KAMOLayer::PhysicsHooks hooks;
+  hooks.getWorld = [](KAMOLuaState& state, int index) -> KAMOLuaObject* {
+    return state.GetObject<KAMOBox2DWorld>(index, true);
+  };
+  hooks.drawDebug = [](KAMOLuaObject& world) {
+    if (auto* box2DWorld = RTTIBase::CastTo<KAMOBox2DWorld>(&world)) box2DWorld->DrawDebug();
+  };
+  KAMOLayer::SetPhysicsHooks(hooks);
 }
 
 // Lines and fills of position and colour, in world units taken through the

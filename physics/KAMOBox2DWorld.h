@@ -100,6 +100,8 @@ class KAMOBox2DWorld : public KAMOAction, public b2DestructionListener {
   // caller has set the view and projection and flushes afterwards.
   void DrawDebug();
   void DrawDebug(KAMOGfxDevice& device);
+  // Lets layers hold a world and draw its debug shapes.
+  static void InstallLayerHooks();
 
   // The arbiter on the stack, held from its first push on.
   bool PushArbiter(KAMOLuaState& state);

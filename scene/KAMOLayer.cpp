@@ -32,6 +32,7 @@ KAMOLayer::~KAMOLayer() {
   camera_.Set(*this, nullptr);
   viewport_.Set(*this, nullptr);
   partition_.Set(*this, nullptr);
+  box2DWorld_.Set(*this, nullptr);
 }
 
 uint32_t KAMOLayer::GetModelBounds(RKBox& out) {
@@ -166,7 +167,21 @@ void KAMOLayer::ApplyView(KAMOGfxDevice& device) const {
   device.UpdateViewVolume();
 }
 
-void KAMOLayer::DrawPhysicsDebug(KAMOGfxDevice& /*device*/) {}
+namespace {
+KAMOLayer::PhysicsHooks& physicsHooks() {
+  static KAMOLayer::PhysicsHooks hooks;
+  return hooks;
+}
+}  // namespace
+
+void KAMOLayer::SetPhysicsHooks(const PhysicsHooks& hooks) { physicsHooks() = hooks; }
+
+void KAMOLayer::DrawPhysicsDebug(KAMOGfxDevice& device) {
+  KAMOLuaObject* world = box2DWorld_.Get();
+  if (!world || !physicsHooks().drawDebug) return;
+  physicsHooks().drawDebug(*world);
+  device.Flush();
+}
 
 uint32_t KAMOLayer::GatherDrawList(KAMOGfxDevice& device) {
   drawList_.clear();
@@ -271,6 +286,7 @@ void KAMOLayer::RegisterInstanceMethods(KAMOLuaState& state) {
       {"getSortScale", &_getSortScale},
       {"insertProp", &_insertProp},
       {"removeProp", &_removeProp},
+      {"setBox2DWorld", &_setBox2DWorld},
       {"setCamera", &_setCamera},
       {"setCpSpace", &_setCpSpace},
       {"setParallax", &_setParallax},
@@ -351,6 +367,15 @@ int KAMOLayer::_removeProp(lua_State* L) {
 int KAMOLayer::_setCamera(lua_State* L) {
   KAMO_LUA_SETUP(KAMOLayer, "Uu")
   self->SetCamera(state.GetObject<KAMOCamera>(2, true));
+  return 0;
+}
+
+// setBox2DWorld(world or nil): the physics world to debug-draw
+int KAMOLayer::_setBox2DWorld(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOLayer, "Uu")
+  KAMOLuaObject* world = nullptr;
+  if (!lua_isnoneornil(L, 2) && physicsHooks().getWorld) world = physicsHooks().getWorld(state, 2);
+  self->SetBox2DWorld(world);
   return 0;
 }
 

@@ -67,6 +67,17 @@ class KAMOLayer : public KAMOClearableView, public virtual KAMOProp {
 
   void SetParallax(float x, float y, float z) { parallax_.Init(x, y, z); }
   const RKMetaVec3D<float>& GetParallax() const { return parallax_; }
+  // The physics world whose debug shapes the layer draws under its props.
+  // The physics module, which lies above this one, says at start-up how a
+  // world is taken from a script and drawn.
+  struct PhysicsHooks {
+    // The world at the index; null, with the reason logged, for another class.
+    KAMOLuaObject* (*getWorld)(KAMOLuaState& state, int index) = nullptr;
+    void (*drawDebug)(KAMOLuaObject& world) = nullptr;
+  };
+  static void SetPhysicsHooks(const PhysicsHooks& hooks);
+  KAMOLuaObject* GetBox2DWorld() const { return box2DWorld_.Get(); }
+  void SetBox2DWorld(KAMOLuaObject* world) { box2DWorld_.Set(*this, world); }
   void ShowDebugLines(bool show) { showDebugLines_ = show; }
   bool IsShowingDebugLines() const { return showDebugLines_; }
   uint32_t GetSortMode() const { return sortMode_; }
@@ -106,7 +117,7 @@ class KAMOLayer : public KAMOClearableView, public virtual KAMOProp {
   // The view rectangle, scissor, transforms, billboard and view volume.
   void ApplyView(KAMOGfxDevice& device) const;
   void ApplyTransforms(KAMOGfxDevice& device) const;
-  // The physics world's debug shapes over the props; none can be set yet.
+  // The physics world's debug shapes, when one is set.
   void DrawPhysicsDebug(KAMOGfxDevice& device);
   // Gathers, sorts and copies the visible props into drawList_; the count.
   uint32_t GatherDrawList(KAMOGfxDevice& device);
@@ -121,6 +132,7 @@ class KAMOLayer : public KAMOClearableView, public virtual KAMOProp {
   static int _getSortScale(lua_State* L);
   static int _insertProp(lua_State* L);
   static int _removeProp(lua_State* L);
+  static int _setBox2DWorld(lua_State* L);
   static int _setCamera(lua_State* L);
   static int _setCpSpace(lua_State* L);
   static int _setParallax(lua_State* L);
@@ -136,6 +148,7 @@ class KAMOLayer : public KAMOClearableView, public virtual KAMOProp {
   KAMORetainedPtr<KAMOCamera> camera_;
   KAMORetainedPtr<KAMOViewport> viewport_;
   KAMORetainedPtr<KAMOPartition> partition_;
+  KAMORetainedPtr<KAMOLuaObject> box2DWorld_;
   RKMetaVec3D<float> parallax_{1.0f, 1.0f, 1.0f};
   bool showDebugLines_ = true;
   uint32_t sortMode_ = SORT_PRIORITY_ASCENDING;

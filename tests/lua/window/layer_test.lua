@@ -1,6 +1,6 @@
 -- Layers drawing into a window, pixels read back: PNG sprites in the game's
 -- viewport, draw order by sort mode, clearing, hidden layers, layers nested
--- in other layers' partitions and layers that reach each other.
+-- in other layers' partitions, layers that reach each other, and physics debug shapes.
 local decks = dofile("support/decks.lua")
 local clock = dofile("support/simclock.lua")
 decks.open("layers")
@@ -176,6 +176,28 @@ test("debug lines outline the props' world bounds over them, unless the layer hi
   image = frame(layer)
   D.showStyle(D.PROP_WORLD_BOUNDS, false)
   check_eq(decks.colors(image, points), "black red red")
+end)
+
+test("a layer draws its physics world's debug shapes while it shows debug lines", function()
+  local layer = gameLayer()
+  local world = KAMOBox2DWorld.new()
+  world:setDebugDrawEnabled(true)
+  world:addBody(KAMOBox2DBody.STATIC, 32, 24):addRect(-8, -8, 8, 8)
+  layer:setBox2DWorld(world)
+  local inside, outside = { { 32, 24 } }, { { 8, 8 } }
+  local image = frame(layer)
+  check(decks.colors(image, inside) ~= "black", "the box's shape is drawn")
+  check_eq(decks.colors(image, outside), "black")
+  layer:showDebugLines(false)
+  check_eq(decks.colors(frame(layer), inside), "black", "hidden with the debug lines")
+  layer:showDebugLines(true)
+  -- Anything but a world is refused, and the layer lets go of the old one.
+  local log = decks.logged(function() layer:setBox2DWorld(KAMOTransform.new()) end)
+  check(log ~= "", "a transform is refused")
+  check_eq(decks.colors(frame(layer), inside), "black")
+  layer:setBox2DWorld(world)
+  layer:setBox2DWorld(nil)
+  check_eq(decks.colors(frame(layer), inside), "black", "nil takes the world away")
 end)
 
 os.remove(pngPath)
