@@ -59,6 +59,8 @@
 #include "physics/KAMOBox2DJoint.h"
 #include "physics/KAMOBox2DWorld.h"
 #include "scene/KAMOCamera.h"
+#include "scene/KAMOCameraAnchor2D.h"
+#include "scene/KAMOCameraFitter2D.h"
 #include "scene/KAMOColor.h"
 #include "scene/KAMOScissorRect.h"
 #include "scene/KAMOTransform.h"
@@ -166,6 +168,8 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOBoundsDeck>();
   kamo_register_factory_class<KAMOButtonSensor>();
   kamo_register_factory_class<KAMOCamera>();
+  kamo_register_factory_class<KAMOCameraAnchor2D>();
+  kamo_register_factory_class<KAMOCameraFitter2D>();
   kamo_register_factory_class<KAMOColor>();
   kamo_register_factory_class<KAMOCompassSensor>();
   kamo_register_factory_class<KAMOCoroutine>();
