@@ -62,6 +62,11 @@
 #include "scene/KAMOCameraAnchor2D.h"
 #include "scene/KAMOCameraFitter2D.h"
 #include "scene/KAMOColor.h"
+#include "scene/KAMOLayer.h"
+#include "scene/KAMOLayerBridge.h"
+#include "scene/KAMOPartition.h"
+#include "scene/KAMOPartitionResultBuffer.h"
+#include "scene/KAMOProp.h"
 #include "scene/KAMOScissorRect.h"
 #include "scene/KAMOTransform.h"
 #include "scene/KAMOViewport.h"
@@ -138,6 +143,7 @@ void registerSimClasses() {
   KAMOShaderMgr::Affirm();
   KAMODraw::Affirm();
   KAMODebugLines::Affirm();
+  KAMOPartitionResultMgr::Affirm();
   KAMOSim::Affirm();
   KAMORenderMgr::Affirm();
   // The simulation sits below the device: openWindow and getMemoryUsage reach
@@ -197,13 +203,17 @@ void registerSimClasses() {
   kamo_register_singleton_class<KAMOInputMgr>();
   kamo_register_factory_class<KAMOJoystickSensor>();
   kamo_register_factory_class<KAMOKeyboardSensor>();
+  kamo_register_factory_class<KAMOLayer>();
+  kamo_register_factory_class<KAMOLayerBridge>();
   kamo_register_factory_class<KAMOLocationSensor>();
   kamo_register_factory_class<KAMOMesh>();
   kamo_register_factory_class<KAMOMotionSensor>();
   kamo_register_factory_class<KAMOMultiTexture>();
+  kamo_register_factory_class<KAMOPartition>();
   kamo_register_factory_class<KAMOPathFinder>();
   kamo_register_factory_class<KAMOPathTerrainDeck>();
   kamo_register_factory_class<KAMOPointerSensor>();
+  kamo_register_factory_class<KAMOProp>();
   kamo_register_singleton_class<KAMORenderMgr>();
   kamo_register_factory_class<KAMOScissorRect>();
   kamo_register_factory_class<KAMOScriptDeck>();

@@ -105,6 +105,10 @@ const DefaultMessage kDefaultMessages[] = {
      "on this device"},
     {"KAMOVertexBuffer_ReserveRefused_F", 1, "VERTEXBUFFER: %.0f bytes cannot be reserved; nothing reserved"},
     {"KAMOIndexBuffer_ReserveRefused_F", 1, "INDEXBUFFER: %.0f indices cannot be reserved; nothing reserved"},
+    {"KAMOPartition_NoSuchLevel_FD", 1, "PARTITION: no level %.0f (levels 1 to %d); setLevel ignored", 180},
+    {"KAMOPartition_LevelRefused_FF", 1,
+     "PARTITION: a level of %.0f x %.0f cells does not fit in 32 bits or in memory; setLevel ignored"},
+    {"KAMOPartition_TooManyLevels_FD", 1, "PARTITION: %.0f levels refused (at most %d); reserveLevels ignored"},
 };
 
 // The built-in messages by id.

@@ -86,6 +86,9 @@ constexpr KAMOLogMessage<int, const char*> KAMOFrameBufferTexture_BadFormat_DS{1
 constexpr KAMOLogMessage<int, int, int, int, int> KAMOFrameBufferTexture_Incomplete_DDDDD{191};
 constexpr KAMOLogMessage<double> KAMOVertexBuffer_ReserveRefused_F{192};
 constexpr KAMOLogMessage<double> KAMOIndexBuffer_ReserveRefused_F{193};
+constexpr KAMOLogMessage<double, int> KAMOPartition_NoSuchLevel_FD{180};
+constexpr KAMOLogMessage<double, double> KAMOPartition_LevelRefused_FF{181};
+constexpr KAMOLogMessage<double, int> KAMOPartition_TooManyLevels_FD{182};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for

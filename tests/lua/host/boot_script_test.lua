@@ -46,16 +46,50 @@ check(m[12] == 0 and m[16] == 1, "orthographic")
 camera:setLoc(3, 4)
 check_eq(select(3, base.getLoc(camera)), 0)
 
-if KAMOLayer then
-  check_eq(KAMOLayer2D.SORT_Z_ASCENDING, nil)
-  check(KAMOLayer.SORT_Z_ASCENDING ~= nil)
-end
-if KAMOProp then
-  local prop = KAMOProp2D.new()
-  prop:setLoc(10, 20)
-  local px, py, pz = KAMOProp.getInterfaceTable().getLoc(prop)
-  check(px == 10 and py == 20 and pz == 0)
-end
+-- The 2D layer: no z sort, no 3D culling switch, x and y in and out.
+check_eq(KAMOLayer2D.SORT_Z_ASCENDING, nil)
+check_eq(KAMOLayer2D.SORT_Z_DESCENDING, nil)
+check_eq(KAMOLayer.SORT_Z_ASCENDING, 6, "the base class keeps them")
+check_eq(KAMOLayer2D.SORT_Y_DESCENDING, 0x80000005)
+local layer = KAMOLayer2D.new()
+check_eq(layer:getClassName(), "KAMOLayer2D")
+check_eq(layer.setPartitionCull2D, nil)
+layer:setSortScale(1, 2, 4)
+local sx, sy, sp = layer:getSortScale()
+check(sx == 1 and sy == 2 and sp == 4, "setSortScale(x, y, priority)")
+local layerViewport = KAMOViewport.new()
+layerViewport:setSize(1024, 768)
+layerViewport:setScale(1024, 768)
+layer:setViewport(layerViewport)
+check_eq(select("#", layer:wndToWorld(0, 0)), 2)
+local wx, wy = layer:wndToWorld(0, 0)
+check(wx == -512 and wy == 384, "top left of the window")
+check_eq(select("#", layer:worldToWnd(-512, 384)), 2)
+check_eq(layer:worldToWnd(-512, 384), 0)
+layer:setLoc(3, 4)
+check_eq(select(3, KAMOLayer.getInterfaceTable().getLoc(layer)), 0)
+-- The 2D prop: the 2D transform, frames as bounds with z = 0, and getRect,
+-- which prints the prop before it answers.
+local propBase = KAMOProp.getInterfaceTable()
+local prop = KAMOProp2D.new()
+check_eq(prop:getClassName(), "KAMOProp2D")
+prop:setLoc(10, 20)
+local px, py, pz = propBase.getLoc(prop)
+check(px == 10 and py == 20 and pz == 0, "setLoc fills in z = 0")
+propBase.setRot(prop, 1, 2, 30)
+check_eq(select("#", prop:getRot()), 1)
+check_eq(prop:getRot(), 30, "getRot is the rotation about z")
+prop:setFrame(-4, -3, 5, 6)
+check_eq(table.concat({ propBase.getBounds(prop) }, ","), "-4,-3,0,5,6,0", "setFrame sets bounds with z = 0")
+local printed = {}
+local savedPrint = print
+print = function(...) printed[#printed + 1] = select("#", ...) == 1 and (...) end
+local rect = { prop:getRect() }
+print = savedPrint
+check(printed[1] == prop, "getRect prints the prop")
+check_eq(table.concat(rect, ","), "-4,-3,5,6")
+prop:setFrame(1, 2, 3)
+check_eq(select("#", propBase.getBounds(prop)), 0, "a frame of three numbers clears the bounds; without a deck there are none")
 
 -- Every new font comes with a dynamic glyph cache and a FreeType reader, so
 -- loadFromTTF renders its glyphs at once.

@@ -11,15 +11,16 @@ local factories = {
   "KAMOBoundsDeck", "KAMOFileStream", "KAMOFont", "KAMOFrameBuffer", "KAMOFrameBufferTexture",
   "KAMOFreeTypeFontReader", "KAMOGfxQuad2D", "KAMOGfxQuadDeck2D", "KAMOGfxQuadListDeck2D", "KAMOGlyphCache",
   "KAMOGrid", "KAMOGridDeck2D", "KAMOGridFancy", "KAMOGridPathGraph", "KAMOGridSpace", "KAMOHashWriter", "KAMOImage",
-  "KAMOImageTexture", "KAMOIndexBuffer", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor",
-  "KAMOLocationSensor", "KAMOMemStream", "KAMOMesh", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser",
-  "KAMOPathFinder", "KAMOPathTerrainDeck", "KAMOPointerSensor", "KAMOScissorRect", "KAMOScriptDeck", "KAMOScriptNode",
+  "KAMOImageTexture", "KAMOIndexBuffer", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLayer",
+  "KAMOLayerBridge", "KAMOLocationSensor", "KAMOMemStream", "KAMOMesh", "KAMOMotionSensor", "KAMOMultiTexture",
+  "KAMOParser", "KAMOPartition", "KAMOPathFinder", "KAMOPathTerrainDeck", "KAMOPointerSensor", "KAMOProp",
+  "KAMOScissorRect", "KAMOScriptDeck", "KAMOScriptNode",
   "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter", "KAMOStretchPatch2D",
   "KAMOSurfaceDeck2D", "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBundle", "KAMOTextStyle", "KAMOTexture",
   "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTileDeck2D", "KAMOTimer", "KAMOTouchSensor", "KAMOTransform",
   "KAMOVecPathGraph", "KAMOVertexBuffer", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
-  "KAMOCamera2D", "KAMOTransform2D",
+  "KAMOCamera2D", "KAMOLayer2D", "KAMOProp2D", "KAMOTransform2D",
 }
 local singletons = {
   "KAMOActionMgr", "KAMODebugLines", "KAMODraw", "KAMOEaseType", "KAMOEnvironment", "KAMOFileSystem", "KAMOGfxDevice",
@@ -27,7 +28,7 @@ local singletons = {
   "KAMOSim", "KAMOThrumSystem", "KAMOXmlParser",
 }
 -- Aliases the start-up script makes.
-local aliases = { KAMOThread = "KAMOCoroutine" }
+local aliases = { KAMOThread = "KAMOCoroutine", KAMOLayerBridge2D = "KAMOLayerBridge" }
 local engineOnly = {
   "KAMOBox2DArbiter", "KAMODataIOTask", "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor",
   "KAMOJoystickSensor", "KAMOKeyboardSensor",
