@@ -30,7 +30,8 @@ void KAMOCameraAnchor2D::GetRect(RKMetaRect<float>& out) const {
 }
 
 void KAMOCameraAnchor2D::SetParent(KAMONode* parent) {
-  SetAttrLink(IdOf<KAMOCameraAnchor2D>(INHERIT_LOC), parent, IdOf<KAMOTransformBase>(KAMOTransformBase::TRANSFORM_TRAIT));
+  SetAttrLink(IdOf<KAMOCameraAnchor2D>(INHERIT_LOC), parent,
+              IdOf<KAMOTransformBase>(KAMOTransformBase::TRANSFORM_TRAIT));
   // Takes the parent's place in the next update, not only once it moves.
   MarkDirty();
 }

@@ -1,6 +1,5 @@
 #include "scene/KAMOCameraFitter2D.h"
 
-
 #include "scene/KAMOTransform.h"
 #include "scene/KAMOViewport.h"
 #include "util/RKAffine3x4.h"
