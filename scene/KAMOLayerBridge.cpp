@@ -23,32 +23,29 @@ void KAMOLayerBridge::RegisterInstanceMethods(KAMOLuaState& state) {
   luaL_register(state, nullptr, methods);
 }
 
-template <typename T>
-void KAMOLayerBridge::SetDependency(KAMORetainedPtr<T>& slot, T* object) {
-  if (slot.Get() == object) return;
-  if (slot) ClearNodeLink(slot.Get());
-  slot.Set(*this, object);
-  if (object) SetNodeLink(object);
-  MarkDirty();
-}
-
-void KAMOLayerBridge::LinkCameras(bool link) {
-  KAMOLayer* layers[2] = {sourceLayer_.Get(), destinationLayer_.Get()};
-  for (int i = 0; i < 2; ++i) {
-    KAMONode* camera = link && layers[i] ? layers[i]->GetCamera() : nullptr;
-    // A camera shared by both layers, or bridged itself, is linked once.
-    if (camera == source_.Get() || (i == 1 && camera == cameras_[0].Get())) camera = nullptr;
-    SetDependency(cameras_[i], camera);
+void KAMOLayerBridge::DropLinks() {
+  KAMONode* held[] = {source_.Get(), sourceLayer_.Get(), destinationLayer_.Get(), cameras_[0].Get(), cameras_[1].Get()};
+  for (KAMONode* node : held) {
+    if (node) ClearNodeLink(node);
   }
 }
 
 bool KAMOLayerBridge::Init(KAMOTransformBase* source, KAMOLayer* sourceLayer, KAMOLayer* destinationLayer) {
-  if (!source || !sourceLayer || !destinationLayer) return false;
-  LinkCameras(false);
-  SetDependency(source_, source);
-  SetDependency(sourceLayer_, sourceLayer);
-  SetDependency(destinationLayer_, destinationLayer);
-  LinkCameras(true);
+  // A bridge that followed itself would hold itself alive.
+  if (!source || !sourceLayer || !destinationLayer || source == this) return false;
+  // All links go first: an object held in two slots (one layer on both ends)
+  // keeps its one link.
+  DropLinks();
+  source_.Set(*this, source);
+  sourceLayer_.Set(*this, sourceLayer);
+  destinationLayer_.Set(*this, destinationLayer);
+  cameras_[0].Set(*this, sourceLayer->GetCamera());
+  cameras_[1].Set(*this, destinationLayer->GetCamera());
+  KAMONode* held[] = {source, sourceLayer, destinationLayer, cameras_[0].Get(), cameras_[1].Get()};
+  for (KAMONode* node : held) {
+    if (node) SetNodeLink(node);
+  }
+  MarkDirty();
   return true;
 }
 

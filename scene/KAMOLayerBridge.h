@@ -35,16 +35,15 @@ class KAMOLayerBridge : public virtual KAMOTransform {
   void OnRecompute() override;
 
  private:
-  template <typename T>
-  void SetDependency(KAMORetainedPtr<T>& slot, T* object);
-  // Node links from the layers' current cameras, so moving a camera moves
-  // the bridge.
-  void LinkCameras(bool link);
+  // Removes the node links from every object held.
+  void DropLinks();
 
   static int _init(lua_State* L);
 
   KAMORetainedPtr<KAMOTransformBase> source_;
   KAMORetainedPtr<KAMOLayer> sourceLayer_;
   KAMORetainedPtr<KAMOLayer> destinationLayer_;
+  // The layers' cameras at init, linked too, so moving a camera moves the
+  // bridge.
   KAMORetainedPtr<KAMONode> cameras_[2];
 };
