@@ -100,6 +100,7 @@
 #include "text/KAMOFreeTypeFontReader.h"
 #include "text/KAMOGlyphCache.h"
 #include "text/KAMOStaticGlyphCache.h"
+#include "text/KAMOTextBox.h"
 #include "text/KAMOTextBundle.h"
 #include "text/KAMOTextStyle.h"
 
@@ -238,6 +239,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOFont>();
   kamo_register_factory_class<KAMOStaticGlyphCache>();
   kamo_register_factory_class<KAMOTextBundle>();
+  kamo_register_factory_class<KAMOTextBox>();
   kamo_register_factory_class<KAMOTextStyle>();
   kamo_register_factory_class<KAMOFreeTypeFontReader>();
 

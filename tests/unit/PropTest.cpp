@@ -9,6 +9,7 @@
 
 #include "host/Baso.h"
 #include "host/HostModules.h"
+#include "scene/KAMOPartitionResultBuffer.h"
 #include "scene/KAMOProp.h"
 #include "scene/KAMOSurfaceSampler2D.h"
 #include "scene/KAMOTransform.h"
@@ -108,6 +109,46 @@ TEST_F(PropTest, AGridPropIsBoundedByItsFrameUnlessItRepeats) {
   EXPECT_EQ(Global("prop")->GetModelBounds(box), KAMOProp::BOUNDS_OK);
   Run("grid:setRepeat(true, false)");
   EXPECT_EQ(Global("prop")->GetModelBounds(box), KAMOProp::BOUNDS_GLOBAL);
+}
+
+// The device's view volume starts as the clip cube, world [-1, 1] on every
+// axis: a grid of 4 x 4 half-unit cells at (-1, -1) fills it.
+TEST_F(PropTest, AGridPropThatExpandsForSortYieldsOneResultPerShownTile) {
+  Run(R"(
+    grid = KAMOGrid.new()
+    grid:initRectGrid(4, 4, 0.5, 0.5)
+    grid:setTile(1, 1, 1)
+    grid:setTile(2, 1, 0x80000001)
+    grid:setTile(4, 4, 1)
+    prop = KAMOProp.new()
+    prop:setDeck(KAMOGfxQuad2D.new())
+    prop:setGrid(grid)
+    prop:setLoc(-1, -1)
+    prop:setPriority(4)
+  )");
+  Update();
+  KAMOProp* prop = Global("prop");
+  ASSERT_NE(prop, nullptr);
+  KAMOPartitionResultBuffer buffer;
+  prop->AddQueryResults(buffer, 9);
+  ASSERT_EQ(buffer.GetCount(), 1u) << "one result for the whole prop unless it expands";
+  EXPECT_EQ(buffer.GetResult(0).mSubPrimID, 0xFFFFFFFFu);
+  EXPECT_EQ(Box(buffer.GetResult(0).mBounds), "-1,-1,0:1,1,0");
+
+  Run("prop:setExpandForSort(true)");
+  buffer.Reset();
+  prop->AddQueryResults(buffer, 9);
+  ASSERT_EQ(buffer.GetCount(), 2u) << "empty cells and the hidden tile yield nothing";
+  const KAMOPartitionResult& first = buffer.GetResult(0);
+  const KAMOPartitionResult& last = buffer.GetResult(1);
+  EXPECT_EQ(first.mSubPrimID, 0u);
+  EXPECT_EQ(last.mSubPrimID, 15u);
+  EXPECT_EQ(first.mKey, 9u);
+  EXPECT_EQ(last.mPriority, 4);
+  EXPECT_FLOAT_EQ(first.mLoc.x, -0.75f);
+  EXPECT_FLOAT_EQ(last.mLoc.y, 0.75f);
+  EXPECT_EQ(Box(first.mBounds), "-1,-1,0:-0.5,-0.5,0") << "the item scaled to the tile, at the cell";
+  EXPECT_EQ(Box(last.mBounds), "0.5,0.5,0:1,1,0");
 }
 
 TEST(KAMOSurfaceSampler2D, TheLocalRectIsTheWorldRectInThePrimsSpace) {

@@ -16,7 +16,8 @@ local factories = {
   "KAMOParser", "KAMOPartition", "KAMOPathFinder", "KAMOPathTerrainDeck", "KAMOPointerSensor", "KAMOProp",
   "KAMOScissorRect", "KAMOScriptDeck", "KAMOScriptNode",
   "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter", "KAMOStretchPatch2D",
-  "KAMOSurfaceDeck2D", "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBundle", "KAMOTextStyle", "KAMOTexture",
+  "KAMOSurfaceDeck2D", "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBox",
+  "KAMOTextBundle", "KAMOTextStyle", "KAMOTexture",
   "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTileDeck2D", "KAMOTimer", "KAMOTouchSensor", "KAMOTransform",
   "KAMOVecPathGraph", "KAMOVertexBuffer", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.

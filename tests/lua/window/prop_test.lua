@@ -95,4 +95,26 @@ test("a grid prop draws each tile's item at its cell, scaled to the tile; empty 
   check_eq(decks.colors(drawn(p), cell2), "red green blue white")
 end)
 
+test("render state: the prop's blend mode and its own texture over the deck's", function()
+  local under, over = KAMOProp.new(), KAMOProp.new()
+  for _, p in ipairs({ under, over }) do
+    p:setDeck(quadrantDeck(16))
+    p:setLoc(32, 24)
+  end
+  over:setIndex(0x20000001)
+  check_eq(decks.colors(drawn(under, over), corners), "green red white blue", "the later prop covers")
+  over:setBlendMode(KAMOProp.BLEND_ADD)
+  check_eq(decks.colors(drawn(under, over), corners), "255,255,0 255,255,0 white white", "added")
+  over:setBlendMode(KAMOProp.GL_ZERO, KAMOProp.GL_ONE)
+  check_eq(decks.colors(drawn(under, over), corners), "red green blue white", "factors zero and one keep what is there")
+  over:setBlendMode()
+  local green = KAMOImage.new()
+  green:init(2, 2, KAMOImage.COLOR_FMT_RGBA_8888)
+  green:fillRect(0, 0, 2, 2, 0, 1, 0, 1)
+  check(over:setTexture(green) ~= nil, "the texture made from the image")
+  check_eq(decks.colors(drawn(under, over), corners), "green green green green")
+  over:setTexture(nil)
+  check_eq(decks.colors(drawn(under, over), corners), "green red white blue", "the deck's texture again")
+end)
+
 KAMOTestSim.pushQuit()
