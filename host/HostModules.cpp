@@ -59,8 +59,11 @@
 #include "physics/KAMOBox2DJoint.h"
 #include "physics/KAMOBox2DWorld.h"
 #include "scene/KAMOCamera.h"
+#include "scene/KAMOCameraAnchor2D.h"
+#include "scene/KAMOCameraFitter2D.h"
 #include "scene/KAMOColor.h"
 #include "scene/KAMOLayer.h"
+#include "scene/KAMOLayerBridge.h"
 #include "scene/KAMOPartition.h"
 #include "scene/KAMOPartitionResultBuffer.h"
 #include "scene/KAMOProp.h"
@@ -173,6 +176,8 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOBoundsDeck>();
   kamo_register_factory_class<KAMOButtonSensor>();
   kamo_register_factory_class<KAMOCamera>();
+  kamo_register_factory_class<KAMOCameraAnchor2D>();
+  kamo_register_factory_class<KAMOCameraFitter2D>();
   kamo_register_factory_class<KAMOColor>();
   kamo_register_factory_class<KAMOCompassSensor>();
   kamo_register_factory_class<KAMOCoroutine>();
@@ -201,6 +206,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOJoystickSensor>();
   kamo_register_factory_class<KAMOKeyboardSensor>();
   kamo_register_factory_class<KAMOLayer>();
+  kamo_register_factory_class<KAMOLayerBridge>();
   kamo_register_factory_class<KAMOLocationSensor>();
   kamo_register_factory_class<KAMOMesh>();
   kamo_register_factory_class<KAMOMotionSensor>();

@@ -72,6 +72,10 @@ class KAMONode : public virtual KAMOInstanceEventSource {
   void SetNodeLink(KAMONode* source);
   void ClearNodeLink(KAMONode* source);
 
+  // Lists this idle node (and its idle sources) in the current update pass
+  // just before dependent, so it is brought up to date first.
+  void ActivateBefore(KAMONode* dependent);
+
   uint32_t GetState() const { return state_; }
   KAMOAttrLink* FindAttrLink(uint32_t attrId) const;
 
@@ -87,7 +91,6 @@ class KAMONode : public virtual KAMOInstanceEventSource {
   void PullLink(const KAMOAttrLink& link);
   void FireUpdateEvent();
   void FinishUpdate();
-  void ActivateBefore(KAMONode* dependent);
   void OrderAfterSource(KAMONode* source);
   // Whether both are listed and this node comes first.
   bool IsListedBefore(const KAMONode* other) const;

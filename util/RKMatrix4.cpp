@@ -72,6 +72,18 @@ void RKMatrix4::Project(RKMetaVec3D<float>& p) const {
   p.Init(v.x / v.w, v.y / v.w, v.z / v.w);
 }
 
+void RKMatrix4::TransformRect(RKMetaRect<float>& r) const {
+  RKMetaVec2D<float> corners[4];
+  corners[0].Init(r.xMin, r.yMin);
+  corners[1].Init(r.xMax, r.yMin);
+  corners[2].Init(r.xMax, r.yMax);
+  corners[3].Init(r.xMin, r.yMax);
+  for (RKMetaVec2D<float>& c : corners) c.Init(m[0] * c.x + m[4] * c.y + m[12], m[1] * c.x + m[5] * c.y + m[13]);
+  r.xMin = r.xMax = corners[0].x;
+  r.yMin = r.yMax = corners[0].y;
+  for (int i = 1; i < 4; ++i) r.Grow(corners[i]);
+}
+
 bool RKMatrix4::Inverse(const RKMatrix4& src) {
   const float* s = src.m;
   float inv[16];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/RKMetaRect.h"
 #include "util/RKMetaVec.h"
 
 class RKAffine3x4;
@@ -26,6 +27,9 @@ class RKMatrix4 {
   void Transform(RKMetaVec4D<float>& v) const;
   // Transforms (p, 1) and divides by the resulting w (no test for w = 0).
   void Project(RKMetaVec3D<float>& p) const;
+  // r becomes the smallest rectangle holding its four corners passed through
+  // the matrix's two-dimensional part (no division by w).
+  void TransformRect(RKMetaRect<float>& r) const;
   // false, with a copy of src, when the determinant is exactly 0.
   bool Inverse(const RKMatrix4& src);
 };

@@ -392,6 +392,84 @@ TEST(RKAffine3x4, TransformRectBoundsTheCorners) {
   EXPECT_NEAR(r.yMax, 4, 1e-5f);
 }
 
+TEST(RKMatrix4, TransformRectUsesTheTwoDimensionalPart) {
+  RKMatrix4 m;
+  m.Ident();
+  m.Scale(2, -3, 5);
+  m.m[12] = 10;
+  m.m[13] = 20;
+  m.m[3] = 7;  // the w row plays no part
+  RKMetaRect<float> r = rect(1, 1, 2, 4);
+  m.TransformRect(r);
+  EXPECT_EQ(r.xMin, 12);
+  EXPECT_EQ(r.xMax, 14);
+  EXPECT_EQ(r.yMin, 8);
+  EXPECT_EQ(r.yMax, 17);
+}
+
+namespace {
+
+// Rectangles as xMin, xMax, yMin, yMax in these cases.
+struct RectCase {
+  const char* what;
+  float self[4];
+  float r[4];
+  float expected[4];
+};
+
+void expectRect(const RKMetaRect<float>& r, const float (&e)[4], const char* what) {
+  EXPECT_NEAR(r.xMin, e[0], 1e-4f) << what;
+  EXPECT_NEAR(r.xMax, e[1], 1e-4f) << what;
+  EXPECT_NEAR(r.yMin, e[2], 1e-4f) << what;
+  EXPECT_NEAR(r.yMax, e[3], 1e-4f) << what;
+}
+
+RKMetaRect<float> fromCase(const float (&v)[4]) { return RKMetaRect<float>{v[0], v[1], v[2], v[3]}; }
+
+}  // namespace
+
+TEST(RKMetaRect, ConstrainFitInsideFitOutside) {
+  const RectCase constrain[] = {
+      {"shifted to start inside", {0, 100, 0, 100}, {-5, 5, 0, 10}, {0, 10, 0, 10}},
+      {"shifted to end inside", {0, 100, 0, 100}, {95, 105, 92, 102}, {90, 100, 90, 100}},
+      {"longer: centred", {0, 100, 0, 100}, {0, 200, 0, 10}, {-50, 150, 0, 10}},
+      {"inside: unchanged", {0, 100, 0, 100}, {10, 20, 30, 40}, {10, 20, 30, 40}},
+  };
+  for (const RectCase& c : constrain) {
+    RKMetaRect<float> r = fromCase(c.r);
+    fromCase(c.self).Constrain(r);
+    expectRect(r, c.expected, c.what);
+  }
+  const RectCase inside[] = {
+      {"wide: full width about its centre", {0, 50, 0, 50}, {0, 100, 0, 30}, {0, 50, 7.5f, 22.5f}},
+      {"wide, then shifted up", {0, 50, 0, 50}, {0, 100, -30, 0}, {0, 50, 0, 15}},
+      {"tall: full height, shifted right", {0, 50, 0, 50}, {-40, -20, 0, 200}, {0, 5, 0, 50}},
+      {"fits: only shifted", {0, 50, 0, 50}, {45, 55, 0, 10}, {40, 50, 0, 10}},
+      {"empty bounds", {0, 0, 0, 50}, {1, 2, 3, 4}, {0, 0, 0, 0}},
+  };
+  for (const RectCase& c : inside) {
+    RKMetaRect<float> r = fromCase(c.r);
+    fromCase(c.self).FitInside(r);
+    expectRect(r, c.expected, c.what);
+  }
+  const float third = 20.0f / 3.0f;
+  const RectCase outside[] = {
+      {"4:3 around a square", {0, 10, 0, 10}, {0, 4, 0, 3}, {5 - third, 5 + third, 0, 10}},
+      {"4:3 around a wide box", {0, 40, 0, 10}, {0, 4, 0, 3}, {0, 40, -10, 20}},
+      {"no width", {5, 5, 0, 6}, {0, 4, 0, 3}, {1, 9, 0, 6}},
+      {"no height", {0, 8, 2, 2}, {0, 4, 0, 3}, {0, 8, -1, 5}},
+      {"a point", {3, 3, 4, 4}, {0, 4, 0, 3}, {0, 0, 0, 0}},
+  };
+  for (const RectCase& c : outside) {
+    RKMetaRect<float> r = fromCase(c.r);
+    fromCase(c.self).FitOutside(r);
+    expectRect(r, c.expected, c.what);
+  }
+  EXPECT_EQ(rect(0, 0, 4, 3).GetAspect(), 4.0f / 3.0f);
+  EXPECT_EQ(rect(4, 3, 0, 0).GetAspect(), 4.0f / 3.0f);
+  EXPECT_EQ(rect(0, 0, 4, 0).GetAspect(), 0.0f);
+}
+
 TEST(RKFloat, ClampAndTruncate) {
   EXPECT_EQ(RKFloat::Clamp(5, 0, 1), 1.0f);
   EXPECT_EQ(RKFloat::Clamp(-5, 0, 1), 0.0f);

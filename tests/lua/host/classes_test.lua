@@ -5,19 +5,20 @@ local factories = {
   "KAMOBox2DGearJoint", "KAMOBox2DMouseJoint", "KAMOBox2DPrismaticJoint", "KAMOBox2DPulleyJoint",
   "KAMOBox2DRopeJoint", "KAMOBox2DRevoluteJoint", "KAMOBox2DWeldJoint", "KAMOBox2DWheelJoint", "KAMOBox2DWorld",
   "KAMOAction", "KAMOAnim", "KAMOAnimCurve", "KAMOAnimCurveQuat", "KAMOAnimCurveVec", "KAMOBitmapFontReader",
-  "KAMOButtonSensor", "KAMOCamera", "KAMOColor", "KAMOCompassSensor", "KAMOCoroutine", "KAMODataBuffer",
+  "KAMOButtonSensor", "KAMOCamera", "KAMOCameraAnchor2D", "KAMOCameraFitter2D", "KAMOColor", "KAMOCompassSensor",
+  "KAMOCoroutine", "KAMODataBuffer",
   "KAMODataBufferStream", "KAMODataIOTask", "KAMODeckRemapper", "KAMODeserializer", "KAMOEaseDriver",
   "KAMOBoundsDeck", "KAMOFileStream", "KAMOFont", "KAMOFrameBuffer", "KAMOFrameBufferTexture",
   "KAMOFreeTypeFontReader", "KAMOGfxQuad2D", "KAMOGfxQuadDeck2D", "KAMOGfxQuadListDeck2D", "KAMOGlyphCache",
   "KAMOGrid", "KAMOGridDeck2D", "KAMOGridFancy", "KAMOGridPathGraph", "KAMOGridSpace", "KAMOHashWriter", "KAMOImage",
-  "KAMOImageTexture", "KAMOIndexBuffer", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor",
-  "KAMOLayer", "KAMOLocationSensor", "KAMOMemStream", "KAMOMesh", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser",
-  "KAMOPartition", "KAMOPathFinder", "KAMOPathTerrainDeck", "KAMOPointerSensor", "KAMOProp", "KAMOScissorRect",
-  "KAMOScriptDeck", "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache", "KAMOStreamReader",
-  "KAMOStreamWriter", "KAMOStretchPatch2D", "KAMOSurfaceDeck2D", "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBox",
-  "KAMOTextBundle", "KAMOTextStyle", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTileDeck2D",
-  "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVecPathGraph", "KAMOVertexBuffer", "KAMOVertexFormat",
-  "KAMOViewport", "KAMOWheelSensor",
+  "KAMOImageTexture", "KAMOIndexBuffer", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor", "KAMOLayer",
+  "KAMOLayerBridge", "KAMOLocationSensor", "KAMOMemStream", "KAMOMesh", "KAMOMotionSensor", "KAMOMultiTexture",
+  "KAMOParser", "KAMOPartition", "KAMOPathFinder", "KAMOPathTerrainDeck", "KAMOPointerSensor", "KAMOProp",
+  "KAMOScissorRect", "KAMOScriptDeck", "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache",
+  "KAMOStreamReader", "KAMOStreamWriter", "KAMOStretchPatch2D", "KAMOSurfaceDeck2D", "KAMOTaskQueue", "KAMOTaskThread",
+  "KAMOTextBox", "KAMOTextBundle", "KAMOTextStyle", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound",
+  "KAMOTileDeck2D", "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVecPathGraph", "KAMOVertexBuffer",
+  "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOLayer2D", "KAMOProp2D", "KAMOTransform2D",
 }
@@ -27,7 +28,7 @@ local singletons = {
   "KAMOSim", "KAMOThrumSystem", "KAMOXmlParser",
 }
 -- Aliases the start-up script makes.
-local aliases = { KAMOThread = "KAMOCoroutine" }
+local aliases = { KAMOThread = "KAMOCoroutine", KAMOLayerBridge2D = "KAMOLayerBridge" }
 local engineOnly = {
   "KAMOBox2DArbiter", "KAMODataIOTask", "KAMOInputDevice", "KAMOButtonSensor", "KAMOCompassSensor",
   "KAMOJoystickSensor", "KAMOKeyboardSensor",
