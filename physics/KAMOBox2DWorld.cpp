@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "deck/KAMODraw.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "physics/KAMOBox2DArbiter.h"
@@ -228,7 +229,11 @@ void KAMOBox2DWorld::InstallLayerHooks() {
     return state.GetObject<KAMOBox2DWorld>(index, true);
   };
   hooks.drawDebug = [](KAMOLuaObject& world) {
-    if (auto* box2DWorld = RTTIBase::CastTo<KAMOBox2DWorld>(&world)) box2DWorld->DrawDebug();
+    auto* box2DWorld = RTTIBase::CastTo<KAMOBox2DWorld>(&world);
+    if (!box2DWorld) return;
+    // A layer's draw starts from a reset device: no shader is bound yet.
+    KAMODraw::Bind();
+    box2DWorld->DrawDebug();
   };
   KAMOLayer::SetPhysicsHooks(hooks);
 }

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "gfx/KAMOClearableView.h"
+#include "scene/KAMOCamera.h"
+#include "scene/KAMOPartition.h"
 #include "scene/KAMOProp.h"
+#include "scene/KAMOViewport.h"
 #include "util/RKMatrix4.h"
 #include "util/RKMetaRect.h"
 #include "util/RKMetaVec.h"
 
-class KAMOCamera;
 class KAMOGfxDevice;
-class KAMOPartition;
-class KAMOViewport;
 
 // Draws a scene: the props of its partition, seen through its camera, mapped
 // into its viewport, in the order of its sort mode. A layer is itself a prop
