@@ -60,6 +60,8 @@
 #include "physics/KAMOBox2DWorld.h"
 #include "scene/KAMOCamera.h"
 #include "scene/KAMOColor.h"
+#include "scene/KAMOPartitionResultBuffer.h"
+#include "scene/KAMOProp.h"
 #include "scene/KAMOScissorRect.h"
 #include "scene/KAMOTransform.h"
 #include "scene/KAMOViewport.h"
@@ -136,6 +138,7 @@ void registerSimClasses() {
   KAMOShaderMgr::Affirm();
   KAMODraw::Affirm();
   KAMODebugLines::Affirm();
+  KAMOPartitionResultMgr::Affirm();
   KAMOSim::Affirm();
   KAMORenderMgr::Affirm();
   // The simulation sits below the device: openWindow and getMemoryUsage reach
@@ -200,6 +203,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOPathFinder>();
   kamo_register_factory_class<KAMOPathTerrainDeck>();
   kamo_register_factory_class<KAMOPointerSensor>();
+  kamo_register_factory_class<KAMOProp>();
   kamo_register_singleton_class<KAMORenderMgr>();
   kamo_register_factory_class<KAMOScissorRect>();
   kamo_register_factory_class<KAMOScriptDeck>();

@@ -144,6 +144,8 @@ void KAMOTestRenderable::ApplyDeckView(KAMOGfxDevice& device) {
   device.SetVertexTransform(KAMOGfxDevice::WORLD_TRANSFORM, world);
   device.SetVertexTransform(KAMOGfxDevice::VIEW_TRANSFORM, view);
   device.SetVertexTransform(KAMOGfxDevice::PROJ_TRANSFORM, proj);
+  // As a layer does before its props draw: grid props cull by the volume.
+  device.UpdateViewVolume();
   if (scissorRect_) {
     device.SetScissorRect(scissorRect_->GetScissorRect(device.GetWorldToWndMtx()));
   } else {

@@ -50,12 +50,28 @@ if KAMOLayer then
   check_eq(KAMOLayer2D.SORT_Z_ASCENDING, nil)
   check(KAMOLayer.SORT_Z_ASCENDING ~= nil)
 end
-if KAMOProp then
-  local prop = KAMOProp2D.new()
-  prop:setLoc(10, 20)
-  local px, py, pz = KAMOProp.getInterfaceTable().getLoc(prop)
-  check(px == 10 and py == 20 and pz == 0)
-end
+-- The 2D prop: the 2D transform, frames as bounds with z = 0, and getRect,
+-- which prints the prop before it answers.
+local propBase = KAMOProp.getInterfaceTable()
+local prop = KAMOProp2D.new()
+check_eq(prop:getClassName(), "KAMOProp2D")
+prop:setLoc(10, 20)
+local px, py, pz = propBase.getLoc(prop)
+check(px == 10 and py == 20 and pz == 0, "setLoc fills in z = 0")
+propBase.setRot(prop, 1, 2, 30)
+check_eq(select("#", prop:getRot()), 1)
+check_eq(prop:getRot(), 30, "getRot is the rotation about z")
+prop:setFrame(-4, -3, 5, 6)
+check_eq(table.concat({ propBase.getBounds(prop) }, ","), "-4,-3,0,5,6,0", "setFrame sets bounds with z = 0")
+local printed = {}
+local savedPrint = print
+print = function(...) printed[#printed + 1] = select("#", ...) == 1 and (...) end
+local rect = { prop:getRect() }
+print = savedPrint
+check(printed[1] == prop, "getRect prints the prop")
+check_eq(table.concat(rect, ","), "-4,-3,5,6")
+prop:setFrame(1, 2, 3)
+check_eq(select("#", propBase.getBounds(prop)), 0, "a frame of three numbers clears the bounds; without a deck there are none")
 
 -- Every new font comes with a dynamic glyph cache and a FreeType reader, so
 -- loadFromTTF renders its glyphs at once.
