@@ -12,11 +12,13 @@ local factories = {
   "KAMOGrid", "KAMOGridDeck2D", "KAMOGridFancy", "KAMOGridPathGraph", "KAMOGridSpace", "KAMOHashWriter", "KAMOImage",
   "KAMOImageTexture", "KAMOIndexBuffer", "KAMOInputDevice", "KAMOJoystickSensor", "KAMOKeyboardSensor",
   "KAMOLocationSensor", "KAMOMemStream", "KAMOMesh", "KAMOMotionSensor", "KAMOMultiTexture", "KAMOParser",
-  "KAMOPathFinder", "KAMOPathTerrainDeck", "KAMOPointerSensor", "KAMOProp", "KAMOScissorRect", "KAMOScriptDeck",
-  "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache", "KAMOStreamReader", "KAMOStreamWriter",
-  "KAMOStretchPatch2D", "KAMOSurfaceDeck2D", "KAMOTaskQueue", "KAMOTaskThread", "KAMOTextBundle", "KAMOTextStyle",
-  "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound", "KAMOTileDeck2D", "KAMOTimer", "KAMOTouchSensor",
-  "KAMOTransform", "KAMOVecPathGraph", "KAMOVertexBuffer", "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
+  "KAMOParticleDistanceEmitter", "KAMOParticleForce", "KAMOParticleScript", "KAMOParticleState", "KAMOParticleSystem",
+  "KAMOParticleTimedEmitter", "KAMOPathFinder", "KAMOPathTerrainDeck", "KAMOPointerSensor", "KAMOProp",
+  "KAMOScissorRect", "KAMOScriptDeck", "KAMOScriptNode", "KAMOSerializer", "KAMOShader", "KAMOStaticGlyphCache",
+  "KAMOStreamReader", "KAMOStreamWriter", "KAMOStretchPatch2D", "KAMOSurfaceDeck2D", "KAMOTaskQueue",
+  "KAMOTaskThread", "KAMOTextBundle", "KAMOTextStyle", "KAMOTexture", "KAMOThrumSampleBuffer", "KAMOThrumSound",
+  "KAMOTileDeck2D", "KAMOTimer", "KAMOTouchSensor", "KAMOTransform", "KAMOVecPathGraph", "KAMOVertexBuffer",
+  "KAMOVertexFormat", "KAMOViewport", "KAMOWheelSensor",
   -- Classes the start-up script derives.
   "KAMOCamera2D", "KAMOProp2D", "KAMOTransform2D",
 }
