@@ -14,6 +14,7 @@
 #include "sim/KAMOSim.h"
 #include "tests/support/KAMOTestAction.h"
 #include "tests/support/KAMOTestNode.h"
+#include "tests/support/KAMOTestParticlePlugin.h"
 #include "tests/support/KAMOTestRenderable.h"
 #include "util/RKFloat.h"
 
@@ -374,4 +375,5 @@ void kamo_register_sim_test_classes() {
   kamo_register_factory_class<KAMOTestRenderable>();
   kamo_register_factory_class<KAMOTestAction>();
   kamo_register_factory_class<KAMOTestNode>();
+  kamo_register_factory_class<KAMOTestParticlePlugin>();
 }
