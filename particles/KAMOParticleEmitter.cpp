@@ -113,6 +113,10 @@ void KAMOParticleEmitter::Emit(uint32_t count, const RKAffine3x4& frame, const R
 
 void KAMOParticleEmitter::OnRecompute() {
   KAMOTransform::OnRecompute();
+  EmitPending();
+}
+
+void KAMOParticleEmitter::EmitPending() {
   uint32_t pending = pendingEmission_;
   pendingEmission_ = 0;
   if (pending > 0) Emit(pending, GetLocalToWorldMtx(), RKMetaVec3D<float>{0.0f, 0.0f, 0.0f});
@@ -230,6 +234,8 @@ void KAMOParticleDistanceEmitter::OnUpdate(float) { MarkDirty(); }
 
 void KAMOParticleDistanceEmitter::OnRecompute() {
   KAMOTransform::OnRecompute();
+  // A surge is emitted where the emitter stands, as on a timed emitter.
+  EmitPending();
   KAMOParticleSystem* system = GetSystem();
   if (!system) {
     reset_ = true;

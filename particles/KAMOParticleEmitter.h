@@ -53,6 +53,8 @@ class KAMOParticleEmitter : public KAMOTransform, public KAMOAction {
   // Pushes count particles through frame (with its translation for the
   // places, without it for the velocities), each moved by shift.
   void Emit(uint32_t count, const RKAffine3x4& frame, const RKMetaVec3D<float>& shift);
+  // Emits what surge and the timing added, from the emitter's transform.
+  void EmitPending();
 
  private:
   static int _setAngle(lua_State* L);
