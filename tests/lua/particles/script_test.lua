@@ -71,7 +71,8 @@ test("rand and randVec stay in their ranges", function()
 end)
 
 test("easeDelta adds b - a over the whole term, whatever the steps", function()
-  for _, mode in ipairs({ KAMOEaseType.LINEAR, KAMOEaseType.SMOOTH, KAMOEaseType.EASE_IN, KAMOEaseType.SOFT_EASE_OUT }) do
+  local E = KAMOEaseType
+  for _, mode in ipairs({ E.LINEAR, E.SMOOTH, E.EASE_IN, E.SOFT_EASE_OUT }) do
     local system, state = P.system(1, 1)
     -- 6.4 steps: the last one is clamped to the term.
     state:setTerm(0.1)
