@@ -1,6 +1,8 @@
 #include "particles/KAMOParticleState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "particles/KAMOParticleForce.h"
 #include "particles/KAMOParticleScript.h"
@@ -14,7 +16,48 @@ KAMOParticleState::~KAMOParticleState() {
   initScript_.Set(*this, nullptr);
   renderScript_.Set(*this, nullptr);
   plugin_.Set(*this, nullptr);
-  next_.Set(*this, nullptr);
+  std::vector<KAMOParticleState*> linkers;
+  linkers.swap(loopLinkers_);
+  for (KAMOParticleState* linker : linkers) linker->next_ = nullptr;
+  ClearNext();
+}
+
+bool KAMOParticleState::Reaches(const KAMOParticleState* target) const {
+  std::unordered_set<const KAMOParticleState*> seen;
+  for (const KAMOParticleState* state = this; state && seen.insert(state).second; state = state->next_) {
+    if (state == target) return true;
+  }
+  return false;
+}
+
+void KAMOParticleState::ClearNext() {
+  KAMOParticleState* old = next_;
+  bool retained = nextRetained_;
+  next_ = nullptr;
+  nextRetained_ = false;
+  if (!old) return;
+  if (retained) {
+    ReleaseMember(old);
+  } else if (old != this) {
+    auto& linkers = old->loopLinkers_;
+    linkers.erase(std::remove(linkers.begin(), linkers.end(), this), linkers.end());
+  }
+}
+
+void KAMOParticleState::SetNext(KAMOParticleState* next) {
+  if (next == next_) return;
+  // Held across the clearing, which may free the chain that keeps it.
+  if (next) next->RetainObject();
+  ClearNext();
+  if (!next) return;
+  if (next->Reaches(this)) {
+    if (next != this) next->loopLinkers_.push_back(this);
+  } else {
+    AcquireMember(next);
+    nextRetained_ = true;
+  }
+  next_ = next;
+  next->ReleaseObject();
 }
 
 void KAMOParticleState::RegisterInstanceMethods(KAMOLuaState& state) {
@@ -83,7 +126,7 @@ void KAMOParticleState::ProcessParticle(KAMOParticleSystem& system, KAMOParticle
   }
 
   if (particle.age >= particle.term) {
-    if (KAMOParticleState* next = next_.Get()) {
+    if (KAMOParticleState* next = next_) {
       next->InitParticle(system, particle);
     } else {
       particle.state = nullptr;

@@ -40,13 +40,19 @@ class KAMOParticleState : public virtual KAMOLuaObject {
   void SetInitScript(KAMOParticleScript* script);
   void SetRenderScript(KAMOParticleScript* script);
   void SetPlugin(KAMOParticlePlugin* plugin) { plugin_.Set(*this, plugin); }
-  void SetNext(KAMOParticleState* next) { next_.Set(*this, next); }
-  KAMOParticleState* GetNext() const { return next_.Get(); }
+  // Chains may loop (the last state back to the first, a state to itself):
+  // the link that closes a loop is not retained, and is cleared when the
+  // state it names goes, so that loops of states are freed like chains.
+  void SetNext(KAMOParticleState* next);
+  KAMOParticleState* GetNext() const { return next_; }
 
  private:
   // The plug-in when its registers fit the system's particles (reported once
   // when they do not).
   KAMOParticlePlugin* UsablePlugin(const KAMOParticleSystem& system);
+  // Whether following next links from this state reaches target.
+  bool Reaches(const KAMOParticleState* target) const;
+  void ClearNext();
 
   static int _clearForces(lua_State* L);
   static int _pushForce(lua_State* L);
@@ -67,6 +73,8 @@ class KAMOParticleState : public virtual KAMOLuaObject {
   KAMORetainedPtr<KAMOParticleScript> initScript_;
   KAMORetainedPtr<KAMOParticleScript> renderScript_;
   KAMORetainedPtr<KAMOParticlePlugin> plugin_;
-  KAMORetainedPtr<KAMOParticleState> next_;
+  KAMOParticleState* next_ = nullptr;
+  bool nextRetained_ = false;
+  std::vector<KAMOParticleState*> loopLinkers_;  // states whose unretained next is this one
   bool reportedPlugin_ = false;
 };

@@ -230,3 +230,26 @@ test("a plug-in needing more registers than the particles have is skipped, logge
   local _, count = log:gsub("a plug%-in using 64 registers from register 4 is skipped on particles of 5 registers", "")
   check_eq(count, 1, log)
 end)
+
+test("loops of states keep cycling while held and leave nothing behind when dropped", function()
+  local system = P.system(1, 1)
+  local a, b = KAMOParticleState.new(), KAMOParticleState.new()
+  for i, state in ipairs({ a, b }) do
+    state:setTerm(STEP)
+    state:setRenderScript(P.script(function(s, S) s:add(S.packReg(1), S.packReg(1), S.packConst(i)) end))
+  end
+  a:setNext(b)
+  b:setNext(a)
+  system:setState(1, a)
+  a, b = nil, nil
+  KAMOSim.forceGC()
+  P.start(system)
+  system:pushParticle()
+  P.step(4)
+  check_eq(P.registers(system)[5], 6, "a, b, a, b")
+  local self = KAMOParticleState.new()
+  self:setNext(self)
+  self:setNext(nil)
+  self:setNext(self)
+  system:stop()
+end)
