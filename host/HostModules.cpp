@@ -65,6 +65,8 @@
 #include "physics/KAMOBox2DWorld.h"
 #include "scene/KAMOCamera.h"
 #include "scene/KAMOColor.h"
+#include "scene/KAMOLayer.h"
+#include "scene/KAMOPartition.h"
 #include "scene/KAMOPartitionResultBuffer.h"
 #include "scene/KAMOProp.h"
 #include "scene/KAMOScissorRect.h"
@@ -100,6 +102,7 @@
 #include "text/KAMOFreeTypeFontReader.h"
 #include "text/KAMOGlyphCache.h"
 #include "text/KAMOStaticGlyphCache.h"
+#include "text/KAMOTextBox.h"
 #include "text/KAMOTextBundle.h"
 #include "text/KAMOTextStyle.h"
 
@@ -201,6 +204,7 @@ void registerSimClasses() {
   kamo_register_singleton_class<KAMOInputMgr>();
   kamo_register_factory_class<KAMOJoystickSensor>();
   kamo_register_factory_class<KAMOKeyboardSensor>();
+  kamo_register_factory_class<KAMOLayer>();
   kamo_register_factory_class<KAMOLocationSensor>();
   kamo_register_factory_class<KAMOMesh>();
   kamo_register_factory_class<KAMOMotionSensor>();
@@ -211,6 +215,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOParticleState>();
   kamo_register_factory_class<KAMOParticleSystem>();
   kamo_register_factory_class<KAMOParticleTimedEmitter>();
+  kamo_register_factory_class<KAMOPartition>();
   kamo_register_factory_class<KAMOPathFinder>();
   kamo_register_factory_class<KAMOPathTerrainDeck>();
   kamo_register_factory_class<KAMOPointerSensor>();
@@ -239,6 +244,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOFont>();
   kamo_register_factory_class<KAMOStaticGlyphCache>();
   kamo_register_factory_class<KAMOTextBundle>();
+  kamo_register_factory_class<KAMOTextBox>();
   kamo_register_factory_class<KAMOTextStyle>();
   kamo_register_factory_class<KAMOFreeTypeFontReader>();
 

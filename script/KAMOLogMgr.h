@@ -77,6 +77,9 @@ constexpr KAMOLogMessage<const char*, int, const char*> KAMOFont_BMFontBadLine_S
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFont_BMFontPageRefused_SSS{133};
 constexpr KAMOLogMessage<int> KAMODebugLines_NoSuchStyle_D{150};
 constexpr KAMOLogMessage<> KAMOScissorRect_CycleRefused{151};
+constexpr KAMOLogMessage<double, int> KAMOPartition_NoSuchLevel_FD{180};
+constexpr KAMOLogMessage<double, double> KAMOPartition_LevelRefused_FF{181};
+constexpr KAMOLogMessage<double, int> KAMOPartition_TooManyLevels_FD{182};
 constexpr KAMOLogMessage<> KAMOGridDeck2D_CycleRefused{210};
 constexpr KAMOLogMessage<double> KAMOGridFancy_PaletteRefused_F{211};
 constexpr KAMOLogMessage<double, const char*> KAMOVecPathGraph_NodesRefused_FS{212};

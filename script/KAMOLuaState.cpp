@@ -130,14 +130,6 @@ const char* KAMOLuaState::GetCString(int index, const char* fallback) const {
   return lua_type(state_, index) == LUA_TSTRING ? lua_tostring(state_, index) : fallback;
 }
 
-double KAMOLuaState::GetDouble(int index, double fallback) const {
-  return lua_type(state_, index) == LUA_TNUMBER ? lua_tonumber(state_, index) : fallback;
-}
-
-float KAMOLuaState::GetFloat(int index, float fallback) const {
-  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<float>(lua_tonumber(state_, index)) : fallback;
-}
-
 namespace {
 // Truncated toward zero; out of range (or NaN) gives INT32_MIN.
 int32_t toInt32(double value) {
@@ -151,33 +143,38 @@ int64_t toInt64(double value) {
 }  // namespace
 
 int8_t KAMOLuaState::GetS8(int index, int8_t fallback) const {
-  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<int8_t>(toInt32(lua_tonumber(state_, index))) : fallback;
+  double value;
+  return NumberAt(index, value) ? static_cast<int8_t>(toInt32(value)) : fallback;
 }
 
 int16_t KAMOLuaState::GetS16(int index, int16_t fallback) const {
-  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<int16_t>(toInt32(lua_tonumber(state_, index))) : fallback;
+  double value;
+  return NumberAt(index, value) ? static_cast<int16_t>(toInt32(value)) : fallback;
 }
 
 int32_t KAMOLuaState::GetInt(int index, int32_t fallback) const {
-  return lua_type(state_, index) == LUA_TNUMBER ? toInt32(lua_tonumber(state_, index)) : fallback;
+  double value;
+  return NumberAt(index, value) ? toInt32(value) : fallback;
 }
 
 uint8_t KAMOLuaState::GetU8(int index, uint8_t fallback) const {
-  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<uint8_t>(toInt32(lua_tonumber(state_, index))) : fallback;
+  double value;
+  return NumberAt(index, value) ? static_cast<uint8_t>(toInt32(value)) : fallback;
 }
 
 uint16_t KAMOLuaState::GetU16(int index, uint16_t fallback) const {
-  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<uint16_t>(toInt32(lua_tonumber(state_, index)))
-                                                : fallback;
+  double value;
+  return NumberAt(index, value) ? static_cast<uint16_t>(toInt32(value)) : fallback;
 }
 
 uint32_t KAMOLuaState::GetU32(int index, uint32_t fallback) const {
-  return lua_type(state_, index) == LUA_TNUMBER ? static_cast<uint32_t>(toInt64(lua_tonumber(state_, index)))
-                                                : fallback;
+  double value;
+  return NumberAt(index, value) ? static_cast<uint32_t>(toInt64(value)) : fallback;
 }
 
 int64_t KAMOLuaState::GetInt64(int index, int64_t fallback) const {
-  return lua_type(state_, index) == LUA_TNUMBER ? toInt64(lua_tonumber(state_, index)) : fallback;
+  double value;
+  return NumberAt(index, value) ? toInt64(value) : fallback;
 }
 
 RKBox KAMOLuaState::GetBoxArgs(int index) const {
@@ -345,21 +342,47 @@ struct SignatureTypes {
 constexpr SignatureTypes kSignatureTypes;
 }  // namespace
 
-bool KAMOLuaState::CheckParams(const char* signature) {
+bool KAMOLuaState::CheckSignature(const char* signature, int& firstType) {
+  firstType = kTypeUnread;
+  checkedNumbers_ = 0;
   KAMOLogMgr* log = KAMOLogMgr::Get();
   if (log && !log->IsArgumentCheckingEnabled()) return true;
   // Every call passes here: a lean loop, and the reporting one only for a
   // mismatch.
+  uint32_t numbers = 0;
   for (int i = 0; signature[i]; ++i) {
     int expected = kSignatureTypes.of[static_cast<unsigned char>(signature[i])];
     if (expected == LUA_TNONE) continue;
     int actual = lua_type(state_, i + 1);
-    if (actual == expected) continue;
+    if (i == 0) firstType = actual;
+    if (actual == expected) {
+      if (actual == LUA_TNUMBER && i < 31) numbers |= 2u << i;
+      continue;
+    }
     // Optional letters also take nil, or nothing (none).
     bool optional = kSignatureTypes.optional[static_cast<unsigned char>(signature[i])];
     if (!optional || actual > LUA_TNIL) return VerifyParamTypes(1, signature, true);
   }
+  checkedNumbers_ = numbers;
   return true;
+}
+
+bool KAMOLuaState::CheckParams(const char* signature) {
+  int firstType;
+  return CheckSignature(signature, firstType);
+}
+
+RTTIBase* KAMOLuaState::CheckParamsAndSelf(const char* signature) {
+  int selfType;
+  if (!CheckSignature(signature, selfType)) return nullptr;
+  if (selfType == kTypeUnread) selfType = lua_type(state_, 1);
+  if (selfType != LUA_TUSERDATA) return nullptr;
+  void* block = lua_touserdata(state_, 1);
+  if (!IsEngineUserdataBlock(block)) {
+    ReportBadCast(1, "userdata");
+    return nullptr;
+  }
+  return *static_cast<RTTIBase**>(block);
 }
 
 namespace {

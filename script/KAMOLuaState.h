@@ -32,8 +32,14 @@ class KAMOLuaState {
   // Stack and tables.
   int ToAbsoluteIndex(int index) const;
   int StackTop() const { return lua_gettop(state_); }
-  void SetStackTop(int index) { lua_settop(state_, index); }
-  void PopValues(int n) { lua_settop(state_, -n - 1); }
+  void SetStackTop(int index) {
+    checkedNumbers_ = 0;
+    lua_settop(state_, index);
+  }
+  void PopValues(int n) {
+    checkedNumbers_ = 0;
+    lua_settop(state_, -n - 1);
+  }
   void PushCopyOf(int index) { lua_pushvalue(state_, index); }
   void PushField(int index, const char* key) { lua_getfield(state_, index, key); }
   void PushIndexedField(int index, int n);
@@ -69,8 +75,14 @@ class KAMOLuaState {
   // Getters: the default unless the value has exactly the required type.
   bool GetBoolean(int index, bool fallback) const;
   const char* GetCString(int index, const char* fallback) const;
-  double GetDouble(int index, double fallback) const;
-  float GetFloat(int index, float fallback) const;
+  double GetDouble(int index, double fallback) const {
+    double value;
+    return NumberAt(index, value) ? value : fallback;
+  }
+  float GetFloat(int index, float fallback) const {
+    double value;
+    return NumberAt(index, value) ? static_cast<float>(value) : fallback;
+  }
   // Six numbers from index: x min, y min, z min, x max, y max, z max (0 for
   // any that is not a number).
   RKBox GetBoxArgs(int index) const;
@@ -124,7 +136,13 @@ class KAMOLuaState {
   // Logs the first mismatch when asked.
   bool VerifyParamTypes(int index, const char* signature, bool report);
   // The check every script-callable function makes, while checking is on.
+  // The numbers it sees are read later without asking for their type again.
   bool CheckParams(const char* signature);
+  // The method prologue: the signature check, then argument 1 cast to T;
+  // null, with the reason logged where the check or the cast failed, for
+  // anything else. Argument 1's type is read once.
+  template <typename T>
+  T* GetSelf(const char* signature);
 
   // Strings through stream filters: the string at index, converted, is
   // pushed and the result is true; a non-string or empty value pushes nothing
@@ -146,8 +164,29 @@ class KAMOLuaState {
 
  protected:
   lua_State* state_ = nullptr;
+  // Bit i: the signature check found a number at argument i.
+  uint32_t checkedNumbers_ = 0;
 
  private:
+  // Whether checking is on and every letter matches; firstType is what
+  // argument 1 was found to be (kTypeUnread when not read).
+  bool CheckSignature(const char* signature, int& firstType);
+  static constexpr int kTypeUnread = LUA_TNONE - 1;
+  // Argument 1 as an engine object, after the signature check.
+  RTTIBase* CheckParamsAndSelf(const char* signature);
+  // The number at index, if there is one. A position where the signature
+  // check saw a number takes one call: lua_tonumber gives 0 for whatever is
+  // not a number, so only a 0 has its type read, in case the function has
+  // changed its stack since the check.
+  bool NumberAt(int index, double& value) const {
+    if (static_cast<unsigned>(index) < 32 && (checkedNumbers_ >> index & 1u)) {
+      value = lua_tonumber(state_, index);
+      return value != 0 || lua_type(state_, index) == LUA_TNUMBER;
+    }
+    if (lua_type(state_, index) != LUA_TNUMBER) return false;
+    value = lua_tonumber(state_, index);
+    return true;
+  }
   bool PushDecoded(int index, RKStreamReader& decoder);
   // The deepest stack level there is, given one that exists.
   int DeepestLevel(int known) const;
@@ -199,6 +238,15 @@ T* KAMOLuaState::GetObject(int index, bool report) {
   return object;
 }
 
+template <typename T>
+T* KAMOLuaState::GetSelf(const char* signature) {
+  RTTIBase* base = CheckParamsAndSelf(signature);
+  if (!base) return nullptr;
+  T* object = RTTIBase::CastTo<T>(base);
+  if (!object) ReportBadCast(1, base->ClassName());
+  return object;
+}
+
 // The prologue of every script-callable function. For a method on an
 // instance of T: checks the signature (while checking is on), then casts
 // argument 1 to T; on failure the function returns no results.
@@ -209,8 +257,7 @@ T* KAMOLuaState::GetObject(int index, bool report) {
 //   }
 #define KAMO_LUA_SETUP(Type, signature)        \
   KAMOLuaState state(L);                       \
-  if (!state.CheckParams(signature)) return 0; \
-  Type* self = state.GetObject<Type>(1, true); \
+  Type* self = state.GetSelf<Type>(signature); \
   if (!self) return 0;
 
 // The same for class functions, which take no self.

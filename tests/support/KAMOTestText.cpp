@@ -10,6 +10,7 @@
 #include "text/KAMOFont.h"
 #include "text/KAMOGlyphCache.h"
 #include "text/KAMOGlyphDrawer.h"
+#include "text/KAMOTextBox.h"
 #include "text/KAMOTextDesigner.h"
 #include "text/KAMOTextStyleParser.h"
 
@@ -86,7 +87,8 @@ void KAMOTestText::RegisterClassTable(KAMOLuaState& state) {
       {"getGlyph", &_getGlyph},     {"getNearestSize", &_getNearestSize},
       {"getPages", &_getPages},     {"getPagePixel", &_getPagePixel},
       {"measure", &_measure},       {"kerning", &_kerning},
-      {"drawGlyphs", &_drawGlyphs}, {nullptr, nullptr},
+      {"drawGlyphs", &_drawGlyphs}, {"getLayout", &_getLayout},
+      {"drawDebug", &_drawDebug},   {nullptr, nullptr},
   };
   luaL_register(state, nullptr, functions);
 }
@@ -334,12 +336,12 @@ int KAMOTestTextLayout::_getStyle(lua_State* L) {
   return 1;
 }
 
-// layout() -> {more, nextPage, lines = {{first, count, xMin, yMin, xMax,
-// yMax, ascent}}, sprites = {{index, code, x, y, scale, color, style}}}
-int KAMOTestTextLayout::_layout(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
-  self->Layout();
-  const KAMOTextLayout& layout = self->layout_;
+namespace {
+
+// {more, page, nextPage, lines = {{first, count, xMin, yMin, xMax, yMax,
+// ascent}}, sprites = {{index, code, x, y, scale, color, flags, style}}}
+// (indices into the text and the sprites counted from 1).
+void pushLayout(KAMOLuaState& state, const KAMOTextLayout& layout) {
   lua_newtable(state);
   state.PushBoolean(layout.mMore);
   lua_setfield(state, -2, "more");
@@ -367,12 +369,45 @@ int KAMOTestTextLayout::_layout(lua_State* L) {
                      {"x", sprite.mX},
                      {"y", sprite.mY},
                      {"scale", sprite.mScale},
-                     {"color", sprite.mColor}});
+                     {"color", sprite.mColor},
+                     {"flags", sprite.mFlags}});
     state.PushObjectOrNil(sprite.mStyle);
     lua_setfield(state, -2, "style");
     lua_rawseti(state, -2, static_cast<int>(i + 1));
   }
   lua_setfield(state, -2, "sprites");
+}
+
+}  // namespace
+
+// getLayout(box) -> the text box's last layout as layout() gives it, with
+// the number of sprites it reveals (reveal), without laying out
+int KAMOTestText::_getLayout(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("U")
+  KAMOTextBox* box = state.GetObject<KAMOTextBox>(1, true);
+  if (!box) return 0;
+  pushLayout(state, box->GetLayout());
+  state.SetFields({{"reveal", box->GetReveal()}});
+  return 1;
+}
+
+// drawDebug(box): the box's debug lines, drawn at once (as a layer would
+// after its props)
+int KAMOTestText::_drawDebug(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("U")
+  KAMOTextBox* box = state.GetObject<KAMOTextBox>(1, true);
+  KAMOGfxDevice* device = KAMOGfxDevice::Get();
+  if (!box || !device) return 0;
+  box->DrawDebug(KAMOProp::NO_SUBPRIM_ID);
+  device->Flush();
+  return 0;
+}
+
+// layout() -> the page (see pushLayout)
+int KAMOTestTextLayout::_layout(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
+  self->Layout();
+  pushLayout(state, self->layout_);
   return 1;
 }
 

@@ -44,7 +44,8 @@ class KAMOTestFontReader : public KAMOFreeTypeFontReader {
 };
 
 // What the text tests read natively: glyphs and sets of a font, the pages of
-// its cache, and FreeType's own measures of a font file.
+// its cache, FreeType's own measures of a font file, and a text box's layout
+// and debug lines.
 class KAMOTestText : public KAMOGlobalClass<KAMOTestText, KAMOLuaObject> {
   KAMO_LUA_SINGLETON_CLASS(KAMOTestText)
 
@@ -59,6 +60,8 @@ class KAMOTestText : public KAMOGlobalClass<KAMOTestText, KAMOLuaObject> {
   static int _measure(lua_State* L);
   static int _kerning(lua_State* L);
   static int _drawGlyphs(lua_State* L);
+  static int _getLayout(lua_State* L);
+  static int _drawDebug(lua_State* L);
 };
 
 // Stands in for a text prop: holds styles and a text, parses its markup and

@@ -234,6 +234,44 @@ TEST_F(LuaStateTest, QuickAndFullSignatureChecksAgree) {
   lua_settop(L, 0);
 }
 
+// The getters trust the numbers the check saw, yet a function that changes
+// its stack afterwards still gets its defaults for what is no longer a number.
+TEST_F(LuaStateTest, CheckedNumbersChangedAfterTheCheckGiveDefaults) {
+  KAMOLuaState state(L);
+  lua_settop(L, 0);
+  lua_pushnumber(L, 5);
+  lua_pushnumber(L, 0);
+  lua_pushnumber(L, 7);
+  lua_pushnumber(L, 8);
+  ASSERT_TRUE(state.CheckParams("NNNn"));
+  EXPECT_EQ(state.GetDouble(1, 9), 5);
+  EXPECT_EQ(state.GetDouble(2, 9), 0);  // a zero that is still a number
+  lua_pushnil(L);
+  lua_replace(L, 1);
+  lua_newtable(L);
+  lua_replace(L, 2);
+  EXPECT_EQ(state.GetDouble(1, 9), 9);
+  EXPECT_EQ(state.GetInt(2, 6), 6);
+  lua_settop(L, 3);
+  EXPECT_EQ(state.GetFloat(4, 2.5f), 2.5f);  // now above the top
+  EXPECT_EQ(state.GetU8(3, 0), 7);
+  // A numeric string has a number to give; only the check tells it apart.
+  state.SetStackTop(0);
+  lua_pushstring(L, "6");
+  EXPECT_EQ(state.GetDouble(1, 3), 3);
+  // Nor does a failed check trust anything from the one before.
+  lua_settop(L, 0);
+  lua_pushnumber(L, 4);
+  ASSERT_TRUE(state.CheckParams("N"));
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(state.CheckParams("S"));
+  testing::internal::GetCapturedStdout();
+  lua_pushstring(L, "6");
+  lua_replace(L, 1);
+  EXPECT_EQ(state.GetDouble(1, 1), 1);
+  lua_settop(L, 0);
+}
+
 // A natively held object whose userdata became unreachable, and that native
 // code pushes again before that userdata's finalizer has run, keeps what its
 // ref table records: the member it acquired is released in full, and the
