@@ -53,6 +53,11 @@
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
+#include "particles/KAMOParticleEmitter.h"
+#include "particles/KAMOParticleForce.h"
+#include "particles/KAMOParticleScript.h"
+#include "particles/KAMOParticleState.h"
+#include "particles/KAMOParticleSystem.h"
 #include "physics/KAMOBox2DArbiter.h"
 #include "physics/KAMOBox2DBody.h"
 #include "physics/KAMOBox2DFixture.h"
@@ -211,6 +216,12 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOMesh>();
   kamo_register_factory_class<KAMOMotionSensor>();
   kamo_register_factory_class<KAMOMultiTexture>();
+  kamo_register_factory_class<KAMOParticleDistanceEmitter>();
+  kamo_register_factory_class<KAMOParticleForce>();
+  kamo_register_factory_class<KAMOParticleScript>();
+  kamo_register_factory_class<KAMOParticleState>();
+  kamo_register_factory_class<KAMOParticleSystem>();
+  kamo_register_factory_class<KAMOParticleTimedEmitter>();
   kamo_register_factory_class<KAMOPartition>();
   kamo_register_factory_class<KAMOPathFinder>();
   kamo_register_factory_class<KAMOPathTerrainDeck>();

@@ -109,6 +109,13 @@ const DefaultMessage kDefaultMessages[] = {
      "on this device"},
     {"KAMOVertexBuffer_ReserveRefused_F", 1, "VERTEXBUFFER: %.0f bytes cannot be reserved; nothing reserved"},
     {"KAMOIndexBuffer_ReserveRefused_F", 1, "INDEXBUFFER: %.0f indices cannot be reserved; nothing reserved"},
+    {"KAMOParticle_ValueRefused_SFS", 1, "PARTICLES: %s: %.15g refused: %s", 230},
+    {"KAMOParticle_ValueClamped_SFFS", 1, "PARTICLES: %s: %.15g clamped to %.15g: %s"},
+    {"KAMOParticleScript_NoSpriteRegister_D", 1,
+     "PARTICLESCRIPT: sprite register %d does not exist (registers 0 to 10); the operand names none"},
+    {"KAMOParticleScript_EmptyRange_SFF", 1, "PARTICLESCRIPT: %s over the empty range %g to %g gives its lower end"},
+    {"KAMOParticleState_PluginSkipped_DD", 1,
+     "PARTICLES: a plug-in using %d registers from register 4 is skipped on particles of %d registers"},
 };
 
 // The built-in messages by id.

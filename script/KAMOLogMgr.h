@@ -89,6 +89,11 @@ constexpr KAMOLogMessage<int, const char*> KAMOFrameBufferTexture_BadFormat_DS{1
 constexpr KAMOLogMessage<int, int, int, int, int> KAMOFrameBufferTexture_Incomplete_DDDDD{191};
 constexpr KAMOLogMessage<double> KAMOVertexBuffer_ReserveRefused_F{192};
 constexpr KAMOLogMessage<double> KAMOIndexBuffer_ReserveRefused_F{193};
+constexpr KAMOLogMessage<const char*, double, const char*> KAMOParticle_ValueRefused_SFS{230};
+constexpr KAMOLogMessage<const char*, double, double, const char*> KAMOParticle_ValueClamped_SFFS{231};
+constexpr KAMOLogMessage<int> KAMOParticleScript_NoSpriteRegister_D{232};
+constexpr KAMOLogMessage<const char*, double, double> KAMOParticleScript_EmptyRange_SFF{233};
+constexpr KAMOLogMessage<int, int> KAMOParticleState_PluginSkipped_DD{234};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for

@@ -39,3 +39,22 @@ uint32_t TruncateToUInt(float value) {
 }
 
 }  // namespace RKFloat
+
+namespace {
+uint32_t gRandState = 1;
+}  // namespace
+
+void RKFloat::SeedRand(uint32_t seed) { gRandState = seed; }
+
+uint32_t RKFloat::RandInt() {
+  gRandState = gRandState * 1103515245u + 12345u;
+  return (gRandState >> 16) & kRandMax;
+}
+
+float RKFloat::Rand(float min, float max) {
+  if (min == max) return min;
+  float r = static_cast<float>(RandInt()) / static_cast<float>(kRandMax);
+  return min + (max - min) * r;
+}
+
+float RKFloat::RandUnit(float x) { return x * (static_cast<float>(RandInt()) / static_cast<float>(kRandMax)); }

@@ -16,4 +16,16 @@ float Clamp(float value, float min, float max);
 // bits (so -1 becomes 0xFFFFFFFF). NaN and values beyond 64 bits give 0.
 uint32_t TruncateToUInt(float value);
 
+// The engine's own pseudo-random draws for effects: integers 0 to 32767 from
+// one process-wide generator (a 32-bit linear congruential one), so runs can
+// be repeated by seeding it.
+constexpr uint32_t kRandMax = 32767;
+void SeedRand(uint32_t seed);
+uint32_t RandInt();
+// min when min equals max (nothing drawn); otherwise min + (max - min) x r / 32767
+// for one draw r. Both ends can occur; min > max works the same way.
+float Rand(float min, float max);
+// x x r / 32767 for one draw r.
+float RandUnit(float x);
+
 }  // namespace RKFloat

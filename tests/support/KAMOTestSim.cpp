@@ -8,12 +8,15 @@
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "host/Baso.h"
+#include "particles/KAMOParticleSystem.h"
 #include "platform/PlatformClock.h"
 #include "sim/KAMOInputMgr.h"
 #include "sim/KAMOSim.h"
 #include "tests/support/KAMOTestAction.h"
 #include "tests/support/KAMOTestNode.h"
+#include "tests/support/KAMOTestParticlePlugin.h"
 #include "tests/support/KAMOTestRenderable.h"
+#include "util/RKFloat.h"
 
 namespace {
 
@@ -29,6 +32,9 @@ uint8_t u8At(KAMOLuaState& state, int index) { return state.GetU8(index, 0); }
 void KAMOTestSim::RegisterClassTable(KAMOLuaState& state) {
   static const luaL_Reg functions[] = {
       {"setClock", &_setClock},
+      {"seedRandom", &_seedRandom},
+      {"particleRegisters", &_particleRegisters},
+      {"particleSprites", &_particleSprites},
       {"advanceClock", &_advanceClock},
       {"useRealClock", &_useRealClock},
       {"update", &_update},
@@ -67,6 +73,55 @@ int KAMOTestSim::_setClock(lua_State* L) {
   gTestClock = luaL_checknumber(L, 1);
   platform_set_clock_source(&testClock);
   return 0;
+}
+
+// seedRandom(seed): restarts the engine's effect random draws, so runs repeat
+int KAMOTestSim::_seedRandom(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("N")
+  RKFloat::SeedRand(state.GetU32(1, 1));
+  return 0;
+}
+
+// particleRegisters(system, n = 1): the registers of the n-th live particle
+// (oldest first) as a list, then its age, term and mass; nothing past the last
+int KAMOTestSim::_particleRegisters(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("Un")
+  auto* system = state.GetObject<KAMOParticleSystem>(1, true);
+  if (!system) return 0;
+  const KAMOParticle* particle = system->GetLiveParticle(state.GetU32(2, 1) - 1);
+  if (!particle) return 0;
+  lua_createtable(L, static_cast<int>(system->GetRegisterCount()), 0);
+  for (uint32_t i = 0; i < system->GetRegisterCount(); ++i) {
+    state.PushFloat(particle->registers[i]);
+    lua_rawseti(L, -2, static_cast<int>(i) + 1);
+  }
+  state.PushFloat(particle->age);
+  state.PushFloat(particle->term);
+  state.PushFloat(particle->mass);
+  return 4;
+}
+
+// particleSprites(system): the sprites it would draw, oldest first, each
+// { x, y, rotation, xScale, yScale, red, green, blue, alpha, deckIndex }
+int KAMOTestSim::_particleSprites(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("U")
+  auto* system = state.GetObject<KAMOParticleSystem>(1, true);
+  if (!system) return 0;
+  uint32_t count = system->GetDrawnSpriteCount();
+  lua_createtable(L, static_cast<int>(count), 0);
+  for (uint32_t i = 0; i < count; ++i) {
+    const BASOParticleSprite& s = system->GetDrawnSprite(i);
+    const float words[] = {s.x, s.y, s.rotation, s.xScale, s.yScale, s.red, s.green, s.blue, s.alpha};
+    lua_createtable(L, 10, 0);
+    for (int w = 0; w < 9; ++w) {
+      state.PushFloat(words[w]);
+      lua_rawseti(L, -2, w + 1);
+    }
+    state.PushDouble(s.deckIndex);
+    lua_rawseti(L, -2, 10);
+    lua_rawseti(L, -2, static_cast<int>(i) + 1);
+  }
+  return 1;
 }
 
 // advanceClock(seconds): moves the test clock on, also inside an update
@@ -320,4 +375,5 @@ void kamo_register_sim_test_classes() {
   kamo_register_factory_class<KAMOTestRenderable>();
   kamo_register_factory_class<KAMOTestAction>();
   kamo_register_factory_class<KAMOTestNode>();
+  kamo_register_factory_class<KAMOTestParticlePlugin>();
 }

@@ -15,6 +15,9 @@ class KAMOTestSim : public KAMOGlobalClass<KAMOTestSim, KAMOLuaObject> {
 
  private:
   static int _setClock(lua_State* L);
+  static int _seedRandom(lua_State* L);
+  static int _particleRegisters(lua_State* L);
+  static int _particleSprites(lua_State* L);
   static int _advanceClock(lua_State* L);
   static int _useRealClock(lua_State* L);
   static int _update(lua_State* L);

@@ -1,0 +1,453 @@
+#include "particles/KAMOParticleScript.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "particles/KAMOParticleSystem.h"
+#include "script/KAMOLogMgr.h"
+#include "script/KAMOLuaState.h"
+#include "util/RKEase.h"
+#include "util/RKFloat.h"
+
+namespace {
+
+constexpr float kDegToRad = 0.017453292519943295f;
+constexpr double kTwoPow32 = 4294967296.0;
+
+uint32_t floatBits(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+float bitsFloat(uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+bool namesRegister(uint32_t type) {
+  return (type & (KAMOParticleScript::TYPE_REGISTER | KAMOParticleScript::TYPE_SPRITE)) != 0;
+}
+
+// Reads the byte code of one run; a program cut short reads as its end.
+class CodeReader {
+ public:
+  CodeReader(const uint8_t* code, uint32_t size) : code_(code), size_(size) {}
+  bool AtEnd() const { return pos_ >= size_; }
+  uint8_t Byte() { return pos_ < size_ ? code_[pos_++] : 0; }
+  uint32_t U32() {
+    uint32_t value = 0;
+    for (int shift = 0; shift < 32; shift += 8) value |= static_cast<uint32_t>(Byte()) << shift;
+    return value;
+  }
+
+ private:
+  const uint8_t* code_;
+  uint32_t size_;
+  uint32_t pos_ = 0;
+};
+
+// The registers of one run: the register file, the sprite registers and
+// the pending sprite.
+struct RunRegisters {
+  float file[KAMOParticleScript::kRegisterFileSize];
+  float sprite[KAMOParticleScript::SPRITE_REGISTERS];
+  bool spritePending = false;
+
+  // The register an R operand names, or null (the result is dropped).
+  float* Result(CodeReader& code) {
+    uint8_t type = code.Byte();
+    uint8_t index = code.Byte();
+    if (type == KAMOParticleScript::TYPE_SPRITE) {
+      return index < KAMOParticleScript::SPRITE_REGISTERS ? &sprite[index] : nullptr;
+    }
+    return namesRegister(type) ? &file[index] : nullptr;
+  }
+  float Value(CodeReader& code) {
+    uint8_t type = code.Byte();
+    if (type == KAMOParticleScript::TYPE_CONST || !namesRegister(type)) return bitsFloat(code.U32());
+    uint8_t index = code.Byte();
+    if (type == KAMOParticleScript::TYPE_SPRITE) {
+      return index < KAMOParticleScript::SPRITE_REGISTERS ? sprite[index] : 0.0f;
+    }
+    return file[index];
+  }
+};
+
+void store(float* r, float value) {
+  if (r) *r = value;
+}
+
+}  // namespace
+
+void KAMOParticleScript::Instruction::Parse(KAMOLuaState& state, uint32_t op, const char* operandFormat) {
+  opcode = op;
+  format = operandFormat;
+  size = 1;
+  for (uint32_t i = 0; format[i] && i < kMaxOperands; ++i) {
+    int arg = static_cast<int>(i) + 2;
+    if (format[i] == 'I') {
+      types[i] = TYPE_NONE;
+      values[i] = state.GetU32(arg, 0);
+      size += 4;
+      continue;
+    }
+    uint64_t packed = static_cast<uint64_t>(state.GetInt64(arg, 0));
+    uint32_t type = static_cast<uint32_t>(packed >> 32) & 7u;
+    uint32_t index = static_cast<uint32_t>(packed) & 0xFFu;
+    if (type == TYPE_SPRITE && index >= SPRITE_REGISTERS) {
+      // Beyond the eleven sprite registers nothing is named.
+      kamo_log(&state, KAMOParticleScript_NoSpriteRegister_D, static_cast<int>(index));
+      type = TYPE_NONE;
+    }
+    if (namesRegister(type)) {
+      types[i] = static_cast<uint8_t>(type);
+      values[i] = index;
+      size += 2;
+    } else if (format[i] == 'R') {
+      types[i] = TYPE_CONST;  // names no register: the result is dropped
+      values[i] = 0;
+      size += 2;
+    } else {
+      types[i] = TYPE_CONST;
+      values[i] = type == TYPE_CONST ? static_cast<uint32_t>(packed) : floatBits(0.0f);
+      size += 5;
+    }
+  }
+}
+
+void KAMOParticleScript::Instruction::Write(uint8_t* out) const {
+  *out++ = static_cast<uint8_t>(opcode);
+  for (uint32_t i = 0; format[i] && i < kMaxOperands; ++i) {
+    if (format[i] == 'I' || (format[i] == 'V' && !namesRegister(types[i]))) {
+      if (format[i] == 'V') *out++ = types[i];
+      for (int shift = 0; shift < 32; shift += 8) *out++ = static_cast<uint8_t>(values[i] >> shift);
+    } else {
+      *out++ = types[i];
+      *out++ = static_cast<uint8_t>(values[i]);
+    }
+  }
+}
+
+void KAMOParticleScript::RegisterClassTable(KAMOLuaState& state) {
+  auto packed = [](uint32_t type, uint32_t index) { return type * kTwoPow32 + index; };
+  state.SetFields({
+      {"PARTICLE_X", packed(TYPE_REGISTER, 0)},
+      {"PARTICLE_Y", packed(TYPE_REGISTER, 1)},
+      {"PARTICLE_DX", packed(TYPE_REGISTER, 2)},
+      {"PARTICLE_DY", packed(TYPE_REGISTER, 3)},
+      {"SPRITE_X_LOC", packed(TYPE_SPRITE, SPRITE_X_LOC)},
+      {"SPRITE_Y_LOC", packed(TYPE_SPRITE, SPRITE_Y_LOC)},
+      {"SPRITE_ROT", packed(TYPE_SPRITE, SPRITE_ROT)},
+      {"SPRITE_X_SCL", packed(TYPE_SPRITE, SPRITE_X_SCL)},
+      {"SPRITE_Y_SCL", packed(TYPE_SPRITE, SPRITE_Y_SCL)},
+      {"SPRITE_RED", packed(TYPE_SPRITE, SPRITE_RED)},
+      {"SPRITE_GREEN", packed(TYPE_SPRITE, SPRITE_GREEN)},
+      {"SPRITE_BLUE", packed(TYPE_SPRITE, SPRITE_BLUE)},
+      {"SPRITE_OPACITY", packed(TYPE_SPRITE, SPRITE_OPACITY)},
+      {"SPRITE_GLOW", packed(TYPE_SPRITE, SPRITE_GLOW)},
+      {"SPRITE_IDX", packed(TYPE_SPRITE, SPRITE_IDX)},
+  });
+  static const luaL_Reg functions[] = {
+      {"packConst", &_packConst},
+      {"packReg", &_packReg},
+      {nullptr, nullptr},
+  };
+  luaL_register(state, nullptr, functions);
+}
+
+void KAMOParticleScript::RegisterInstanceMethods(KAMOLuaState& state) {
+  KAMOLuaObject::RegisterInstanceMethods(state);
+  static const luaL_Reg methods[] = {
+      {"add", &_add},
+      {"angleVec", &_angleVec},
+      {"cos", &_cos},
+      {"cycle", &_cycle},
+      {"div", &_div},
+      {"ease", &_ease},
+      {"easeDelta", &_easeDelta},
+      {"mul", &_mul},
+      {"norm", &_norm},
+      {"rand", &_rand},
+      {"randVec", &_randVec},
+      {"set", &_set},
+      {"sin", &_sin},
+      {"sprite", &_sprite},
+      {"sub", &_sub},
+      {"tan", &_tan},
+      {"time", &_time},
+      {"vecAngle", &_vecAngle},
+      {"wrap", &_wrap},
+      {nullptr, nullptr},
+  };
+  luaL_register(state, nullptr, methods);
+}
+
+double KAMOParticleScript::PackConst(float value) { return TYPE_CONST * kTwoPow32 + floatBits(value); }
+
+double KAMOParticleScript::PackReg(uint8_t userRegister) {
+  return TYPE_REGISTER * kTwoPow32 + static_cast<uint8_t>(userRegister + 3);
+}
+
+void KAMOParticleScript::PushInstruction(const Instruction& instruction) {
+  // A compiled script is shared and fixed.
+  if (!compiled_) instructions_.push_back(instruction);
+}
+
+const RKLeanArray<uint8_t>& KAMOParticleScript::Compile() {
+  if (compiled_) return bytecode_;
+  uint32_t total = 0;
+  for (const Instruction& instruction : instructions_) total += instruction.size;
+  bytecode_.Init(total + 1);
+  if (bytecode_.Size() == total + 1) {
+    uint8_t* out = bytecode_.Data();
+    for (const Instruction& instruction : instructions_) {
+      instruction.Write(out);
+      out += instruction.size;
+    }
+    *out = OP_END;
+  }
+  instructions_.clear();
+  instructions_.shrink_to_fit();
+  compiled_ = true;
+  return bytecode_;
+}
+
+void KAMOParticleScript::ReportEmptyRange(const char* what, float low, float high) {
+  if (reportedEmptyRange_) return;
+  reportedEmptyRange_ = true;
+  kamo_log(nullptr, KAMOParticleScript_EmptyRange_SFF, what, low, high);
+}
+
+void KAMOParticleScript::Run(KAMOParticleSystem& system, KAMOParticle& particle, float t0, float t1) {
+  if (bytecode_.Size() == 0) return;
+  RunRegisters regs;
+  uint32_t count = system.GetRegisterCount();
+  if (count > kRegisterFileSize) count = kRegisterFileSize;
+  std::memcpy(regs.file, particle.registers, count * sizeof(float));
+  std::memset(regs.file + count, 0, (kRegisterFileSize - count) * sizeof(float));
+  std::memset(regs.sprite, 0, sizeof regs.sprite);
+
+  CodeReader code(bytecode_.Data(), bytecode_.Size());
+  while (!code.AtEnd()) {
+    uint8_t op = code.Byte();
+    if (op == OP_END) break;
+    switch (op) {
+      case OP_ADD:
+      case OP_DIV:
+      case OP_MUL:
+      case OP_SUB:
+      case OP_VEC_ANGLE: {
+        float* r = regs.Result(code);
+        float a = regs.Value(code);
+        float b = regs.Value(code);
+        float value = op == OP_ADD   ? a + b
+                      : op == OP_DIV ? a / b
+                      : op == OP_MUL ? a * b
+                      : op == OP_SUB ? a - b
+                                     : static_cast<float>(std::atan2(a, b) * 57.29577951308232);
+        store(r, value);
+        break;
+      }
+      case OP_ANGLE_VEC: {
+        float* rx = regs.Result(code);
+        float* ry = regs.Result(code);
+        float a = regs.Value(code) * kDegToRad;
+        if (rx && ry) {
+          *rx = rk_cos(a);
+          *ry = rk_sin(a);
+        }
+        break;
+      }
+      case OP_COS:
+      case OP_SIN:
+      case OP_TAN:
+      case OP_SET: {
+        float* r = regs.Result(code);
+        float a = regs.Value(code);
+        store(r, op == OP_COS ? std::cos(a) : op == OP_SIN ? std::sin(a) : op == OP_TAN ? std::tan(a) : a);
+        break;
+      }
+      case OP_CYCLE: {
+        float* r = regs.Result(code);
+        float a = regs.Value(code);
+        float b = regs.Value(code);
+        float c = regs.Value(code);
+        float range = std::fabs(c - b);
+        if (!(range > 0.0f) || !std::isfinite(range) || !std::isfinite(a)) {
+          // Nothing to cycle over: the lower end.
+          ReportEmptyRange("cycle", b, c);
+          store(r, b);
+          break;
+        }
+        float x = (a - b) / range;
+        double n = std::floor(static_cast<double>(x));
+        float f = static_cast<float>(x - n);
+        if (std::fmod(n, 2.0) != 0.0) f = 1.0f - f;
+        store(r, b + f * range);
+        break;
+      }
+      case OP_WRAP: {
+        float* r = regs.Result(code);
+        float a = regs.Value(code);
+        float b = regs.Value(code);
+        float c = regs.Value(code);
+        float range = c - b;
+        if (!(range > 0.0f) || !std::isfinite(range) || !std::isfinite(a)) {
+          ReportEmptyRange("wrap", b, c);
+          store(r, b);
+          break;
+        }
+        // The remainder instead of repeated steps: a value far outside the
+        // range wraps in one go.
+        float w = b + std::fmod(a - b, range);
+        if (w < b) w += range;
+        if (!(w < c)) w = b;
+        store(r, w);
+        break;
+      }
+      case OP_EASE:
+      case OP_EASE_DELTA: {
+        float* r = regs.Result(code);
+        float a = regs.Value(code);
+        float b = regs.Value(code);
+        uint32_t mode = code.U32();
+        if (op == OP_EASE) {
+          store(r, RKEase::Interpolate(mode, a, b, t1));
+        } else if (r) {
+          *r = *r + (RKEase::Interpolate(mode, a, b, t1) - RKEase::Interpolate(mode, a, b, t0));
+        }
+        break;
+      }
+      case OP_NORM: {
+        float* rx = regs.Result(code);
+        float* ry = regs.Result(code);
+        float a = regs.Value(code);
+        float b = regs.Value(code);
+        if (rx && ry) {
+          float len = std::sqrt(a * a + b * b);
+          *rx = len != 0.0f ? a / len : 0.0f;
+          *ry = len != 0.0f ? b / len : 0.0f;
+        }
+        break;
+      }
+      case OP_RAND: {
+        float* r = regs.Result(code);
+        float a = regs.Value(code);
+        float b = regs.Value(code);
+        if (r) *r = RKFloat::Rand(a, b);
+        break;
+      }
+      case OP_RAND_VEC: {
+        float* rx = regs.Result(code);
+        float* ry = regs.Result(code);
+        float a = regs.Value(code);
+        float b = regs.Value(code);
+        float angle = RKFloat::RandUnit(360.0f) * kDegToRad;
+        float magnitude = RKFloat::Rand(a, b);
+        store(rx, rk_cos(angle) * magnitude);
+        store(ry, -rk_sin(angle) * magnitude);
+        break;
+      }
+      case OP_SPRITE: {
+        if (regs.spritePending) PushSpriteRegisters(system, regs.sprite);
+        regs.spritePending = true;
+        float* s = regs.sprite;
+        s[SPRITE_X_LOC] = regs.file[0];
+        s[SPRITE_Y_LOC] = regs.file[1];
+        s[SPRITE_ROT] = 0.0f;
+        s[SPRITE_X_SCL] = s[SPRITE_Y_SCL] = 1.0f;
+        s[SPRITE_RED] = s[SPRITE_GREEN] = s[SPRITE_BLUE] = s[SPRITE_OPACITY] = 1.0f;
+        s[SPRITE_GLOW] = 0.0f;
+        s[SPRITE_IDX] = 1.0f;
+        break;
+      }
+      case OP_TIME:
+        store(regs.Result(code), t1);
+        break;
+      default:
+        break;  // not an opcode: skipped alone
+    }
+  }
+  std::memcpy(particle.registers, regs.file, count * sizeof(float));
+  if (regs.spritePending) PushSpriteRegisters(system, regs.sprite);
+}
+
+void KAMOParticleScript::PushSpriteRegisters(KAMOParticleSystem& system, const float* s) {
+  BASOParticleSprite sprite;
+  sprite.x = s[SPRITE_X_LOC];
+  sprite.y = s[SPRITE_Y_LOC];
+  sprite.rotation = s[SPRITE_ROT];
+  sprite.xScale = s[SPRITE_X_SCL];
+  sprite.yScale = s[SPRITE_Y_SCL];
+  // Opacity premultiplies the colour; glow lowers only alpha.
+  sprite.red = s[SPRITE_RED] * s[SPRITE_OPACITY];
+  sprite.green = s[SPRITE_GREEN] * s[SPRITE_OPACITY];
+  sprite.blue = s[SPRITE_BLUE] * s[SPRITE_OPACITY];
+  sprite.alpha = s[SPRITE_OPACITY] * (1.0f - s[SPRITE_GLOW]);
+  sprite.deckIndex = RKFloat::TruncateToUInt(s[SPRITE_IDX]);
+  system.PushSprite(sprite);
+}
+
+int KAMOParticleScript::AppendInstruction(lua_State* L, uint32_t opcode, const char* signature, const char* format) {
+  KAMO_LUA_SETUP(KAMOParticleScript, signature)
+  Instruction instruction;
+  instruction.Parse(state, opcode, format);
+  self->PushInstruction(instruction);
+  return 0;
+}
+
+// packConst(value = 0): a constant operand
+int KAMOParticleScript::_packConst(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("n")
+  state.PushDouble(PackConst(state.GetFloat(1, 0.0f)));
+  return 1;
+}
+
+// packReg(n = 0): user register n, particle register n + 3
+int KAMOParticleScript::_packReg(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("n")
+  state.PushDouble(PackReg(state.GetU8(1, 0)));
+  return 1;
+}
+
+// The instruction methods: r (rx, ry) results, a, b, c values, i an ease type.
+// add(r, a, b): r = a + b
+int KAMOParticleScript::_add(lua_State* L) { return AppendInstruction(L, OP_ADD, "Unnn", "RVV"); }
+// angleVec(rx, ry, a): the unit vector at a degrees
+int KAMOParticleScript::_angleVec(lua_State* L) { return AppendInstruction(L, OP_ANGLE_VEC, "Unnn", "RRV"); }
+// cos(r, a)
+int KAMOParticleScript::_cos(lua_State* L) { return AppendInstruction(L, OP_COS, "Unn", "RV"); }
+// cycle(r, a, b, c): a triangle wave of a between b and c
+int KAMOParticleScript::_cycle(lua_State* L) { return AppendInstruction(L, OP_CYCLE, "Unnnn", "RVVV"); }
+// div(r, a, b)
+int KAMOParticleScript::_div(lua_State* L) { return AppendInstruction(L, OP_DIV, "Unnn", "RVV"); }
+// ease(r, a, b, i): r = a eased to b at the step's end
+int KAMOParticleScript::_ease(lua_State* L) { return AppendInstruction(L, OP_EASE, "Unnnn", "RVVI"); }
+// easeDelta(r, a, b, i): adds the eased change over the step to r
+int KAMOParticleScript::_easeDelta(lua_State* L) { return AppendInstruction(L, OP_EASE_DELTA, "Unnnn", "RVVI"); }
+// mul(r, a, b)
+int KAMOParticleScript::_mul(lua_State* L) { return AppendInstruction(L, OP_MUL, "Unnn", "RVV"); }
+// norm(rx, ry, a, b): (a, b) as a unit vector
+int KAMOParticleScript::_norm(lua_State* L) { return AppendInstruction(L, OP_NORM, "Unnnn", "RRVV"); }
+// rand(r, a, b): a random value between a and b
+int KAMOParticleScript::_rand(lua_State* L) { return AppendInstruction(L, OP_RAND, "Unnn", "RVV"); }
+// randVec(rx, ry, a, b): a random direction with a length between a and b
+int KAMOParticleScript::_randVec(lua_State* L) { return AppendInstruction(L, OP_RAND_VEC, "Unnnn", "RRVV"); }
+// set(r, a)
+int KAMOParticleScript::_set(lua_State* L) { return AppendInstruction(L, OP_SET, "Unn", "RV"); }
+// sin(r, a)
+int KAMOParticleScript::_sin(lua_State* L) { return AppendInstruction(L, OP_SIN, "Unn", "RV"); }
+// sprite(): starts a sprite at the particle (the previous one is pushed)
+int KAMOParticleScript::_sprite(lua_State* L) { return AppendInstruction(L, OP_SPRITE, "U", ""); }
+// sub(r, a, b)
+int KAMOParticleScript::_sub(lua_State* L) { return AppendInstruction(L, OP_SUB, "Unnn", "RVV"); }
+// tan(r, a)
+int KAMOParticleScript::_tan(lua_State* L) { return AppendInstruction(L, OP_TAN, "Unn", "RV"); }
+// time(r): the particle's normalised age after the step
+int KAMOParticleScript::_time(lua_State* L) { return AppendInstruction(L, OP_TIME, "Un", "R"); }
+// vecAngle(r, a, b): the angle in degrees of the vector (x b, y a)
+int KAMOParticleScript::_vecAngle(lua_State* L) { return AppendInstruction(L, OP_VEC_ANGLE, "Unnn", "RVV"); }
+// wrap(r, a, b, c): a wrapped into [b, c)
+int KAMOParticleScript::_wrap(lua_State* L) { return AppendInstruction(L, OP_WRAP, "Unnnn", "RVVV"); }
