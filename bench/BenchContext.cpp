@@ -1,5 +1,6 @@
 #include "bench/BenchContext.h"
 
+#include "gfx/KAMOGfxDevice.h"
 #include "host/Baso.h"
 #include "host/HostModules.h"
 #include "script/KAMOLuaRuntime.h"
@@ -21,4 +22,17 @@ lua_State* bench_context() {
     return KAMOLuaRuntime::Get()->GetMainState().Get();
   }();
   return L;
+}
+
+BenchRecordingDevice::BenchRecordingDevice() {
+  bench_context();
+  RGLRecorder::Install(&gl_);
+  device_ = KAMOGfxDevice::Get();
+  device_->DetectContext();
+  device_->ResetState();
+}
+
+BenchRecordingDevice::~BenchRecordingDevice() {
+  device_->ResetState();
+  RGLRecorder::Install(nullptr);
 }

@@ -9,7 +9,6 @@
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "gfx/RGL.h"
-#include "gfx/RGLRecorder.h"
 
 namespace {
 
@@ -40,12 +39,8 @@ double bareLoopSeconds(std::vector<uint8_t>& buffer, float shift) {
 // device's own work. Reported as vertices per second and as a ratio to the
 // bare loop measured alongside (the goal: under 10).
 void BM_WriteQuadBatched(benchmark::State& state) {
-  bench_context();
-  RGLRecorder gl;
-  RGLRecorder::Install(&gl);
-  KAMOGfxDevice* device = KAMOGfxDevice::Get();
-  device->DetectContext();
-  device->ResetState();
+  BenchRecordingDevice recording;
+  KAMOGfxDevice* device = &recording.Device();
   RKMatrix4 proj;
   proj.Scale(2.0f / 1024, -2.0f / 768, 1);
   device->SetVertexTransform(KAMOGfxDevice::PROJ_TRANSFORM, proj);
@@ -69,14 +64,12 @@ void BM_WriteQuadBatched(benchmark::State& state) {
     device->Flush();
     deviceSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     bareSeconds += bareLoopSeconds(buffer, shift);
-    gl.Clear();
+    recording.Recorder().Clear();
   }
   state.SetItemsProcessed(state.iterations() * kQuads * 6);
   state.counters["vertices_per_second"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kQuads * 6 / deviceSeconds);
   state.counters["x_bare_loop"] = bareSeconds > 0 ? deviceSeconds / bareSeconds : 0;
-  device->ResetState();
-  RGLRecorder::Install(nullptr);
 }
 BENCHMARK(BM_WriteQuadBatched);
 

@@ -7,7 +7,6 @@
 #include "bench/BenchContext.h"
 #include "deck/KAMOGfxQuad2D.h"
 #include "gfx/KAMOGfxDevice.h"
-#include "gfx/RGLRecorder.h"
 #include "particles/KAMOParticleForce.h"
 #include "particles/KAMOParticleScript.h"
 #include "particles/KAMOParticleState.h"
@@ -81,12 +80,8 @@ double bareLoopSeconds(std::vector<float>& registers, std::vector<BASOParticleSp
 // (into the recording GL back end): one frame at 60 steps per second.
 // Reported as ms per frame and as a ratio to the bare loop.
 void BM_ParticleFrame(benchmark::State& state) {
-  bench_context();
-  RGLRecorder gl;
-  RGLRecorder::Install(&gl);
-  KAMOGfxDevice* device = KAMOGfxDevice::Get();
-  device->DetectContext();
-  device->ResetState();
+  BenchRecordingDevice recording;
+  KAMOGfxDevice* device = &recording.Device();
 
   auto* deck = new KAMOGfxQuad2D();
   deck->RetainObject();
@@ -120,7 +115,7 @@ void BM_ParticleFrame(benchmark::State& state) {
     device->Flush();
     systemSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     bareSeconds += bareLoopSeconds(registers, sprites);
-    gl.Clear();
+    recording.Recorder().Clear();
   }
   state.counters["ms_per_frame"] = systemSeconds * 1000.0 / static_cast<double>(state.iterations());
   state.counters["x_bare_loop"] = bareSeconds > 0 ? systemSeconds / bareSeconds : 0;
@@ -128,8 +123,6 @@ void BM_ParticleFrame(benchmark::State& state) {
   particleState->ReleaseObject();
   force->ReleaseObject();
   deck->ReleaseObject();
-  device->ResetState();
-  RGLRecorder::Install(nullptr);
 }
 BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,6 @@
 
 #include "bench/BenchContext.h"
 #include "gfx/KAMOGfxDevice.h"
-#include "gfx/RGLRecorder.h"
 #include "text/KAMOFont.h"
 #include "text/KAMOFreeTypeFontReader.h"
 #include "text/KAMOGlyphCache.h"
@@ -50,12 +49,8 @@ double drawnGlyphsSeconds(KAMOGfxDevice& device, const std::vector<KAMOTextBox*>
 // Reported as milliseconds per frame and as a ratio to drawing the same
 // glyphs without layout, measured alongside.
 void BM_TextBoxLayoutAndDraw(benchmark::State& state) {
-  bench_context();
-  RGLRecorder gl;
-  RGLRecorder::Install(&gl);
-  KAMOGfxDevice* device = KAMOGfxDevice::Get();
-  device->DetectContext();
-  device->ResetState();
+  BenchRecordingDevice recording;
+  KAMOGfxDevice* device = &recording.Device();
 
   auto* font = new KAMOFont();
   font->RetainObject();
@@ -89,7 +84,7 @@ void BM_TextBoxLayoutAndDraw(benchmark::State& state) {
     device->Flush();
     boxSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     peerSeconds += drawnGlyphsSeconds(*device, boxes);
-    gl.Clear();
+    recording.Recorder().Clear();
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["ms_per_frame"] = frames > 0 ? boxSeconds * 1000.0 / frames : 0;
@@ -98,8 +93,6 @@ void BM_TextBoxLayoutAndDraw(benchmark::State& state) {
   for (KAMOTextBox* box : boxes) box->ReleaseObject();
   style->ReleaseObject();
   font->ReleaseObject();
-  device->ResetState();
-  RGLRecorder::Install(nullptr);
 }
 BENCHMARK(BM_TextBoxLayoutAndDraw)->Unit(benchmark::kMillisecond);
 

@@ -24,19 +24,7 @@ local function names(...)
   return table.concat(out, " ")
 end
 
--- What fn wrote to the log.
-local function logged(fn)
-  local path = os.tmpname()
-  KAMOLogMgr.openFile(path)
-  local ok, err = pcall(fn)
-  KAMOLogMgr.closeFile()
-  local f = assert(io.open(path, "r"))
-  local text = f:read("*a")
-  f:close()
-  os.remove(path)
-  if not ok then error(err, 2) end
-  return text
-end
+local logged = dofile("support/logged.lua")
 
 test("priorities are handed out in insertion order; picking goes by them", function()
   local p = P.new()

@@ -79,17 +79,6 @@ function decks.box(...)
   return table.concat(v, ",", 1, 3) .. ":" .. table.concat(v, ",", 4, 6)
 end
 
--- Runs fn with the log going to a file and returns what was logged.
-function decks.logged(fn)
-  local name = os.tmpname()
-  KAMOLogMgr.openFile(name)
-  fn()
-  KAMOLogMgr.closeFile()
-  local f = assert(io.open(name, "r"))
-  local text = f:read("*a")
-  f:close()
-  os.remove(name)
-  return text
-end
+decks.logged = dofile("support/logged.lua")
 
 return decks

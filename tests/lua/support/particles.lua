@@ -68,17 +68,6 @@ function particles.sprites(system)
   return KAMOTestSim.particleSprites(system)
 end
 
--- Runs fn with the log going to a file and returns what was logged.
-function particles.logged(fn)
-  local name = os.tmpname()
-  KAMOLogMgr.openFile(name)
-  fn()
-  KAMOLogMgr.closeFile()
-  local f = assert(io.open(name, "r"))
-  local text = f:read("*a")
-  f:close()
-  os.remove(name)
-  return text
-end
+particles.logged = dofile("support/logged.lua")
 
 return particles
