@@ -32,12 +32,12 @@ void KAMOParticleCallbackPlugin::SetNativeCallbacks(InitCallback init, RenderCal
   render_ = render;
 }
 
-void KAMOParticleCallbackPlugin::SetRegisterCount(int64_t count, KAMOLuaState* state) {
-  constexpr int64_t kMost = KAMOParticleSystem::kMaxUserRegisters;
-  if (count < 0 || count > kMost) {
-    int64_t clamped = count < 0 ? 0 : kMost;
-    kamo_log(state, KAMOParticle_ValueClamped_SFFS, "setSize", static_cast<double>(count),
-             static_cast<double>(clamped), "a plug-in uses from none to all of a particle's user registers");
+void KAMOParticleCallbackPlugin::SetRegisterCount(double count, KAMOLuaState* state) {
+  constexpr double kMost = KAMOParticleSystem::kMaxUserRegisters;
+  if (!(count >= 0.0 && count <= kMost)) {
+    double clamped = count > kMost ? kMost : 0.0;
+    kamo_log(state, KAMOParticle_ValueClamped_SFFS, "setSize", count, clamped,
+             "a plug-in uses from none to all of a particle's user registers");
     count = clamped;
   }
   SetSize(static_cast<int32_t>(count));
@@ -83,12 +83,11 @@ void KAMOParticleCallbackPlugin::OnInit(float* particleRegisters, float* pluginR
   }
   if (scriptInit_.IsEmpty()) return;
   CallScript(
-      scriptInit_, "init", particleRegisters, pluginRegisters, 0, [](KAMOLuaState&) {}, 0,
-      [](KAMOLuaState&, int) {});
+      scriptInit_, "init", particleRegisters, pluginRegisters, 0, [](KAMOLuaState&) {}, 0, [](KAMOLuaState&, int) {});
 }
 
-void KAMOParticleCallbackPlugin::OnRender(float* particleRegisters, float* pluginRegisters,
-                                          BASOParticleSprite& sprite, float t0, float t1, float term) {
+void KAMOParticleCallbackPlugin::OnRender(float* particleRegisters, float* pluginRegisters, BASOParticleSprite& sprite,
+                                          float t0, float t1, float term) {
   if (render_) {
     render_(particleRegisters, pluginRegisters, &sprite, t0, t1, term);
     return;
@@ -108,7 +107,8 @@ void KAMOParticleCallbackPlugin::OnRender(float* particleRegisters, float* plugi
         float* fields[] = {&sprite.x,   &sprite.y,     &sprite.rotation, &sprite.xScale, &sprite.yScale,
                            &sprite.red, &sprite.green, &sprite.blue,     &sprite.alpha};
         for (int i = 0; i < 9; ++i) {
-          if (lua_type(state, first + i) == LUA_TNUMBER) *fields[i] = static_cast<float>(lua_tonumber(state, first + i));
+          if (lua_type(state, first + i) == LUA_TNUMBER)
+            *fields[i] = static_cast<float>(lua_tonumber(state, first + i));
         }
         if (lua_type(state, first + 9) == LUA_TNUMBER) {
           double index = lua_tonumber(state, first + 9);
@@ -147,10 +147,6 @@ int KAMOParticleCallbackPlugin::_setCallbacks(lua_State* L) {
 // setSize(count): the plug-in registers each particle keeps for it
 int KAMOParticleCallbackPlugin::_setSize(lua_State* L) {
   KAMO_LUA_SETUP(KAMOParticleCallbackPlugin, "UN")
-  double count = state.GetDouble(2, 0.0);
-  // Far beyond any register count either way; keeps the conversion defined.
-  if (!(count >= -1.0)) count = -1.0;
-  if (count > 1.0e9) count = 1.0e9;
-  self->SetRegisterCount(static_cast<int64_t>(count), &state);
+  self->SetRegisterCount(state.GetDouble(2, 0.0), &state);
   return 0;
 }

@@ -26,7 +26,7 @@ class KAMOParticleCallbackPlugin : public KAMOParticlePlugin {
   // Native callbacks take the place of script ones; null for none.
   void SetNativeCallbacks(InitCallback init, RenderCallback render);
   // Register counts above what particles can hold are clamped (logged).
-  void SetRegisterCount(int64_t count, KAMOLuaState* state);
+  void SetRegisterCount(double count, KAMOLuaState* state);
 
  private:
   // Calls the script function with the two register arrays and extra

@@ -40,17 +40,28 @@ KAMOParticlePexPlugin::KAMOParticlePexPlugin() = default;
 
 uint32_t KAMOParticlePexPlugin::BlendFactorFromGL(int32_t glFactor) {
   switch (glFactor) {
-    case 0: return RGL_ZERO;
-    case 1: return RGL_ONE;
-    case 768: return RGL_SRC_COLOR;
-    case 769: return RGL_ONE_MINUS_SRC_COLOR;
-    case 770: return RGL_SRC_ALPHA;
-    case 771: return RGL_ONE_MINUS_SRC_ALPHA;
-    case 773: return RGL_ONE_MINUS_DST_ALPHA;
-    case 774: return RGL_DST_COLOR;
-    case 775: return RGL_ONE_MINUS_DST_COLOR;
-    case 776: return RGL_SRC_ALPHA_SATURATE;
-    default: return RGL_DST_ALPHA;
+    case 0:
+      return RGL_ZERO;
+    case 1:
+      return RGL_ONE;
+    case 768:
+      return RGL_SRC_COLOR;
+    case 769:
+      return RGL_ONE_MINUS_SRC_COLOR;
+    case 770:
+      return RGL_SRC_ALPHA;
+    case 771:
+      return RGL_ONE_MINUS_SRC_ALPHA;
+    case 773:
+      return RGL_ONE_MINUS_DST_ALPHA;
+    case 774:
+      return RGL_DST_COLOR;
+    case 775:
+      return RGL_ONE_MINUS_DST_COLOR;
+    case 776:
+      return RGL_SRC_ALPHA_SATURATE;
+    default:
+      return RGL_DST_ALPHA;
   }
 }
 
@@ -253,7 +264,8 @@ void KAMOParticlePexPlugin::OnInit(float* q, float* p) {
     }
   }
   for (const Varied* size : {&startSize_, &finishSize_}) {
-    if (size->reg >= 0) p[size->reg] = RKFloat::Rand(std::max(0.0f, size->value - size->variance), size->value + size->variance);
+    if (size->reg >= 0)
+      p[size->reg] = RKFloat::Rand(std::max(0.0f, size->value - size->variance), size->value + size->variance);
   }
   for (const Varied* rotation : {&rotationStart_, &rotationEnd_}) {
     if (rotation->reg >= 0) {
@@ -287,14 +299,13 @@ void KAMOParticlePexPlugin::InitGravity(float* q, float* p) {
 }
 
 void KAMOParticlePexPlugin::InitRadial(float* q, float* p) {
-  float a = angle_.reg >= 0 ? RKFloat::Rand(angle_.value - angle_.variance, angle_.value + angle_.variance)
-                            : angle_.value;
+  float a =
+      angle_.reg >= 0 ? RKFloat::Rand(angle_.value - angle_.variance, angle_.value + angle_.variance) : angle_.value;
   q[2] = rk_cos(a * kDegreesToRadians);
   q[3] = rk_sin(a * kDegreesToRadians);
-  p[rotationSpeedReg_] = rotatePerSecondVariance_ == 0.0f
-                             ? rotatePerSecond_
-                             : RKFloat::Rand(rotatePerSecond_ - rotatePerSecondVariance_,
-                                             rotatePerSecond_ + rotatePerSecondVariance_);
+  p[rotationSpeedReg_] = rotatePerSecondVariance_ == 0.0f ? rotatePerSecond_
+                                                          : RKFloat::Rand(rotatePerSecond_ - rotatePerSecondVariance_,
+                                                                          rotatePerSecond_ + rotatePerSecondVariance_);
   p[originReg_[0]] = q[0];
   p[originReg_[1]] = q[1];
   float r = maxRadius_.value;
@@ -307,8 +318,7 @@ void KAMOParticlePexPlugin::InitRadial(float* q, float* p) {
   p[angleReg_] = a;
 }
 
-void KAMOParticlePexPlugin::OnRender(float* q, float* p, BASOParticleSprite& sprite, float t0, float t1,
-                                     float term) {
+void KAMOParticlePexPlugin::OnRender(float* q, float* p, BASOParticleSprite& sprite, float t0, float t1, float term) {
   float* colour[4] = {&sprite.red, &sprite.green, &sprite.blue, &sprite.alpha};
   for (size_t i = 0; i < 4; ++i) *colour[i] = linear(Current(p, startColor_[i]), Current(p, finishColor_[i]), t1);
   float s = Current(p, startSize_);
@@ -376,11 +386,9 @@ void KAMOParticlePexPlugin::RegisterClassTable(KAMOLuaState& state) {
 void KAMOParticlePexPlugin::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMOParticlePlugin::RegisterInstanceMethods(state);
   static const luaL_Reg methods[] = {
-      {"getBlendMode", &_getBlendMode},     {"getDuration", &_getDuration},
-      {"getEmission", &_getEmission},       {"getFrequency", &_getFrequency},
-      {"getLifespan", &_getLifespan},       {"getMaxParticles", &_getMaxParticles},
-      {"getRect", &_getRect},               {"getTextureName", &_getTextureName},
-      {nullptr, nullptr},
+      {"getBlendMode", &_getBlendMode}, {"getDuration", &_getDuration},       {"getEmission", &_getEmission},
+      {"getFrequency", &_getFrequency}, {"getLifespan", &_getLifespan},       {"getMaxParticles", &_getMaxParticles},
+      {"getRect", &_getRect},           {"getTextureName", &_getTextureName}, {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
 }
