@@ -256,6 +256,9 @@ bool KAMOParticlePexPlugin::ReadElement(const char* filename, const TiXmlElement
 }
 
 void KAMOParticlePexPlugin::OnInit(float* q, float* p) {
+  // A plug-in without a configuration (new, or a skipped document) has no
+  // registers to keep anything in.
+  if (!IsConfigured()) return;
   for (size_t i = 0; i < 4; ++i) {
     for (const Varied* channel : {&startColor_[i], &finishColor_[i]}) {
       if (channel->reg < 0) continue;
@@ -319,6 +322,7 @@ void KAMOParticlePexPlugin::InitRadial(float* q, float* p) {
 }
 
 void KAMOParticlePexPlugin::OnRender(float* q, float* p, BASOParticleSprite& sprite, float t0, float t1, float term) {
+  if (!IsConfigured()) return;
   float* colour[4] = {&sprite.red, &sprite.green, &sprite.blue, &sprite.alpha};
   for (size_t i = 0; i < 4; ++i) *colour[i] = linear(Current(p, startColor_[i]), Current(p, finishColor_[i]), t1);
   float s = Current(p, startSize_);

@@ -35,6 +35,9 @@ class KAMOParticlePexPlugin : public KAMOParticlePlugin {
   // when it is missing, malformed or refused.
   static KAMOParticlePexPlugin* Load(const char* filename, KAMOLuaState* state);
 
+  // False for a new plug-in and after a document without settings: both
+  // plug-in operations then leave particles and sprites as they are.
+  bool IsConfigured() const { return originReg_[0] >= 0; }
   uint32_t GetMaxParticles() const { return maxParticles_; }
   int32_t GetEmitterType() const { return emitterType_; }
   float GetLifespanMin() const { return lifespanRange_[0]; }

@@ -31,6 +31,15 @@ local function loaded(elements, root)
   return plugin
 end
 
+-- A system whose state runs the plug-in for life seconds (2).
+local function pluginSystem(plugin, life)
+  local system, state = P.system(4, plugin:getSize(), 8)
+  state:setTerm(life or 2)
+  state:setPlugin(plugin)
+  P.start(system)
+  return system
+end
+
 local derived = {
   -- name, elements, getter, expected results as "a,b,..."
   { "a burst each 0.05 s at least: 100 over 2 s", '<maxParticles value="100"/><particleLifeSpan value="2"/>',
@@ -78,10 +87,17 @@ test("the texture name is the configuration's absolute directory and the given n
   check_eq(plugin:getMaxParticles(), 10)
 end)
 
-test("a root named patricleEmitterConfig carries no settings", function()
-  local plugin = loaded(BASE .. '<angleVariance value="10"/>', "patricleEmitterConfig")
-  check_eq(plugin:getSize(), 0)
-  check_eq(plugin:getMaxParticles(), 0)
+test("a root named patricleEmitterConfig carries no settings; such a plug-in leaves particles alone", function()
+  for _, plugin in ipairs({ loaded(BASE .. '<angleVariance value="10"/>', "patricleEmitterConfig"), Pex.new() }) do
+    check_eq(plugin:getSize(), 0)
+    check_eq(plugin:getMaxParticles(), 0)
+    local system = pluginSystem(plugin)
+    system:pushParticle(3, 4, 64, 0)
+    P.step()
+    check_eq(P.clock.list(P.registers(system)), "4,4,64,0", "only the state moved it")
+    check_eq(P.clock.list(P.sprites(system)[1]), "0,0,0,1,1,1,1,1,1,1")
+    system:stop()
+  end
 end)
 
 local refused = {
@@ -124,15 +140,6 @@ test("load takes a string only", function()
   local log = P.logged(function() check_eq(Pex.load(12), nil) end)
   check(log:find("Param type mismatch", 1, true), log)
 end)
-
--- A system whose state runs the plug-in for life seconds (2).
-local function pluginSystem(plugin, life)
-  local system, state = P.system(4, plugin:getSize(), 8)
-  state:setTerm(life or 2)
-  state:setPlugin(plugin)
-  P.start(system)
-  return system
-end
 
 test("gravity model: unit direction plus its own speed, gravity, colours, size and rotation eased", function()
   local system = pluginSystem(Pex.load(FIXTURE))
