@@ -211,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scratch.write(data, size);
   RKVfsFileSystem& fs = RKVfsFileSystem::Get();
   if (fs.MountVirtualDirectory(scratch.mount().c_str(), scratch.archive().c_str()) != 0) return 0;
-  RKVfsVirtualDirectory* mount = fs.FindVirtualDirectory(fs.GetAbsoluteDirectoryPath(scratch.mount().c_str()));
+  auto mount = fs.FindVirtualDirectory(fs.GetAbsoluteDirectoryPath(scratch.mount().c_str()));
   REQUIRE(mount != nullptr);
   std::shared_ptr<RKVfsZipArchive> archive = mount->archive;
   walk(archive, archive->Root(), "", std::string(reinterpret_cast<const char*>(data), size));
