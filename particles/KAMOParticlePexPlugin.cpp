@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -165,7 +167,11 @@ bool KAMOParticlePexPlugin::ReadElement(const char* filename, const TiXmlElement
   const std::string& key = element.ValueStr();
   std::vector<const char*> values = attributeValues(element);
   auto number = [&](size_t i) { return static_cast<float>(std::atof(values[i])); };
-  auto integer = [&](size_t i) { return std::atoi(values[i]); };
+  // Whole numbers beyond 32 bits saturate rather than wrap.
+  auto integer = [&](size_t i) {
+    long long n = std::strtoll(values[i], nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
+  };
 
   using Reader = std::function<void()>;
   auto single = [&](float& field) -> Reader { return [&] { field = number(0); }; };
