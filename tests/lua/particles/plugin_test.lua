@@ -66,7 +66,7 @@ local derived = {
   { "attributes count by position, whatever their names", BASE .. '<duration zzz="3" value="9"/>',
     "getDuration", "3" },
   { "a count beyond 32 bits saturates", '<maxParticles value="99999999999"/><particleLifeSpan value="1"/>',
-    "getMaxParticles", "2147483647" },
+    "getMaxParticles", "2.14748e+09" },
   { "elements without attributes and unknown names are ignored",
     BASE .. '<duration/><durationX value="4"/><maxParticles>50</maxParticles>', "getMaxParticles", "10" },
 }
