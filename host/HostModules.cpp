@@ -53,8 +53,10 @@
 #include "gfx/KAMOVertexFormat.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "host/LuaExtensions.h"
+#include "particles/KAMOParticleCallbackPlugin.h"
 #include "particles/KAMOParticleEmitter.h"
 #include "particles/KAMOParticleForce.h"
+#include "particles/KAMOParticlePexPlugin.h"
 #include "particles/KAMOParticleScript.h"
 #include "particles/KAMOParticleState.h"
 #include "particles/KAMOParticleSystem.h"
@@ -216,6 +218,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOMesh>();
   kamo_register_factory_class<KAMOMotionSensor>();
   kamo_register_factory_class<KAMOMultiTexture>();
+  kamo_register_factory_class<KAMOParticleCallbackPlugin>();
   kamo_register_factory_class<KAMOParticleDistanceEmitter>();
   kamo_register_factory_class<KAMOParticleForce>();
   kamo_register_factory_class<KAMOParticleScript>();
@@ -253,6 +256,7 @@ void registerSimClasses() {
   kamo_register_factory_class<KAMOTextBundle>();
   kamo_register_factory_class<KAMOTextBox>();
   kamo_register_factory_class<KAMOTextStyle>();
+  kamo_register_factory_class<KAMOParticlePexPlugin>();
   kamo_register_factory_class<KAMOFreeTypeFontReader>();
 
   if (KAMOEnvironment* environment = KAMOEnvironment::Get()) environment->ProbeSystem();

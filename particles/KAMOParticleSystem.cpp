@@ -93,6 +93,13 @@ void KAMOParticleSystem::DropParticles() {
 }
 
 void KAMOParticleSystem::ReserveParticles(uint32_t count, uint32_t userRegisters, KAMOLuaState* state) {
+  if (walking_ > 0) {
+    // A plug-in or script called back from the walk would free the
+    // particles under it.
+    kamo_log(state, KAMOParticle_ValueRefused_SFS, "reserveParticles", static_cast<double>(count),
+             "the pool cannot be replaced while its particles are being processed");
+    return;
+  }
   DropParticles();
   if (userRegisters > kMaxUserRegisters) {
     kamo_log(state, KAMOParticle_ValueClamped_SFFS, "reserveParticles", static_cast<double>(userRegisters),
@@ -203,7 +210,9 @@ bool KAMOParticleSystem::PushParticle(float x, float y, float dx, float dy) {
   registers[3] = dy;
   for (uint32_t i = kBaseRegisters; i < registerCount_; ++i) registers[i] = 0.0f;
   KAMOParticleState* before = particle->state;
+  ++walking_;
   first->InitParticle(*this, *particle);
+  --walking_;
   TrackState(*particle, before);
   AppendLive(particle);
   return true;
@@ -272,6 +281,7 @@ void KAMOParticleSystem::OnUpdate(float step) {
   if (!liveHead_) return;
   KAMOParticle* particle = liveHead_;
   liveHead_ = liveTail_ = nullptr;
+  ++walking_;
   while (particle) {
     KAMOParticle* next = particle->next;
     KAMOParticleState* before = particle->state;
@@ -285,6 +295,7 @@ void KAMOParticleSystem::OnUpdate(float step) {
     }
     particle = next;
   }
+  --walking_;
   if (computeBounds_ && spriteCount_ > 0) MarkDirty();
 }
 

@@ -108,6 +108,7 @@ class KAMOParticleSystem : public KAMOProp, public KAMOAction {
   KAMOParticle* freeHead_ = nullptr;
   RKLeanArray<BASOParticleSprite> sprites_;
   uint32_t spriteCount_ = 0;  // pushed since the last clear; may exceed the ring
+  uint32_t walking_ = 0;      // above 0 while particles are initialised or processed
   bool computeBounds_ = false;
   RKBox bounds_{};
 };

@@ -116,6 +116,10 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOParticleScript_EmptyRange_SFF", 1, "PARTICLESCRIPT: %s over the empty range %g to %g gives its lower end"},
     {"KAMOParticleState_PluginSkipped_DD", 1,
      "PARTICLES: a plug-in using %d registers from register 4 is skipped on particles of %d registers"},
+    {"KAMOParticlePexPlugin_Refused_SS", 1, "PARTICLEPEX: %s refused: %s; nothing loaded", 270},
+    {"KAMOParticlePexPlugin_ValueRefused_SSS", 1, "PARTICLEPEX: %s: %s refused: %s"},
+    {"KAMOParticleCallbackPlugin_CallbackFailed_SS", 1,
+     "PARTICLECALLBACK: the %s callback failed: %s; the particle keeps its values"},
 };
 
 // The built-in messages by id.
