@@ -205,22 +205,6 @@ class NestingScan {
   size_t deepest_ = 0;
 };
 
-// The deepest nesting of elements below the node, walked without recursion.
-size_t elementDepth(const TiXmlNode* root) {
-  size_t deepest = 0;
-  std::vector<std::pair<const TiXmlElement*, size_t>> pending;
-  for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) pending.push_back({e, 1});
-  while (!pending.empty()) {
-    auto [element, depth] = pending.back();
-    pending.pop_back();
-    if (depth > deepest) deepest = depth;
-    for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
-      pending.push_back({e, depth + 1});
-    }
-  }
-  return deepest;
-}
-
 // ---- Element tables ---------------------------------------------------------
 
 void pushElement(KAMOLuaState& state, const TiXmlElement& element) {
@@ -304,6 +288,21 @@ bool KAMOXmlParser::ReadFileText(const char* path, std::string& text) {
 
 size_t KAMOXmlParser::NestingBound(const char* text) { return NestingScan(text).Deepest(); }
 
+size_t KAMOXmlParser::ElementDepth(const TiXmlNode* root) {
+  size_t deepest = 0;
+  std::vector<std::pair<const TiXmlElement*, size_t>> pending;
+  for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) pending.push_back({e, 1});
+  while (!pending.empty()) {
+    auto [element, depth] = pending.back();
+    pending.pop_back();
+    if (depth > deepest) deepest = depth;
+    for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
+      pending.push_back({e, depth + 1});
+    }
+  }
+  return deepest;
+}
+
 bool KAMOXmlParser::PushDocument(KAMOLuaState& state, const std::string& name, const char* text) {
   if (NestingBound(text) > MAX_DEPTH) {
     std::string fault = "elements nested deeper than " + std::to_string(MAX_DEPTH) + " levels";
@@ -322,7 +321,7 @@ bool KAMOXmlParser::PushDocument(KAMOLuaState& state, const std::string& name, c
              document.ErrorDesc());
   }
   const TiXmlElement* root = document.FirstChildElement();
-  if (!root || elementDepth(&document) > MAX_DEPTH) return false;
+  if (!root || ElementDepth(&document) > MAX_DEPTH) return false;
   pushElement(state, *root);
   return true;
 }

@@ -5,6 +5,8 @@
 #include "script/KAMOContextGlobals.h"
 #include "script/KAMOLuaClass.h"
 
+class TiXmlNode;
+
 // An XML document, from a file of the virtual file layer or from a string,
 // as a tree of script tables: each element a table with "type" (its name),
 // "attributes" (name to value), "children" (child-element name to the list
@@ -27,6 +29,8 @@ class KAMOXmlParser : public KAMOGlobalClass<KAMOXmlParser, KAMOLuaObject> {
   // The deepest nesting of elements the library can reach in the text, found
   // without parsing it.
   static size_t NestingBound(const char* text);
+  // The deepest nesting of elements below the node, walked without recursion.
+  static size_t ElementDepth(const TiXmlNode* root);
   // The file's text through the virtual file layer with its line ends made
   // "\n"; false when it cannot be read.
   static bool ReadFileText(const char* path, std::string& text);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzRequire.h"
 #include "gfx/KAMOImage.h"
 #include "gfx/KAMOTexture.h"
 #include "text/KAMOFont.h"
@@ -16,12 +17,6 @@
 #include "util/RKVfs.h"
 
 namespace {
-
-[[noreturn]] void fail(const char* expectation, int line) {
-  std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, line, expectation);
-  std::abort();
-}
-#define REQUIRE(condition) ((condition) ? (void)0 : fail(#condition, __LINE__))
 
 // The description alone in a folder of its own: no page file it names exists.
 std::string scratchFile() {

@@ -10,18 +10,13 @@
 #include <string>
 
 #include "data/KAMODataConversion.h"
+#include "fuzz/FuzzRequire.h"
 
 namespace {
 
 // Inflated data this large is refused anyway; a small limit keeps runs fast.
 constexpr size_t kInflateLimit = 8 << 20;
 const int kWindowBits[] = {-15, 15, 31, 47, -9, 0};
-
-[[noreturn]] void fail(const char* expectation, int line) {
-  std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, line, expectation);
-  std::abort();
-}
-#define REQUIRE(condition) ((condition) ? (void)0 : fail(#condition, __LINE__))
 
 const KAMOBytes kUntouched = {'u', 'n', 't', 'o', 'u', 'c', 'h', 'e', 'd'};
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzRequire.h"
 #include "gfx/KAMOImage.h"
 #include "text/KAMOFont.h"
 #include "text/KAMOFreeTypeFontReader.h"
@@ -16,12 +17,6 @@
 #include "util/RKVfs.h"
 
 namespace {
-
-[[noreturn]] void fail(const char* expectation, int line) {
-  std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, line, expectation);
-  std::abort();
-}
-#define REQUIRE(condition) ((condition) ? (void)0 : fail(#condition, __LINE__))
 
 // One file of its own for the whole run.
 std::string scratchFile() {

@@ -10,17 +10,12 @@
 #include <vector>
 
 #include "deck/KAMOGridTileData.h"
+#include "fuzz/FuzzRequire.h"
 #include "util/RKByteStream.h"
 
 namespace {
 
 constexpr uint32_t kUntouched = 0xA5A5A5A5u;
-
-[[noreturn]] void fail(const char* expectation, int line) {
-  std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, line, expectation);
-  std::abort();
-}
-#define REQUIRE(condition) ((condition) ? (void)0 : fail(#condition, __LINE__))
 
 }  // namespace
 

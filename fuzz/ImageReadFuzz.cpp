@@ -6,18 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz/FuzzRequire.h"
 #include "gfx/KAMOImage.h"
 #include "gfx/KAMOImageCodecs.h"
 #include "util/RKByteStream.h"
 #include "util/RKMemStream.h"
 
 namespace {
-
-[[noreturn]] void fail(const char* expectation, int line) {
-  std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, line, expectation);
-  std::abort();
-}
-#define REQUIRE(condition) ((condition) ? (void)0 : fail(#condition, __LINE__))
 
 bool readImage(KAMOImage& image, RKStream& stream, uint32_t transform, KAMOImageCodecError& error) {
 #if KAMO_FUZZ_JPEG

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzRequire.h"
 #include "util/RKByteStream.h"
 #include "util/RKDeflateStream.h"
 #include "util/RKZPipe.h"
@@ -18,12 +19,6 @@ constexpr uint32_t kReadLimit = 256 * 1024;
 constexpr uint32_t kPiece = 777;
 
 // A broken expectation is a crash to libFuzzer; the text says which one.
-[[noreturn]] void fail(const char* expectation, int line) {
-  std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, line, expectation);
-  std::abort();
-}
-#define REQUIRE(condition) ((condition) ? (void)0 : fail(#condition, __LINE__))
-
 std::string readUpTo(RKStream& stream, uint32_t limit) {
   std::string out;
   char piece[kPiece];

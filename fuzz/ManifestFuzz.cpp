@@ -7,15 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/FuzzRequire.h"
 #include "tools/mediagen/MediaManifest.h"
 
 namespace {
-
-[[noreturn]] void fail(const char* expectation, int line) {
-  std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, line, expectation);
-  std::abort();
-}
-#define REQUIRE(condition) ((condition) ? (void)0 : fail(#condition, __LINE__))
 
 bool StaysBelow(const std::string& path) {
   if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos) return false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzRequire.h"
 #include "script/KAMOContextGlobals.h"
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaClass.h"
@@ -22,12 +23,6 @@
 #include "text/KAMOTextStyleSet.h"
 
 namespace {
-
-[[noreturn]] void fail(const char* expectation, int line) {
-  std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, line, expectation);
-  std::abort();
-}
-#define REQUIRE(condition) ((condition) ? (void)0 : fail(#condition, __LINE__))
 
 // A font whose sets at 16 and 32 hold the printable ASCII glyphs, one in
 // five of them wide, with kerning on a few pairs; no reader, no cache.

@@ -12,25 +12,6 @@
 #include "data/KAMOXmlParser.h"
 #include "script/KAMOLuaState.h"
 
-namespace {
-
-size_t depthOf(const TiXmlNode* root) {
-  size_t deepest = 0;
-  std::vector<std::pair<const TiXmlElement*, size_t>> pending;
-  for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) pending.push_back({e, 1});
-  while (!pending.empty()) {
-    auto [element, depth] = pending.back();
-    pending.pop_back();
-    if (depth > deepest) deepest = depth;
-    for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
-      pending.push_back({e, depth + 1});
-    }
-  }
-  return deepest;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static lua_State* L = luaL_newstate();
   std::string text(reinterpret_cast<const char*>(data), size);
@@ -41,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     padded.append(8, '\0');
     TiXmlDocument document;
     document.Parse(padded.c_str());
-    size_t depth = depthOf(&document);
+    size_t depth = KAMOXmlParser::ElementDepth(&document);
     if (depth > bound) {
       std::fprintf(stderr, "nesting %zu past the bound %zu\n", depth, bound);
       std::abort();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/FuzzRequire.h"
 #include "util/RKVfs.h"
 #include "util/RKVfsFileSystem.h"
 #include "util/RKVfsZipArchive.h"
@@ -24,12 +25,6 @@ constexpr uint32_t kPiece = 1000;
 constexpr int kLayerFileLimit = 8;
 
 // A broken expectation is a crash to libFuzzer; the text says which one.
-[[noreturn]] void fail(const char* expectation, int line) {
-  std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, line, expectation);
-  std::abort();
-}
-#define REQUIRE(condition) ((condition) ? (void)0 : fail(#condition, __LINE__))
-
 // A folder of its own for the whole run: the archive file and the mount. The
 // process's own working directory stays: libFuzzer reads relative paths.
 class Scratch {
