@@ -44,6 +44,9 @@ void setWindowIcon() {
   SDL_RWclose(file);
 }
 
+// The video subsystem, started on first use; false when it cannot start.
+bool startVideo() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+
 // What os.exit calls: during the shutdown the status is only noted, as the
 // shutdown under way ends the process.
 void scriptExit(int status) {
@@ -108,10 +111,11 @@ void host_init() {
   platform_default_appdata();
   SDL_SetHintWithPriority("SDL_RENDER_VSYNC", "1", SDL_HINT_OVERRIDE);
   SDL_SetHintWithPriority("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0", SDL_HINT_OVERRIDE);
-  // Only what the host uses: the window and its events. Sound has its own
-  // library, and each further subsystem would start threads (device hot-plug
-  // watchers) that exit has to wait for.
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // Only what the host uses: events now, video once a script opens the window
+  // (starting it connects to the display, which a windowless run never
+  // needs). Sound has its own library, and each further subsystem would start
+  // threads (device hot-plug watchers) that exit has to wait for.
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     host_show_error("Unable to initialize SDL", SDL_GetError());
     std::exit(1);
   }
@@ -146,6 +150,10 @@ int host_main(int, char**) {
 
 void host_open_window(const char* title, int width, int height) {
   if (gWindow) return;  // one window per process; later requests are ignored
+  if (!startVideo()) {
+    host_show_error("Unable to initialize SDL", SDL_GetError());
+    host_exit(1);
+  }
   gWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
   SDL_GLContext context = gWindow ? SDL_GL_CreateContext(gWindow) : nullptr;
@@ -170,6 +178,7 @@ void host_open_window(const char* title, int width, int height) {
 }
 
 void host_query_display() {
+  if (!startVideo()) return;  // no display to ask: the last sizes stand
   for (int index = 0; index < SDL_GetNumVideoDisplays(); ++index) {
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(index, &mode) != 0) {

@@ -2,29 +2,71 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 
-const char* platform_instance_lock_folder() {
-  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-  if (runtimeDir && *runtimeDir) return runtimeDir;
-  const char* tmp = std::getenv("TMPDIR");
-  if (tmp && *tmp) return tmp;
-  return "/tmp";
+namespace {
+
+const char* environmentFolder(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
 }
 
-bool platform_acquire_instance_lock(const char* gameId) {
-  std::string path = std::string(platform_instance_lock_folder()) + "/" + gameId + ".lock";
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    // Without a lock file we cannot tell; let the game run rather than refuse.
+// A folder in the shared temporary folder is only as private as its owner and
+// mode say; someone else may have made it first.
+bool privateFolder(const std::string& path, std::string* why) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    *why = path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) {
+    *why = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    *why = path + " is not a directory";
+  } else if (info.st_uid != getuid()) {
+    *why = path + " belongs to another user";
+  } else if ((info.st_mode & 077) != 0) {
+    *why = path + " is open to other users";
+  } else {
     return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string platform_instance_lock_folder(std::string* why) {
+  if (const char* runtimeDir = environmentFolder("XDG_RUNTIME_DIR")) return runtimeDir;
+  const char* tmp = environmentFolder("TMPDIR");
+  std::string path = std::string(tmp ? tmp : "/tmp") + "/kamo-" + std::to_string(getuid());
+  if (!privateFolder(path, why)) return std::string();
+  return path;
+}
+
+InstanceLock platform_acquire_instance_lock(const char* gameId) {
+  std::string why;
+  std::string folder = platform_instance_lock_folder(&why);
+  if (folder.empty()) {
+    std::fprintf(stderr, "instance lock: %s; running without one\n", why.c_str());
+    return InstanceLock::UNAVAILABLE;
+  }
+  std::string path = folder + "/" + gameId + ".lock";
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    std::fprintf(stderr, "instance lock: %s: %s; running without one\n", path.c_str(), std::strerror(errno));
+    return InstanceLock::UNAVAILABLE;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
-    return false;
+    return InstanceLock::HELD;
   }
-  return true;  // fd stays open: the lock lives as long as the process
+  return InstanceLock::ACQUIRED;  // fd stays open: the lock lives as long as the process
 }

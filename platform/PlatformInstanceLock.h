@@ -1,10 +1,20 @@
 #pragma once
 
-// Process-wide single-instance guard: a non-blocking advisory lock on a file
-// named after the game id, in $XDG_RUNTIME_DIR or else the temp folder.
-// Returns false when another process already holds it. The lock is kept for
-// the life of the process (the descriptor is never closed).
-bool platform_acquire_instance_lock(const char* gameId);
+#include <string>
 
-// The folder in which the lock file lives (exposed for tests and messages).
-const char* platform_instance_lock_folder();
+// Process-wide single-instance guard: a non-blocking advisory lock on a file
+// named after the game id, in the instance lock folder. The lock is kept for
+// the life of the process (the descriptor is never closed).
+enum class InstanceLock {
+  ACQUIRED,     // this process is the one instance
+  HELD,         // another process holds the lock
+  UNAVAILABLE,  // no lock could be taken (the reason went to standard error)
+};
+InstanceLock platform_acquire_instance_lock(const char* gameId);
+
+// The folder in which the lock file lives: $XDG_RUNTIME_DIR, else a folder of
+// the user's own in the temporary folder ($TMPDIR, else /tmp), "kamo-<uid>",
+// made with mode 0700 when missing. Such a folder that is not a real
+// directory owned by the user, closed to everyone else, is refused: the
+// answer is then empty and why says what is wrong with it.
+std::string platform_instance_lock_folder(std::string* why);

@@ -46,7 +46,8 @@ void* KAMOLuaRuntime::AllocHook(void*, void* block, size_t oldSize, size_t newSi
 // Not a script function but the state's panic handler: nothing is left to
 // report to, so no prologue.
 int KAMOLuaRuntime::OnPanic(lua_State* L) {
-  KAMOLuaState(L).WriteStackTrace(rk_stdout, 1);
+  rk_fflush(rk_stdout);
+  KAMOLuaState(L).WriteStackTrace(rk_stderr, 1);
   const char* message = lua_tostring(L, -1);
   rk_fprintf(rk_stderr, "PANIC: unprotected error in call to Lua API (%s)\n", message ? message : "?");
   rk_fflush(rk_stdout);
@@ -72,19 +73,22 @@ void KAMOLuaRuntime::CallTracebackFunction(KAMOLuaState& state, int messageIndex
   if (threadIndex != 0) lua_pushvalue(L, threadIndex);
   if (lua_pcall(L, threadIndex != 0 ? 2 : 1, 0, 0) != 0) {
     lua_pop(L, 1);
-    rk_fprintf(rk_stdout, "error in user supplied traceback func\n");
-    rk_fprintf(rk_stdout, "falling back on default error handler:\n");
+    rk_fprintf(rk_stderr, "error in user supplied traceback func\n");
+    rk_fprintf(rk_stderr, "falling back on default error handler:\n");
   }
 }
 
 // The traceback handler of protected calls: it runs while an error unwinds,
-// so it takes any values and never logs a mismatch.
+// so it takes any values and never logs a mismatch. Errors go to standard
+// error, after what the script printed so far; the traceback starts below
+// this handler's own frame, at the frame that raised.
 int KAMOLuaRuntime::_traceback(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("")
   const char* message = errorText(L, 1);
   if (KAMOLuaRuntime* runtime = Get()) runtime->CallTracebackFunction(state, 1);
-  if (message) rk_fprintf(rk_stdout, "%s\n", message);
-  state.WriteStackTrace(rk_stdout, 0);
+  rk_fflush(rk_stdout);
+  if (message) rk_fprintf(rk_stderr, "%s\n", message);
+  state.WriteStackTrace(rk_stderr, 1);
   return 0;
 }
 
@@ -100,8 +104,9 @@ void KAMOLuaRuntime::ReportThreadError(KAMOLuaState& state, lua_State* thread, i
   } else {
     lua_pop(thread, 1);
   }
-  if (text) rk_fprintf(rk_stdout, "%s\n", message.c_str());
-  KAMOLuaState(thread).WriteStackTrace(rk_stdout, 0);
+  rk_fflush(rk_stdout);
+  if (text) rk_fprintf(rk_stderr, "%s\n", message.c_str());
+  KAMOLuaState(thread).WriteStackTrace(rk_stderr, 0);
 }
 
 KAMOLuaState KAMOLuaRuntime::OpenState() {

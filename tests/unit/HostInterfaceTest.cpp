@@ -142,11 +142,12 @@ TEST_F(HostInterfaceTest, TracebackFunctionProtectsScriptErrors) {
   lua_pushcfunction(L, [](lua_State*) { return 0; });
   runtime->SetTracebackFunction(state, -1);
   lua_pop(L, 1);
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   run("error('boom')", BASO_DATA_SOURCE);
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = testing::internal::GetCapturedStderr();
   EXPECT_NE(out.find("boom"), std::string::npos) << out;
-  EXPECT_NE(out.find("stack traceback"), std::string::npos) << out;
+  EXPECT_NE(out.find("stack traceback:\n\t[C] in function 'error'"), std::string::npos)
+      << "errors go to standard error, the traceback from the frame that raised: " << out;
   run("after = 1", BASO_DATA_SOURCE);
   EXPECT_EQ(global("after"), 1);
 }

@@ -167,6 +167,7 @@ orphan:stop()
 local path = os.tmpname()
 KAMOLogMgr.openFile(path)
 KAMOActionMgr.setProfilingEnabled(true)
+KAMOLogMgr.setLogLevel(KAMOLogMgr.LOG_STATUS) -- profiling lines are status messages
 local slow = counter("slow")
 slow:setListener(KAMOTestAction.EVENT_TEST_UPDATE, function() clock.advance(0.006 * 64) end)
 slow:start()

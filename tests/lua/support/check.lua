@@ -1,9 +1,15 @@
 -- Assertion helpers for the script tests. Each failure raises an error that
 -- names the test's file and line, so the runner reports it and fails.
 
+-- Status messages (texture memory use) say nothing a test looks at; a test
+-- that wants them sets the level itself.
+KAMOLogMgr.setLogLevel(KAMOLogMgr.LOG_WARNING)
+
 local function fail(message, level)
   error(message, level + 1)
 end
+
+local checksPassed, casesPassed, casesRun = 0, 0, 0
 
 local function show(v)
   if type(v) == "string" then return string.format("%q", v) end
@@ -12,6 +18,7 @@ end
 
 function check(condition, message)
   if not condition then fail(message or "check failed", 2) end
+  checksPassed = checksPassed + 1
   return condition
 end
 
@@ -19,6 +26,7 @@ function check_eq(actual, expected, message)
   if actual ~= expected then
     fail(string.format("%sexpected %s, got %s", message and (message .. ": ") or "", show(expected), show(actual)), 2)
   end
+  checksPassed = checksPassed + 1
 end
 
 function check_near(actual, expected, tolerance, message)
@@ -26,6 +34,7 @@ function check_near(actual, expected, tolerance, message)
   if type(actual) ~= "number" or math.abs(actual - expected) > tolerance then
     fail(string.format("%sexpected %s within %g, got %s", message and (message .. ": ") or "", show(expected), tolerance, show(actual)), 2)
   end
+  checksPassed = checksPassed + 1
 end
 
 -- Calls fn and checks that it raises an error whose text contains pattern.
@@ -35,6 +44,7 @@ function check_error(fn, pattern, message)
   if pattern and not string.find(tostring(err), pattern, 1, true) then
     fail(string.format("%serror %s does not contain %s", message and (message .. ": ") or "", show(err), show(pattern)), 2)
   end
+  checksPassed = checksPassed + 1
 end
 
 -- Cases: test(name, fn) runs fn protected, so one failing case neither hides
@@ -45,6 +55,8 @@ local failedCases = {}
 
 function test(name, fn)
   local ok, err = xpcall(fn, debug.traceback)
+  casesRun = casesRun + 1
+  if ok then casesPassed = casesPassed + 1 end
   if not ok then
     failedCases[#failedCases + 1] = name
     print(string.format("FAIL %s: %s", name, tostring(err)))
@@ -57,4 +69,12 @@ function failed_tests()
   local names = {}
   for i, name in ipairs(failedCases) do names[i] = name end
   return names
+end
+
+-- What passed, as done.lua ends a file's output: the cases, or for a file
+-- that has none, its checks; nil for a file that checks nothing (a script
+-- whose printed output is checked).
+function passed_summary()
+  if casesRun > 0 then return string.format("%d cases passed", casesPassed) end
+  if checksPassed > 0 then return string.format("%d checks passed", checksPassed) end
 end

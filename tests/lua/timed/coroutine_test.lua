@@ -215,6 +215,7 @@ local path = os.tmpname()
 KAMOLogMgr.openFile(path)
 KAMOActionMgr.setThreadInfoEnabled(true)
 KAMOActionMgr.setProfilingEnabled(true)
+KAMOLogMgr.setLogLevel(KAMOLogMgr.LOG_STATUS) -- profiling lines are status messages
 local slow = KAMOCoroutine.new()
 local line = debug.getinfo(1, "l").currentline + 1
 slow:run(function() clock.advance(0.006 * 64) end)
