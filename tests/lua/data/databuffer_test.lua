@@ -166,7 +166,8 @@ for _, case in ipairs(loads) do
     check_eq(text, "", label .. " logs nothing")
   end
 end
-check_eq(select("#", buffer():load()), 0, "load checks that a file name is given")
+local said = logged(function() check_eq(select("#", buffer():load()), 0, "load checks that a file name is given") end)
+check(said:find("Param type mismatch at position 2: expected a 'string' but got a 'nil'", 1, true), said)
 
 -- The C header text: a line holding a single byte last ends in the brace.
 local function header(body, size)
@@ -222,11 +223,13 @@ local previous = ffi.C.signal(SIGXFSZ, ffi.cast("kamo_test_handler", 1))  -- ign
 limit.current = 4096
 assert(ffi.C.setrlimit(RLIMIT_FSIZE, limit) == 0)
 local big = buffer(table.concat(noise) .. table.concat(noise))
-local ok, saved = pcall(big.save, big, "limited/save.bin")
+local ok, saved
+local said = logged(function() ok, saved = pcall(big.save, big, "limited/save.bin") end)
 limit.current = unlimited
 assert(ffi.C.setrlimit(RLIMIT_FSIZE, limit) == 0)
 ffi.C.signal(SIGXFSZ, previous)
 check(ok and saved == false, "the save fails")
+check(said:find("DATABUFFER: could not save 'limited/save.bin': short write", 1, true), said)
 check_eq(support.read(dir .. "limited/save.bin"), old, "the old file stays whole")
 check_eq(table.concat(FS.listFiles("limited"), ","), "save.bin", "no unfinished file is left")
 check(big:save("limited/save.bin"), "without the limit the save succeeds")

@@ -30,11 +30,12 @@ local function checkLoaded(what)
   check_eq(type(profile.cpn.invItems), "table", what)
 end
 
+-- A damaged save is refused in the log (taken here), not raised.
 local function load()
   A.players = nil
   A.playerMaps = {}
   A.maps.SAV = nil
-  A:loadSavedGame(false)
+  logged(function() A:loadSavedGame(false) end)
 end
 
 -- Bytes: flips, cuts and insertions.

@@ -14,11 +14,13 @@ local function ids()
   return table.concat((A:getSavedUsers()), ",")
 end
 
+-- The engine's refusals of a damaged file go to the log (taken here); what
+-- the game makes of them goes to its save log.
 local function load()
   A.players = nil
   A.playerMaps = {}
   A.maps.SAV = nil
-  A:loadSavedGame(false)
+  logged(function() A:loadSavedGame(false) end)
 end
 
 -- Two good saves: save.lua and, from the first, save.lua.bak.

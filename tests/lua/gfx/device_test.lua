@@ -55,4 +55,7 @@ format:declareNormal(4, V.GL_FLOAT)
 format:declareAttribute(5, V.GL_SHORT, 2, true)
 format:declareColor() -- every argument defaulted
 format:declareUV(1, "float", {}) -- non-numbers too
-check_eq(select("#", format.declareCoord(KAMOAction.new(), 1, V.GL_FLOAT, 2)), 0, "another class is refused")
+local said = logged(function()
+  check_eq(select("#", format.declareCoord(KAMOAction.new(), 1, V.GL_FLOAT, 2)), 0, "another class is refused")
+end)
+check(said:find("Bad cast at position 1: unexpected 'KAMOAction'", 1, true), said)

@@ -17,7 +17,8 @@ check_eq(got, nil)
 o:setListener(7, 42)  -- stored, but not a function: never delivered
 check_eq(o:getListener(7), nil)
 o:fire(7)
-o:setListener("7", listener)  -- ids are numbers
+local said = logged(function() o:setListener("7", listener) end)  -- ids are numbers
+check(said:find("Param type mismatch at position 2: expected a 'number' but got a 'string'", 1, true), said)
 check_eq(o:getListener(7), nil)
 
 -- Both call forms of a singleton's class functions.

@@ -24,8 +24,9 @@ do
   check_eq(clock.list(steps), "0,0.5", "the leaf ran in both steps, under its root's throttle")
 
   -- Cycles are still refused, however deep the descendant.
-  root:attach(leaf)
+  local said = logged(function() root:attach(leaf) end)
   check(root:isActive() and leaf:isActive(), "attaching the root under its leaf is refused")
+  check(said:find("it is the action itself or its descendant", 1, true), said)
 
   -- Once the leaf is done, each action is done after its child: the whole
   -- chain goes in one step, from the bottom up.

@@ -15,7 +15,8 @@ check_eq(keyboard:getClassName(), "KAMOKeyboardSensor")
 check_eq(button:getClassName(), "KAMOButtonSensor")
 for _, class in ipairs({ KAMOButtonSensor, KAMOCompassSensor, KAMOJoystickSensor, KAMOKeyboardSensor,
   KAMOLocationSensor, KAMOMotionSensor, KAMOPointerSensor, KAMOTouchSensor, KAMOWheelSensor, KAMOInputDevice }) do
-  check_eq(select("#", class.new()), 0, "only the engine makes " .. class.getClassName())
+  local said = logged(function() check_eq(select("#", class.new()), 0, "only the engine makes " .. class.getClassName()) end)
+  check(said:find("Method 'new' is unsupported", 1, true), said)
 end
 check_eq(list({ KAMOKeyboardSensor.SHIFT, KAMOKeyboardSensor.CONTROL, KAMOKeyboardSensor.ALT }), "256,257,258")
 

@@ -95,9 +95,12 @@ f:scheduleUpdate()
 check_eq(pass(), "f")
 
 -- Unknown attributes: "No such attribute", and no results.
-check_eq(select("#", a:getAttr(12345)), 0)
-check_eq(select("#", a:setAttr(12345, 1)), 0)
-b:setAttrLink(VALUE, a, 12345)
+local said = logged(function()
+  check_eq(select("#", a:getAttr(12345)), 0)
+  check_eq(select("#", a:setAttr(12345, 1)), 0)
+  b:setAttrLink(VALUE, a, 12345)
+end)
+check_eq(select(2, said:gsub("No such attribute", "")), 3, said)
 check(b:getAttrLink(VALUE) == a, "a link to an attribute the source lacks is refused")
 
 -- A mark made after the walk passed the node is lost: the second walk leaves

@@ -5,11 +5,16 @@
 -- that wants them sets the level itself.
 KAMOLogMgr.setLogLevel(KAMOLogMgr.LOG_WARNING)
 
+-- logged(fn): runs fn with the log going to a file and returns what was
+-- logged, so a test checks the refusals it provokes instead of printing them.
+logged = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "") .. "logged.lua")
+
+local checksPassed, checksFailed, casesPassed, casesRun = 0, 0, 0, 0
+
 local function fail(message, level)
+  checksFailed = checksFailed + 1
   error(message, level + 1)
 end
-
-local checksPassed, casesPassed, casesRun = 0, 0, 0
 
 local function show(v)
   if type(v) == "string" then return string.format("%q", v) end
@@ -73,8 +78,10 @@ end
 
 -- What passed, as done.lua ends a file's output: the cases, or for a file
 -- that has none, its checks; nil for a file that checks nothing (a script
--- whose printed output is checked).
+-- whose printed output is checked) and after a check failed.
 function passed_summary()
-  if casesRun > 0 then return string.format("%d cases passed", casesPassed) end
-  if checksPassed > 0 then return string.format("%d checks passed", checksPassed) end
+  if checksFailed > 0 then return nil end
+  local function passed(count, what) return string.format("%d %s%s passed", count, what, count == 1 and "" or "s") end
+  if casesRun > 0 then return passed(casesPassed, "case") end
+  if checksPassed > 0 then return passed(checksPassed, "check") end
 end

@@ -38,7 +38,8 @@ frame(1)
 check_eq(value(node), 1, "the first update adds nothing")
 finish(driver)
 check_near(value(node), 3, 1e-5)
-check(not node:moveAttr(KAMOTimer.ATTR_TIME, 1, 1), "No such attribute: no driver")
+local said = logged(function() check(not node:moveAttr(KAMOTimer.ATTR_TIME, 1, 1), "no driver") end)
+check(said:find("No such attribute", 1, true), said)
 
 -- The curves a quarter of the way: EASE_IN starts fast.
 local quarter = { [E.EASE_IN] = 1 - 0.75 ^ 4, [E.EASE_OUT] = 0.25 ^ 4, [E.LINEAR] = 0.25, [E.SMOOTH] = 0.03125,
@@ -135,7 +136,8 @@ manual:start()
 finish(manual)
 check_eq(list({ value(hand), value(hand, EXTRA) }), "0,2")
 -- Not a node in place of the source: reported, and the number form with delta 0.
-manual:setLink(1, hand, VALUE, KAMOAction.new())
+said = logged(function() manual:setLink(1, hand, VALUE, KAMOAction.new()) end)
+check(said:find("Bad cast at position 5: unexpected 'KAMOAction'", 1, true), said)
 manual:start()
 finish(manual)
 check_eq(value(hand), 0)

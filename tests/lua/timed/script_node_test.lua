@@ -9,7 +9,8 @@ local node = KAMOScriptNode.new()
 check_eq(KAMOScriptNode.EVENT_UPDATE, 0)
 node:reserveAttrs(3)
 check_eq(node:getAttr(2), 0)
-check_eq(select("#", node:getAttr(3)), 0, "No such attribute")
+local said = logged(function() check_eq(select("#", node:getAttr(3)), 0) end)
+check(said:find("No such attribute", 1, true), said)
 check_eq(node:getAttr(KAMOTimer.ATTR_TIME + 1), 0, "only the index counts")
 
 -- setAttr schedules the node: the callback runs once in that step's node pass.

@@ -165,7 +165,8 @@ local args
 keyed:setListener(T.EVENT_TIMER_KEYFRAME, function(...) args = { ... } end)
 stepFrom(keyed, 0.25, 1.5)
 check_eq(list({ args[1] == keyed, args[2], args[3], args[4], args[5] }), "true,1,1,0.5,10")
-keyed:setCurve(KAMOTestNode.new())
+local said = logged(function() keyed:setCurve(KAMOTestNode.new()) end)
+check(said:find("Bad cast at position 2: unexpected 'KAMOTestNode'", 1, true), said)
 args = nil
 frame(1)
 check_eq(args, nil, "a bad curve clears the curve")

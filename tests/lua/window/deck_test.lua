@@ -121,8 +121,11 @@ test("a remapper's slots are node attributes: set truncates, get reads, ids outs
   check_eq(remapper:getAttr(2), 2)
   remapper:setAttr(2, 7.9)
   check_eq(remapper:getAttr(2), 7)
-  check_eq(remapper:getAttr(0), nil)
-  check_eq(remapper:getAttr(4), nil)
+  local said = decks.logged(function()
+    check_eq(remapper:getAttr(0), nil)
+    check_eq(remapper:getAttr(4), nil)
+  end)
+  check_eq(select(2, said:gsub("No such attribute", "")), 2, said)
   remapper:setRemap(1, HIDE + 1)
   local deck = sprite()
   check_eq(decks.colors(decks.frame(decks.item(deck, 1, 32, 24, remapper)), corners), "black black black black",

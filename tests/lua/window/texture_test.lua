@@ -106,7 +106,10 @@ test("the default texture stands in for an empty one", function()
   fallback:load(quarters())
   check(KAMOGfxDevice.setDefaultTexture(fallback) == fallback)
   check_eq(rgb(show(KAMOTexture.new()), 4, 28), "0,0,255")
-  check_eq(select("#", KAMOGfxDevice.setDefaultTexture("no/such/default.png")), 0, "nothing loads: no default")
+  local said = logged(function()
+    check_eq(select("#", KAMOGfxDevice.setDefaultTexture("no/such/default.png")), 0, "nothing loads: no default")
+  end)
+  check(said:find("File not found: ", 1, true), said)
   check_eq(rgb(show(KAMOTexture.new()), 4, 28), "255,255,255")
 end)
 
@@ -147,7 +150,8 @@ test("an image texture shows its pixels once invalidated, and reads them back", 
 
   texture:release()
   check_eq(table.concat({ texture:getSize() }, "x"), "0x0")
-  check_eq(select("#", texture.invalidate(KAMOAction.new())), 0)
+  local said = logged(function() check_eq(select("#", texture.invalidate(KAMOAction.new())), 0) end)
+  check(said:find("Bad cast at position 1: unexpected 'KAMOAction'", 1, true), said)
 end)
 
 test("a file texture serializes as its relative path; others as none", function()
