@@ -3,6 +3,7 @@
 #include "gfx/KAMOGfxDevice.h"
 #include "host/Baso.h"
 #include "host/HostModules.h"
+#include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
 #include "tests/support/KAMOTestSupport.h"
 
@@ -19,6 +20,8 @@ lua_State* bench_context() {
     baso_set_input_device_pointer(0, 1, "pointer");
     baso_set_input_device_button(0, 2, "mouseLeft");
     kamo_register_test_support();
+    // Status messages (texture memory use) would drown the results table.
+    KAMOLogMgr::Get()->SetLogLevel(KAMOLogMgr::LOG_WARNING);
     return KAMOLuaRuntime::Get()->GetMainState().Get();
   }();
   return L;

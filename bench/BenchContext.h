@@ -6,7 +6,8 @@ class KAMOGfxDevice;
 struct lua_State;
 
 // The one engine context that every benchmark runs in, started as the host
-// starts it (modules, input layout) plus the test object class.
+// starts it (modules, input layout) plus the test object class, with the log
+// of status messages off.
 lua_State* bench_context();
 
 // The context's graphics device drawing into the recording GL back end, for

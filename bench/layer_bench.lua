@@ -5,10 +5,10 @@
 -- textures) and bunnies (32 x 32 sprites of one texture, every one moved
 -- by setLoc each frame) at 1k, 10k and 50k (KAMO_BENCH_SPRITES="1000 10000"
 -- chooses others). Each prints ms per frame (update and render, the median
--- of its frames) and draw calls, and its ratio to the floor: the same frame
--- with an empty layer. Then the cost of one setLoc from Lua, as a ratio to
--- an empty Lua call.
+-- of its frames) and draw calls. Then the cost of one setLoc from Lua, as a
+-- ratio to an empty Lua call. Status messages (texture memory use) are off.
 local W, H = 1024, 768
+KAMOLogMgr.setLogLevel(KAMOLogMgr.LOG_WARNING)
 KAMOSim.openWindow("layer bench", W, H)
 KAMOTestSim.useRealClock()
 local window = KAMOGfxDevice.getFrameBuffer()
@@ -60,13 +60,8 @@ local function run(name, layer, frames, perFrame)
   window:setRenderTable({ layer })
   measure(2, perFrame) -- warm-up: textures upload, buffers grow
   local ms, calls = measure(frames, perFrame)
-  local empty = KAMOLayer2D.new()
-  empty:setViewport(viewport)
-  window:setRenderTable({ empty })
-  local floor = measure(frames)
   window:setRenderTable(nil)
-  print(string.format("%-14s %8.2f ms/frame  %5d draw calls  ratio to empty frame %6.1f", name, ms, calls,
-    ms / floor))
+  print(string.format("%-14s %8.2f ms/frame  %5d draw calls", name, ms, calls))
 end
 
 -- The hidden-object scene.
