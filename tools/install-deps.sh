@@ -9,7 +9,6 @@ PACKAGES=(
   libluajit-5.1-dev luajit
   zlib1g-dev libssl-dev
   libgl-dev libglew-dev
-  libpng-dev libjpeg-dev
   libbox2d-dev
   lua-socket-dev lua-filesystem-dev lua-sql-sqlite3-dev libsqlite3-dev uuid-dev
   librtaudio-dev libvorbis-dev libogg-dev libsndfile1-dev
