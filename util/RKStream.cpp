@@ -49,6 +49,29 @@ int32_t RKStream::Seek(uint32_t offset, uint32_t origin) {
   return SetCursor(target);
 }
 
+int32_t RKStream::Seek64(int64_t offset, uint32_t origin) {
+  if (!Can(CAN_SEEK)) return -1;
+  uint64_t cursor = GetCursor64();
+  uint64_t length = GetLength64();
+  uint64_t target = 0;
+  switch (origin) {
+    case SEEK_SET:
+      target = static_cast<uint64_t>(offset);
+      break;
+    case SEEK_CUR:
+      target = cursor + static_cast<uint64_t>(offset);
+      break;
+    case SEEK_END:
+      if (length == NO_LENGTH64) return -1;
+      target = length + static_cast<uint64_t>(offset);
+      break;
+    default:
+      return SetCursor64(0);
+  }
+  if (target > cursor && (length == NO_LENGTH64 || target > length)) return -1;
+  return SetCursor64(target);
+}
+
 uint32_t RKStream::PeekBytes(void* buffer, uint32_t size) {
   // A stream that cannot seek back would lose what a peek consumed.
   if (!Can(CAN_READ | CAN_SEEK)) return 0;
