@@ -449,11 +449,11 @@ int KAMODataBuffer::_load(lua_State* L) {
 // directory of the moment.
 static KAMODataIOTask* startIOTask(KAMOLuaState& state, KAMODataBuffer* buffer, uint32_t action,
                                    const std::function<void(KAMODataIOTask&)>& configure) {
+  const char* fileName = state.GetPath(2, "");
+  if (!fileName) return nullptr;
   KAMOTaskQueue* queue = state.GetObject<KAMOTaskQueue>(3, true);
   KAMOTaskSubscriber* subscriber = KAMOMainThreadTaskSubscriber::Get();
   if (!queue || !subscriber) return nullptr;
-  const char* fileName = state.GetPath(2, "");
-  if (!fileName) return nullptr;
   lua_settop(state, 4);  // the task's userdata goes above the callback, not in its place
   std::string absolute = *fileName ? RKVfsFileSystem::Get().GetAbsoluteFilePath(fileName) : std::string();
   auto* task = new KAMODataIOTask();

@@ -92,10 +92,6 @@ int package_searchpath(lua_State* L) {
 // upvalue. Returns the loaded chunk, or the list of files tried.
 int searchLuaModule(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
-  if (kamo_path_refused(L, 1)) {
-    lua_pushfstring(L, "\n\t%s", kZeroInName);
-    return 1;
-  }
   lua_getfield(L, lua_upvalueindex(1), "path");
   const char* templates = lua_tostring(L, -1);
   if (!templates) return luaL_error(L, "'package.path' must be a string");
@@ -109,6 +105,17 @@ int searchLuaModule(lua_State* L) {
     return lua_error(L);
   }
   return 1;
+}
+
+// require(name): the VM's own (upvalue 1), which hands its searchers the
+// name cut at a zero byte, so such a name is refused before.
+int checkedRequire(lua_State* L) {
+  luaL_checkstring(L, 1);
+  if (kamo_path_refused(L, 1)) return luaL_argerror(L, 1, kZeroInName);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
 }
 
 }  // namespace
@@ -162,6 +169,11 @@ void KAMOLuaChunkLoader::Install(KAMOLuaState& state) {
   lua_setglobal(L, "loadfile");
   lua_pushcfunction(L, &base_dofile);
   lua_setglobal(L, "dofile");
+  lua_getglobal(L, "require");
+  if (lua_isfunction(L, -1)) {
+    lua_pushcclosure(L, &checkedRequire, 1);
+    lua_setglobal(L, "require");
+  }
 
   lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
   lua_getfield(L, -1, "package");
