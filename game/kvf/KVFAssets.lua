@@ -492,7 +492,10 @@ function KVFAssets:writeSavedPlayers(root)
     return false
   end
   -- Written whole or not at all, never through a link; and only a regular
-  -- file is replaced, at each of the three names.
+  -- file is replaced, at each of the three names. A file or link left at the
+  -- temporary name by an earlier run goes first (the link itself).
+  local stale = lfs.symlinkattributes(temporary, "mode")
+  if stale == "file" or stale == "link" then os.remove(temporary) end
   local buffer = KAMODataBuffer.new()
   buffer:setString(text)
   if not buffer:save(temporary) then return failed("could not open", "the file cannot be written (see the log)") end
