@@ -245,7 +245,8 @@ int KAMOStream::_getCursor(lua_State* L) {
   KAMO_LUA_SETUP(KAMOStream, "U")
   RKStream* stream = self->GetStream();
   if (!stream) return 0;
-  state.PushU64(stream->GetCursor64());
+  uint64_t cursor = stream->GetCursor64();  // -1 without a file, as 32 bits show it
+  state.PushU64(cursor == RKStream::NO_LENGTH64 ? RKStream::NO_LENGTH : cursor);
   return 1;
 }
 
