@@ -27,26 +27,9 @@ uint32_t RKStream::Print(const char* format, ...) {
 }
 
 int32_t RKStream::Seek(uint32_t offset, uint32_t origin) {
-  if (!Can(CAN_SEEK)) return -1;
-  uint32_t cursor = GetCursor();
-  uint32_t length = GetLength();
-  uint32_t target = 0;
-  switch (origin) {
-    case SEEK_SET:
-      target = offset;
-      break;
-    case SEEK_CUR:
-      target = cursor + offset;
-      break;
-    case SEEK_END:
-      if (length == NO_LENGTH) return -1;
-      target = length + offset;
-      break;
-    default:
-      return SetCursor(0);
-  }
-  if (target > cursor && (length == NO_LENGTH || target > length)) return -1;
-  return SetCursor(target);
+  // From the cursor or the end, a 32-bit offset with its top bit set moves back.
+  int64_t wide = origin == SEEK_SET ? int64_t{offset} : int64_t{static_cast<int32_t>(offset)};
+  return Seek64(wide, origin);
 }
 
 int32_t RKStream::Seek64(int64_t offset, uint32_t origin) {
