@@ -43,7 +43,8 @@ void KAMOThrumSampleBuffer::RegisterInstanceMethods(KAMOLuaState& state) {
 // load(path): decodes the whole file; on failure the buffer stays as it was
 int KAMOThrumSampleBuffer::_load(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSampleBuffer, "US")
-  if (!self->Load(state.GetCString(2, ""))) std::printf("error creating sample buffer\n");
+  const char* path = state.GetPath(2, "");
+  if (path && !self->Load(path)) std::printf("error creating sample buffer\n");
   return 0;
 }
 

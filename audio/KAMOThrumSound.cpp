@@ -139,7 +139,7 @@ int KAMOThrumSound::_load(lua_State* L) {
     return 0;
   }
   if (!state.HasType(2, LUA_TSTRING)) return 0;
-  const char* path = state.GetCString(2, "");
+  const char* path = state.GetPath(2, "");
   if (!kamo_check_file_exists(path, &state)) return 0;
   if (!THRUM::System::get()) {
     std::fprintf(stderr, "No audio output: %s was not loaded\n", path);

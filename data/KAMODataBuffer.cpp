@@ -1,19 +1,15 @@
 #include "data/KAMODataBuffer.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "data/KAMODataIOTask.h"
 #include "data/KAMOTaskSubscriber.h"
-#include "platform/PlatformFiles.h"
 #include "script/KAMOLogMgr.h"
 #include "util/RKByteStream.h"
 #include "util/RKCppHeader.h"
-#include "util/RKFileSys.h"
+#include "util/RKFileReplacer.h"
 #include "util/RKMemStream.h"
 #include "util/RKStream.h"
 #include "util/RKVfs.h"
@@ -23,13 +19,6 @@ namespace {
 
 constexpr size_t kReadPiece = 65536;
 
-// The name of a file written beside the target, unique in this process and
-// among processes.
-std::string temporaryNameFor(const std::string& target) {
-  static std::atomic<uint32_t> counter{0};
-  return target + "." + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
-}
-
 std::string errnoText(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
 // Bytes of the string at index, or null when there is no string.
@@ -37,6 +26,12 @@ const uint8_t* stringAt(KAMOLuaState& state, int index, size_t& size) {
   size = 0;
   if (!state.HasType(index, LUA_TSTRING)) return nullptr;
   return reinterpret_cast<const uint8_t*>(lua_tolstring(state, index, &size));
+}
+
+// The answer to a refused file name (logged already).
+int pushFalse(KAMOLuaState& state) {
+  state.PushBoolean(false);
+  return 1;
 }
 
 void pushBytes(KAMOLuaState& state, const KAMOBytes& bytes) {
@@ -78,7 +73,7 @@ bool KAMODataBuffer::ReadWholeFile(const char* fileName, KAMOBytes& bytes) {
   RKVfsFile* file = rk_fopen(fileName, "rb");
   if (!file) return false;
   RKVfsStat stat;
-  if (rk_stat(fileName, &stat) == 0) bytes.reserve(stat.size);
+  if (rk_stat(fileName, &stat) == 0 && stat.size <= UINT32_MAX) bytes.reserve(stat.size);
   uint8_t piece[kReadPiece];
   bool complete = true;
   while (size_t count = rk_fread(piece, 1, kReadPiece, file)) {
@@ -142,31 +137,17 @@ bool KAMODataBuffer::Save(const char* fileName, KAMOLuaState* state) {
 bool KAMODataBuffer::SaveQuietly(const char* fileName, std::string& failure) {
   failure.clear();
   if (!fileName || !*fileName) return false;
-  std::string target = RKVfsFileSystem::Get().GetAbsoluteFilePath(fileName);
-  RKFileSys::AffirmPath(RKFileSys::GetAbsoluteDirectoryPath(target.c_str()).c_str());
-  // A file left by a process that had the same id is never overwritten.
-  std::string temporary;
-  RKVfsFile* file = nullptr;
-  for (int attempt = 0; attempt < 4 && !file; ++attempt) {
-    temporary = temporaryNameFor(target);
-    file = rk_fopen(temporary.c_str(), "wbx");
-  }
-  if (!file) return false;
-
+  RKFileReplacer replacer;
+  if (!replacer.Begin(fileName, failure, true)) return false;
   {
     RKMutexLock lock(mutex_);
-    if (!bytes_.empty() && rk_fwrite(bytes_.data(), 1, bytes_.size(), file) != bytes_.size()) {
+    const auto size = static_cast<uint32_t>(bytes_.size());
+    if (size > 0 && replacer.Stream().WriteBytes(bytes_.data(), size) != size) {
       failure = errnoText("short write");
+      return false;
     }
   }
-  if (failure.empty() && platform_sync_file(rk_vfs_native_file(file)) != 0) failure = errnoText("write failed");
-  if (rk_fclose(file) != 0 && failure.empty()) failure = errnoText("write failed");
-  if (failure.empty() && rk_rename(temporary.c_str(), target.c_str()) != 0) {
-    failure = errnoText("the new file could not replace the old one");
-  }
-  if (failure.empty()) return true;
-  rk_remove(temporary.c_str());
-  return false;
+  return replacer.Commit(failure);
 }
 
 void KAMODataBuffer::Clear() {
@@ -454,7 +435,8 @@ int KAMODataBuffer::_getString(lua_State* L) {
 // contents are now the file's
 int KAMODataBuffer::_load(lua_State* L) {
   KAMO_LUA_SETUP(KAMODataBuffer, "US")
-  const char* fileName = state.GetCString(2, "");
+  const char* fileName = state.GetPath(2, "");
+  if (!fileName) return pushFalse(state);
   uint32_t mode = state.GetU32(3, NO_INFLATE);
   int windowBits = state.GetInt(4, DEFAULT_WINDOW_BITS);
   state.PushBoolean(self->Load(fileName, mode, windowBits, &state));
@@ -467,11 +449,12 @@ int KAMODataBuffer::_load(lua_State* L) {
 // directory of the moment.
 static KAMODataIOTask* startIOTask(KAMOLuaState& state, KAMODataBuffer* buffer, uint32_t action,
                                    const std::function<void(KAMODataIOTask&)>& configure) {
+  const char* fileName = state.GetPath(2, "");
+  if (!fileName) return nullptr;
   KAMOTaskQueue* queue = state.GetObject<KAMOTaskQueue>(3, true);
   KAMOTaskSubscriber* subscriber = KAMOMainThreadTaskSubscriber::Get();
   if (!queue || !subscriber) return nullptr;
   lua_settop(state, 4);  // the task's userdata goes above the callback, not in its place
-  const char* fileName = state.GetCString(2, "");
   std::string absolute = *fileName ? RKVfsFileSystem::Get().GetAbsoluteFilePath(fileName) : std::string();
   auto* task = new KAMODataIOTask();
   task->PushUserdata(state);
@@ -486,7 +469,8 @@ static KAMODataIOTask* startIOTask(KAMOLuaState& state, KAMODataBuffer* buffer, 
 // windowBits = -15) -> the task; callback(buffer, loaded) runs on a later update
 int KAMODataBuffer::_loadAsync(lua_State* L) {
   KAMO_LUA_SETUP(KAMODataBuffer, "USU")
-  const char* fileName = state.GetCString(2, "");
+  const char* fileName = state.GetPath(2, "");
+  if (!fileName) return 0;
   uint32_t mode = state.GetU32(5, NO_INFLATE);
   bool onTaskThread = state.GetBoolean(6, false);
   int windowBits = state.GetInt(7, DEFAULT_WINDOW_BITS);
@@ -507,7 +491,9 @@ int KAMODataBuffer::_saveAsync(lua_State* L) {
 // save(fileName) -> whether the file now holds the contents
 int KAMODataBuffer::_save(lua_State* L) {
   KAMO_LUA_SETUP(KAMODataBuffer, "US")
-  state.PushBoolean(self->Save(state.GetCString(2, ""), &state));
+  const char* fileName = state.GetPath(2, "");
+  if (!fileName) return pushFalse(state);
+  state.PushBoolean(self->Save(fileName, &state));
   return 1;
 }
 

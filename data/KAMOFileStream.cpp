@@ -27,21 +27,23 @@ bool KAMOFileStream::Open(const char* fileName, uint32_t mode) {
   return opened;
 }
 
-void KAMOFileStream::Close() {
+bool KAMOFileStream::Close() {
   SetStream(nullptr);
-  file_.Close();
+  return file_.Close();
 }
 
-// close()
+// close() -> false when the file met an error, such as written data that
+// could not be flushed to a full disk
 int KAMOFileStream::_close(lua_State* L) {
   KAMO_LUA_SETUP(KAMOFileStream, "U")
-  self->Close();
-  return 0;
+  state.PushBoolean(self->Close());
+  return 1;
 }
 
 // open(fileName = "", mode = READ) -> whether the file was opened
 int KAMOFileStream::_open(lua_State* L) {
   KAMO_LUA_SETUP(KAMOFileStream, "US")
-  state.PushBoolean(self->Open(state.GetCString(2, ""), state.GetU32(3, RKFileStream::READ)));
+  const char* path = state.GetPath(2, "");
+  state.PushBoolean(path && self->Open(path, state.GetU32(3, RKFileStream::READ)));
   return 1;
 }

@@ -16,7 +16,7 @@ class KAMOFileStream : public KAMOStream {
 
   // Mode: an RKFileStream::Mode.
   bool Open(const char* fileName, uint32_t mode);
-  void Close();
+  bool Close();
 
  private:
   static int _close(lua_State* L);

@@ -14,7 +14,8 @@ namespace {
 int pushNames(KAMOLuaState& state, bool directories) {
   RKDirectoryItr it;
   if (state.HasType(1, LUA_TSTRING)) {
-    if (!it.Start(state.GetCString(1, ""))) return 0;
+    const char* path = state.GetPath(1, "");
+    if (!path || !it.Start(path)) return 0;
   } else {
     it.Start();
   }
@@ -25,6 +26,12 @@ int pushNames(KAMOLuaState& state, bool directories) {
     state.PushCString(name);
     lua_rawseti(state, -2, ++n);
   }
+  return 1;
+}
+
+// The answer to a refused file name (logged already): false.
+int pushRefused(KAMOLuaState& state) {
+  state.PushBoolean(false);
   return 1;
 }
 
@@ -55,29 +62,32 @@ void KAMOFileSystem::RegisterClassTable(KAMOLuaState& state) {
 // affirmPath(path): makes every missing directory of the path
 int KAMOFileSystem::_affirmPath(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
-  RKFileSys::AffirmPath(state.GetCString(1, ""));
+  if (const char* path = state.GetPath(1, "")) RKFileSys::AffirmPath(path);
   return 0;
 }
 
 // checkFileExists(path) -> whether a file (not a directory) is there
 int KAMOFileSystem::_checkFileExists(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
-  state.PushBoolean(RKFileSys::CheckFileExists(state.GetCString(1, ""), true));
+  const char* path = state.GetPath(1, "");
+  state.PushBoolean(path && RKFileSys::CheckFileExists(path, true));
   return 1;
 }
 
 // checkPathExists(path) -> whether a directory is there
 int KAMOFileSystem::_checkPathExists(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
-  state.PushBoolean(RKFileSys::CheckPathExists(state.GetCString(1, "")));
+  const char* path = state.GetPath(1, "");
+  state.PushBoolean(path && RKFileSys::CheckPathExists(path));
   return 1;
 }
 
 // copy(source, target) -> whether the file or directory was copied whole
 int KAMOFileSystem::_copy(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
-  const char* source = state.GetCString(1, "");
-  const char* target = state.GetCString(2, "");
+  const char* source = state.GetPath(1, "");
+  const char* target = state.GetPath(2, "");
+  if (!source || !target) return pushRefused(state);
   std::string refusal;
   bool copied = RKFileSys::Copy(source, target, &refusal);
   if (!refusal.empty()) kamo_log(&state, KAMOFileSystem_CopyRefused_SSS, source, target, refusal.c_str());
@@ -89,35 +99,45 @@ int KAMOFileSystem::_copy(lua_State* L) {
 int KAMOFileSystem::_deleteDirectory(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
   bool recursive = state.GetBoolean(2, false);
-  state.PushBoolean(RKFileSys::DeleteDirectory(state.GetCString(1, ""), recursive, recursive));
+  const char* path = state.GetPath(1, "");
+  if (!path) return pushRefused(state);
+  state.PushBoolean(RKFileSys::DeleteDirectory(path, recursive, recursive));
   return 1;
 }
 
 // deleteFile(path) -> true unless a file is there and stays
 int KAMOFileSystem::_deleteFile(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
-  state.PushBoolean(RKFileSys::DeleteFile(state.GetCString(1, "")));
+  const char* path = state.GetPath(1, "");
+  if (!path) return pushRefused(state);
+  state.PushBoolean(RKFileSys::DeleteFile(path));
   return 1;
 }
 
 // getAbsoluteDirectoryPath(path) -> the absolute path, ending in "/"
 int KAMOFileSystem::_getAbsoluteDirectoryPath(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
-  state.PushString(RKVfsFileSystem::Get().GetAbsoluteDirectoryPath(state.GetCString(1, "")));
+  const char* path = state.GetPath(1, "");
+  if (!path) return 0;
+  state.PushString(RKVfsFileSystem::Get().GetAbsoluteDirectoryPath(path));
   return 1;
 }
 
 // getAbsoluteFilePath(path) -> the absolute, normalised path
 int KAMOFileSystem::_getAbsoluteFilePath(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
-  state.PushString(RKFileSys::GetAbsoluteFilePath(state.GetCString(1, ""), true));
+  const char* path = state.GetPath(1, "");
+  if (!path) return 0;
+  state.PushString(RKFileSys::GetAbsoluteFilePath(path, true));
   return 1;
 }
 
 // getRelativePath(path) -> the path relative to the working directory
 int KAMOFileSystem::_getRelativePath(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
-  state.PushString(RKFileSys::GetRelativePath(state.GetCString(1, "")));
+  const char* path = state.GetPath(1, "");
+  if (!path) return 0;
+  state.PushString(RKFileSys::GetRelativePath(path));
   return 1;
 }
 
@@ -144,21 +164,31 @@ int KAMOFileSystem::_listFiles(lua_State* L) {
 // removal, without an archive) succeeded
 int KAMOFileSystem::_mountVirtualDirectory(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
-  const char* archive = state.GetCString(2, nullptr);
-  state.PushBoolean(RKFileSys::MountVirtualDirectory(state.GetCString(1, ""), archive));
+  const char* directory = state.GetPath(1, "");
+  const bool mounting = state.HasType(2, LUA_TSTRING);
+  const char* archive = mounting ? state.GetPath(2, "") : nullptr;
+  if (!directory || (mounting && !archive)) return pushRefused(state);
+  state.PushBoolean(RKFileSys::MountVirtualDirectory(directory, archive));
   return 1;
 }
 
 // rename(oldPath, newPath) -> whether the file was renamed
 int KAMOFileSystem::_rename(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
-  state.PushBoolean(RKFileSys::Rename(state.GetCString(1, ""), state.GetCString(2, "")));
+  const char* oldPath = state.GetPath(1, "");
+  const char* newPath = state.GetPath(2, "");
+  if (!oldPath || !newPath) return pushRefused(state);
+  std::string refusal;
+  bool renamed = RKFileSys::Rename(oldPath, newPath, &refusal);
+  if (!refusal.empty()) kamo_log(&state, KAMOFileSystem_RenameRefused_SSS, oldPath, newPath, refusal.c_str());
+  state.PushBoolean(renamed);
   return 1;
 }
 
 // setWorkingDirectory(path) -> whether the layer's working directory moved
 int KAMOFileSystem::_setWorkingDirectory(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOFileSystem, "")
-  state.PushBoolean(RKFileSys::SetWorkingDirectory(state.GetCString(1, "")));
+  const char* path = state.GetPath(1, "");
+  state.PushBoolean(path && RKFileSys::SetWorkingDirectory(path));
   return 1;
 }

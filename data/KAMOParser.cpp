@@ -107,7 +107,7 @@ void KAMOParser::RegisterInstanceMethods(KAMOLuaState& state) {
 // loadFile(path): parses the file; the tree replaces the previous one
 int KAMOParser::_loadFile(lua_State* L) {
   KAMO_LUA_SETUP(KAMOParser, "US")
-  const char* path = state.GetCString(2, "");
+  const char* path = state.GetPath(2, "");
   if (kamo_check_file_exists(path, &state)) self->LoadFile(path, &state);
   return 0;
 }
@@ -115,7 +115,7 @@ int KAMOParser::_loadFile(lua_State* L) {
 // loadRules(path): loads the grammar tables of a grammar table file
 int KAMOParser::_loadRules(lua_State* L) {
   KAMO_LUA_SETUP(KAMOParser, "US")
-  const char* path = state.GetCString(2, "");
+  const char* path = state.GetPath(2, "");
   if (kamo_check_file_exists(path, &state)) self->LoadRules(path, &state);
   return 0;
 }

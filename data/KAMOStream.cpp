@@ -245,16 +245,19 @@ int KAMOStream::_getCursor(lua_State* L) {
   KAMO_LUA_SETUP(KAMOStream, "U")
   RKStream* stream = self->GetStream();
   if (!stream) return 0;
-  state.PushU32(stream->GetCursor());
+  uint64_t cursor = stream->GetCursor64();  // -1 without a file, as 32 bits show it
+  state.PushU64(cursor == RKStream::NO_LENGTH64 ? RKStream::NO_LENGTH : cursor);
   return 1;
 }
 
-// getLength() -> the length (4294967295 when unknown); nothing while closed
+// getLength() -> the length (4294967295 when unknown; files may pass 4 GiB);
+// nothing while closed
 int KAMOStream::_getLength(lua_State* L) {
   KAMO_LUA_SETUP(KAMOStream, "U")
   RKStream* stream = self->GetStream();
   if (!stream) return 0;
-  state.PushU32(stream->GetLength());
+  uint64_t length = stream->GetLength64();
+  state.PushU64(length == RKStream::NO_LENGTH64 ? RKStream::NO_LENGTH : length);
   return 1;
 }
 
@@ -329,7 +332,7 @@ int KAMOStream::_readFormat(lua_State* L) {
 int KAMOStream::_seek(lua_State* L) {
   KAMO_LUA_SETUP(KAMOStream, "U")
   if (RKStream* stream = self->GetStream()) {
-    stream->Seek(static_cast<uint32_t>(state.GetInt(2, 0)), state.GetU32(3, SEEK_SET));
+    stream->Seek64(state.GetInt64(2, 0), state.GetU32(3, SEEK_SET));
   }
   return 0;
 }
@@ -434,6 +437,21 @@ uint32_t KAMOStreamLink::ReadBytes(void* buffer, uint32_t size) {
 int32_t KAMOStreamLink::SetCursor(uint32_t offset) {
   RKStream* stream = Current();
   return stream ? stream->SetCursor(offset) : -1;
+}
+
+uint64_t KAMOStreamLink::GetCursor64() {
+  RKStream* stream = Current();
+  return stream ? stream->GetCursor64() : 0;
+}
+
+uint64_t KAMOStreamLink::GetLength64() {
+  RKStream* stream = Current();
+  return stream ? stream->GetLength64() : 0;
+}
+
+int32_t KAMOStreamLink::SetCursor64(uint64_t offset) {
+  RKStream* stream = Current();
+  return stream ? stream->SetCursor64(offset) : -1;
 }
 
 uint32_t KAMOStreamLink::WriteBytes(const void* buffer, uint32_t size) {

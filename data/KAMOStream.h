@@ -87,6 +87,9 @@ class KAMOStreamLink : public RKStream {
   uint32_t ReadBytes(void* buffer, uint32_t size) override;
   int32_t SetCursor(uint32_t offset) override;
   uint32_t WriteBytes(const void* buffer, uint32_t size) override;
+  uint64_t GetCursor64() override;
+  uint64_t GetLength64() override;
+  int32_t SetCursor64(uint64_t offset) override;
 
  private:
   RKStream* Current() const { return target_ ? target_->GetStream() : nullptr; }

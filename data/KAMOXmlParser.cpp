@@ -331,7 +331,7 @@ int KAMOXmlParser::_parseFile(lua_State* L) {
   // The signature is checked whatever the checking switch says.
   KAMO_LUA_SETUP_SINGLETON(KAMOXmlParser, "")
   if (!state.VerifyParamTypes(1, "S", true)) return 0;
-  const char* path = state.GetCString(1, "");
+  const char* path = state.GetPath(1, "");
   if (!kamo_check_file_exists(path, &state)) return 0;
   std::string text;
   if (!ReadFileText(path, text)) {

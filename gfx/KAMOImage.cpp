@@ -10,6 +10,7 @@
 #include "gfx/KAMOImageCodecs.h"
 #include "script/KAMOLogMgr.h"
 #include "util/RKByteStream.h"
+#include "util/RKFileReplacer.h"
 #include "util/RKFileStream.h"
 #include "util/RKHeap.h"
 #include "util/RKVfs.h"
@@ -315,22 +316,18 @@ bool KAMOImage::WritePNG(RKStream& stream, const char* targetName) const {
 
 bool KAMOImage::WritePNG(const char* filename) const {
   if (!filename) filename = "";
-  // Written beside the target first: a write that fails part way leaves an
-  // existing file as it was.
-  const std::string temporary = std::string(filename) + ".tmp";
-  RKFileStream file;
-  if (!file.OpenWrite(temporary.c_str())) {
+  // An existing file is replaced only by a complete new one.
+  RKFileReplacer replacer;
+  std::string failure;
+  if (!replacer.Begin(filename, failure, true)) {
     kamo_log(nullptr, KAMO_CouldNotOpenFile_S, filename);
+    kamo_log(nullptr, KAMOImage_WriteError_SS, filename, failure.c_str());
     return false;
   }
-  bool written = WritePNG(file, filename);
-  file.Close();
-  if (written && rk_rename(temporary.c_str(), filename) != 0) {
-    kamo_log(nullptr, KAMOImage_WriteError_SS, filename, "the file could not be replaced");
-    written = false;
-  }
-  if (!written) rk_remove(temporary.c_str());
-  return written;
+  if (!WritePNG(replacer.Stream(), filename)) return false;
+  if (replacer.Commit(failure)) return true;
+  kamo_log(nullptr, KAMOImage_WriteError_SS, filename, failure.c_str());
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -887,7 +884,8 @@ int KAMOImage::_load(lua_State* L) {
     return 1;
   }
   if (!state.CheckParams("US")) return 0;
-  state.PushBoolean(self->Load(state.GetCString(2, ""), transform));
+  const char* path = state.GetPath(2, "");
+  state.PushBoolean(path && self->Load(path, transform));
   return 1;
 }
 
@@ -947,7 +945,8 @@ int KAMOImage::_setRGBA(lua_State* L) {
 // writePNG(fileName) -> whether the file was written whole
 int KAMOImage::_writePNG(lua_State* L) {
   KAMO_LUA_SETUP(KAMOImage, "US")
-  state.PushBoolean(self->WritePNG(state.GetCString(2, "")));
+  const char* path = state.GetPath(2, "");
+  state.PushBoolean(path && self->WritePNG(path));
   return 1;
 }
 

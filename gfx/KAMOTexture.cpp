@@ -84,7 +84,9 @@ bool KAMOTexture::LoadFromLua(KAMOLuaState& state, int index) {
   const char* debugName = state.GetCString(index + 2, nullptr);
   int type = lua_type(state, index);
   if (type == LUA_TSTRING) {
-    Init(lua_tostring(state, index), transform, debugName);
+    const char* path = state.GetPath(index, "");
+    if (!path) return false;
+    Init(path, transform, debugName);
     return true;
   }
   if (type != LUA_TUSERDATA) return false;
@@ -124,8 +126,10 @@ void KAMOTexture::SerializeState(KAMOLuaState& state, KAMOSerializer&) {
 }
 
 void KAMOTexture::DeserializeState(KAMOLuaState& state, KAMODeserializer&) {
-  std::string path = state.GetFieldString(-1, "mPath", "");
-  if (!path.empty()) Init(path.c_str(), DEFAULT_TRANSFORM, nullptr);
+  state.PushField(-1, "mPath");
+  const char* path = state.GetPath(-1, "");
+  if (path && *path) Init(path, DEFAULT_TRANSFORM, nullptr);
+  state.PopValues(1);
 }
 
 // --- Script methods ---

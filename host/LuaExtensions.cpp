@@ -58,6 +58,67 @@ int loadEmbeddedModule(lua_State* L) {
   return 1;
 }
 
+// Stands in front of a library function that takes file names at
+// arguments 1 to the count in upvalue 2: a name holding a zero byte would
+// reach another file once cut, so it is refused (logged) and the call
+// answers nil and why, as the library answers its own failures.
+int checkedNames(lua_State* L) {
+  const int count = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
+  for (int i = 1; i <= count; ++i) {
+    if (kamo_path_refused(L, i)) {
+      lua_pushnil(L);
+      lua_pushliteral(L, "the file name holds a zero byte");
+      return 2;
+    }
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// Puts the check in front of the function table[name].
+void checkNamesOf(lua_State* L, int table, const char* name, int count) {
+  lua_getfield(L, table, name);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushinteger(L, count);
+  lua_pushcclosure(L, &checkedNames, 2);
+  lua_setfield(L, table, name);
+}
+
+// The file system and database libraries name files too.
+void checkFileNames(lua_State* L) {
+  KAMOScopedLuaState scoped(L);
+  lua_getglobal(L, "lfs");
+  if (lua_istable(L, -1)) {
+    const int lfs = lua_gettop(L);
+    static const struct {
+      const char* name;
+      int count;
+    } kFunctions[] = {{"attributes", 1}, {"chdir", 1}, {"dir", 1},   {"link", 2},
+                      {"lock_dir", 1},   {"mkdir", 1}, {"rmdir", 1}, {"symlinkattributes", 1},
+                      {"touch", 1}};
+    for (const auto& function : kFunctions) checkNamesOf(L, lfs, function.name, function.count);
+  }
+  // An environment's connect opens a database file: its methods are shared
+  // by every environment, so one made here shows where they are.
+  lua_getglobal(L, "luasql");
+  if (!lua_istable(L, -1)) return;
+  lua_getfield(L, -1, "sqlite3");
+  if (!lua_isfunction(L, -1) || lua_pcall(L, 0, 1, 0) != 0 || !lua_getmetatable(L, -1)) return;
+  lua_getfield(L, -1, "__index");
+  if (lua_istable(L, -1)) checkNamesOf(L, lua_gettop(L), "connect", 2);  // self, then the file
+  lua_pop(L, 2);
+  lua_getfield(L, -1, "close");
+  if (lua_isfunction(L, -1)) {
+    lua_pushvalue(L, -2);
+    lua_pcall(L, 1, 0, 0);
+  }
+}
+
 // Opens a C module and publishes it as a global and as already loaded.
 void openAsGlobal(lua_State* L, lua_CFunction opener, const char* global, const char* moduleName) {
   lua_pushcfunction(L, opener);
@@ -90,6 +151,7 @@ void openLuaExtensions() {
   openCrypto(L);
   openAsGlobal(L, &luaopen_luasql_sqlite3, "luasql", "luasql.sqlite3");
   openAsGlobal(L, &luaopen_lfs, "lfs", "lfs");
+  checkFileNames(L);
 
   lua_getglobal(L, "package");
   lua_getfield(L, -1, "preload");

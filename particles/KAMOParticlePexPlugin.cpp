@@ -408,7 +408,7 @@ int KAMOParticlePexPlugin::_load(lua_State* L) {
   // The signature is checked whatever the checking switch says.
   KAMOLuaState state(L);
   if (!state.VerifyParamTypes(1, "S", true)) return 0;
-  KAMOParticlePexPlugin* plugin = Load(state.GetCString(1, ""), &state);
+  KAMOParticlePexPlugin* plugin = Load(state.GetPath(1, ""), &state);
   if (!plugin) return 0;
   plugin->PushUserdata(state);
   return 1;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,25 @@ FILE* platform_open_shared(const char* path, const char* mode) {
   // POSIX files carry no sharing locks: a plain open already denies nothing.
   return std::fopen(path, mode);
 }
+
+PlatformEntryKind platform_entry_kind(const char* path) {
+  struct stat st;
+  if (lstat(path, &st) != 0) return PlatformEntryKind::Missing;
+  if (S_ISREG(st.st_mode)) return PlatformEntryKind::RegularFile;
+  if (S_ISDIR(st.st_mode)) return PlatformEntryKind::Directory;
+  if (S_ISLNK(st.st_mode)) return PlatformEntryKind::SymbolicLink;
+  return PlatformEntryKind::Other;
+}
+
+FILE* platform_create_new(const char* path) {
+  int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "wb+");
+  if (!file) close(fd);
+  return file;
+}
+
+int platform_unlink(const char* path) { return unlink(path) == 0 ? 0 : -1; }
 
 PlatformDirListing::~PlatformDirListing() {
   if (dir_) closedir(static_cast<DIR*>(dir_));

@@ -32,6 +32,16 @@ int platform_sync_file(FILE* file);
 // Opens a file that other openers may still open, read and write.
 FILE* platform_open_shared(const char* path, const char* mode);
 
+// What stands at a path itself: a symbolic link is not followed.
+enum class PlatformEntryKind { Missing, RegularFile, Directory, SymbolicLink, Other };
+PlatformEntryKind platform_entry_kind(const char* path);
+// Creates a new, empty file for writing and reading ("wb+"). Fails when
+// anything stands at the path, a symbolic link included, which is never
+// followed.
+FILE* platform_create_new(const char* path);
+// Removes the file or symbolic link at the path, never a directory; 0 or -1.
+int platform_unlink(const char* path);
+
 // A listing of one real directory, "." and ".." included.
 class PlatformDirListing {
  public:

@@ -577,7 +577,8 @@ int KAMODeserializer::_sandboxMethod(lua_State* L) {
 // deserializeFromFile(filename) -> the values the file's chunk returns
 int KAMODeserializer::_deserializeFromFile(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("S")
-  return std::max(0, LoadFile(state, lua_tostring(L, 1)));
+  const char* path = state.GetPath(1, nullptr);
+  return path ? std::max(0, LoadFile(state, path)) : 0;
 }
 
 // deserializeFromString(chunk) -> the values the chunk returns

@@ -62,6 +62,8 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMODataBuffer_LoadFailed_SS", 1, "DATABUFFER: could not load '%s': %s"},
     {"KAMODataBuffer_SaveFailed_SS", 1, "DATABUFFER: could not save '%s': %s"},
     {"KAMOFileSystem_CopyRefused_SSS", 1, "FILESYSTEM: copy of '%s' to '%s' refused: %s"},
+    {"KAMO_PathRefused_S", 1, "File name refused: '%s' holds a zero byte", 40},
+    {"KAMOFileSystem_RenameRefused_SSS", 1, "FILESYSTEM: rename of '%s' to '%s' refused: %s"},
     {"KAMOTextBundle_BadCatalog_SS", 1, "TEXTBUNDLE: '%s' is not a usable message catalogue: %s", 60},
     {"KAMOParser_BadTables_SS", 1, "PARSER: grammar tables '%s' refused: %s"},
     {"KAMOParser_ParseStopped_SS", 1, "PARSER: parse of %s stopped: %s"},
@@ -314,7 +316,7 @@ int KAMOLogMgr::_log(lua_State* L) {
 int KAMOLogMgr::_openFile(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOLogMgr, "")
   if (!state.VerifyParamTypes(1, "S", true)) return 0;
-  self->OpenOutputFile(lua_tostring(L, 1));
+  if (const char* path = state.GetPath(1, nullptr)) self->OpenOutputFile(path);
   return 0;
 }
 
@@ -372,8 +374,9 @@ bool kamo_check_index(uint32_t index, uint32_t size, KAMOLuaState* state) {
 }
 
 bool kamo_check_file_exists(const char* path, KAMOLuaState* state) {
+  if (!path) return false;  // a refused name, logged already
   RKVfsStat st;
-  if (path && rk_stat(path, &st) == 0 && st.exists && !st.isDirectory) return true;
+  if (rk_stat(path, &st) == 0 && st.exists && !st.isDirectory) return true;
   std::string absolute = RKVfsFileSystem::Get().GetAbsoluteFilePath(path);
   kamo_log(state, KAMO_FileNotFound_S, absolute.c_str());
   return false;

@@ -52,6 +52,8 @@ constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_ConversionFail
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_LoadFailed_SS{32};
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_SaveFailed_SS{33};
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFileSystem_CopyRefused_SSS{34};
+constexpr KAMOLogMessage<const char*> KAMO_PathRefused_S{40};
+constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFileSystem_RenameRefused_SSS{41};
 constexpr KAMOLogMessage<const char*, const char*> KAMOTextBundle_BadCatalog_SS{60};
 constexpr KAMOLogMessage<const char*, const char*> KAMOParser_BadTables_SS{61};
 constexpr KAMOLogMessage<const char*, const char*> KAMOParser_ParseStopped_SS{62};
@@ -166,6 +168,7 @@ void kamo_log(KAMOLuaState* state, KAMOLogMessage<Args...> message, typename KAM
 
 // 0-based index against a size; logs the index 1-based when it is out of range.
 bool kamo_check_index(uint32_t index, uint32_t size, KAMOLuaState* state);
+// Logs a missing file; false without a log for null, a name refused already.
 bool kamo_check_file_exists(const char* path, KAMOLuaState* state);
 // Formats to a file of the virtual layer, or to standard output for null.
 int kamo_fprintf(RKVfsFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));

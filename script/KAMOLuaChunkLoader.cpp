@@ -11,6 +11,8 @@
 // without the engine's prologue.
 namespace {
 
+constexpr const char* kZeroInName = KAMOLuaFileLibrary::kZeroInName;
+
 void replaceAll(std::string& text, const char* what, const std::string& with) {
   size_t length = std::strlen(what);
   if (length == 0) return;
@@ -38,6 +40,11 @@ int base_loadfile(lua_State* L) {
   const char* mode = luaL_optstring(L, 2, nullptr);
   bool withEnvironment = !lua_isnoneornil(L, 3);
   if (withEnvironment) luaL_checktype(L, 3, LUA_TTABLE);
+  if (kamo_path_refused(L, 1)) {
+    lua_pushnil(L);
+    lua_pushstring(L, kZeroInName);
+    return 2;
+  }
   if (KAMOLuaChunkLoader::LoadFile(L, path, mode) != 0) {
     lua_pushnil(L);
     lua_insert(L, -2);
@@ -53,6 +60,7 @@ int base_loadfile(lua_State* L) {
 // dofile([path]): runs the chunk and returns all its results
 int base_dofile(lua_State* L) {
   const char* path = luaL_optstring(L, 1, nullptr);
+  if (kamo_path_refused(L, 1)) return luaL_argerror(L, 1, kZeroInName);
   lua_settop(L, 1);
   if (KAMOLuaChunkLoader::LoadFile(L, path, nullptr) != 0) return lua_error(L);
   lua_call(L, 0, LUA_MULTRET);
@@ -65,6 +73,11 @@ int package_searchpath(lua_State* L) {
   const char* templates = luaL_checkstring(L, 2);
   const char* sep = luaL_optstring(L, 3, ".");
   const char* rep = luaL_optstring(L, 4, "/");
+  if (kamo_path_refused(L, 1) || kamo_path_refused(L, 2)) {
+    lua_pushnil(L);
+    lua_pushstring(L, kZeroInName);
+    return 2;
+  }
   std::string found, tried;
   if (KAMOLuaChunkLoader::SearchPath(name, templates, sep, rep, found, tried)) {
     lua_pushlstring(L, found.data(), found.size());
@@ -92,6 +105,17 @@ int searchLuaModule(lua_State* L) {
     return lua_error(L);
   }
   return 1;
+}
+
+// require(name): the VM's own (upvalue 1), which hands its searchers the
+// name cut at a zero byte, so such a name is refused before.
+int checkedRequire(lua_State* L) {
+  luaL_checkstring(L, 1);
+  if (kamo_path_refused(L, 1)) return luaL_argerror(L, 1, kZeroInName);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
 }
 
 }  // namespace
@@ -145,6 +169,11 @@ void KAMOLuaChunkLoader::Install(KAMOLuaState& state) {
   lua_setglobal(L, "loadfile");
   lua_pushcfunction(L, &base_dofile);
   lua_setglobal(L, "dofile");
+  lua_getglobal(L, "require");
+  if (lua_isfunction(L, -1)) {
+    lua_pushcclosure(L, &checkedRequire, 1);
+    lua_setglobal(L, "require");
+  }
 
   lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
   lua_getfield(L, -1, "package");

@@ -80,6 +80,17 @@ int pushResult(lua_State* L, bool ok, const char* fileName, int fallbackError) {
   return 3;
 }
 
+constexpr const char* kZeroInName = KAMOLuaFileLibrary::kZeroInName;
+
+// A name holding a zero byte would reach another file once cut at it: it is
+// refused, logged, and answered as a failure of the standard function.
+int refuseName(lua_State* L) {
+  lua_pushnil(L);
+  lua_pushstring(L, kZeroInName);
+  lua_pushinteger(L, EINVAL);
+  return 3;
+}
+
 int raiseOpenError(lua_State* L, int argument, const char* fileName) {
   lua_pushfstring(L, "%s: %s", fileName, std::strerror(errno));
   return luaL_argerror(L, argument, lua_tostring(L, -1));
@@ -343,6 +354,7 @@ int file_tostring(lua_State* L) {
 int io_open(lua_State* L) {
   const char* path = luaL_checkstring(L, 1);
   const char* mode = luaL_optstring(L, 2, "r");
+  if (kamo_path_refused(L, 1)) return refuseName(L);
   LuaFile* f = newFile(L, FileKind::Plain);
   f->file = KAMOLuaFileLibrary::OpenFile(path, mode);
   return f->file ? 1 : pushResult(L, false, path, ENOENT);
@@ -364,6 +376,7 @@ int io_flush(lua_State* L) {
 int setDefaultFile(lua_State* L, const char* key, const char* mode) {
   if (!lua_isnoneornil(L, 1)) {
     if (const char* path = lua_tostring(L, 1)) {
+      if (kamo_path_refused(L, 1)) return luaL_argerror(L, 1, kZeroInName);
       LuaFile* f = newFile(L, FileKind::Plain);
       f->file = KAMOLuaFileLibrary::OpenFile(path, mode);
       if (!f->file) return raiseOpenError(L, 1, path);
@@ -387,6 +400,7 @@ int io_lines(lua_State* L) {
     return file_lines(L);
   }
   const char* path = luaL_checkstring(L, 1);
+  if (kamo_path_refused(L, 1)) return luaL_argerror(L, 1, kZeroInName);
   LuaFile* f = newFile(L, FileKind::Plain);
   f->file = KAMOLuaFileLibrary::OpenFile(path, "r");
   if (!f->file) return raiseOpenError(L, 1, path);
@@ -407,6 +421,7 @@ int io_write(lua_State* L) {
 int io_popen(lua_State* L) {
   const char* command = luaL_checkstring(L, 1);
   const char* mode = luaL_optstring(L, 2, "r");
+  if (kamo_path_refused(L, 1)) return refuseName(L);
   LuaFile* f = newFile(L, FileKind::Pipe);
   errno = 0;
   f->file = rk_popen(command, mode);
@@ -437,6 +452,7 @@ int io_type(lua_State* L) {
 
 int os_remove(lua_State* L) {
   const char* path = luaL_checkstring(L, 1);
+  if (kamo_path_refused(L, 1)) return refuseName(L);
   errno = 0;
   return pushResult(L, rk_remove(path) == 0, path, EROFS);
 }
@@ -444,6 +460,7 @@ int os_remove(lua_State* L) {
 int os_rename(lua_State* L) {
   const char* from = luaL_checkstring(L, 1);
   const char* to = luaL_checkstring(L, 2);
+  if (kamo_path_refused(L, 1) || kamo_path_refused(L, 2)) return refuseName(L);
   errno = 0;
   return pushResult(L, rk_rename(from, to) == 0, from, EROFS);
 }

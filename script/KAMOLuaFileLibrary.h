@@ -21,4 +21,6 @@ class KAMOLuaFileLibrary {
   static RKVfsFile* OpenFile(const char* path, const char* mode);
   // Whether a mode lets the file be changed.
   static bool IsWriteMode(const char* mode);
+  // Why a file name with a zero byte in it is refused (kamo_path_refused).
+  static constexpr const char* kZeroInName = "the file name holds a zero byte";
 };

@@ -130,6 +130,29 @@ const char* KAMOLuaState::GetCString(int index, const char* fallback) const {
   return lua_type(state_, index) == LUA_TSTRING ? lua_tostring(state_, index) : fallback;
 }
 
+const char* KAMOLuaState::GetPath(int index, const char* fallback) {
+  if (lua_type(state_, index) != LUA_TSTRING) return fallback;
+  return kamo_path_refused(state_, index) ? nullptr : lua_tostring(state_, index);
+}
+
+bool kamo_path_refused(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TSTRING) return false;
+  size_t length = 0;
+  const char* name = lua_tolstring(L, index, &length);
+  if (std::strlen(name) == length) return false;
+  std::string shown;
+  for (size_t i = 0; i < length; ++i) {
+    if (name[i] == '\0') {
+      shown += "\\0";
+    } else {
+      shown += name[i];
+    }
+  }
+  KAMOLuaState state(L);
+  kamo_log(&state, KAMO_PathRefused_S, shown.c_str());
+  return true;
+}
+
 namespace {
 // Truncated toward zero; out of range (or NaN) gives INT32_MIN.
 int32_t toInt32(double value) {

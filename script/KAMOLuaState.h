@@ -75,6 +75,11 @@ class KAMOLuaState {
   // Getters: the default unless the value has exactly the required type.
   bool GetBoolean(int index, bool fallback) const;
   const char* GetCString(int index, const char* fallback) const;
+  // A file name a script gave: the string at index, or fallback when there
+  // is none. A name holding a zero byte would name another file once cut at
+  // it: it is refused with a logged message showing it, and the result is
+  // null. Every script function that takes a file name reads it here.
+  const char* GetPath(int index, const char* fallback);
   double GetDouble(int index, double fallback) const {
     double value;
     return NumberAt(index, value) ? value : fallback;
@@ -192,6 +197,11 @@ class KAMOLuaState {
   int DeepestLevel(int known) const;
   bool PushEncoded(int index, RKStreamWriter& encoder);
 };
+
+// Whether the string at index holds a zero byte; such a file name is logged
+// as refused, showing the zero bytes as "\0". For the functions that stand in
+// for the standard library's, which answer in its way.
+bool kamo_path_refused(lua_State* L, int index);
 
 // True while a script error raised under CallWithTraceback unwinds through
 // native frames, until the engine's next script call ends or a protected call

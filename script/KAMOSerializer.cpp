@@ -8,6 +8,7 @@
 
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
+#include "util/RKFileReplacer.h"
 #include "util/RKVfs.h"
 
 namespace {
@@ -549,17 +550,14 @@ bool KAMOSerializer::ExportToFile(const char* path) {
   }
   std::string text = SerializeToString();
   if (text.empty()) return false;  // logged: the previous file stays as it was
-  std::string temporary = std::string(path) + ".tmp";
-  RKVfsFile* file = rk_fopen(temporary.c_str(), "wb");
-  if (!file) {
+  // An existing file is replaced only by a complete new one.
+  RKFileReplacer replacer;
+  std::string failure;
+  const auto size = static_cast<uint32_t>(text.size());
+  if (!replacer.Begin(path, failure) || replacer.Stream().WriteBytes(text.data(), size) != size ||
+      !replacer.Commit(failure)) {
     kamo_log(nullptr, KAMO_CouldNotOpenFile_S, path);
-    return false;
-  }
-  bool written = rk_fwrite(text.data(), 1, text.size(), file) == text.size();
-  written = rk_fclose(file) == 0 && written;
-  if (!written || rk_rename(temporary.c_str(), path) != 0) {
-    rk_remove(temporary.c_str());
-    kamo_log(nullptr, KAMO_CouldNotOpenFile_S, path);
+    if (!failure.empty()) kamo_log(nullptr, KAMOSerializer_NothingWritten_S, failure.c_str());
     return false;
   }
   return true;
@@ -647,7 +645,7 @@ int KAMOSerializer::_serializeToFile(lua_State* L) {
   if (lua_type(L, 1) != LUA_TSTRING || !state.HoldsTableOrUserdata(2)) return 0;
   KAMOSerializer serializer;
   serializer.Serialize(state, 2);
-  serializer.ExportToFile(lua_tostring(L, 1));
+  if (const char* path = state.GetPath(1, nullptr)) serializer.ExportToFile(path);
   return 0;
 }
 
@@ -666,7 +664,7 @@ int KAMOSerializer::_serializeToString(lua_State* L) {
 // exportToFile(filename): writes the chunk of everything serialized so far
 int KAMOSerializer::_exportToFile(lua_State* L) {
   KAMO_LUA_SETUP(KAMOSerializer, "US")
-  self->ExportToFile(state.GetCString(2, ""));
+  if (const char* path = state.GetPath(2, "")) self->ExportToFile(path);
   return 0;
 }
 

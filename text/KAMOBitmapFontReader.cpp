@@ -136,6 +136,6 @@ void KAMOBitmapFontReader::RegisterInstanceMethods(KAMOLuaState& state) {
 int KAMOBitmapFontReader::_loadPage(lua_State* L) {
   KAMO_LUA_SETUP(KAMOBitmapFontReader, "USSNn")
   const float size = state.GetFloat(4, 0.0f) * state.GetFloat(5, 72.0f) / 72.0f;
-  self->LoadPage(state.GetCString(2, ""), state.GetCString(3, ""), size);
+  if (const char* path = state.GetPath(2, "")) self->LoadPage(path, state.GetCString(3, ""), size);
   return 0;
 }

@@ -463,7 +463,9 @@ void KAMOFont::SerializeState(KAMOLuaState& state, KAMOSerializer&) {
 
 void KAMOFont::DeserializeState(KAMOLuaState& state, KAMODeserializer&) {
   if (!lua_istable(state, -1)) return;
-  mFilename = state.GetFieldString(-1, "mFilename", mFilename.c_str());
+  state.PushField(-1, "mFilename");
+  if (const char* path = state.GetPath(-1, mFilename.c_str())) mFilename = path;
+  state.PopValues(1);
   mFlags = fieldU32(state, "mFlags", mFlags);
   mDefaultSize = fieldFloat(state, "mDefaultSize", mDefaultSize);
   if (!state.PushFieldIfType(-1, "mGlyphSets", LUA_TTABLE)) return;
@@ -548,7 +550,7 @@ int KAMOFont::_getImage(lua_State* L) {
 // load(filename): remembers the file when it exists
 int KAMOFont::_load(lua_State* L) {
   KAMO_LUA_SETUP(KAMOFont, "US")
-  self->Load(state.GetCString(2, nullptr));
+  if (const char* path = state.GetPath(2, nullptr)) self->Load(path);
   return 0;
 }
 
@@ -577,7 +579,7 @@ int KAMOFont::_loadFromBMFont(lua_State* L) {
       textures.push_back(texture);
     }
   }
-  self->LoadFromBMFont(state.GetCString(2, ""), textures);
+  if (const char* path = state.GetPath(2, "")) self->LoadFromBMFont(path, textures);
   return 0;
 }
 

@@ -157,7 +157,12 @@ int KAMOTextBundle::_load(lua_State* L) {
   if (KAMODataBuffer* buffer = state.GetObject<KAMODataBuffer>(2, false)) {
     loaded = self->LoadMO(buffer, &state);
   } else if (state.HasType(2, LUA_TSTRING)) {
-    loaded = self->LoadFile(state.GetCString(2, ""), &state);
+    const char* path = state.GetPath(2, "");
+    if (path) {
+      loaded = self->LoadFile(path, &state);
+    } else {
+      self->Reset();
+    }
   } else {
     self->Reset();
   }

@@ -1,8 +1,10 @@
 #include "util/RKFileStream.h"
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
+#include "platform/PlatformFiles.h"
 #include "util/RKVfs.h"
 #include "util/RKVfsFileSystem.h"
 
@@ -57,29 +59,55 @@ bool RKFileStream::Open(const char* path, uint32_t mode) {
   return true;
 }
 
-void RKFileStream::Close() {
-  if (file_) rk_fclose(file_);
+bool RKFileStream::OpenNew(const char* path) {
+  Close();
+  if (!path || !*path) return false;
+  file_ = rk_fcreate_new(path);
+  if (!file_) return false;
+  length_ = 0;
+  capabilities_ = kAll;
+  return true;
+}
+
+bool RKFileStream::Close() {
+  // fclose flushes what is buffered: a full disk shows here, if not before.
+  bool healthy = !file_ || rk_ferror(file_) == 0;
+  bool closed = !file_ || rk_fclose(file_) == 0;
   file_ = nullptr;
   length_ = 0;
+  return healthy && closed;
+}
+
+bool RKFileStream::Sync() {
+  FILE* native = rk_vfs_native_file(file_);
+  return native && platform_sync_file(native) == 0;
 }
 
 void RKFileStream::Flush() { rk_fflush(file_); }
 
 uint32_t RKFileStream::GetCapabilities() { return file_ ? capabilities_ : 0; }
 
-uint32_t RKFileStream::GetCursor() { return static_cast<uint32_t>(rk_ftell(file_)); }
+uint32_t RKFileStream::GetCursor() {
+  uint64_t cursor = GetCursor64();
+  return cursor < NO_LENGTH ? static_cast<uint32_t>(cursor) : NO_LENGTH;
+}
+
+uint64_t RKFileStream::GetCursor64() { return static_cast<uint64_t>(rk_ftell(file_)); }
 
 uint32_t RKFileStream::ReadBytes(void* buffer, uint32_t size) {
   return static_cast<uint32_t>(rk_fread(buffer, 1, size, file_));
 }
 
-int32_t RKFileStream::SetCursor(uint32_t offset) {
+int32_t RKFileStream::SetCursor(uint32_t offset) { return SetCursor64(offset); }
+
+int32_t RKFileStream::SetCursor64(uint64_t offset) {
+  if (offset > static_cast<uint64_t>(LONG_MAX)) return -1;
   return rk_fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 ? 0 : -1;
 }
 
 uint32_t RKFileStream::WriteBytes(const void* buffer, uint32_t size) {
   uint32_t written = static_cast<uint32_t>(rk_fwrite(buffer, 1, size, file_));
   long position = rk_ftell(file_);
-  if (position > 0 && static_cast<uint32_t>(position) > length_) length_ = static_cast<uint32_t>(position);
+  if (position > 0 && static_cast<uint64_t>(position) > length_) length_ = static_cast<uint64_t>(position);
   return written;
 }

@@ -28,19 +28,31 @@ class RKFileStream : public RKStream {
   bool Open(const char* path, uint32_t mode);
   bool OpenRead(const char* path) { return Open(path, READ); }
   bool OpenWrite(const char* path) { return Open(path, READ_WRITE_NEW); }
-  void Close();
+  // Creates a new file for writing and reading where nothing stands at the
+  // path (a symbolic link there is never followed).
+  bool OpenNew(const char* path);
+  // False when the file met an error (a write that could not be flushed on a
+  // full disk, among others) or could not be closed: what was written may
+  // be incomplete.
+  bool Close();
+  // Flushes and forces the written data to the disk; false on failure.
+  bool Sync();
   bool IsOpen() const { return file_ != nullptr; }
 
   void Flush() override;
   uint32_t GetCapabilities() override;
   uint32_t GetCursor() override;
-  uint32_t GetLength() override { return length_; }
+  uint32_t GetLength() override { return length_ < NO_LENGTH ? static_cast<uint32_t>(length_) : NO_LENGTH; }
   uint32_t ReadBytes(void* buffer, uint32_t size) override;
   int32_t SetCursor(uint32_t offset) override;
   uint32_t WriteBytes(const void* buffer, uint32_t size) override;
+  // Files may pass 4 GiB; the 32-bit length of such a file is NO_LENGTH.
+  uint64_t GetCursor64() override;
+  uint64_t GetLength64() override { return length_; }
+  int32_t SetCursor64(uint64_t offset) override;
 
  private:
   RKVfsFile* file_ = nullptr;
-  uint32_t length_ = 0;
+  uint64_t length_ = 0;
   uint32_t capabilities_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/PlatformFiles.h"
+#include "util/RKFileReplacer.h"
 #include "util/RKFileStream.h"
 #include "util/RKVfsFileSystem.h"
 #include "util/RKVfsPath.h"
@@ -178,9 +179,12 @@ bool RKFileSys::DeleteFile(const char* path) {
   return rk_remove(path) == 0;
 }
 
-bool RKFileSys::Rename(const char* oldPath, const char* newPath) {
+bool RKFileSys::Rename(const char* oldPath, const char* newPath, std::string* refusal) {
   RKVfsStat stat;
   if (!GetFileStat(oldPath, stat) || !stat.exists || stat.isDirectory) return false;
+  std::string why = RKFileReplacer::RefusalToReplace(newPath);
+  if (!why.empty() && !isVirtual(RKVfsFileSystem::Get().GetAbsoluteFilePath(newPath)))
+    return refuse(refusal, why.c_str());
   return rk_rename(oldPath, newPath) == 0;
 }
 

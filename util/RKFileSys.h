@@ -51,8 +51,10 @@ class RKFileSys {
   // True when no file is left at the path: also for a missing path and for a
   // directory, which is left alone.
   static bool DeleteFile(const char* path);
-  // Renames a file; directories are not renamed.
-  static bool Rename(const char* oldPath, const char* newPath);
+  // Renames a file; directories are not renamed. Only a regular file, or
+  // nothing, is replaced at the new name: never a directory, a device or a
+  // link (refusal says why when given).
+  static bool Rename(const char* oldPath, const char* newPath, std::string* refusal = nullptr);
   static std::string GetAbsoluteFilePath(const char* path, bool useHook);
   static std::string GetRelativePath(const char* path);
   // The directory part of the path, up to its last separator, with runs of

@@ -27,26 +27,32 @@ uint32_t RKStream::Print(const char* format, ...) {
 }
 
 int32_t RKStream::Seek(uint32_t offset, uint32_t origin) {
+  // From the cursor or the end, a 32-bit offset with its top bit set moves back.
+  int64_t wide = origin == SEEK_SET ? int64_t{offset} : int64_t{static_cast<int32_t>(offset)};
+  return Seek64(wide, origin);
+}
+
+int32_t RKStream::Seek64(int64_t offset, uint32_t origin) {
   if (!Can(CAN_SEEK)) return -1;
-  uint32_t cursor = GetCursor();
-  uint32_t length = GetLength();
-  uint32_t target = 0;
+  uint64_t cursor = GetCursor64();
+  uint64_t length = GetLength64();
+  uint64_t target = 0;
   switch (origin) {
     case SEEK_SET:
-      target = offset;
+      target = static_cast<uint64_t>(offset);
       break;
     case SEEK_CUR:
-      target = cursor + offset;
+      target = cursor + static_cast<uint64_t>(offset);
       break;
     case SEEK_END:
-      if (length == NO_LENGTH) return -1;
-      target = length + offset;
+      if (length == NO_LENGTH64) return -1;
+      target = length + static_cast<uint64_t>(offset);
       break;
     default:
-      return SetCursor(0);
+      return SetCursor64(0);
   }
-  if (target > cursor && (length == NO_LENGTH || target > length)) return -1;
-  return SetCursor(target);
+  if (target > cursor && (length == NO_LENGTH64 || target > length)) return -1;
+  return SetCursor64(target);
 }
 
 uint32_t RKStream::PeekBytes(void* buffer, uint32_t size) {

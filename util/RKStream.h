@@ -27,6 +27,18 @@ class RKStream {
   virtual uint32_t WriteBytes(const void* buffer, uint32_t size);
   virtual ~RKStream() = default;
 
+  // The same with 64-bit offsets, for streams that may pass 4 GiB (files);
+  // every other stream answers with its 32-bit values. NO_LENGTH64: unknown.
+  static constexpr uint64_t NO_LENGTH64 = UINT64_MAX;
+  virtual uint64_t GetCursor64() { return GetCursor(); }
+  virtual uint64_t GetLength64() {
+    uint32_t length = GetLength();
+    return length == NO_LENGTH ? NO_LENGTH64 : length;
+  }
+  virtual int32_t SetCursor64(uint64_t offset) {
+    return offset > UINT32_MAX ? -1 : SetCursor(static_cast<uint32_t>(offset));
+  }
+
   bool Can(uint32_t capabilities) { return (GetCapabilities() & capabilities) == capabilities; }
 
   // printf-style text; the result is what WriteBytes accepted.
@@ -36,6 +48,8 @@ class RKStream {
   // Origin is SEEK_SET, SEEK_CUR or SEEK_END (any other origin goes to 0).
   // Moving forwards needs a known length; 0 on success, -1 otherwise.
   int32_t Seek(uint32_t offset, uint32_t origin);
+  // The same over 64-bit offsets; offset is signed for SEEK_CUR and SEEK_END.
+  int32_t Seek64(int64_t offset, uint32_t origin);
   // Reads without moving the cursor; needs a readable, seekable stream.
   uint32_t PeekBytes(void* buffer, uint32_t size);
 

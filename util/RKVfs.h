@@ -21,7 +21,7 @@ struct RKVfsStat {
   int64_t creationTime;
   int64_t modificationTime;
   int64_t accessTime;
-  uint32_t size;
+  uint64_t size;  // files beyond 4 GiB keep their whole size
 };
 
 extern RKVfsFile* rk_stdin;
@@ -33,6 +33,10 @@ void rk_vfs_finalize();
 
 RKVfsFile* rk_fopen(const char* path, const char* mode);
 int rk_fopen_s(RKVfsFile** out, const char* path, const char* mode);
+// Creates a new file for writing and reading, as "wb+" would, but only where
+// nothing stands at the path: a symbolic link there is never followed. Null
+// below a mount, or when anything is there.
+RKVfsFile* rk_fcreate_new(const char* path);
 int rk_fclose(RKVfsFile* f);
 size_t rk_fread(void* buffer, size_t size, size_t count, RKVfsFile* f);
 size_t rk_fwrite(const void* buffer, size_t size, size_t count, RKVfsFile* f);

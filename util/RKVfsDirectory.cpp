@@ -73,7 +73,7 @@ int rk_stat(const char* path, RKVfsStat* out) {
   out->creationTime = st.creationTime;
   out->modificationTime = st.modificationTime;
   out->accessTime = st.accessTime;
-  out->size = static_cast<uint32_t>(st.size);
+  out->size = st.size;
   return 0;
 }
 

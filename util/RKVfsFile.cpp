@@ -90,6 +90,14 @@ RKVfsFile* rk_fopen(const char* path, const char* mode) {
   return f;
 }
 
+RKVfsFile* rk_fcreate_new(const char* path) {
+  if (!path) return nullptr;
+  RKVfsFileSystem& fs = RKVfsFileSystem::Get();
+  std::string absolute = fs.GetAbsoluteFilePath(path);
+  if (fs.FindVirtualDirectory(absolute)) return nullptr;
+  return plainHandle(platform_create_new(absolute.c_str()), false);
+}
+
 int rk_fopen_s(RKVfsFile** out, const char* path, const char* mode) {
   if (!out) return EINVAL;
   errno = 0;

@@ -485,25 +485,28 @@ function KVFAssets:writeSavedPlayers(root)
     return false
   end
   local temporary, backup = path .. ".tmp", path .. ".bak"
+  local made = false
   local function failed(what, err)
     self:logSaveProblem(string.format("%s %s: %s; the previous save is kept", what, temporary, tostring(err)))
-    os.remove(temporary)
+    if made then os.remove(temporary) end
     return false
   end
-  local file, err = io.open(temporary, "wb")
-  if not file then return failed("could not open", err) end
-  local written, writeErr = file:write(text)
-  local closed, closeErr = file:close()
-  if not written then return failed("could not write", writeErr) end
-  if not closed then return failed("could not close", closeErr) end
+  -- Written whole or not at all, never through a link; and only a regular
+  -- file is replaced, at each of the three names. A file or link left at the
+  -- temporary name by an earlier run goes first (the link itself).
+  local stale = lfs.symlinkattributes(temporary, "mode")
+  if stale == "file" or stale == "link" then os.remove(temporary) end
+  local buffer = KAMODataBuffer.new()
+  buffer:setString(text)
+  if not buffer:save(temporary) then return failed("could not open", "the file cannot be written (see the log)") end
+  made = true
   if not self:readSaveFile(temporary) then return failed("could not read back", "the data differs") end
-  if fileExists(path) then
-    os.remove(backup)
-    local kept, keepErr = os.rename(path, backup)
-    if not kept then self:logSaveProblem(string.format("could not keep %s as %s: %s", path, backup, tostring(keepErr))) end
+  if fileExists(path) and not KAMOFileSystem.rename(path, backup) then
+    self:logSaveProblem(string.format("could not keep %s as %s", path, backup))
   end
-  local renamed, renameErr = os.rename(temporary, path)
-  if not renamed then return failed("could not rename to " .. path .. " the file", renameErr) end
+  if not KAMOFileSystem.rename(temporary, path) then
+    return failed("could not rename to " .. path .. " the file", "see the log")
+  end
   return true
 end
 

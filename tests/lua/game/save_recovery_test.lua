@@ -138,6 +138,22 @@ check(log.take():find("could not open", 1, true), "logged")
 check_eq(game.readFile(savePath), original)
 lfs.rmdir(savePath .. ".tmp")
 
+-- A link left at the temporary name is removed, never written through, and
+-- the save goes on; a link at the save's own name is kept aside as the
+-- backup, its target untouched.
+game.writeFile(folder .. "/victim.txt", "victim")
+assert(lfs.link(folder .. "/victim.txt", savePath .. ".tmp", true))
+check(A:saveGame(), "saved past a stale link")
+check_eq(game.readFile(folder .. "/victim.txt"), "victim", "the link's target is untouched")
+check_eq(lfs.symlinkattributes(savePath .. ".tmp", "mode"), nil, "the link is gone")
+os.rename(savePath, folder .. "/victim.txt")
+assert(lfs.link(folder .. "/victim.txt", savePath, true))
+local victim = game.readFile(folder .. "/victim.txt")
+check(A:saveGame(), "saved in place of a link")
+check_eq(game.readFile(folder .. "/victim.txt"), victim, "the link's target is untouched")
+check_eq(lfs.symlinkattributes(savePath, "mode"), "file", "the save is a file of its own")
+check_eq(log.take(), "")
+
 -- Neither the save nor the backup reads: a first start, both kept aside.
 game.writeFile(savePath, "garbage")
 game.writeFile(savePath .. ".bak", "garbage too")
