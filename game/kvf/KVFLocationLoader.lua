@@ -41,7 +41,8 @@ function KVFLocationLoader:islandSprites(locationID)
   return self.sprites[locationID], self.sprites[locationID .. "_s"]
 end
 
-function KVFLocationLoader:start()
+-- The route to the location being loaded, with the pointer at its start.
+function KVFLocationLoader:placePointer()
   self.destination = KVFAssets.locationID
   self.route = self.config.routes[self.destination]
   self.startX, self.startY = self.route[1][2], self.route[1][3]
@@ -50,6 +51,10 @@ function KVFLocationLoader:start()
   pointer:setLoc(self.startX, self.startY)
   pointer:setAlpha(1)
   pointer:setVisible(true)
+end
+
+function KVFLocationLoader:start()
+  self:placePointer()
   local number = tonumber(string.match(self.destination, "%d+"))
   if self.destination ~= "L02" then
     for n = 2, number - 1 do
