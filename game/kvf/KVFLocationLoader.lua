@@ -75,18 +75,7 @@ function KVFLocationLoader:start()
   end)
 end
 
-function KVFLocationLoader:startProgress()
-  self.progressCoroutine = KAMOCoroutine.new()
-  self.progressCoroutine:run(function()
-    coroutine.yield()
-    while not KVFAssets.allLoaded do
-      self:update()
-      coroutine.yield()
-    end
-    self.progressCoroutine = nil
-    self:onLoadingEnd()
-  end)
-end
+function KVFLocationLoader:startProgress() KVFSplashLoader.runProgress(self) end
 
 -- The route index of a progress: 1 at the start, 120 at the end.
 function KVFLocationLoader:routeIndex(p)

@@ -90,19 +90,33 @@ function KVFSplashLoader:showCover()
   end)
 end
 
--- Each step until the load ends: the progress, shown by the scissor.
-function KVFSplashLoader:startProgress()
-  self.progressCoroutine = KAMOCoroutine.new()
-  self.progressCoroutine:run(function()
+-- Each step until the load ends, loader:update() shows the progress; then
+-- loader:onLoadingEnd().
+function KVFSplashLoader.runProgress(loader)
+  loader.progressCoroutine = KAMOCoroutine.new()
+  loader.progressCoroutine:run(function()
     coroutine.yield()
     while not KVFAssets.allLoaded do
-      self:update()
+      loader:update()
       coroutine.yield()
     end
-    self.progressCoroutine = nil
-    self:onLoadingEnd()
+    loader.progressCoroutine = nil
+    loader:onLoadingEnd()
   end)
 end
+
+-- Destroys a loader's pictures, read from their files, and its layer.
+function KVFSplashLoader.destroyPictures(sprites, layer)
+  for _, sprite in pairs(sprites) do
+    local image = sprite.image
+    sprite:setScissorRect(nil)
+    sprite:destroy(false)
+    image:release()
+  end
+  layer:destroy(false)
+end
+
+function KVFSplashLoader:startProgress() self.runProgress(self) end
 
 function KVFSplashLoader:update()
   local p = KVFAssets:getProgress()
@@ -128,12 +142,6 @@ end
 function KVFSplashLoader:destroy()
   if self.isDestroyed or not self.isInitialised then return end
   self.isDestroyed = true
-  for _, sprite in pairs(self.sprites) do
-    local image = sprite.image
-    sprite:setScissorRect(nil)
-    sprite:destroy(false)
-    image:release()
-  end
-  self.layer:destroy(false)
+  self.destroyPictures(self.sprites, self.layer)
   self.sprites, self.layer, self.scissor = nil, nil, nil
 end

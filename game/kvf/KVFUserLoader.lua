@@ -33,18 +33,7 @@ function KVFUserLoader:start()
   end)
 end
 
-function KVFUserLoader:startProgress()
-  self.progressCoroutine = KAMOCoroutine.new()
-  self.progressCoroutine:run(function()
-    coroutine.yield()
-    while not KVFAssets.allLoaded do
-      self:update()
-      coroutine.yield()
-    end
-    self.progressCoroutine = nil
-    self:onLoadingEnd()
-  end)
-end
+function KVFUserLoader:startProgress() KVFSplashLoader.runProgress(self) end
 
 function KVFUserLoader:update()
   local p = KVFAssets:getProgress()
@@ -65,12 +54,6 @@ end
 function KVFUserLoader:destroy()
   if self.isDestroyed or not self.isInitialised then return end
   self.isDestroyed = true
-  for _, sprite in pairs(self.sprites) do
-    local image = sprite.image
-    sprite:setScissorRect(nil)
-    sprite:destroy(false)
-    image:release()
-  end
-  self.layer:destroy(false)
+  KVFSplashLoader.destroyPictures(self.sprites, self.layer)
   self.sprites, self.layer, self.scissor = nil, nil, nil
 end

@@ -24,26 +24,7 @@ KAMOLayer2D.extend("KVFSceneLayer", function(interface, class, superInterface, s
     self.actions:init(self)
   end
 
-  function interface:getID() return self.id end
-  function interface:getType() return self.type end
-  function interface:getActive() return self.active end
-  function interface:getVisible() return self.visible end
-
-  function interface:getColor()
-    return self:getAttr(KAMOColor.ATTR_R_COL), self:getAttr(KAMOColor.ATTR_G_COL), self:getAttr(KAMOColor.ATTR_B_COL),
-      self:getAttr(KAMOColor.ATTR_A_COL)
-  end
-
-  function interface:setActive(b)
-    if b == nil then b = true end
-    self.active = b
-  end
-
-  function interface:setVisible(b)
-    if b == nil then b = true end
-    self.visible = b
-    superInterface.setVisible(self, b)
-  end
+  KVFSprite.addCommonOperations(interface, superInterface)
 
   function interface:setPriority(n)
     self.priority = n

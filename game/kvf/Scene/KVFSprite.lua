@@ -3,6 +3,35 @@
 -- enableMouse) and tweens through its action module. Textures are
 -- premultiplied, so alpha scales all four colour channels.
 KAMOProp2D.extend("KVFSprite", function(interface, class, superInterface, superClass)
+  -- The operations sprites, layers and text boxes share: their type, id,
+  -- flags and colour channels.
+  function class.addCommonOperations(target, super)
+    function target:getType() return self.type end
+    function target:getID() return self.id end
+    function target:getVisible() return self.visible end
+    function target:getActive() return self.active end
+    function target:getRed() return self:getAttr(KAMOColor.ATTR_R_COL) end
+    function target:getGreen() return self:getAttr(KAMOColor.ATTR_G_COL) end
+    function target:getBlue() return self:getAttr(KAMOColor.ATTR_B_COL) end
+    function target:getAlpha() return self:getAttr(KAMOColor.ATTR_A_COL) end
+    function target:getColor() return self:getRed(), self:getGreen(), self:getBlue(), self:getAlpha() end
+    function target:setRed(v) self:setAttr(KAMOColor.ATTR_R_COL, v) end
+    function target:setGreen(v) self:setAttr(KAMOColor.ATTR_G_COL, v) end
+    function target:setBlue(v) self:setAttr(KAMOColor.ATTR_B_COL, v) end
+
+    function target:setVisible(b)
+      if b == nil then b = true end
+      self.visible = b
+      super.setVisible(self, b)
+    end
+
+    function target:setActive(b)
+      if b == nil then b = true end
+      self.active = b
+    end
+  end
+  class.addCommonOperations(interface, superInterface)
+
   -- The quad deck of a texture: model space runs from the top-left pixel.
   function class.makeDeck(image, width, height)
     local deck = KAMOGfxQuad2D.new()
@@ -35,15 +64,6 @@ KAMOProp2D.extend("KVFSprite", function(interface, class, superInterface, superC
     self.actions:init(self)
   end
 
-  function interface:getType() return self.type end
-  function interface:getID() return self.id end
-  function interface:getVisible() return self.visible end
-  function interface:getActive() return self.active end
-  function interface:getRed() return self:getAttr(KAMOColor.ATTR_R_COL) end
-  function interface:getGreen() return self:getAttr(KAMOColor.ATTR_G_COL) end
-  function interface:getBlue() return self:getAttr(KAMOColor.ATTR_B_COL) end
-  function interface:getAlpha() return self:getAttr(KAMOColor.ATTR_A_COL) end
-  function interface:getColor() return self:getRed(), self:getGreen(), self:getBlue(), self:getAlpha() end
   function interface:getSize() return self.width, self.height end
   function interface:getWidth() return self.width end
   function interface:getHeight() return self.height end
@@ -59,9 +79,6 @@ KAMOProp2D.extend("KVFSprite", function(interface, class, superInterface, superC
   end
 
   function interface:setID(v) self.id = v or "anonymous" end
-  function interface:setRed(v) self:setAttr(KAMOColor.ATTR_R_COL, v) end
-  function interface:setGreen(v) self:setAttr(KAMOColor.ATTR_G_COL, v) end
-  function interface:setBlue(v) self:setAttr(KAMOColor.ATTR_B_COL, v) end
   function interface:setAlpha(v) self:setColor(v, v, v, v) end
 
   -- 0 to 255 values; alpha kept when not given.
@@ -79,17 +96,6 @@ KAMOProp2D.extend("KVFSprite", function(interface, class, superInterface, superC
   function interface:setY(y)
     local x = self:getLoc()
     self:setLoc(x, y)
-  end
-
-  function interface:setVisible(b)
-    if b == nil then b = true end
-    self.visible = b
-    superInterface.setVisible(self, b)
-  end
-
-  function interface:setActive(b)
-    if b == nil then b = true end
-    self.active = b
   end
 
   function interface:setPixelPerfect(b) self.pixelPerfect = b end

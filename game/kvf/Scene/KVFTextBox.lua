@@ -50,6 +50,8 @@ KAMOTextBox.extend("KVFTextBox", function(interface, class, superInterface, supe
   function interface:seekRot(r, length, mode) return superInterface.seekRot(self, 0, 0, r, length, mode) end
   function interface:seekScl(x, y, length, mode) return superInterface.seekScl(self, x, y, 1, length, mode) end
 
+  KVFSprite.addCommonOperations(interface, superInterface)
+
   function interface:init(id)
     self.type = "<KVFTextBox>"
     self.id = id
@@ -64,15 +66,7 @@ KAMOTextBox.extend("KVFTextBox", function(interface, class, superInterface, supe
     self.actions:init(self)
   end
 
-  function interface:getType() return self.type end
-  function interface:getID() return self.id end
-  function interface:getVisible() return self.visible end
   function interface:getSize() return self.width, self.height end
-  function interface:getRed() return self:getAttr(KAMOColor.ATTR_R_COL) end
-  function interface:getGreen() return self:getAttr(KAMOColor.ATTR_G_COL) end
-  function interface:getBlue() return self:getAttr(KAMOColor.ATTR_B_COL) end
-  function interface:getAlpha() return self:getAttr(KAMOColor.ATTR_A_COL) end
-  function interface:getColor() return self:getRed(), self:getGreen(), self:getBlue(), self:getAlpha() end
 
   -- The frame, remembered for getSize.
   function interface:setRect(x0, y0, x1, y1)
@@ -82,21 +76,7 @@ KAMOTextBox.extend("KVFTextBox", function(interface, class, superInterface, supe
 
   function interface:setID(id) self.id = id end
 
-  function interface:setVisible(b)
-    if b == nil then b = true end
-    self.visible = b
-    superInterface.setVisible(self, b)
-  end
-
-  function interface:setActive(b)
-    if b == nil then b = true end
-    self.active = b
-  end
-
   function interface:setAlpha(v) self:setAttr(KAMOColor.ATTR_A_COL, v) end
-  function interface:setRed(v) self:setAttr(KAMOColor.ATTR_R_COL, v) end
-  function interface:setGreen(v) self:setAttr(KAMOColor.ATTR_G_COL, v) end
-  function interface:setBlue(v) self:setAttr(KAMOColor.ATTR_B_COL, v) end
 
   function interface:destroy()
     if self.isDestroyed then return end
