@@ -1,3 +1,5 @@
 -- Run after a test file: fails it when any of its test(name, fn) cases failed.
 local failed = failed_tests()
+-- A window test that failed may never reach its own quit: end the loop now.
+KAMOTestSim.quitOnFailure(#failed)
 if #failed > 0 then error(string.format("%d case(s) failed: %s", #failed, table.concat(failed, ", ")), 0) end
