@@ -402,7 +402,7 @@ TEST_F(GfxResourceTest, TextureFormatsFiltersAndWrapReachGL) {
     uploaded.Init(image, "packed");
     gl.Clear();
     EXPECT_TRUE(uploaded.Bind()) << format;
-    const std::vector<double>& args = gl.CallsNamed("glTexImage2D").at(0).args;
+    const std::vector<double> args = gl.CallsNamed("glTexImage2D").at(0).args;
     EXPECT_EQ((std::vector<double>{args[4], args[5]}), expected) << format;
   }
 
