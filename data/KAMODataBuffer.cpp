@@ -393,6 +393,11 @@ int KAMODataBuffer::_toCppHeader(lua_State* L) {
   const char* name = state.GetCString(2, "");
   uint32_t columns = state.GetU32(3, 12);
   if (!*name) return 0;
+  if (!rk_is_c_identifier(name)) {
+    std::string reason = std::string("the name \"") + name + "\" is not a C identifier";
+    kamo_log(&state, KAMODataBuffer_ConversionFailed_SS, "toCppHeader", reason.c_str());
+    return 0;
+  }
   size_t size = 0;
   if (const uint8_t* text = stringAt(state, 1, size)) {
     if (size > UINT32_MAX) return 0;

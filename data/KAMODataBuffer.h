@@ -84,7 +84,7 @@ class KAMODataBuffer : public virtual KAMOLuaObject {
 
   static bool HasCompressedExtension(const char* fileName);
   // The C header that embeds the contents as "unsigned char name []";
-  // columns bytes per line, 0 for one line.
+  // columns bytes per line, 0 for one line. Empty when name is no C identifier.
   std::string ToCppHeader(const char* name, uint32_t columns);
 
  private:

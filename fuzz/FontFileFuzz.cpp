@@ -53,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   REQUIRE(rk_fwrite(data, 1, size, file) == size);
   REQUIRE(rk_fclose(file) == 0);
 
-  // Not bound to a script, so deleted here once released.
   KAMOFont* font = new KAMOFont;
   KAMOGlyphCache* cache = new KAMOGlyphCache;
   KAMOFreeTypeFontReader* reader = new KAMOFreeTypeFontReader;
@@ -67,10 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KAMOImage* image = cache->GetImage();
   delete image;
 
+  // Never bound to a script: the cache and the reader go with their last
+  // release; the font, which nothing retains, is deleted here.
   font->SetCache(nullptr);
   font->SetReader(nullptr);
   delete font;
-  delete cache;
-  delete reader;
   return 0;
 }

@@ -477,7 +477,8 @@ bool KAMOGfxDevice::SetTextureUnit(uint32_t unit, KAMOTextureBase* texture) {
       return false;
     }
   }
-  if (textureUnits_[unit] == texture) return true;
+  // A texture with new data to upload (or a GL name made anew) binds again.
+  if (textureUnits_[unit] == texture && texture->IsReady()) return true;
   Flush();
   rglActiveTexture(unit);
   textureUnits_[unit] = texture;

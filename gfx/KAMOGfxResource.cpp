@@ -46,6 +46,12 @@ void KAMOGfxResource::Reload() {
   resourceState_ = STATE_PENDING;
 }
 
+void KAMOGfxResource::ReloadInPlace() {
+  if (resourceState_ != STATE_READY) return Reload();
+  OnLoad();
+  resourceState_ = STATE_PENDING;
+}
+
 void KAMOGfxResource::Invalidate() {
   if (resourceState_ == STATE_READY) OnInvalidate();
   if (resourceState_ == STATE_READY || resourceState_ == STATE_PENDING) resourceState_ = STATE_CLEAR;

@@ -74,6 +74,10 @@ class KAMOGfxResource : public KAMOGfxState {
   Link& GetDeviceLink() { return deviceLink_; }
 
  protected:
+  // For kinds that can update their GL objects in place: a READY resource
+  // keeps them and becomes PENDING, so its next bind runs OnCreate with the
+  // objects still there; any other state reloads as Reload does.
+  void ReloadInPlace();
   // For kinds whose data outlives a failed creation: an ERROR resource
   // becomes CLEAR, so the next Reload arms it again.
   void ForgetError() {

@@ -25,7 +25,8 @@ void KAMOImageTexture::Invalidate(KAMOIntRect rect) {
   }
   pending_ = PENDING_REGION;
   ForgetError();
-  Reload();
+  // The texture stays: the next bind uploads the region alone.
+  ReloadInPlace();
 }
 
 void KAMOImageTexture::OnClear() {

@@ -27,7 +27,8 @@ class KAMOImageTexture : public KAMOTextureBase, public KAMOImage {
   // The whole image must be uploaded again.
   void Invalidate();
   // A region (normalised, clipped to the image, merged with one pending);
-  // ignored while the whole image is pending.
+  // ignored while the whole image is pending. The GL texture is kept and
+  // only the region is uploaded at the next bind.
   void Invalidate(KAMOIntRect rect);
   uint32_t GetPendingInvalidation() const { return pending_; }
   const KAMOIntRect& GetPendingRegion() const { return region_; }

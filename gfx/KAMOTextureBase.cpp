@@ -39,6 +39,10 @@ bool KAMOTextureBase::UploadFormat(const KAMOImage& image, uint32_t& format, uin
       format = RGL_RGB;
       type = RGL_UNSIGNED_SHORT_5_6_5;
       return true;
+    case RKColorConv::COLOR_FMT_RGBA_5551:
+      format = RGL_RGBA;
+      type = RGL_UNSIGNED_SHORT_5_5_5_1;
+      return true;
     case RKColorConv::COLOR_FMT_RGBA_4444:
       format = RGL_RGBA;
       type = RGL_UNSIGNED_SHORT_4_4_4_4;

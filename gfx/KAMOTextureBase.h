@@ -16,8 +16,9 @@ class KAMOImage;
 // OnCreate (usually CreateTextureFromImage) and OnLoad.
 //
 // Uploads by colour format: A 8 as GL_ALPHA, RGB 888 and RGB 565 as GL_RGB,
-// RGBA 4444 and RGBA 8888 as GL_RGBA; RGBA 5551 and index images make a
-// texture object without data.
+// RGBA 5551, RGBA 4444 and RGBA 8888 as GL_RGBA (the 16-bit formats as GL's
+// packed 5_6_5, 5_5_5_1 and 4_4_4_4 shorts); index images make a texture
+// object without data.
 class KAMOTextureBase : public KAMOGfxResource {
  public:
   ~KAMOTextureBase() override;

@@ -66,13 +66,11 @@ KAMOBox2DWorld::~KAMOBox2DWorld() {
       prim->destroyNext_ = nullptr;
     }
   }
-  // An arbiter never handed to a script has no userdata to delete it.
-  bool neverBound = !arbiter_->IsBound() && !arbiter_->IsCollected();
+  // An arbiter never handed to a script goes with its last release.
   if (arbiterHeld_) {
     ReleaseMember(arbiter_);
   }
   arbiter_->ReleaseObject();
-  if (neverBound) delete arbiter_;
   arbiter_ = nullptr;
   box2d_->SetDebugDraw(nullptr);
 }

@@ -29,8 +29,13 @@ KAMOLuaObject::~KAMOLuaObject() {
   refTable_.Reset();
 }
 
+bool KAMOLuaObject::IsOutOfScriptsReach() {
+  // Never seen by scripts, it never will be once its last native holder let go.
+  return collected_ || (!userdataBlock_ && !IsSingletonObject());
+}
+
 void KAMOLuaObject::OnRelease(uint32_t retainCount) {
-  if (retainCount == 0 && collected_) delete this;
+  if (retainCount == 0 && IsOutOfScriptsReach()) delete this;
 }
 
 bool KAMOLuaObject::PushUserdata(KAMOLuaState& state) {
@@ -179,15 +184,45 @@ void KAMOLuaObject::AssignSelfTo(KAMOLuaRef& ref) {
   ref.Assign(state, -1);
 }
 
-bool KAMOLuaObject::PushMemberCount(KAMOLuaState& state, KAMOLuaObject* member, int& count) {
-  count = 0;
-  if (!PushRefTable(state)) return false;
-  if (!member->PushUserdata(state)) return false;
-  lua_pushvalue(state, -1);
-  lua_rawget(state, -3);
-  count = lua_isnumber(state, -1) ? static_cast<int>(lua_tointeger(state, -1)) : 0;
-  lua_pop(state, 1);
-  return true;
+int KAMOLuaObject::MemberCount(KAMOLuaState& state, int refTable, KAMOLuaObject* member) {
+  int top = state.StackTop();
+  lua_pushlightuserdata(state, member);
+  lua_rawget(state, refTable);
+  int count = 0;
+  if (lua_isnumber(state, -1)) {
+    count = static_cast<int>(lua_tointeger(state, -1));
+  } else if (!lua_isnil(state, -1)) {
+    lua_pushvalue(state, -1);
+    lua_rawget(state, refTable);
+    count = lua_isnumber(state, -1) ? static_cast<int>(lua_tointeger(state, -1)) : 0;
+  }
+  state.SetStackTop(top);
+  return count;
+}
+
+void KAMOLuaObject::SetMemberCount(KAMOLuaState& state, int refTable, KAMOLuaObject* member, int count) {
+  int top = state.StackTop();
+  // Drop the old record under whatever userdata it was made.
+  lua_pushlightuserdata(state, member);
+  lua_rawget(state, refTable);
+  if (!lua_isnil(state, -1) && !lua_isnumber(state, -1)) {
+    lua_pushnil(state);
+    lua_rawset(state, refTable);
+  }
+  state.SetStackTop(top);
+  lua_pushlightuserdata(state, member);
+  if (count <= 0) {
+    lua_pushnil(state);
+  } else if (member->PushUserdata(state)) {
+    lua_pushvalue(state, -1);
+    lua_pushinteger(state, count);
+    lua_rawset(state, refTable);
+  } else {
+    lua_pop(state, 1);
+    lua_pushinteger(state, count);
+  }
+  lua_rawset(state, refTable);
+  state.SetStackTop(top);
 }
 
 void KAMOLuaObject::AcquireMember(KAMOLuaObject* member) {
@@ -196,10 +231,12 @@ void KAMOLuaObject::AcquireMember(KAMOLuaObject* member) {
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
   if (!runtime || !runtime->GetMainState().IsValid()) return;
   KAMOScopedLuaState state = runtime->GetScopedState();
-  int count = 0;
-  if (!PushMemberCount(state, member, count)) return;
-  lua_pushinteger(state, count + 1);
-  lua_rawset(state, -3);
+  int top = state.StackTop();
+  if (PushRefTable(state)) {
+    int refTable = state.StackTop();
+    SetMemberCount(state, refTable, member, MemberCount(state, refTable, member) + 1);
+  }
+  state.SetStackTop(top);
 }
 
 void KAMOLuaObject::ReleaseMember(KAMOLuaObject* member) {
@@ -207,17 +244,17 @@ void KAMOLuaObject::ReleaseMember(KAMOLuaObject* member) {
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
   if (!collected_ && runtime && runtime->GetMainState().IsValid()) {
     KAMOScopedLuaState state = runtime->GetScopedState();
-    int count = 0;
-    bool found = PushMemberCount(state, member, count);
-    if (found && count == 0) return;  // never acquired here: nothing to release
-    if (found) {
-      if (count == 1) {
-        lua_pushnil(state);
-      } else {
-        lua_pushinteger(state, count - 1);
+    int top = state.StackTop();
+    if (PushRefTable(state)) {
+      int refTable = state.StackTop();
+      int count = MemberCount(state, refTable, member);
+      if (count == 0) {  // never acquired here: nothing to release
+        state.SetStackTop(top);
+        return;
       }
-      lua_rawset(state, -3);
+      SetMemberCount(state, refTable, member, count - 1);
     }
+    state.SetStackTop(top);
   }
   member->ReleaseObject();
 }

@@ -47,14 +47,24 @@ class KAMOLuaObject : public virtual KAMOObject {
   void ReleaseMember(KAMOLuaObject* member);
 
  protected:
+  // Deletes the object at 0 once no script can reach it.
   void OnRelease(uint32_t retainCount) override;
+  // No script can reach the object (any more): its userdata was collected,
+  // or it never had one. Singletons, which their context owns, are always
+  // within reach.
+  bool IsOutOfScriptsReach();
 
  private:
   void BindUserdata(KAMOLuaState& state);
   static void InstallUserdataMetatables(KAMOLuaState& state);
-  // The count of member in this object's ref table (0 when absent); leaves
-  // the ref table and the member's userdata pushed when it returns true.
-  bool PushMemberCount(KAMOLuaState& state, KAMOLuaObject* member, int& count);
+  // Member counts in this object's ref table (at refTable): the member's
+  // pointer, as a light userdata, leads to the userdata it is counted under
+  // (or, when it had none, to the count itself), and that userdata to the
+  // count, which keeps the member's script side alive. A member bound to a
+  // new userdata since is counted under that one from then on, so it is
+  // always found by the holder that counted it.
+  static int MemberCount(KAMOLuaState& state, int refTable, KAMOLuaObject* member);
+  static void SetMemberCount(KAMOLuaState& state, int refTable, KAMOLuaObject* member, int count);
 
   static int _gc(lua_State* L);
   static int _tostring(lua_State* L);

@@ -150,7 +150,7 @@ void KAMOAction::OnRelease(uint32_t retainCount) {
   // otherwise delete its actions inside each other, one native frame each.
   thread_local std::vector<KAMOAction*> pending;
   thread_local bool deleting = false;
-  if (retainCount != 0 || !IsCollected()) return;
+  if (retainCount != 0 || !IsOutOfScriptsReach()) return;
   if (deleting) {
     pending.push_back(this);
     return;

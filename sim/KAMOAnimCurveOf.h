@@ -5,7 +5,8 @@
 
 // What the quaternion and vector curves share: one sample per key, the
 // curve's current value as its attribute, ranges and deltas as differences.
-// Curve supplies GetCurveValue(span) and a static Zero().
+// Curve supplies GetCurveValue(span), a static Zero() and a static
+// Delta(to, from) that an ADD op of the value kind undoes.
 template <typename Value, typename Curve>
 class KAMOAnimCurveOf : public virtual KAMOAnimCurveBase {
  public:
@@ -28,13 +29,13 @@ class KAMOAnimCurveOf : public virtual KAMOAnimCurveBase {
   void ApplyValueAttrOp(KAMOAttrOp& op, uint32_t opCode) override {
     value_ = op.Apply(value_, opCode, KAMOAttrOp::ATTR_READ_WRITE);
   }
+  // What an ADD of the value kind takes from one span to the other.
   void GetDelta(KAMOAttrOp& out, const KAMOAnimKeySpan& span0, const KAMOAnimKeySpan& span1) override {
-    Value delta = AsCurve().GetCurveValue(span1);
-    delta.Sub(AsCurve().GetCurveValue(span0));
-    out.SetValue(delta);
+    out.SetValue(Curve::Delta(AsCurve().GetCurveValue(span1), AsCurve().GetCurveValue(span0)));
   }
   void GetValue(KAMOAttrOp& out, const KAMOAnimKeySpan& span) override { out.SetValue(AsCurve().GetCurveValue(span)); }
-  void GetZero(KAMOAttrOp& out) override { out.SetValue(Curve::Zero()); }
+  // The delta that changes nothing.
+  void GetZero(KAMOAttrOp& out) override { out.SetValue(Curve::Delta(Curve::Zero(), Curve::Zero())); }
   bool ReserveSamples(uint32_t count) override {
     samples_.Init(count);
     for (Value& sample : samples_) sample = Curve::Zero();

@@ -16,6 +16,14 @@ class KAMOAnimCurveQuat : public KAMOAnimCurveOf<RKQuaternion, KAMOAnimCurveQuat
   RKQuaternion GetCurveValue(const KAMOAnimKeySpan& span) const;
   // All four components 0: the zero of the kind, not the identity.
   static RKQuaternion Zero() { return RKQuaternion{0.0f, 0.0f, 0.0f, 0.0f}; }
+  // The rotation from one value to the other, which an ADD composes; from
+  // zero to zero it is the identity (no change).
+  static RKQuaternion Delta(const RKQuaternion& to, const RKQuaternion& from) {
+    RKQuaternion delta;
+    delta.Identity();
+    if (to.w != 0.0f || to.q1 != 0.0f || to.q2 != 0.0f || to.q3 != 0.0f) delta.Difference(to, from);
+    return delta;
+  }
 
  private:
   static int _getValueAtTime(lua_State* L);

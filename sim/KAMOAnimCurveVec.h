@@ -16,6 +16,10 @@ class KAMOAnimCurveVec : public KAMOAnimCurveOf<RKMetaVec3D<float>, KAMOAnimCurv
 
   Vec GetCurveValue(const KAMOAnimKeySpan& span) const;
   static Vec Zero() { return Vec{0.0f, 0.0f, 0.0f}; }
+  static Vec Delta(Vec to, const Vec& from) {
+    to.Sub(from);
+    return to;
+  }
 
  private:
   static int _getValueAtTime(lua_State* L);

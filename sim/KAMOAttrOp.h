@@ -32,13 +32,15 @@ struct KAMOAttrAdd<RKMetaVec3D<float>> {
   }
 };
 
-// Component-wise, as any four numbers: the sum is no rotation of its own.
+// Rotations compose: the attribute's rotation, then the op's. (A sum of the
+// four components would be no rotation of its own.)
 template <>
 struct KAMOAttrAdd<RKQuaternion> {
   static constexpr bool kAdditive = true;
-  static RKQuaternion Sum(RKQuaternion value, const RKQuaternion& addend) {
-    value.Set(value.w + addend.w, value.q1 + addend.q1, value.q2 + addend.q2, value.q3 + addend.q3);
-    return value;
+  static RKQuaternion Sum(const RKQuaternion& value, const RKQuaternion& addend) {
+    RKQuaternion composed;
+    composed.Compose(value, addend);
+    return composed;
   }
 };
 

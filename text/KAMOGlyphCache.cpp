@@ -20,13 +20,8 @@ uint32_t wholePixels(float value) {
 KAMOGlyphCachePage::~KAMOGlyphCachePage() {
   for (KAMOSpan* row = rows_.GetFirst(); row; row = row->next) row->cells.reset();
   // A texture bound to a script goes once the script lets it go too; one
-  // never bound goes here.
-  if (!texture_) return;
-  if (texture_->IsBound() || texture_->IsCollected()) {
-    texture_->ReleaseObject();
-  } else {
-    delete texture_;
-  }
+  // never bound goes with this release.
+  if (texture_) texture_->ReleaseObject();
 }
 
 uint32_t KAMOGlyphCachePage::CellWidth(const KAMOGlyph& glyph) { return wholePixels(glyph.mWidth) + 2; }

@@ -2,7 +2,7 @@
 # Installs what is needed, builds everything and runs every test: first the
 # normal build, then the whole suite again with AddressSanitizer and
 # UndefinedBehaviorSanitizer; in between, each fuzz target runs for a short
-# fixed time. Tests run under one virtual X display with Mesa's software
+# fixed time, and the threaded tests run under ThreadSanitizer. Tests run under one virtual X display with Mesa's software
 # renderer, so window and OpenGL tests need no screen, and play sound into a
 # PulseAudio null sink, so they need no sound card.
 set -euo pipefail
@@ -80,6 +80,17 @@ if [ "${KAMO_SKIP_FUZZ:-0}" != "1" ]; then
     running=$((running - 1))
   done
   [ "$fuzz_failed" = 0 ] || exit 1
+fi
+
+if [ "${KAMO_SKIP_TSAN:-0}" != "1" ]; then
+  echo "== threaded tests with ThreadSanitizer =="
+  # Only the test runner and the unit tests of code that runs beside the main
+  # thread are built; the first race reported fails the run.
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAMO_TSAN=ON -DKAMO_BUILD_TESTS=ON \
+    -DKAMO_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-tsan -j"$jobs" --target kamo_test unit_tests
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
+    "${xvfb[@]}" ctest --test-dir build-tsan -j"$jobs" --no-tests=error --output-on-failure --timeout 600
 fi
 
 if [ "${KAMO_SKIP_SANITIZERS:-0}" != "1" ]; then

@@ -110,8 +110,8 @@ uint32_t ToRGBA(uint32_t color, uint32_t colorFormat) {
     case COLOR_FMT_RGB_565:
       return PackRGBA(((color >> 11) & 0x1F) << 3, ((color >> 5) & 0x3F) << 2, (color & 0x1F) << 3, 255);
     case COLOR_FMT_RGBA_5551:
-      return PackRGBA((color & 0x1F) << 3, ((color >> 5) & 0x1F) << 3, ((color >> 10) & 0x1F) << 3,
-                      (color & 0x8000) ? 255 : 0);
+      return PackRGBA(((color >> 11) & 0x1F) << 3, ((color >> 6) & 0x1F) << 3, ((color >> 1) & 0x1F) << 3,
+                      (color & 1) ? 255 : 0);
     case COLOR_FMT_RGBA_4444:
       return PackRGBA(((color >> 12) & 0xF) << 4, ((color >> 8) & 0xF) << 4, ((color >> 4) & 0xF) << 4,
                       (color & 0xF) << 4);
@@ -131,7 +131,7 @@ uint32_t FromRGBA(uint32_t rgba, uint32_t colorFormat) {
     case COLOR_FMT_RGB_565:
       return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
     case COLOR_FMT_RGBA_5551:
-      return (r >> 3) | (g >> 3) << 5 | (b >> 3) << 10 | (a >= 16 ? 0x8000u : 0u);
+      return (r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (a >= 16 ? 1u : 0u);
     case COLOR_FMT_RGBA_4444:
       return (r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | (a >> 4);
     case COLOR_FMT_RGBA_8888:
@@ -220,7 +220,7 @@ void PremultiplyAlpha(void* pixels, uint32_t colorFormat, uint32_t count) {
   switch (colorFormat) {
     case COLOR_FMT_RGBA_5551:
       for (uint32_t i = 0; i < count; ++i, p += 2) {
-        if (!(ReadPixel(p, 2) & 0x8000)) WritePixel(p, 0, 2);
+        if (!(ReadPixel(p, 2) & 1)) WritePixel(p, 0, 2);
       }
       break;
     case COLOR_FMT_RGBA_4444:

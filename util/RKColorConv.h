@@ -11,7 +11,7 @@ enum ColorFormat : uint32_t {
   COLOR_FMT_A_8 = 0,
   COLOR_FMT_RGB_888 = 1,
   COLOR_FMT_RGB_565 = 2,    // blue 0-4, green 5-10, red 11-15
-  COLOR_FMT_RGBA_5551 = 3,  // red 0-4, green 5-9, blue 10-14, alpha 15
+  COLOR_FMT_RGBA_5551 = 3,  // red 11-15, green 6-10, blue 1-5, alpha 0
   COLOR_FMT_RGBA_4444 = 4,  // alpha 0-3, blue 4-7, green 8-11, red 12-15
   COLOR_FMT_RGBA_8888 = 5,
   TOTAL_COLOR_FORMATS = 6,

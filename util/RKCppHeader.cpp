@@ -2,8 +2,19 @@
 
 #include "util/RKStream.h"
 
-void rk_write_cpp_header(RKStream& stream, const char* name, const void* data, uint32_t size, uint32_t columns) {
-  if (!name) name = "";
+bool rk_is_c_identifier(const char* name) {
+  // ASCII only, whatever the locale says a letter is.
+  auto letter = [](char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!name || !letter(*name)) return false;
+  for (const char* c = name; *c; ++c) {
+    if (!letter(*c) && !(*c >= '0' && *c <= '9')) return false;
+  }
+  return true;
+}
+
+bool rk_write_cpp_header(RKStream& stream, const char* name, const void* data, uint32_t size, uint32_t columns) {
+  // The name goes into C source as it stands.
+  if (!rk_is_c_identifier(name)) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (!bytes) size = 0;
 
@@ -24,4 +35,5 @@ void rk_write_cpp_header(RKStream& stream, const char* name, const void* data, u
   stream.Print("};\n");
   stream.Print("\n");
   stream.Print("#endif\n");
+  return true;
 }

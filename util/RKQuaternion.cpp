@@ -33,6 +33,22 @@ void RKQuaternion::Scale(float s) { Set(w * s, q1 * s, q2 * s, q3 * s); }
 
 void RKQuaternion::Sub(const RKQuaternion& q) { Set(w - q.w, q1 - q.q1, q2 - q.q2, q3 - q.q3); }
 
+void RKQuaternion::Compose(const RKQuaternion& a, const RKQuaternion& b) {
+  Set(b.w * a.w - b.q1 * a.q1 - b.q2 * a.q2 - b.q3 * a.q3, b.w * a.q1 + b.q1 * a.w + b.q2 * a.q3 - b.q3 * a.q2,
+      b.w * a.q2 - b.q1 * a.q3 + b.q2 * a.w + b.q3 * a.q1, b.w * a.q3 + b.q1 * a.q2 - b.q2 * a.q1 + b.q3 * a.w);
+}
+
+void RKQuaternion::Difference(const RKQuaternion& to, const RKQuaternion& from) {
+  float lengthSquared = from.w * from.w + from.q1 * from.q1 + from.q2 * from.q2 + from.q3 * from.q3;
+  if (lengthSquared == 0.0f) {
+    *this = to;
+    return;
+  }
+  RKQuaternion inverse{from.w / lengthSquared, -from.q1 / lengthSquared, -from.q2 / lengthSquared,
+                       -from.q3 / lengthSquared};
+  Compose(inverse, to);
+}
+
 void RKQuaternion::SetEuler(float ax, float ay, float az) {
   float hx = ax * kDegToRad * 0.5f;
   float hy = ay * kDegToRad * 0.5f;

@@ -9,6 +9,11 @@ class RKQuaternion {
   void Identity();
   void Scale(float s);
   void Sub(const RKQuaternion& q);
+  // this = a then b: the Hamilton product b * a, the rotation a followed by b.
+  void Compose(const RKQuaternion& a, const RKQuaternion& b);
+  // this = the rotation that takes from to to: to * from^-1 (from's inverse is
+  // its conjugate over its squared length; a zero from gives to).
+  void Difference(const RKQuaternion& to, const RKQuaternion& from);
   // Angles in degrees.
   void SetEuler(float ax, float ay, float az);
   // The inverse of SetEuler for ay within +-90 degrees.

@@ -8,6 +8,7 @@
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "host/Baso.h"
+#include "host/Host.h"
 #include "particles/KAMOParticleSystem.h"
 #include "platform/PlatformClock.h"
 #include "sim/KAMOInputMgr.h"
@@ -62,6 +63,7 @@ void KAMOTestSim::RegisterClassTable(KAMOLuaState& state) {
       {"pushMouseMotion", &_pushMouseMotion},
       {"pushMouseButton", &_pushMouseButton},
       {"pushQuit", &_pushQuit},
+      {"quitOnFailure", &_quitOnFailure},
       {nullptr, nullptr},
   };
   luaL_register(state, nullptr, functions);
@@ -368,6 +370,22 @@ int KAMOTestSim::_pushQuit(lua_State* L) {
   event.type = SDL_QUIT;
   pushEvent(event);
   return 0;
+}
+
+// quitOnFailure(failedCases = 0): once cases failed or a script raised an
+// error nobody caught, an open window's frame loop ends after its next frame
+// (the test's own quit may never be reached); true when it was asked to
+int KAMOTestSim::_quitOnFailure(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
+  bool failed = state.GetU32(1, 0) > 0 || host_exit_status() != 0;
+  bool quit = failed && host_window() != nullptr;
+  if (quit) {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    pushEvent(event);
+  }
+  state.PushBoolean(quit);
+  return 1;
 }
 
 void kamo_register_sim_test_classes() {

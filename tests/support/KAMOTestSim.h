@@ -49,6 +49,7 @@ class KAMOTestSim : public KAMOGlobalClass<KAMOTestSim, KAMOLuaObject> {
   static int _pushMouseMotion(lua_State* L);
   static int _pushMouseButton(lua_State* L);
   static int _pushQuit(lua_State* L);
+  static int _quitOnFailure(lua_State* L);
 };
 
 // Registers the test classes of the simulation in the current context.

@@ -1,6 +1,8 @@
 // Attribute operations on each value kind, and attribute ids.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "sim/KAMOAttrOp.h"
 
 namespace {
@@ -34,7 +36,7 @@ TEST(AttrOpTest, FloatKindFollowsEachOpCode) {
   EXPECT_EQ(empty.GetTypeID(), 0u);
 }
 
-TEST(AttrOpTest, VectorsAndQuaternionsAddComponentWise) {
+TEST(AttrOpTest, VectorsAddComponentWiseAndQuaternionsCompose) {
   KAMOAttrOp op;
   op.SetValue(RKMetaVec3D<float>{1, 2, 3});
   RKMetaVec3D<float> sum = op.Apply(RKMetaVec3D<float>{10, 20, 30}, KAMOAttrOp::ADD, KAMOAttrOp::ATTR_READ_WRITE);
@@ -42,10 +44,15 @@ TEST(AttrOpTest, VectorsAndQuaternionsAddComponentWise) {
   EXPECT_EQ(sum.y, 22);
   EXPECT_EQ(sum.z, 33);
 
+  // The attribute's rotation, then the op's: i then j is k (j * i = -k with
+  // w first), and the identity changes nothing.
+  op.SetValue(RKQuaternion{0, 0, 1, 0});
+  RKQuaternion q = op.Apply(RKQuaternion{0, 1, 0, 0}, KAMOAttrOp::ADD, KAMOAttrOp::ATTR_READ_WRITE);
+  EXPECT_EQ(std::vector<float>({q.w, q.q1, q.q2, q.q3}), std::vector<float>({0, 0, 0, -1}));
+  op.SetValue(RKQuaternion{1, 0, 0, 0});
+  q = op.Apply(RKQuaternion{0.5f, 0.5f, 0.5f, 0.5f}, KAMOAttrOp::ADD, KAMOAttrOp::ATTR_READ_WRITE);
+  EXPECT_EQ(std::vector<float>({q.w, q.q1, q.q2, q.q3}), std::vector<float>({0.5f, 0.5f, 0.5f, 0.5f}));
   op.SetValue(RKQuaternion{0.5f, 1, 2, 3});
-  RKQuaternion q = op.Apply(RKQuaternion{1, 0, 0, 0}, KAMOAttrOp::ADD, KAMOAttrOp::ATTR_READ_WRITE);
-  EXPECT_EQ(q.w, 1.5f);
-  EXPECT_EQ(q.q3, 3);
   // A quaternion op on a vector attribute adds the vector to itself.
   sum = op.Apply(RKMetaVec3D<float>{1, 2, 3}, KAMOAttrOp::ADD, KAMOAttrOp::ATTR_READ_WRITE);
   EXPECT_EQ(sum.z, 6);

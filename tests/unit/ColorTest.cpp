@@ -80,8 +80,8 @@ TEST(RKColorConv, ToRGBAShiftsChannelsUp) {
   } cases[] = {
       {COLOR_FMT_A_8, 0x7F, rgba(0, 0, 0, 0x7F)},          {COLOR_FMT_RGB_888, 0x563412, rgba(0x12, 0x34, 0x56, 255)},
       {COLOR_FMT_RGB_565, 0x07E0, rgba(0, 252, 0, 255)},   {COLOR_FMT_RGB_565, 0xF800, rgba(248, 0, 0, 255)},
-      {COLOR_FMT_RGB_565, 0x001F, rgba(0, 0, 248, 255)},   {COLOR_FMT_RGBA_5551, 0x801F, rgba(248, 0, 0, 255)},
-      {COLOR_FMT_RGBA_5551, 0x7C00, rgba(0, 0, 248, 0)},   {COLOR_FMT_RGBA_5551, 0x03E0, rgba(0, 248, 0, 0)},
+      {COLOR_FMT_RGB_565, 0x001F, rgba(0, 0, 248, 255)},   {COLOR_FMT_RGBA_5551, 0xF801, rgba(248, 0, 0, 255)},
+      {COLOR_FMT_RGBA_5551, 0x003E, rgba(0, 0, 248, 0)},   {COLOR_FMT_RGBA_5551, 0x07C0, rgba(0, 248, 0, 0)},
       {COLOR_FMT_RGBA_4444, 0xF00F, rgba(240, 0, 0, 240)}, {COLOR_FMT_RGBA_4444, 0x0F50, rgba(0, 240, 80, 0)},
       {COLOR_FMT_RGBA_8888, 0x11223344, 0x11223344},       {6, 0x11223344, 0},
   };
@@ -96,7 +96,7 @@ TEST(RKColorConv, FromRGBAKeepsTheTopBits) {
       {COLOR_FMT_A_8, 0xFF, 0x0F},
       {COLOR_FMT_RGB_888, 0xFFFFFF, 0x563412},
       {COLOR_FMT_RGB_565, 0xFFFF, 0x11AA},
-      {COLOR_FMT_RGBA_5551, 0xFFFF, 0x28C2},  // alpha 15: bit clear
+      {COLOR_FMT_RGBA_5551, 0xFFFF, 0x1194},  // alpha 15: bit clear
       {COLOR_FMT_RGBA_4444, 0xFFFF, 0x1350},
       {COLOR_FMT_RGBA_8888, 0xFFFFFFFF, color},
       {6, 0, 0},
@@ -105,7 +105,7 @@ TEST(RKColorConv, FromRGBAKeepsTheTopBits) {
     EXPECT_EQ(FromRGBA(0xFFFFFFFF, c.format), c.white) << c.format;
     EXPECT_EQ(FromRGBA(color, c.format), c.color) << c.format;
   }
-  EXPECT_EQ(FromRGBA(rgba(0, 0, 0, 16), COLOR_FMT_RGBA_5551), 0x8000u);
+  EXPECT_EQ(FromRGBA(rgba(0, 0, 0, 16), COLOR_FMT_RGBA_5551), 0x0001u);
   EXPECT_EQ(ToRGBA(FromRGBA(0xFFFFFFFF, COLOR_FMT_RGBA_4444), COLOR_FMT_RGBA_4444), rgba(240, 240, 240, 240));
   EXPECT_EQ(ToRGBA(FromRGBA(0xFFFFFFFF, COLOR_FMT_RGBA_5551), COLOR_FMT_RGBA_5551), rgba(248, 248, 248, 255));
 }
@@ -167,7 +167,7 @@ TEST(RKColorConv, ConvertRowHandComputed) {
       {COLOR_FMT_A_8, bytes({0xFF, 0x0F})},
       {COLOR_FMT_RGB_888, bytes({0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56})},
       {COLOR_FMT_RGB_565, bytes({0xFF, 0xFF, 0xAA, 0x11})},
-      {COLOR_FMT_RGBA_5551, bytes({0xFF, 0xFF, 0xC2, 0x28})},
+      {COLOR_FMT_RGBA_5551, bytes({0xFF, 0xFF, 0x94, 0x11})},
       {COLOR_FMT_RGBA_4444, bytes({0xFF, 0xFF, 0x50, 0x13})},
       {COLOR_FMT_RGBA_8888, source},
   };
@@ -185,7 +185,7 @@ TEST(RKColorConv, ConvertRowHandComputed) {
       {COLOR_FMT_A_8, bytes({0x7F}), bytes({0, 0, 0, 0x7F})},
       {COLOR_FMT_RGB_888, bytes({0x12, 0x34, 0x56}), bytes({0x12, 0x34, 0x56, 0xFF})},
       {COLOR_FMT_RGB_565, bytes({0xE0, 0x07}), bytes({0, 0xFC, 0, 0xFF})},
-      {COLOR_FMT_RGBA_5551, bytes({0x1F, 0x80}), bytes({0xF8, 0, 0, 0xFF})},
+      {COLOR_FMT_RGBA_5551, bytes({0x01, 0xF8}), bytes({0xF8, 0, 0, 0xFF})},
       {COLOR_FMT_RGBA_4444, bytes({0x0F, 0xF0}), bytes({0xF0, 0, 0, 0xF0})},
       {COLOR_FMT_RGBA_8888, bytes({1, 2, 3, 4}), bytes({1, 2, 3, 4})},
   };
@@ -232,7 +232,7 @@ TEST(RKColorConv, PremultiplyAlpha) {
        bytes({254, 199, 8, 255, 100, 50, 25, 128, 0, 0, 0, 0})},
       // r F, g 8, b F with alpha 8 -> 7, 4, 7; all F -> E, E, E.
       {COLOR_FMT_RGBA_4444, bytes({0xF8, 0xF8, 0xFF, 0xFF}), bytes({0x78, 0x74, 0xEF, 0xEE})},
-      {COLOR_FMT_RGBA_5551, bytes({0xFF, 0x7F, 0x34, 0x92}), bytes({0, 0, 0x34, 0x92})},
+      {COLOR_FMT_RGBA_5551, bytes({0xFE, 0xFF, 0x35, 0x92}), bytes({0, 0, 0x35, 0x92})},
       {COLOR_FMT_RGB_565, bytes({0x12, 0x34}), bytes({0x12, 0x34})},
       {COLOR_FMT_RGB_888, bytes({1, 2, 3}), bytes({1, 2, 3})},
       {COLOR_FMT_A_8, bytes({7}), bytes({7})},

@@ -44,7 +44,7 @@ TEST(KAMOContextGlobals, IdsTablesAndShutdownOrder) {
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(KAMOContextGlobals::Get<Probe<1>>(), one);
   EXPECT_EQ(KAMOContextGlobals::Affirm<Probe<1>>(), one);
-  EXPECT_EQ(table->Size(), 32u);
+  EXPECT_EQ(table->Size(), (id1 / 32 + 1) * 32) << "chunks of 32 up to the id (ids count for the process)";
 
   KAMOContextGlobals::Affirm<Probe<2>>();
   uint32_t id2 = KAMOContextGlobals::GetClassId<Probe<2>>();

@@ -10,6 +10,7 @@
 #include <lua.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/KAMOFrameBuffer.h"
@@ -383,11 +384,27 @@ TEST_F(GfxResourceTest, TexturesUploadEveryMipmapLevelAndCountTheirBytes) {
 TEST_F(GfxResourceTest, TextureFormatsFiltersAndWrapReachGL) {
   detect();
   KAMOImage image;
-  fill(image, 2, 2, RKColorConv::COLOR_FMT_RGBA_5551);
+  ASSERT_TRUE(image.Init(2, 2, RKColorConv::COLOR_FMT_RGBA_8888, RKColorConv::PIXEL_FMT_INDEX_8));
   KAMOTexture noData;
-  noData.Init(image, "5551");
+  noData.Init(image, "index");
   EXPECT_TRUE(noData.Bind()) << "a texture object without data counts as valid";
   EXPECT_EQ(gl.Count("glTexImage2D"), 0u);
+
+  // The packed 16-bit formats go up as GL's packed shorts of the same layout.
+  const std::pair<uint32_t, std::vector<double>> packed[] = {
+      {RKColorConv::COLOR_FMT_RGB_565, {GL_RGB, GL_UNSIGNED_SHORT_5_6_5}},
+      {RKColorConv::COLOR_FMT_RGBA_5551, {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1}},
+      {RKColorConv::COLOR_FMT_RGBA_4444, {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4}},
+  };
+  for (const auto& [format, expected] : packed) {
+    fill(image, 2, 2, format);
+    KAMOTexture uploaded;
+    uploaded.Init(image, "packed");
+    gl.Clear();
+    EXPECT_TRUE(uploaded.Bind()) << format;
+    const std::vector<double> args = gl.CallsNamed("glTexImage2D").at(0).args;
+    EXPECT_EQ((std::vector<double>{args[4], args[5]}), expected) << format;
+  }
 
   fill(image, 2, 2, RKColorConv::COLOR_FMT_RGB_565);
   KAMOTexture texture;
@@ -456,7 +473,37 @@ TEST_F(GfxResourceTest, ImageTexturesMergeInvalidatedRegions) {
   EXPECT_EQ(std::vector<int>({region.xMin, region.yMin, region.xMax, region.yMax}), std::vector<int>({0, 0, 32, 16}));
   gl.Clear();
   EXPECT_TRUE(texture.Bind());
-  EXPECT_EQ(uploads(gl), (std::vector<std::vector<double>>{{0, 32, 16}})) << "the whole image again";
+  EXPECT_EQ(uploads(gl), std::vector<std::vector<double>>()) << "the texture stays";
+  EXPECT_EQ(gl.Count("glTexSubImage2D"), 1u) << "the merged region, the whole image here";
+}
+
+TEST_F(GfxResourceTest, ImageTexturesUploadOnlyTheInvalidatedRegionAlsoWhileBound) {
+  detect();
+  KAMOImageTexture texture;
+  fill(texture, 16, 16, RKColorConv::COLOR_FMT_RGBA_8888);
+  texture.Invalidate();
+  ASSERT_TRUE(device->SetTexture(&texture));
+  const uint32_t name = texture.GetGLTexture();
+
+  KAMOIntRect rect;
+  rect.Init(2, 3, 6, 8);
+  texture.Invalidate(rect);
+  gl.Clear();
+  // Still in its unit: the device binds it again, which uploads the region.
+  EXPECT_TRUE(device->SetTexture(&texture));
+  EXPECT_EQ(texture.GetGLTexture(), name) << "the same GL texture";
+  EXPECT_EQ(gl.Count("glTexImage2D"), 0u);
+  std::vector<std::vector<double>> subImages;
+  for (const auto& call : gl.CallsNamed("glTexSubImage2D")) subImages.push_back(call.args);
+  EXPECT_EQ(subImages, (std::vector<std::vector<double>>{{0, 2, 3, 4, 5, GL_RGBA, GL_UNSIGNED_BYTE}}));
+
+  // The whole image makes a new GL texture, which the unit binds too.
+  texture.Invalidate();
+  gl.Clear();
+  EXPECT_TRUE(device->SetTexture(&texture));
+  EXPECT_EQ(gl.Count("glTexImage2D"), 1u);
+  ASSERT_FALSE(gl.CallsNamed("glBindTexture").empty());
+  EXPECT_EQ(gl.CallsNamed("glBindTexture").back().args.back(), double(texture.GetGLTexture()));
 }
 
 namespace {

@@ -1,8 +1,10 @@
 // The engine side of the host interface: contexts and running script data.
-// Each test runs in a process of its own, so context ids start afresh.
+// Context and class ids count for the whole process, so the tests compare
+// them with what their own set-up got, whichever tests ran before.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +19,7 @@ class HostInterfaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     baso_app_initialize();
-    baso_create_context();
+    firstId = baso_create_context();
     L = baso_get_lua_state();
     ASSERT_NE(L, nullptr);
   }
@@ -34,6 +36,7 @@ class HostInterfaceTest : public ::testing::Test {
   }
 
   lua_State* L = nullptr;
+  int32_t firstId = 0;
 };
 
 std::string rawDeflate(const std::string& text) {
@@ -52,13 +55,25 @@ std::string rawDeflate(const std::string& text) {
 
 }  // namespace
 
-TEST_F(HostInterfaceTest, ContextsGetRisingIdsAndTheRuntimeIsFirst) {
-  EXPECT_EQ(KAMOContextGlobals::GetClassId<KAMOLuaRuntime>(), 0u);
+TEST_F(HostInterfaceTest, ContextsGetRisingIds) {
+  EXPECT_GT(firstId, 0);
   KAMOContextGlobals* first = KAMOContextGlobals::Current();
-  EXPECT_EQ(first->Size(), 32u);
-  EXPECT_EQ(baso_create_context(), 2);
+  EXPECT_EQ(baso_create_context(), firstId + 1);
   EXPECT_NE(KAMOContextGlobals::Current(), first);
   EXPECT_NE(baso_get_lua_state(), L);  // each context has its own state
+}
+
+// In a process of its own (the test binary started again for this test
+// alone), the first context is 1 and the runtime takes the first class id.
+TEST(HostInterfaceFreshProcessTest, TheFirstContextIsOneAndTheRuntimeIsFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto firstContext = [] {
+    baso_app_initialize();
+    bool fresh = baso_create_context() == 1 && KAMOContextGlobals::GetClassId<KAMOLuaRuntime>() == 0 &&
+                 KAMOContextGlobals::Current()->Size() == 32;
+    std::_Exit(fresh ? 0 : 1);
+  };
+  EXPECT_EXIT(firstContext(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HostInterfaceTest, SourceRunsUpToItsZeroByteAndNeverPastItsSize) {

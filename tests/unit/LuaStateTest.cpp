@@ -336,3 +336,93 @@ TEST_F(LuaStateTest, ObjectPushedAgainBeforeItsFinalizerKeepsItsRecords) {
   EXPECT_FALSE(holderCollected);
   EXPECT_EQ(memberRetains, 1u);
 }
+
+// An object scripts never saw goes with its last native release; one they
+// saw lives until its userdata is collected too.
+namespace {
+struct CountedAction : KAMOAction {
+  explicit CountedAction(int& deleted) : deleted_(deleted) {}
+  ~CountedAction() override { ++deleted_; }
+  int& deleted_;
+};
+}  // namespace
+
+TEST_F(LuaStateTest, ObjectScriptsNeverSawGoesWithItsLastRelease) {
+  int deleted = 0;
+  auto* unseen = new CountedAction(deleted);
+  unseen->RetainObject();
+  unseen->RetainObject();
+  unseen->ReleaseObject();
+  EXPECT_EQ(deleted, 0);
+  unseen->ReleaseObject();
+  EXPECT_EQ(deleted, 1) << "released to 0, never bound";
+
+  auto* seen = new CountedAction(deleted);
+  {
+    KAMOScopedLuaState state = runtime->GetScopedState();
+    seen->PushUserdata(state);
+    lua_setglobal(L, "seen");
+  }
+  seen->RetainObject();
+  seen->ReleaseObject();
+  EXPECT_EQ(deleted, 1) << "its userdata is still reachable";
+  run("seen = nil");
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  EXPECT_EQ(deleted, 2);
+}
+
+// A holder and its member whose userdata both became unreachable, and that
+// native code pushes again before their finalizers ran: the member is bound
+// to a new userdata, yet the holder that recorded it under the old one still
+// releases it.
+namespace {
+struct PairRebinding {
+  KAMOAction* holder = nullptr;
+  KAMOAction* member = nullptr;
+  bool pushedInWindow = false;
+};
+
+int pushPairIfWaiting(lua_State* L) {
+  auto* rebinding = static_cast<PairRebinding*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (!rebinding->holder || rebinding->pushedInWindow) return 0;
+  if (rebinding->holder->IsCollected() || rebinding->member->IsCollected()) return 0;
+  KAMOScopedLuaState state(L);
+  if (!rebinding->holder->PushUserdata(state) || !rebinding->member->PushUserdata(state)) return 0;
+  rebinding->pushedInWindow = true;
+  lua_setglobal(L, "reboundMember");  // the new userdata stay reachable
+  lua_setglobal(L, "reboundHolder");
+  return 0;
+}
+}  // namespace
+
+TEST_F(LuaStateTest, MemberPushedAgainBeforeItsFinalizerIsStillReleasedByItsHolder) {
+  PairRebinding rebinding;
+  lua_pushlightuserdata(L, &rebinding);
+  lua_pushcclosure(L, &pushPairIfWaiting, 1);
+  lua_setglobal(L, "probe");
+  run("function makeProbes() for i = 1, 20 do getmetatable(newproxy(true)).__gc = probe end end");
+  run("makeProbes()");
+  auto* holder = new KAMOAction();
+  auto* member = new KAMOAction();
+  holder->RetainObject();
+  member->RetainObject();
+  holder->AcquireMember(member);  // recorded under the member's first userdata
+  ASSERT_EQ(member->GetRetainCount(), 2u);
+  rebinding.holder = holder;
+  rebinding.member = member;
+  run("makeProbes()");
+  lua_settop(L, 0);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  bool holderCollected = holder->IsCollected();
+  holder->ReleaseMember(member);
+  uint32_t memberRetains = member->GetRetainCount();
+  run("reboundHolder = nil reboundMember = nil");
+  rebinding.holder = nullptr;
+  member->ReleaseObject();
+  holder->ReleaseObject();
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  if (!rebinding.pushedInWindow) GTEST_SKIP() << "every probe was finalized after the pair";
+  EXPECT_FALSE(holderCollected);
+  EXPECT_EQ(memberRetains, 1u) << "the holder's retain was given back";
+}

@@ -14,8 +14,11 @@
 
 namespace {
 
+// Tasks here live on the stack: each holds a retain of its own, so the
+// release of the thread that ran it never deletes it.
 class CountingTask : public KAMOTask {
  public:
+  CountingTask() { RetainObject(); }
   void Execute() override { ++executed; }
   void Publish() override { ++published; }
   int executed = 0;
@@ -25,6 +28,7 @@ class CountingTask : public KAMOTask {
 // Publishes its number into a shared list.
 class NumberedTask : public KAMOTask {
  public:
+  NumberedTask() { RetainObject(); }
   void Execute() override { work = number * 2; }
   void Publish() override { published->push_back(work / 2); }
   int number = 0;
@@ -74,7 +78,7 @@ TEST(KAMOTaskThread, PlainQueueRunsNothingAndDropsItsTasks) {
   delete queue;
   EXPECT_FALSE(task.IsInFlight());
   EXPECT_EQ(task.executed, 0);
-  EXPECT_EQ(task.GetRetainCount(), 0u);
+  EXPECT_EQ(task.GetRetainCount(), 1u) << "the queue's retain is given back; the task's own stays";
   KAMOTaskQueue other;
   CountingTask orphan;
   EXPECT_FALSE(orphan.Start(other, nullptr)) << "no subscriber, no task";
@@ -83,10 +87,12 @@ TEST(KAMOTaskThread, PlainQueueRunsNothingAndDropsItsTasks) {
 TEST_F(TaskThreadFileTest, DestroyedWhileItsTaskWaitsForABufferTheMainThreadHolds) {
   KAMOTaskSubscriber subscriber;
   KAMODataBuffer buffer;
+  buffer.RetainObject();  // on the stack: no release may delete it
   ASSERT_TRUE(buffer.Load("abc", 3));
   std::string target = root_ + "/saved.bin";
   auto* thread = new KAMOTaskThread();
   KAMODataIOTask task;
+  task.RetainObject();
   task.Init(target.c_str(), &buffer, KAMODataIOTask::SAVE);
   {
     KAMODataBufferLock lock(buffer);

@@ -201,6 +201,17 @@ for _, case in ipairs(headers) do
 end
 check_eq(select("#", B.toCppHeader("abc")), 0, "no name")
 check_eq(select("#", B.toCppHeader(nil, "d")), 0, "no data")
+-- The name goes into C source: only C identifiers pass, from a string or a buffer.
+for _, name in ipairs({ "1st", "a b", "x;int y", "a-b", "na\195\175ve", "d\n#define x" }) do
+  for _, data in ipairs({ "abc", buffer("abc") }) do
+    local text, count = support.logged(function() return select("#", B.toCppHeader(data, name)) end)
+    check_eq(count, 0, string.format("%q refused", name))
+    check(text:find("toCppHeader failed", 1, true) and text:find(name, 1, true), "logged with the name: " .. text)
+  end
+end
+for _, name in ipairs({ "_", "_x9", "Name_2", "z" }) do
+  check(B.toCppHeader("a", name):find("unsigned char " .. name .. " []", 1, true), name .. " accepted")
+end
 
 -- A save that cannot be completed keeps the old file whole and leaves no
 -- other file behind: the file size limit makes the writes fail.

@@ -73,4 +73,58 @@ test("a held texture lives while the multi-texture holds it", function()
   check(weak[1] == nil, "released by reserve")
 end)
 
+test("an image texture changed while its unit holds it shows the change in the next frame", function()
+  -- A layer resets the first unit before its props draw; the units above
+  -- it keep their textures from one frame to the next.
+  local clock = dofile("support/simclock.lua")
+  clock.frame(0)
+  local viewport = KAMOViewport.new()
+  viewport:setSize(0, 0, 64, 48)
+  viewport:setScale(64, -48)
+  viewport:setOffset(-1, 1)
+  local changes = {
+    { "the whole image", function(texture) texture:invalidate() end },
+    { "a region", function(texture) texture:invalidate(0, 0, 2, 2) end },
+  }
+  for _, change in ipairs(changes) do
+    local pixels = KAMOImageTexture.new()
+    pixels:init(2, 2, KAMOImage.COLOR_FMT_RGBA_8888)
+    for y = 0, 1 do
+      for x = 0, 1 do pixels:setRGBA(x, y, 0, 0, 1, 1) end
+    end
+    pixels:invalidate()
+    local multi = KAMOMultiTexture.new()
+    multi:reserve(2)
+    multi:setTexture(1, solid(1, 0, 0))
+    multi:setTexture(2, pixels)
+    local deck = KAMOGfxQuad2D.new()
+    deck:setRect(-100, -100, 100, 100)
+    deck:setUVRect(0, 0, 1, 1)
+    local prop = KAMOProp2D.new()
+    prop:setDeck(deck)
+    prop:setLoc(32, 24)
+    prop:setTexture(multi)
+    prop:setShader(shader)
+    local layer = KAMOLayer2D.new()
+    layer:setViewport(viewport)
+    layer:insertProp(prop)
+    local function frame()
+      clock.frame(1)
+      window:setRenderTable({ layer })
+      local image = KAMOImage.new()
+      window:grabNextFrame(image)
+      S.render()
+      local r, g, b = image:getRGBA(32, 24)
+      return string.format("%d,%d,%d", r * 255 + 0.5, g * 255 + 0.5, b * 255 + 0.5)
+    end
+    check_eq(frame(), "255,0,255", change[1] .. ": first frame")
+    for y = 0, 1 do
+      for x = 0, 1 do pixels:setRGBA(x, y, 0, 1, 0, 1) end
+    end
+    change[2](pixels)
+    check_eq(frame(), "255,255,0", change[1] .. ": second frame")
+    window:setRenderTable(nil)
+  end
+end)
+
 KAMOTestSim.pushQuit()

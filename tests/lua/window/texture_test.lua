@@ -154,6 +154,55 @@ test("an image texture shows its pixels once invalidated, and reads them back", 
   check(said:find("Bad cast at position 1: unexpected 'KAMOAction'", 1, true), said)
 end)
 
+test("packed 16-bit images keep their colours in the image, a texture and an image texture", function()
+  -- Top left red, top right green, bottom left blue, bottom right white.
+  local colours = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 1, 1, 1 } }
+  local function quadrant(x, y) return colours[(y < 2 and 1 or 3) + (x < 2 and 0 or 1)] end
+  -- Narrow channels read back a little below full: 0 or 1 within a tenth.
+  -- The texture draws the bits as GL reads its packed shorts, so a layout
+  -- of the image's own that GL does not share shows in the frame.
+  local function level(image, x, y)
+    local out = {}
+    for i, c in ipairs({ image:getRGBA(x, y) }) do
+      if i <= 3 then out[i] = c < 0.1 and "0" or c > 0.9 and "1" or string.format("%.2f", c) end
+    end
+    return table.concat(out, ",")
+  end
+  local formats = {
+    { "565", KAMOImage.COLOR_FMT_RGB_565 },
+    { "5551", KAMOImage.COLOR_FMT_RGBA_5551 },
+    { "4444", KAMOImage.COLOR_FMT_RGBA_4444 },
+  }
+  for _, format in ipairs(formats) do
+    local name = format[1]
+    local image = KAMOImage.new()
+    image:init(4, 4, format[2])
+    local pixels = KAMOImageTexture.new()
+    pixels:init(4, 4, format[2])
+    for y = 0, 3 do
+      for x = 0, 3 do
+        local c = quadrant(x, y)
+        image:setRGBA(x, y, c[1], c[2], c[3], 1)
+        pixels:setRGBA(x, y, c[1], c[2], c[3], 1)
+      end
+    end
+    local texture = KAMOTexture.new()
+    texture:load(image)
+    texture:setFilter(KAMOTexture.GL_NEAREST)
+    pixels:setFilter(KAMOTexture.GL_NEAREST)
+    pixels:invalidate()
+    local frames = { texture = show(texture), ["image texture"] = show(pixels) }
+    for _, spot in ipairs({ { 0, 0 }, { 3, 0 }, { 0, 3 }, { 3, 3 } }) do
+      local x, y = spot[1], spot[2]
+      local expected = table.concat(quadrant(x, y), ",")
+      check_eq(level(image, x, y), expected, name .. " image at " .. x .. "," .. y)
+      for kind, frame in pairs(frames) do
+        check_eq(level(frame, 4 + 8 * x, 4 + 8 * y), expected, name .. " " .. kind .. " at " .. x .. "," .. y)
+      end
+    end
+  end
+end)
+
 test("a file texture serializes as its relative path; others as none", function()
   local path = "serialized_texture.png" -- relative to the working folder
   check(quarters():writePNG(path))
