@@ -735,6 +735,7 @@ void KAMOImage::RegisterInstanceMethods(KAMOLuaState& state) {
       {"getSize", &_getSize},
       {"init", &_init},
       {"load", &_load},
+      {"loadFromBuffer", &_loadFromBuffer},
       {"padToPow2", &_padToPow2},
       {"resize", &_resize},
       {"resizeCanvas", &_resizeCanvas},
@@ -888,6 +889,17 @@ int KAMOImage::_load(lua_State* L) {
   }
   if (!state.CheckParams("US")) return 0;
   state.PushBoolean(self->Load(state.GetCString(2, ""), transform));
+  return 1;
+}
+
+// loadFromBuffer(data buffer, transform = 0) -> whether the image was read;
+// anything but a data buffer is reported as a bad cast
+int KAMOImage::_loadFromBuffer(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOImage, "UU")
+  auto* buffer = state.GetObject<KAMODataBuffer>(2, true);
+  if (!buffer) return 0;
+  KAMODataBufferLock bytes(*buffer);
+  state.PushBoolean(self->Load(bytes.Bytes(), bytes.Size(), state.GetU32(3, 0), "(data buffer)"));
   return 1;
 }
 

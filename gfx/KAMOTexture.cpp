@@ -134,6 +134,7 @@ void KAMOTexture::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMOTextureBase::RegisterInstanceMethods(state);
   static const luaL_Reg methods[] = {
       {"load", &_load},
+      {"loadFromBuffer", &_loadFromBuffer},
       {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
@@ -144,5 +145,16 @@ void KAMOTexture::RegisterInstanceMethods(KAMOLuaState& state) {
 int KAMOTexture::_load(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTexture, "U")
   self->LoadFromLua(state, 2);
+  return 0;
+}
+
+// loadFromBuffer(data buffer, transform = TRUECOLOR + PREMULTIPLY_ALPHA,
+// debugName): load with a data buffer; anything else is reported as a bad
+// cast and changes nothing
+int KAMOTexture::_loadFromBuffer(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTexture, "UU")
+  auto* buffer = state.GetObject<KAMODataBuffer>(2, true);
+  if (!buffer) return 0;
+  self->Init(*buffer, state.GetU32(3, DEFAULT_TRANSFORM), state.GetCString(4, "(texture from KAMODataBuffer)"));
   return 0;
 }

@@ -60,6 +60,7 @@ class KAMOTexture : public KAMOTextureBase {
 
  private:
   static int _load(lua_State* L);
+  static int _loadFromBuffer(lua_State* L);
 
   std::string filename_;
   uint32_t transform_ = DEFAULT_TRANSFORM;

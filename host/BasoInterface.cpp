@@ -173,6 +173,10 @@ void baso_update() {
   if (KAMOSim* sim = KAMOSim::Get()) sim->Update();
 }
 
+void baso_send_quit_event() {
+  if (KAMOSim* sim = KAMOSim::Get()) sim->SendQuitEvent();
+}
+
 void baso_render() {
   if (KAMORenderMgr* renderer = KAMORenderMgr::Get()) renderer->Render();
 }

@@ -235,7 +235,13 @@ void host_main_loop() {
   while (!quit) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-      if (host_handle_event(event)) quit = true;  // the frame still completes
+      // A closed window, or SIGTERM and SIGINT, which SDL turns into the same
+      // event: the scripts hear it once and may save and end in order; when
+      // they return, the frame still completes and the loop ends.
+      if (host_handle_event(event) && !quit) {
+        quit = true;
+        host_run_protected(baso_send_quit_event);
+      }
     }
     // An error no script caught ends the loop; the process then fails.
     if (!host_run_protected(baso_update)) quit = true;

@@ -22,6 +22,9 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   static constexpr uint32_t EVENT_FINALIZE = 0;
   static constexpr uint32_t EVENT_PAUSE = 1;
   static constexpr uint32_t EVENT_RESUME = 2;
+  // The window system asks the program to end (its window closed, SIGTERM):
+  // scripts save and end in order, or the frame loop ends after it.
+  static constexpr uint32_t EVENT_QUIT = 3;
 
   static constexpr uint32_t SIM_LOOP_FORCE_STEP = 1;
   static constexpr uint32_t SIM_LOOP_ALLOW_BOOST = 2;
@@ -63,6 +66,7 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   void SendFinalizeEvent() { SendEvent(EVENT_FINALIZE); }
   void SendPauseEvent() { SendEvent(EVENT_PAUSE); }
   void SendResumeEvent() { SendEvent(EVENT_RESUME); }
+  void SendQuitEvent() { SendEvent(EVENT_QUIT); }
   void PauseTimer(bool pause);
 
   double GetStep() const { return step_; }

@@ -1,5 +1,7 @@
 -- The game's catalogue of data maps and resources, and the keeper of the
--- player profiles and their save file.
+-- player profiles and their save file. It loads the media of a group of
+-- scenes one resource per simulation step, so the loading screens keep
+-- moving, and hands out what it loaded by resource id.
 --
 -- The profiles live in one table, players = {playerID, p = {id -> profile}},
 -- written by the engine's serializer as data to "save.lua" in the save
@@ -30,6 +32,18 @@ KVFAssets = {
   debug = false,
   debugLoading = false,
   debugAudioLenght = false,
+  audioLenghts = {},
+
+  -- Loading.
+  loadingList = nil,
+  loadedRes = 0,
+  resToLoad = 0,
+  allLoaded = false,
+  fontsLoaded = false,
+  animsLoaded = false,
+  pScriptsLoaded = false,
+  workingDir = KAMOFileSystem.getWorkingDirectory(),
+  assetsBaseDir = "",
 
   -- Profiles.
   defaultLocationID = "L01",
@@ -755,4 +769,242 @@ end
 
 function KVFAssets:getTutorialSave()
   return self.maps.SAV and self.maps.SAV.tut
+end
+
+---------------------------------------------------------------------------
+-- Media: paths, loading one resource per step, lookups.
+
+-- The folder below "assets/" of each group.
+local GROUP_FOLDERS = { images = "images", sounds = "sounds", music = "music", anims = "animations",
+  pScripts = "scripts/particles", fonts = "fonts" }
+
+-- The full path of a file below "assets/<folder>/"; backslashes of the
+-- maps become slashes.
+function KVFAssets:getAssetPath(folder, file)
+  local base = string.gsub(self.workingDir, "/$", "")
+  return (string.gsub(base .. self.assetsBaseDir .. "/assets/" .. folder .. "/" .. file, "\\", "/"))
+end
+
+function KVFAssets:getResourcePath(group, resID)
+  local file = self.maps.RES[group][resID]
+  return file and self:getAssetPath(GROUP_FOLDERS[group], file)
+end
+
+-- A loading-screen picture, opened straight from its folder.
+function KVFAssets:getLoaderPicturePath(file)
+  return self:getAssetPath("images/LDR", file)
+end
+
+function KVFAssets:addNewGroupToLoad(mapCode)
+  self.loadingList = self.loadingList or {}
+  for _, code in ipairs(self.loadingList) do
+    if code == mapCode then return end
+  end
+  self.loadingList[#self.loadingList + 1] = mapCode
+end
+
+-- The resource id of an entry: "L01_S02_COL1__popup" in a location,
+-- "TUT_POP__ChoiceBgd" in the interface.
+function KVFAssets:getResourceID(mapType, locationID, sceneID, actorID, entryID)
+  if mapType == "LOC" then return locationID .. "_" .. sceneID .. "_" .. actorID .. "__" .. entryID end
+  return sceneID .. "_" .. actorID .. "__" .. entryID
+end
+
+local function sortedKeys(t)
+  local keys = {}
+  for k in pairs(t or {}) do keys[#keys + 1] = k end
+  table.sort(keys, function(a, b) return tostring(a) < tostring(b) end)
+  return keys
+end
+
+function KVFAssets:countAssetsToLoad(sceneMap)
+  for _, actor in pairs(sceneMap.actors or {}) do
+    for _, group in ipairs(self.resGroups) do
+      if type(actor[group]) == "table" then self.resToLoad = self.resToLoad + #actor[group] end
+    end
+  end
+end
+
+-- Loads one entry unless the catalogue holds its id already. Sounds and
+-- music need the audio output; animations are loaded with the one-time
+-- loads and only counted here.
+function KVFAssets:loadResource(group, resID, particleTexture)
+  if self.assets[group][resID] ~= nil or group == "anims" then return end
+  if group == "images" then
+    local path = self:getResourcePath(group, resID)
+    if particleTexture then
+      self.assets.images[resID] = KVFFactory:createImage(path, false, true)
+    else
+      self.assets.images[resID] = KVFFactory:createImage(path, true, false)
+    end
+  elseif KVFAudio.isInitialised then
+    local sound = KAMOThrumSound.new()
+    sound:load(self:getResourcePath(group, resID), group == "sounds")
+    self.assets[group][resID] = sound
+  end
+end
+
+-- The media of one scene map, one resource per step.
+function KVFAssets:loadAssetGroup(mapType, locationID, sceneMap)
+  local actors = sceneMap.actors or {}
+  for _, actorID in ipairs(sortedKeys(actors)) do
+    local actor = actors[actorID]
+    local particleTextures = mapType == "ZAZ" and sceneMap.id == "PFX" and actorID == "PTX"
+    for _, group in ipairs(self.resGroups) do
+      for _, entry in ipairs(type(actor[group]) == "table" and actor[group] or {}) do
+        self:loadResource(group, self:getResourceID(mapType, locationID, sceneMap.id, actorID, entry.id),
+          particleTextures)
+        self.loadedRes = self.loadedRes + 1
+        coroutine.yield()
+      end
+    end
+  end
+end
+
+-- Counts, then loads every queued group in a coroutine; allLoaded turns
+-- true at the end.
+function KVFAssets:loadAssets()
+  self.allLoaded = false
+  local list = self.loadingList or {}
+  for _, code in ipairs(list) do
+    for _, scene in pairs(self.maps[code].scenes) do self:countAssetsToLoad(scene) end
+  end
+  local co = KAMOCoroutine.new()
+  self.loadingCoroutine = co
+  co:run(function()
+    for _, code in ipairs(list) do
+      local map = self.maps[code]
+      for _, sceneID in ipairs(sortedKeys(map.scenes)) do
+        self:loadAssetGroup(map.type, map.locationID, map.scenes[sceneID])
+      end
+    end
+    self.loadingCoroutine = nil
+    self.loadedRes, self.resToLoad = 0, 0
+    self.loadingList = nil
+    self.allLoaded = true
+  end)
+end
+
+-- The progress of the load under way, 0 to 1 in hundredths; nil before
+-- anything is counted.
+function KVFAssets:getProgress()
+  if self.resToLoad <= 0 then return nil end
+  return roundNP(self.loadedRes / self.resToLoad, 2)
+end
+
+function KVFAssets:loadFonts()
+  for _, id in ipairs(sortedKeys(self.maps.RES.fonts)) do
+    local font = KAMOFont.new()
+    font:load(self:getAssetPath(GROUP_FOLDERS.fonts, self.maps.RES.fonts[id]))
+    self.assets.fonts[id] = font
+  end
+  self.fontsLoaded = true
+end
+
+-- A configuration file is data: it runs with no globals and must return a
+-- table; one that fails is reported and skipped.
+function KVFAssets:loadConfigurationFile(path)
+  local chunk, err = loadfile(path, "t", {})
+  local ok, cfg = false, err
+  if chunk then ok, cfg = pcall(chunk) end
+  if ok and type(cfg) == "table" then return cfg end
+  print("KVF ERROR: Configuration not loaded! - " .. path .. ": " .. tostring(ok and "it returns no table" or cfg))
+  return nil
+end
+
+local function loadConfigurations(self, group)
+  for _, id in ipairs(sortedKeys(self.maps.RES[group])) do
+    self.assets[group][id] = self:loadConfigurationFile(self:getResourcePath(group, id))
+  end
+end
+
+function KVFAssets:loadParticleScripts()
+  loadConfigurations(self, "pScripts")
+  self.pScriptsLoaded = true
+end
+
+function KVFAssets:loadAnimations()
+  loadConfigurations(self, "anims")
+  self.animsLoaded = true
+end
+
+-- Debug only: appends the measured audio lengths to the length map's file.
+function KVFAssets:recordAudioLenghts()
+  local path = self.workingDir .. "KVFMap_AudioLenghts.lua"
+  local exists = io.open(path, "rb")
+  if exists then exists:close() end
+  local file = io.open(path, "ab")
+  if not file then return end
+  if not exists then file:write("KVFMap_AudioLenghts = {} \n", "KVFMap_AudioLenghts.__index \t= KVFMap_AudioLenghts \n") end
+  for _, id in ipairs(sortedKeys(self.audioLenghts)) do
+    file:write("KVFMap_AudioLenghts['" .. id .. "'] = " .. tostring(self.audioLenghts[id]) .. "\n")
+  end
+  file:close()
+end
+
+function KVFAssets:getImage(id) return self.assets.images[id] end
+function KVFAssets:getSound(id) return self.assets.sounds[id] end
+function KVFAssets:getMusicTrack(id) return self.assets.music[id] end
+
+function KVFAssets:getFont(id)
+  assert(self.assets.fonts[id], "KVF ERROR: Font not found!")
+  return self.assets.fonts[id]
+end
+
+function KVFAssets:getAudioLenght(id) return KVFMap_AudioLenghts[id] end
+
+function KVFAssets:getParticleSystemCfg(id)
+  assert(self.assets.pScripts[id], "KVF ERROR: KVFAssets:getParticleSystemCfg - Table not found! - id: " .. tostring(id))
+  return tableDeepCopy(self.assets.pScripts[id])
+end
+
+function KVFAssets:getAnimationCfg(id)
+  assert(self.assets.anims[id], "KVF ERROR: Table not found! - id: " .. tostring(id))
+  return tableDeepCopy(self.assets.anims[id])
+end
+
+function KVFAssets:releaseImageTexture(texture)
+  for id, held in pairs(self.assets.images) do
+    if held == texture then self.assets.images[id] = nil end
+  end
+end
+
+function KVFAssets:releaseMusicTrack(id) self.assets.music[id] = nil end
+function KVFAssets:releaseSound(id) self.assets.sounds[id] = nil end
+
+---------------------------------------------------------------------------
+-- Configuration getters: copies of parts of the maps.
+
+local function zazActor(self, sceneID, actorID)
+  local scene = self.maps.ZAZ.scenes[sceneID]
+  return tableDeepCopy(actorID and scene.actors[actorID] or scene)
+end
+
+function KVFAssets:getPfxConfig(id)
+  if id == "MNU_PFX" then return zazActor(self, "MNU", "PFX") end
+  local sceneID = string.match(id, "^[^_]+_([^_]+)_PFX$")
+  local scene = self.maps.SAV and sceneID and self.maps.SAV.scenes[sceneID]
+  return scene and tableDeepCopy(scene.actors.PFX)
+end
+
+function KVFAssets:getLocationLdrCfg() return zazActor(self, "LDR", "LOC") end
+function KVFAssets:getCursorConfig() return zazActor(self, "CSR") end
+function KVFAssets:getCPNConfig() return zazActor(self, "CPN") end
+function KVFAssets:getCPN_BGD_config() return zazActor(self, "CPN", "BGD") end
+function KVFAssets:getPopUpsConfig() return zazActor(self, "POP") end
+function KVFAssets:getMinigamesZAZConfig() return zazActor(self, "MNG") end
+function KVFAssets:getCookingZAZConfig() return zazActor(self, "CKG") end
+function KVFAssets:getDiaryConfig() return zazActor(self, "DIA", "CSC") end
+function KVFAssets:getRecipesConfig() return zazActor(self, "DIA", "REC") end
+function KVFAssets:getTutTutConfig() return zazActor(self, "TUT", "TUT") end
+function KVFAssets:getTutPopConfig() return zazActor(self, "TUT", "POP") end
+function KVFAssets:getTutCsrConfig() return zazActor(self, "TUT", "CSR") end
+
+-- The image record id + "_hint" of the cooking board, searched from the end.
+function KVFAssets:getCookingRecipeHintCfg(id)
+  local images = self.maps.ZAZ.scenes.CKG.actors.ZAZ.images
+  for i = #images, 1, -1 do
+    if images[i].id == id .. "_hint" then return tableDeepCopy(images[i]) end
+  end
+  return nil
 end

@@ -154,7 +154,7 @@ end
 function KVFMessages:createAndSend_REC_Message(sender, payload)
   local image = payload.action == "found_REC" and "DIA_POP__recipe_update" or "DIA_POP__ingredients_update"
   local sprite = KVFSprite.new()
-  sprite:init("result", image)
+  sprite:init("result", KVFAssets:getImage(image))
   self:sendMessage("POP_show_RES", sender, {
     item = sprite,
     message = copyFields(payload, { "action", "info", "cutscene", "csID", "route", "id", "items" }),

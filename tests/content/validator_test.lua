@@ -234,15 +234,45 @@ do
     for _, file in pairs(base.KVFMap_Resources[group]) do paths[#paths + 1] = sub .. file end
   end
   table.sort(paths)
+  -- Animation configurations of the kind their records ask for.
+  local flipbooks = {}
+  for name, map in pairs(base) do
+    if name ~= "KVFMap_Resources" then
+      resources.walk(map, function(group, resID, rec)
+        if group == "anims" and resources.isFlipbook(rec) then flipbooks[resID] = true end
+      end)
+    end
+  end
+  local function writeAnimation(id, flipbook)
+    local f = assert(io.open(dir .. "/animations/" .. base.KVFMap_Resources.anims[id], "wb"))
+    f:write(flipbook and "return { fps = 12, spriteDeck = {} }" or "return { fps = 24, brushDeck = {} }")
+    f:close()
+  end
   local made = {}
   for _, p in ipairs(paths) do
     local d = (dir .. "/" .. p):match("^(.*)/")
     if not made[d] then assert(os.execute("mkdir -p '" .. d .. "'") == 0); made[d] = true end
     if p ~= "music/MNU_BGD__track.ogg" then assert(io.open(dir .. "/" .. p, "wb")):close() end
   end
+  for id in pairs(base.KVFMap_Resources.anims) do writeAnimation(id, flipbooks[id]) end
+  if not flipbooks.L01_S02_ZOM1__anim_water then fail("the tap's water is not a flipbook") end
   local got = validator.check(base, { partial = true, messages = messages, assets = dir })
   local want = 'KVFMap_Resources.music.MNU_BGD__track: file "assets/music/MNU_BGD__track.ogg" does not exist'
   if #got ~= 1 or got[1] ~= want then fail("files on disk: got\n  %s", table.concat(got, "\n  ")) end
+
+  -- A flipbook record whose configuration is a tween, and the reverse.
+  local kindCases = {
+    { "L01_S02_ZOM1__anim_water", false, 'KVFMap_L01.animations.L01_S02_ZOM1__anim_water: the record is a flipbook but '
+      .. 'its configuration "assets/animations/L01_S02_ZOM1__anim_water.lua" is a tween' },
+    { "MNU_FGD__anim_birds", true, 'KVFMap_ZAZ.animations.MNU_FGD__anim_birds: the record is a tween but its '
+      .. 'configuration "assets/animations/MNU_FGD__anim_birds.lua" is a flipbook' },
+  }
+  for _, case in ipairs(kindCases) do
+    writeAnimation(case[1], case[2])
+    got = validator.check(base, { partial = true, messages = messages, assets = dir })
+    if #got ~= 2 or got[2] ~= case[3] then fail("animation kinds: got\n  %s", table.concat(got, "\n  ")) end
+    writeAnimation(case[1], not case[2])
+  end
   os.execute("rm -rf '" .. dir .. "'")
 end
 

@@ -21,6 +21,7 @@ lua_State* baso_get_lua_state() { return nullptr; }
 void baso_run_data(const void*, size_t, int, int) {}
 
 void baso_update() { ++gFake.updates; }
+void baso_send_quit_event() { gFake.calls.push_back("send_quit_event"); }
 void baso_render() { ++gFake.renders; }
 double baso_get_sim_step() { return gFake.simStep; }
 void baso_detect_gfx_context() { gFake.calls.push_back("detect_gfx_context"); }

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 #include "host/Host.h"
@@ -146,6 +148,26 @@ TEST_F(HostWindowTest, QuitEndsTheLoopAfterItsFrame) {
   EXPECT_EQ(keys, 1);
   EXPECT_EQ(buttons, 1);
   EXPECT_GE(elapsed, 16u);  // the frame was paced to one step
+}
+
+// A closed window and SIGTERM (SDL turns it into the same event) tell the
+// scripts once, before the loop ends.
+TEST_F(HostWindowTest, QuitAndSigtermTellTheScriptsOnce) {
+  gFake.Reset();
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  std::raise(SIGTERM);
+  host_main_loop();
+  EXPECT_EQ(std::count(gFake.calls.begin(), gFake.calls.end(), "send_quit_event"), 1);
+  EXPECT_EQ(gFake.updates, 1);
+
+  gFake.Reset();
+  std::raise(SIGTERM);
+  host_main_loop();
+  EXPECT_EQ(std::count(gFake.calls.begin(), gFake.calls.end(), "send_quit_event"), 1);
 }
 
 TEST_F(HostWindowTest, LongerStepsGiveLongerFrames) {

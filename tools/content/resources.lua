@@ -123,6 +123,13 @@ function M.walk(map, fn)
   end
 end
 
+-- An animation record plays as a flipbook when the map says so (`flipbook`
+-- on foreground records, `animation = "flipbook"` on close-up images);
+-- otherwise as a tween.
+function M.isFlipbook(rec)
+  return type(rec) == "table" and (rec.flipbook == true or rec.animation == "flipbook")
+end
+
 local function audioRole(id)
   if id:find("ambient", 1, true) then return "ambient" end
   if id:find("_voc_", 1, true) then return "voice" end
@@ -165,7 +172,8 @@ function M.build(contentDir)
       local name = resID:match("__(.*)$") or resID
       if group == "images" then
         local ext = media.jpg and ".jpg" or ".png"
-        add("images", resID, fileIn(folder, resID, ext), rec.w, rec.h, media.role or (rec.anim and "anim") or "picture",
+        add("images", resID, fileIn(folder, resID, ext), rec.w, rec.h,
+          media.role or ((rec.anim or rec.animation) and "anim") or "picture",
           media.label or name)
       elseif group == "sounds" then
         local top = resID:match("^([^_]+)_")
@@ -173,7 +181,7 @@ function M.build(contentDir)
       elseif group == "music" then
         add("music", resID, resID .. ".ogg", 0, 0, audioRole(resID), name)
       elseif group == "anims" then
-        add("anims", resID, resID .. ".lua", 0, 0, "anim", name)
+        add("anims", resID, resID .. ".lua", 0, 0, M.isFlipbook(rec) and "flipbook" or "tween", name)
       else
         add("pScripts", resID, resID .. ".lua", 0, 0, "particle", name)
       end

@@ -931,6 +931,37 @@ local function checkFiles(r, res, assets)
   end
 end
 
+-- An animation record and its configuration must agree on the kind: a
+-- flipbook has a sprite deck, a tween a brush deck. Configurations are read
+-- as data.
+local function animationKind(path)
+  local chunk = loadfile(path, "t", {})
+  local ok, cfg = false, nil
+  if chunk then ok, cfg = pcall(chunk) end
+  if not ok or type(cfg) ~= "table" then return nil end
+  if type(cfg.spriteDeck) == "table" then return "flipbook" end
+  if type(cfg.brushDeck) == "table" then return "tween" end
+  return nil
+end
+
+local function checkAnimationKinds(r, maps, res, assets)
+  for _, name in ipairs(sortedKeys(maps)) do
+    local map = maps[name]
+    if name ~= "KVFMap_Resources" and type(map) == "table" and type(map.scenes) == "table" then
+      resources.walk(map, function(group, resID, rec)
+        local file = group == "anims" and (res.anims or {})[resID]
+        if type(file) ~= "string" or not fileExists(assets .. "/" .. ASSET_DIRS.anims .. file) then return end
+        local wanted = resources.isFlipbook(rec) and "flipbook" or "tween"
+        local found = animationKind(assets .. "/" .. ASSET_DIRS.anims .. file)
+        if found ~= wanted then
+          r:add(key(key(name, "animations"), resID), "the record is a %s but its configuration %s is %s", wanted,
+            q("assets/" .. ASSET_DIRS.anims .. file), found and ("a " .. found) or "neither kind")
+        end
+      end)
+    end
+  end
+end
+
 -- Location scenes that hold pieces yet; in partial mode the contract's ids
 -- of empty scenes wait for their content.
 local function sceneHasPieces(maps, resID)
@@ -1034,7 +1065,10 @@ function M.check(maps, opts)
     else guarded("KVFMap_" .. loc, checkLocation, r, map, ctx) end
   end
   guarded("references", checkReferences, r, maps, res)
-  if opts.assets then guarded("files", checkFiles, r, res, opts.assets) end
+  if opts.assets then
+    guarded("files", checkFiles, r, res, opts.assets)
+    guarded("animations", checkAnimationKinds, r, maps, res, opts.assets)
+  end
   if opts.contract then guarded("contract", checkContract, r, maps, res, opts.contract, opts) end
   if not opts.partial then guarded("locations", checkPieceCounts, r, maps) end
   return r.list

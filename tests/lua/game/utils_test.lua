@@ -134,6 +134,6 @@ check_eq(#calls, 1, "once only")
 
 -- Pointer lock goes to the director.
 lockClick()
-check_eq(KVFDirector.pointerLocked, true)
+check_eq(KVFDirector.pointerLock, true)
 unlockClick()
-check_eq(KVFDirector.pointerLocked, false)
+check_eq(KVFDirector.pointerLock, false)

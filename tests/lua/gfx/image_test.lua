@@ -262,6 +262,23 @@ check(fromBuffer:load(bytes, I.PREMULTIPLY_ALPHA))
 check_eq(rgba(fromBuffer, 1, 1), "127,64,0,128")
 check_eq(fromBuffer:load(KAMODataBuffer.new()), false, "an empty buffer is no image")
 
+-- loadFromBuffer: the same load with a data buffer, on images, image textures
+-- and textures; anything but a buffer is refused with a bad cast.
+local logged = dofile("support/logged.lua")
+for _, case in ipairs({ { "image", I.new() }, { "image texture", KAMOImageTexture.new() } }) do
+  local target = case[2]
+  target:loadFromBuffer(bytes, I.PREMULTIPLY_ALPHA)
+  check_eq(rgba(target, 1, 1), "127,64,0,128", case[1])
+  local log = logged(function() target:loadFromBuffer(KAMOMemStream.new()) end)
+  check(log:find("KAMOMemStream", 1, true) or log:find("cast", 1, true), case[1] .. ": bad cast logged: " .. log)
+  check_eq(table.concat({ target:getSize() }, "x"), "2x2", case[1] .. ": unchanged after a refusal")
+end
+local texture = KAMOTexture.new()
+texture:loadFromBuffer(bytes)
+check_eq(table.concat({ texture:getSize() }, "x"), "2x2", "texture")
+check(logged(function() texture:loadFromBuffer("not a buffer") end):find("mismatch", 1, true), "a string is refused")
+check_eq(table.concat({ texture:getSize() }, "x"), "2x2", "texture: unchanged after a refusal")
+
 -- Streams: read from their cursor on, whatever kind they are; a closed
 -- stream loads nothing.
 local pngBytes = io.open(pngName, "rb"):read("*a")

@@ -1,6 +1,8 @@
 -- Runs the game's embedded modules as start-up does, all but the last one,
 -- which would start the game; then the tests drive the framework by hand.
 KAMOTestGame.runModules(1, KAMOTestGame.getModuleCount() - 1)
+-- The media come from the build's generated assets folder.
+if os.getenv("KAMO_GAME_DIR") then KVFAssets.workingDir = os.getenv("KAMO_GAME_DIR") .. "/" end
 
 local game = {}
 

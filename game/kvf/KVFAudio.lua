@@ -1,0 +1,160 @@
+-- Sound effects and music tracks with the player's two volumes and fades.
+-- Only looping effects and tracks are recorded, so only they are stopped and
+-- re-levelled. Without an audio output the game runs silently: nothing is
+-- loaded or played.
+KVFAudio = {
+  id = "KVFAudio",
+  isInitialised = false,
+  playedSoundEffects = {},
+  playedMusicTracks = {},
+  musicVolume = 0.5,
+  effectsVolume = 0.5,
+  prevMusicVolume = 0,
+  changingMcVolume = false,
+  loopVolume = 0.5,
+}
+KVFAudio.__index = KVFAudio
+
+function KVFAudio:init()
+  if self.isInitialised then return end
+  self.isInitialised = KAMOThrumSystem.initialize(44100, 2048) == 1
+end
+
+function KVFAudio:getMusicVolume() return self.musicVolume end
+function KVFAudio:getEffectsVolume() return self.effectsVolume end
+
+function KVFAudio:getAudioLenght(id)
+  return KVFMap_AudioLenghts[id]
+end
+
+function KVFAudio:setMusicVolume(v)
+  if v == nil then v = 1 end
+  self.musicVolume = v
+  self:updateMusicVolume()
+end
+
+function KVFAudio:setEffectsVolume(v)
+  if v == nil then v = 1 end
+  self.effectsVolume = v
+  self:updateEffectsVolume()
+end
+
+function KVFAudio:updateMusicVolume()
+  if not self.isInitialised then return end
+  for _, record in pairs(self.playedMusicTracks) do record.track:setVolume(record.volume * self.musicVolume) end
+end
+
+function KVFAudio:updateEffectsVolume()
+  if not self.isInitialised then return end
+  for _, record in pairs(self.playedSoundEffects) do record.sound:setVolume(record.volume * self.effectsVolume) end
+end
+
+-- Fades every recorded track to its own volume times the new music volume;
+-- the change counts as running until 0.1 s after the fade.
+function KVFAudio:fadeMusicTo(volume, time)
+  self.musicVolume = math.clamp(0, volume, 1)
+  self.changingMcVolume = true
+  for _, record in pairs(self.playedMusicTracks) do
+    record.track:seekVolume(record.volume * self.musicVolume, time, KAMOEaseType.SOFT_SMOOTH)
+  end
+  if not time or time <= 0 or self.musicVolume == 0 then
+    self.changingMcVolume = false
+    return
+  end
+  performWithDelayTmp(self, time + 0.1, function(audio) audio.changingMcVolume = false end)
+end
+
+-- Lowers the music while a close-up or game is open; ignored while a change runs.
+function KVFAudio:turnDownMusicVolume(friction, time)
+  if not self.isInitialised or self.changingMcVolume then return end
+  self.prevMusicVolume = self.musicVolume
+  self:fadeMusicTo(self.musicVolume * (1 - friction), time)
+end
+
+function KVFAudio:revertMusicVolume(time)
+  if not self.isInitialised or self.changingMcVolume then return end
+  local volume = self.prevMusicVolume
+  self.prevMusicVolume = 0
+  self:fadeMusicTo(volume, time)
+end
+
+-- A missing sound is reported and nothing plays: an error here would abort
+-- the callback chain that asked for it, often with the pointer locked.
+function KVFAudio:playSound(id, isLooping)
+  if not self.isInitialised then return end
+  if isLooping and self.playedSoundEffects[id] then return end
+  local sound = KVFAssets:getSound(id)
+  if not sound then
+    print("KVF ERROR: Sound loading failed! - id: " .. tostring(id))
+    return
+  end
+  sound:setPosition()
+  sound:setVolume(self.effectsVolume)
+  if isLooping then
+    self.playedSoundEffects[id] = { sound = sound, volume = self.loopVolume }
+  end
+  sound:setLooping(isLooping == true)
+  sound:play()
+end
+
+function KVFAudio:playMusicTrack(id, volume, seekVolume, isLooping)
+  if not self.isInitialised or self.playedMusicTracks[id] then return end
+  local track = KVFAssets:getMusicTrack(id)
+  if not track then
+    print("KVF ERROR: Sound loading failed! - id: " .. tostring(id))
+    return
+  end
+  volume = volume or 1
+  seekVolume = seekVolume or 0
+  track:setVolume(0)
+  track:setLooping(isLooping == true)
+  track:seekVolume(volume * self.musicVolume, seekVolume, KAMOEaseType.SOFT_SMOOTH)
+  self.playedMusicTracks[id] = { track = track, volume = volume, isStopping = false }
+  track:play()
+end
+
+local function endTrack(self, id, record, release)
+  record.track:stop()
+  if self.playedMusicTracks[id] == record then self.playedMusicTracks[id] = nil end
+  if release then KVFAssets:releaseMusicTrack(id) end
+end
+
+function KVFAudio:stopMusicTrack(id, time, release)
+  if not self.isInitialised then return end
+  local record = self.playedMusicTracks[id]
+  if not record or record.isStopping then return end
+  record.isStopping = true
+  if time and time > 0 then
+    record.track:seekVolume(0, time, KAMOEaseType.SMOOTH)
+    performWithDelayTmp(self, time + 0.1, endTrack, id, record, release)
+  else
+    endTrack(self, id, record, release)
+  end
+end
+
+function KVFAudio:stopSound(id)
+  if not self.isInitialised then return end
+  local record = self.playedSoundEffects[id]
+  if not record then return end
+  record.sound:stop()
+  self.playedSoundEffects[id] = nil
+end
+
+function KVFAudio:stopAudio(time)
+  if not self.isInitialised then return end
+  for id in pairs(tableDeepCopy(self.playedMusicTracks)) do self:stopMusicTrack(id, time, false) end
+  for id in pairs(tableDeepCopy(self.playedSoundEffects)) do self:stopSound(id) end
+end
+
+function KVFAudio:destroy()
+  if not self.isInitialised then return end
+  for id, record in pairs(self.playedMusicTracks) do
+    record.track:stop()
+    KVFAssets:releaseMusicTrack(id)
+  end
+  for id, record in pairs(self.playedSoundEffects) do
+    record.sound:stop()
+    KVFAssets:releaseSound(id)
+  end
+  self.playedMusicTracks, self.playedSoundEffects = {}, {}
+end

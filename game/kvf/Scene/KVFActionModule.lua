@@ -1,0 +1,181 @@
+-- Tweened actions for a sprite, button, text box or layer: doAction builds
+-- one engine action from a table of attribute goals, queueAction and
+-- startActionSequence run prepared actions one after the other.
+KVFActionModule = {}
+
+local function easeOf(name)
+  return AnimEaseTypes[name or "SOFT_SMOOTH"]
+end
+
+-- The child actions for a table of goals; nil children (a zero duration
+-- sets the value at once) are left out.
+local function buildChildren(host, attrs, duration, ease)
+  local children = {}
+  local function add(action)
+    if action then children[#children + 1] = action end
+  end
+  local x0, y0 = host:getLoc()
+  if attrs.x or attrs.y then add(host:seekLoc(attrs.x or x0, attrs.y or y0, duration, ease)) end
+  if attrs.mx or attrs.my then add(host:moveLoc(attrs.mx or 0, attrs.my or 0, duration, ease)) end
+  if attrs.sx or attrs.sy then add(host:moveScl(attrs.sx or 0, attrs.sy or 0, duration, ease)) end
+  if attrs.s then add(host:seekScl(attrs.s, attrs.s, duration, ease)) end
+  if attrs.ms then add(host:moveScl(attrs.ms, attrs.ms, duration, ease)) end
+  if attrs.px or attrs.py then
+    local px, py = host:getPiv()
+    add(host:seekPiv(attrs.px or px, attrs.py or py, duration, ease))
+  end
+  if attrs.r then add(host:seekRot(attrs.r, duration, ease)) end
+  if attrs.mr then add(host:moveRot(attrs.mr, duration, ease)) end
+  local r, g, b, a = host:getAttr(KAMOColor.ATTR_R_COL), host:getAttr(KAMOColor.ATTR_G_COL),
+    host:getAttr(KAMOColor.ATTR_B_COL), host:getAttr(KAMOColor.ATTR_A_COL)
+  if attrs.red or attrs.green or attrs.blue then
+    add(host:seekColor(attrs.red or r, attrs.green or g, attrs.blue or b, math.min(a, 1), duration, ease))
+  end
+  if attrs.mvRed or attrs.mvGreen or attrs.mvBlue then
+    add(host:moveColor(attrs.mvRed or 0, attrs.mvGreen or 0, attrs.mvBlue or 0, 0, duration, ease))
+  end
+  if attrs.alpha then
+    local alpha = math.clamp(0, attrs.alpha, 1)
+    add(host:seekColor(alpha, alpha, alpha, alpha, duration, ease))
+  end
+  if attrs.mvAlpha then
+    local d = attrs.mvAlpha
+    add(host:moveColor(d, d, d, d, duration, ease))
+  end
+  return children
+end
+
+-- Stops the host's running action; its finish callback runs unless quiet.
+local function stopRunning(module, quiet)
+  local running = module.actionsRoot
+  module.actionsRoot = nil
+  if module.actionTimer then
+    module.actionTimer:stop()
+    module.actionTimer = nil
+  end
+  if running then
+    if quiet then running:setListener(KAMOAction.EVENT_STOP, nil) end
+    running:stop()
+    running:clear()
+  end
+end
+
+function KVFActionModule:new()
+  local module = {
+    id = nil,
+    actionHost = nil,
+    actionsRoot = nil,
+    actionSequence = nil,
+    actionSeqCo = nil,
+    actionTimer = nil,
+    seqTimer = nil,
+  }
+
+  function module:init(host)
+    self.actionHost = host
+    self.id = tostring(host.id) .. "_ActionModule"
+
+    function host:doAction(attrs, duration, delay, easing, autostart, onFinish, ...)
+      local actions = self.actions
+      delay = delay or 0
+      if autostart == nil then autostart = true end
+      stopRunning(actions, false)
+      local action = KAMOAction.new()
+      for _, child in ipairs(buildChildren(self, attrs, duration, easeOf(easing))) do action:addChild(child) end
+      if onFinish then
+        local args = { n = select("#", ...), ... }
+        local host = self
+        action:setListener(KAMOAction.EVENT_STOP, function()
+          local alpha = host:getAttr(KAMOColor.ATTR_A_COL)
+          if alpha == 0 or alpha == 1 then
+            host:setBlendMode(KAMOProp.BLEND_NORMAL)
+            host:setColor(alpha, alpha, alpha, alpha)
+          end
+          onFinish(host, unpack(args, 1, args.n))
+        end)
+      end
+      if not autostart then return action end
+      actions.actionsRoot = action
+      if delay > 0 then
+        local timer = KAMOTimer.new()
+        timer:setSpan(delay)
+        timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function()
+          timer:stop()
+          if actions.actionTimer == timer then actions.actionTimer = nil end
+          if actions.actionsRoot == action then action:start() end
+        end)
+        actions.actionTimer = timer
+        timer:start()
+      else
+        action:start()
+      end
+      return action
+    end
+
+    function host:queueAction(attrs, duration, easing)
+      local actions = self.actions
+      local action = self:doAction(attrs, duration, 0, easing, false)
+      actions.actionSequence = actions.actionSequence or {}
+      actions.actionSequence[#actions.actionSequence + 1] = action
+      return action
+    end
+
+    function host:startActionSequence(delay, onFinish, ...)
+      local actions = self.actions
+      local sequence = actions.actionSequence
+      if not sequence then return end
+      stopRunning(actions, false)
+      local args = { n = select("#", ...), ... }
+      local host = self
+      local function run()
+        actions.seqTimer = nil
+        local co = KAMOCoroutine.new()
+        actions.actionSeqCo = co
+        co:run(function()
+          for _, action in ipairs(sequence) do
+            action:start()
+            while action:isBusy() do coroutine.yield() end
+            action:detach()
+            action:stop()
+            action:clear()
+          end
+          if actions.actionSequence == sequence then actions.actionSequence = nil end
+          actions.actionSeqCo = nil
+          if onFinish then onFinish(host, unpack(args, 1, args.n)) end
+        end)
+      end
+      if delay and delay > 0 then
+        actions.seqTimer = performWithDelayTmp(host, delay, run)
+      else
+        run()
+      end
+    end
+
+    function host:clearActionSequence()
+      local actions = self.actions
+      if actions.seqTimer then
+        actions.seqTimer:stop()
+        actions.seqTimer = nil
+      end
+      if actions.actionSeqCo then
+        actions.actionSeqCo:stop()
+        actions.actionSeqCo = nil
+      end
+      for _, action in ipairs(actions.actionSequence or {}) do
+        action:detach()
+        action:stop()
+        action:clear()
+      end
+      actions.actionSequence = nil
+    end
+
+    -- The sequence is cleared and the running action stopped without its
+    -- finish callback.
+    function host:stopAllActions()
+      self:clearActionSequence()
+      stopRunning(self.actions, true)
+    end
+  end
+
+  return module
+end

@@ -1,0 +1,312 @@
+-- The scene components as the game uses them: sprites hit by the pointer,
+-- layers passing presses, releases and clicks to them, tweened actions and
+-- their sequences, and layer fades.
+local game = dofile("support/game.lua")
+local clock = dofile("support/simclock.lua")
+
+-- A 4 by 4 image texture, opaque in its top-left quarter, clear elsewhere.
+local function quarterTexture()
+  local texture = KAMOImageTexture.new()
+  texture:init(4, 4)
+  for y = 0, 1 do
+    for x = 0, 1 do texture:setRGBA(x, y, 1, 1, 1, 1) end
+  end
+  return texture
+end
+
+local function newLayer()
+  local layer = KVFSceneLayer.new()
+  layer:init("layer", 10)
+  return layer
+end
+
+-- A mouse-enabled sprite in the layer, recording its events.
+local function listeningSprite(layer, id, x, y, image)
+  local sprite = KVFSprite.new()
+  sprite:init(id, image or quarterTexture(), x, y, 10, 10)
+  sprite:enableMouse(true)
+  sprite.heard = {}
+  for _, eventType in ipairs({ "mPressed", "mReleased", "mClick" }) do
+    sprite:addEventListener(eventType, sprite, function(self, event)
+      check(event.target == self, "the event names its host")
+      self.heard[#self.heard + 1] = eventType
+    end)
+  end
+  layer:insertChild(sprite)
+  return sprite
+end
+
+local function colour(host)
+  local r, g, b, a = host:getColor()
+  return string.format("%.2f %.2f %.2f %.2f", r, g, b, a)
+end
+
+test("a pixel-exact sprite is hit where its texture's alpha is at least 0.5", function()
+  local sprite = KVFSprite.new()
+  sprite:init("s", quarterTexture(), 100, 100, 10, 10)
+  clock.frame(1)
+  -- The sprite spans 80..120 on both axes; the opaque quarter is its top left.
+  local cases = {
+    { "opaque top-left pixel", false, 85, 85, true },
+    { "clear bottom-right pixel, by bounds", false, 115, 115, true },
+    { "outside the bounds", false, 125, 100, false },
+    { "opaque top-left pixel, pixel-exact", true, 85, 85, true },
+    { "clear bottom-right pixel, pixel-exact", true, 115, 115, false },
+    { "clear top-right pixel, pixel-exact", true, 115, 85, false },
+    { "outside, pixel-exact", true, 125, 85, false },
+  }
+  for _, case in ipairs(cases) do
+    sprite:setPixelPerfect(case[2])
+    check_eq(sprite:isInside(case[3], case[4]), case[5], case[1])
+  end
+  -- The threshold itself, with the alpha the texture reports.
+  local image = sprite.image
+  for _, case in ipairs({ { 0.49, false }, { 0.4999, false }, { 0.5, true }, { 1, true } }) do
+    sprite.image = { getRGBA = function() return 1, 1, 1, case[1] end }
+    check_eq(sprite:isInside(85, 85), case[2], "alpha " .. case[1])
+  end
+  sprite.image = image
+end)
+
+test("a layer passes presses, releases and clicks to the sprites under the pointer", function()
+  -- Each case: where the press is, where the release and click are, what
+  -- the sprite at (100, 100) hears.
+  local cases = {
+    { "press and release on the sprite", { 100, 100 }, { 100, 100 }, "mPressed mReleased mClick" },
+    { "press on the sprite, release elsewhere", { 100, 100 }, { 300, 300 }, "mPressed mReleased" },
+    { "press elsewhere, release on the sprite", { 300, 300 }, { 100, 100 }, "mClick" },
+    { "both elsewhere", { 300, 300 }, { 300, 300 }, "" },
+  }
+  for _, case in ipairs(cases) do
+    local layer = newLayer()
+    local sprite = listeningSprite(layer, "s", 100, 100)
+    clock.frame(1)
+    local pressed = layer:onMousePressed(case[2][1], case[2][2])
+    layer:onMouseReleased(case[3][1], case[3][2])
+    local clicked = layer:onMouseClick(case[3][1], case[3][2])
+    check_eq(table.concat(sprite.heard, " "), case[4], case[1])
+    check_eq(pressed, case[2][1] == 100, case[1] .. ": the press is consumed on the sprite")
+    check_eq(clicked, case[3][1] == 100, case[1] .. ": the click is consumed on the sprite")
+  end
+end)
+
+test("the sprite with the highest draw priority takes the press", function()
+  local layer = newLayer()
+  local low = listeningSprite(layer, "low", 100, 100)
+  local high = listeningSprite(layer, "high", 105, 105)
+  low:setPriority(1)
+  high:setPriority(2)
+  clock.frame(1)
+  check(layer:onMousePressed(100, 100))
+  check_eq(table.concat(high.heard, " "), "mPressed")
+  check_eq(table.concat(low.heard, " "), "")
+  -- A hidden or mouse-disabled sprite is passed over.
+  high:setVisible(false)
+  check(layer:onMousePressed(100, 100))
+  check_eq(table.concat(low.heard, " "), "mPressed")
+  low:enableMouse(false)
+  check_eq(layer:onMousePressed(100, 100), false)
+end)
+
+test("a layer with clickLock passes nothing and reports false", function()
+  for _, locked in ipairs({ false, true }) do
+    local layer = newLayer()
+    local sprite = listeningSprite(layer, "s", 100, 100)
+    local heardByLayer = 0
+    layer:addEventListener("mPressed", layer, function() heardByLayer = heardByLayer + 1 end)
+    layer:addEventListener("mClick", layer, function() heardByLayer = heardByLayer + 1 end)
+    layer:setConsumesEvent(true)
+    clock.frame(1)
+    layer:lockClick(locked)
+    local results = { layer:onMousePressed(100, 100), layer:onMouseClick(100, 100), layer:onMousePressed(500, 500) }
+    local name = locked and "locked" or "unlocked"
+    check_eq(results[1], not locked, name .. ": press on the sprite")
+    check_eq(results[2], not locked, name .. ": click on the sprite")
+    check_eq(results[3], not locked, name .. ": press on the layer, which consumes")
+    check_eq(#sprite.heard, locked and 0 or 2, name)
+    check_eq(heardByLayer, locked and 0 or 1, name .. ": the layer's own listeners")
+  end
+end)
+
+test("a second doAction runs the first action's finish callback before it starts", function()
+  local sprite = KVFSprite.new()
+  sprite:init("s", quarterTexture(), 0, 0)
+  local log = {}
+  sprite:doAction({ x = 100 }, 1, 0, "LINEAR", true, function(host, tag)
+    check(host == sprite)
+    log[#log + 1] = "first finished " .. tag
+  end, "a")
+  clock.frame(8)
+  sprite:doAction({ x = 200 }, 16 * clock.STEP, 0, "LINEAR", true, function() log[#log + 1] = "second finished" end)
+  log[#log + 1] = "second started"
+  check_eq(table.concat(log, ", "), "first finished a, second started")
+  clock.frame(1)
+  for _ = 1, 20 do clock.frame(1) end
+  check_eq(table.concat(log, ", "), "first finished a, second started, second finished")
+  check_near(sprite:getX(), 200, 1e-3)
+  -- stopAllActions stops without the finish callback.
+  sprite:doAction({ x = 0 }, 1, 0, "LINEAR", true, function() log[#log + 1] = "third finished" end)
+  clock.frame(4)
+  sprite:stopAllActions()
+  clock.frame(4)
+  check_eq(#log, 3)
+end)
+
+test("doAction waits for its delay and a finish at alpha 0 or 1 resets the colour", function()
+  local sprite = KVFSprite.new()
+  sprite:init("s", quarterTexture(), 0, 0)
+  sprite:setAlpha(0)
+  local finished = false
+  sprite:doAction({ alpha = 5 }, 8 * clock.STEP, 8 * clock.STEP, "LINEAR", true, function() finished = true end)
+  clock.frame(1)
+  for _ = 1, 6 do clock.frame(1) end
+  check_eq(sprite:getAlpha(), 0, "nothing moves during the delay")
+  for _ = 1, 14 do clock.frame(1) end
+  check(finished)
+  check_eq(colour(sprite), "1.00 1.00 1.00 1.00", "alpha is clamped to 1")
+end)
+
+test("queued actions run one after the other, then the sequence's callback", function()
+  local sprite = KVFSprite.new()
+  sprite:init("s", quarterTexture(), 0, 0)
+  sprite:queueAction({ x = 64 }, 8 * clock.STEP, "LINEAR")
+  sprite:queueAction({ y = 32 }, 8 * clock.STEP, "LINEAR")
+  local done
+  sprite:startActionSequence(0, function(host, tag) done = tag end, "both")
+  local trace = {}
+  for _ = 1, 24 do
+    clock.frame(1)
+    trace[#trace + 1] = { sprite:getLoc() }
+  end
+  check_eq(done, "both")
+  check_eq(sprite.actions.actionSequence, nil, "the sequence is dropped")
+  check_near(sprite:getX(), 64, 1e-3)
+  check_near(sprite:getY(), 32, 1e-3)
+  -- y starts only once x has arrived.
+  for _, at in ipairs(trace) do
+    if at[2] > 0 then check_near(at[1], 64, 1e-3, "y moves only after x") end
+  end
+
+  -- A cleared sequence never finishes.
+  done = nil
+  sprite:queueAction({ x = 0 }, 8 * clock.STEP, "LINEAR")
+  sprite:startActionSequence(0, function() done = "cleared" end)
+  clock.frame(2)
+  sprite:clearActionSequence()
+  for _ = 1, 20 do clock.frame(1) end
+  check_eq(done, nil)
+  check(sprite:getX() > 0)
+end)
+
+test("layer fades: to black or transparent, from black or transparent", function()
+  -- name, fade, onlyAlpha, colour at the start, colour at the end, visible at the end
+  local cases = {
+    { "fadeOut to black", "fadeOut", false, "1.00 1.00 1.00 1.00", "0.00 0.00 0.00 0.00", false },
+    { "fadeOut to transparent", "fadeOut", true, "1.00 1.00 1.00 1.00", "0.00 0.00 0.00 0.00", false },
+    { "fadeIn from black", "fadeIn", false, "0.00 0.00 0.00 1.00", "1.00 1.00 1.00 1.00", true },
+    { "fadeIn from transparent", "fadeIn", true, "0.00 0.00 0.00 0.00", "1.00 1.00 1.00 1.00", true },
+  }
+  for _, case in ipairs(cases) do
+    local layer = newLayer()
+    layer:show()
+    local owner, called = {}, nil
+    layer[case[2]](layer, 8 * clock.STEP, "LINEAR", owner, function(who) called = who end, case[3])
+    check_eq(colour(layer), case[4], case[1] .. ": start")
+    clock.frame(1)
+    for _ = 1, 4 do clock.frame(1) end
+    if case[2] == "fadeOut" and not case[3] then
+      local r, _, _, a = layer:getColor()
+      check(r < 1 and a == 1, case[1] .. ": darkens with full alpha")
+    end
+    for _ = 1, 12 do clock.frame(1) end
+    check(called == owner, case[1] .. ": callback with its owner")
+    check_eq(colour(layer), case[5], case[1] .. ": end")
+    check_eq(layer:getVisible(), case[6], case[1] .. ": visible")
+  end
+end)
+
+test("layer alpha counts a black channel as full", function()
+  local layer = newLayer()
+  layer:setColor(0, 0.5, 1, 1)
+  layer:setAlpha(0.5)
+  check_eq(colour(layer), "0.50 0.25 0.50 0.50")
+  layer:setAlpha(0)
+  check_eq(colour(layer), "0.00 0.00 0.00 0.00")
+end)
+
+test("a button switches its images as the pointer moves over, presses and leaves it", function()
+  local out, over, click = quarterTexture(), quarterTexture(), quarterTexture()
+  local layer = newLayer()
+  local button = KVFButton.new()
+  button:init("b", out, over, click, 100, 100, 10, 10)
+  layer:insertChild(button)
+  clock.frame(1)
+  check_eq(button:getMouseEnabled(), false, "a button starts disabled")
+  button:enable()
+  local function shown() return ({ [button.deckOut] = "out", [button.deckOver] = "over", [button.deckClick] = "click" })[button.deck] end
+  -- The button keeps no record of its deck: follow setDeck.
+  local setDeck = button.setDeck
+  button.setDeck = function(self, deck)
+    self.deck = deck
+    setDeck(self, deck)
+  end
+  local steps = {
+    { "over", function() layer:onMouseMoved(100, 100) end, "over" },
+    { "press", function() layer:onMousePressed(100, 100) end, "click" },
+    { "release", function() layer:onMouseReleased(100, 100) end, "out" },
+    { "out", function() layer:onMouseMoved(300, 300) end, "out" },
+    { "over again", function() layer:onMouseMoved(100, 100) end, "over" },
+  }
+  for _, step in ipairs(steps) do
+    step[2]()
+    check_eq(shown(), step[3], step[1])
+  end
+  button:disable()
+  check_eq(shown(), "out", "disabled")
+  layer:onMouseMoved(300, 300)
+  layer:onMouseMoved(100, 100)
+  check_eq(shown(), "out", "a disabled button stays out")
+end)
+
+test("event listeners: one entry per listener object, removal keeps the order", function()
+  local sprite = KVFSprite.new()
+  sprite:init("s", quarterTexture(), 100, 100, 10, 10)
+  local heard = {}
+  local a, b, c = { name = "a" }, { name = "b" }, { name = "c" }
+  local function record(self, event) heard[#heard + 1] = self.name .. (event.args[1] or "") end
+  check(sprite:addEventListener("mClick", a, record, "1"))
+  check_eq(sprite:addEventListener("mClick", a, record, "2"), false)
+  sprite:addEventListener("mClick", b, record)
+  sprite:addEventListener("mClick", c, record)
+  sprite:removeEventListener("mClick", b)
+  sprite.events:fireCallback(sprite, "mClick", 0, 0)
+  check_eq(table.concat(heard, " "), "a1 c")
+end)
+
+test("destroyed sprites drop their texture and release it from the catalogue when asked", function()
+  local texture = quarterTexture()
+  KVFAssets.assets.images.test_sprite = texture
+  local sprite = KVFSprite.new()
+  sprite:init("s", texture, 0, 0)
+  sprite:destroy(true)
+  check_eq(KVFAssets.assets.images.test_sprite, nil)
+  check_eq(sprite.image, nil)
+  sprite:destroy(true)
+end)
+
+test("text boxes made by the factory: two-dimensional placing, frame, colour", function()
+  KVFAssets:loadFonts()
+  local box = KVFFactory:createTextBox("t", "Hello", nil, 20)
+  check_eq(box:getID(), "t")
+  check_eq(table.concat({ box:getSize() }, "x"), "200x120", "100 and 3 x size on each side by default")
+  box:setLoc(30, 40)
+  check_eq(table.concat({ box:getLoc() }, " "), "30 40")
+  box:setRot(15)
+  check_eq(box:getRot(), 15)
+  box:setAlpha(0.5)
+  check_eq(box:getAlpha(), 0.5)
+  local sized = KVFFactory:createTextBox("u", "", "AquilineTwo", 10, 72, nil, nil, 300, 50)
+  check_eq(table.concat({ sized:getSize() }, "x"), "300x50")
+  box:destroy()
+  check(box.isDestroyed)
+end)
