@@ -199,14 +199,19 @@ local function eachDrawnLayer(visit)
   return walk(KAMOGfxDevice.getFrameBuffer():getRenderTable())
 end
 
--- find(id) -> x, y: the world location of the topmost drawn sprite with that
--- id, or nil.
+-- find(id) -> x, y, sprite: where the topmost drawn sprite with that id is
+-- in the world (the centre of its world bounds, where a click hits it), or nil.
 function api.find(id)
   local sprite = eachDrawnLayer(function(layer)
     if layer.getChildByName then return layer:getChildByName(id) end
   end)
   if not sprite then return nil end
-  return sprite:getWorldLoc()
+  local xMin, yMin, _, xMax, yMax = sprite:getWorldBounds()
+  if not xMin then
+    local x, y = sprite:getWorldLoc()
+    return x, y, sprite
+  end
+  return (xMin + xMax) / 2, (yMin + yMax) / 2, sprite
 end
 
 -- clickOn(id): clicks the sprite's location; fails when it is not drawn.

@@ -12,5 +12,6 @@ fi
 cat "$out.log"
 grep -q '^e2e FAILED: ' "$out.log" || { echo "the driver's failure was not reported" >&2; exit 1; }
 grep -q '^e2e: last [0-9]* of [0-9]* messages' "$out.log" || { echo "no trace tail was printed" >&2; exit 1; }
+grep -qP '^  \d+\t' "$out.log" || { echo "the trace tail shows no message" >&2; exit 1; }
 [ -s "$out/failure.png" ] || { echo "no failure screenshot" >&2; exit 1; }
 echo "e2e: failed as it must, with the trace tail and $out/failure.png"
