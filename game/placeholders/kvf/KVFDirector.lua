@@ -36,6 +36,7 @@ function KVFDirector:onInterfaceAssetsLoaded()
   KVFLocationLoader:init()
   self.interfaceLoaded = true
   print("The interface group is loaded.")
+  io.stdout:flush()
 end
 
 function KVFDirector:update() end
