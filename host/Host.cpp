@@ -22,6 +22,7 @@ constexpr const char* kIconPath = "assets/images/ZAZ/Mistvale.ico";
 int gRequestedStatus = 0;
 bool gScriptFailed = false;
 bool gShutdownStarted = false;
+const HostTestHooks* gTestHooks = nullptr;
 
 bool desktopSessionPresent() {
   if (const char* headless = std::getenv("KAMO_HEADLESS")) {
@@ -73,6 +74,8 @@ void shutdownAtExit() {
 }  // namespace
 
 SDL_Window* host_window() { return gWindow; }
+
+void host_set_test_hooks(const HostTestHooks* hooks) { gTestHooks = hooks; }
 
 void host_note_script_failure() { gScriptFailed = true; }
 
@@ -143,7 +146,9 @@ void host_init() {
 
 int host_main(int, char**) {
   host_init();
-  if (host_run_protected(host_run_game_scripts) && gWindow) host_main_loop();
+  bool ran = host_run_protected(host_run_game_scripts);
+  if (ran && gTestHooks) ran = host_run_protected(gTestHooks->afterGameScripts);
+  if (ran && gWindow) host_main_loop();
   host_shutdown();
   return host_exit_status();
 }
@@ -249,6 +254,13 @@ void host_main_loop() {
     }
     // An error no script caught ends the loop; the process then fails.
     if (!host_run_protected(baso_update)) quit = true;
+    if (gTestHooks) {
+      if (gTestHooks->frameUpdated()) {
+        baso_render();
+        SDL_GL_SwapWindow(gWindow);
+      }
+      continue;
+    }
     baso_render();
     SDL_GL_SwapWindow(gWindow);
     uint32_t delay = host_frame_delay_ms(baso_get_sim_step(), SDL_GetTicks() - frameStart);

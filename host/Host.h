@@ -42,6 +42,17 @@ bool host_run_protected(void (*work)());
 
 SDL_Window* host_window();
 
+// What a test build changes of the run; the game installs none. After the
+// game's modules (and before the window check), afterGameScripts runs as a
+// protected call. With hooks installed the frame loop never waits: after each
+// frame's update it asks frameUpdated, which advances the clock and answers
+// whether to render and swap that frame.
+struct HostTestHooks {
+  void (*afterGameScripts)();
+  bool (*frameUpdated)();
+};
+void host_set_test_hooks(const HostTestHooks* hooks);
+
 // Prints an error to standard error and, when a person can answer it, shows a
 // message box too (under a virtual display a box would block forever).
 void host_show_error(const char* title, const char* text);

@@ -15,6 +15,9 @@ export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy KAMO_HEADLESS=1
 # The window-system libraries keep a few KB for the process's life.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
+# The playthroughs (label e2e) run in both passes; KAMO_SKIP_E2E=1 skips them.
+skip_e2e=()
+[ "${KAMO_SKIP_E2E:-0}" = "1" ] && skip_e2e=(-LE e2e)
 
 # A PulseAudio server with one null sink ("Null Output"): the sound tests open
 # their output on it and record its monitor. It goes when this script ends.
@@ -42,7 +45,7 @@ echo "== build =="
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAMO_BUILD_TESTS=ON -DKAMO_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 echo "== tests =="
-"${xvfb[@]}" ctest --test-dir build -j"$jobs" --no-tests=error --output-on-failure --timeout 300
+"${xvfb[@]}" ctest --test-dir build -j"$jobs" --no-tests=error --output-on-failure --timeout 300 "${skip_e2e[@]}"
 
 if [ "${KAMO_SKIP_FUZZ:-0}" != "1" ]; then
   echo "== fuzz targets =="
@@ -98,5 +101,5 @@ if [ "${KAMO_SKIP_SANITIZERS:-0}" != "1" ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKAMO_SANITIZE=ON -DKAMO_BUILD_TESTS=ON -DKAMO_BUILD_BENCH=OFF >/dev/null
   cmake --build build-asan -j"$jobs"
   echo "== tests with sanitizers =="
-  "${xvfb[@]}" ctest --test-dir build-asan -j"$jobs" --no-tests=error --output-on-failure --timeout 600
+  "${xvfb[@]}" ctest --test-dir build-asan -j"$jobs" --no-tests=error --output-on-failure --timeout 600 "${skip_e2e[@]}"
 fi

@@ -184,3 +184,31 @@ TEST_F(HostWindowTest, LongerStepsGiveLongerFrames) {
   EXPECT_GE(SDL_GetTicks() - start, 49u);
   EXPECT_EQ(gFake.updates, 1);
 }
+
+// The test build's hooks: after each update the hook decides whether the
+// frame is rendered, and the loop never waits for the step.
+int gHookedFrames = 0;
+bool renderEvenFramesQuitAtFour() {
+  if (++gHookedFrames == 4) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
+  return gHookedFrames % 2 == 0;
+}
+
+TEST_F(HostWindowTest, TestHooksChooseTheRenderedFramesAndNeverWait) {
+  gFake.Reset();
+  gFake.simStep = 1.0;  // any pacing would show as seconds
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  gHookedFrames = 0;
+  const HostTestHooks hooks{nullptr, &renderEvenFramesQuitAtFour};
+  host_set_test_hooks(&hooks);
+  uint32_t start = SDL_GetTicks();
+  host_main_loop();
+  uint32_t elapsed = SDL_GetTicks() - start;
+  host_set_test_hooks(nullptr);
+  EXPECT_EQ(gFake.updates, 5);  // the quit, pushed in frame 4, ends frame 5
+  EXPECT_EQ(gFake.renders, 2);
+  EXPECT_LT(elapsed, 1000u);
+}

@@ -3,6 +3,7 @@
 #include "tests/support/KAMOTestAudio.h"
 #include "tests/support/KAMOTestFiles.h"
 #include "tests/support/KAMOTestGame.h"
+#include "tests/support/KAMOTestHost.h"
 #include "tests/support/KAMOTestObject.h"
 #include "tests/support/KAMOTestSim.h"
 #include "tests/support/KAMOTestTask.h"
@@ -15,5 +16,6 @@ void kamo_register_test_support() {
   kamo_register_game_test_classes();
   kamo_register_text_test_classes();
   kamo_register_singleton_class<KAMOTestFiles>();
+  kamo_register_singleton_class<KAMOTestHost>();
   kamo_register_factory_class<KAMOTestTask>();
 }

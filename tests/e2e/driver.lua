@@ -1,0 +1,315 @@
+-- The playthrough driver library of the game's test build (mistvale_test).
+--
+-- The test build runs this file after the game's last module, with the path
+-- of a driver script (KVF_TEST_DRIVER). It taps the message bus, seeds the
+-- random generators from the elapsed steps and runs the driver script as a
+-- KAMOCoroutine in the game's own script state, with the functions below in
+-- its environment. Input goes through the window system's event queue, so the
+-- host, the pointer mapping, the director's routing and the misclick rule see
+-- it as they see a player's. Time is game time: every frame is one step.
+--
+-- Whatever ends the script ends the process: returning or quit(0) with status
+-- 0, an error or a wait that times out with 1, after printing the error, the
+-- tail of the message trace and a screenshot "failure". The trace is written
+-- as it grows to <out>/trace.txt, screenshots to <out>/<name>.png, where <out>
+-- is KVF_TEST_OUT (default "e2e-out" in the working folder).
+local driverPath = ...
+
+local OUT = os.getenv("KVF_TEST_OUT") or "e2e-out"
+-- Game seconds a driver may run at most, whatever its own waits say.
+local TIME_LIMIT = tonumber(os.getenv("KVF_TEST_TIME_LIMIT") or "") or 900
+local TRACE_TAIL = 20
+local FINISHED_MARK = "e2e: driver finished"
+
+local api = {}
+local trace = {}
+local traceFile
+local quitting = false
+
+local function gameTime() return KAMOSim.getElapsedTime() end
+local function steps() return math.floor(KAMOSim.getElapsedFrames() + 0.5) end
+
+---------------------------------------------------------------------------
+-- The message tap: every sendMessage, with the step it was sent in.
+
+-- A value as the trace shows it: objects by their id, never by address.
+local function describe(value)
+  local kind = type(value)
+  if kind == "number" then return string.format("%.6g", value) end
+  if kind == "string" or kind == "boolean" or kind == "nil" then return tostring(value) end
+  if kind == "table" or kind == "userdata" then
+    local ok, id = pcall(function() return value.getID and value:getID() or value.id end)
+    if ok and id ~= nil then return "<" .. tostring(id) .. ">" end
+    return "<" .. kind .. ">"
+  end
+  return "<" .. kind .. ">"
+end
+
+local function describePayload(payload)
+  if type(payload) ~= "table" then return describe(payload) end
+  local keys = {}
+  for key in pairs(payload) do keys[#keys + 1] = tostring(key) end
+  table.sort(keys)
+  local parts = {}
+  for _, key in ipairs(keys) do
+    local value = payload[key]
+    if value == nil then value = payload[tonumber(key)] end
+    parts[#parts + 1] = key .. "=" .. describe(value)
+  end
+  return "{" .. table.concat(parts, " ") .. "}"
+end
+
+local function traceLine(record)
+  return string.format("%d\t%s\t%s\t%s\t%s", record.step, record.type, describe(record.sender),
+    record.now and "now" or "queued", describePayload(record.message))
+end
+
+local function tapMessages()
+  local send = KVFMessages.sendMessage
+  KVFMessages.sendMessage = function(self, messageType, sender, payload, now)
+    local record = { step = steps(), type = messageType, sender = sender, message = payload, now = now and true or false }
+    trace[#trace + 1] = record
+    if traceFile then
+      traceFile:write(traceLine(record), "\n")
+      traceFile:flush()
+    end
+    return send(self, messageType, sender, payload, now)
+  end
+end
+
+local function printTraceTail()
+  local first = math.max(1, #trace - TRACE_TAIL + 1)
+  print(string.format("e2e: last %d of %d messages (step, type, sender, delivery, payload):", #trace - first + 1, #trace))
+  for i = first, #trace do print("  " .. traceLine(trace[i])) end
+end
+
+---------------------------------------------------------------------------
+-- Time.
+
+local function fail(message) error(message, 0) end
+
+-- One frame: the coroutine resumes in the next step.
+local function nextFrame()
+  coroutine.yield()
+  if not quitting and gameTime() > TIME_LIMIT then
+    fail(string.format("the driver ran past its limit of %g s of game time", TIME_LIMIT))
+  end
+end
+api.nextFrame = nextFrame
+
+function api.gameTime() return gameTime() end
+function api.steps() return steps() end
+
+-- wait(seconds): lets that much game time pass.
+function api.wait(seconds)
+  local target = gameTime() + (seconds or 0)
+  while gameTime() < target - 1e-9 do nextFrame() end
+end
+
+-- waitUntil(pred, timeout, what): waits until pred() is true; the result of
+-- pred is returned. Fails after timeout seconds of game time (default 10).
+function api.waitUntil(pred, timeout, what)
+  local deadline = gameTime() + (timeout or 10)
+  while true do
+    local result = pred()
+    if result then return result end
+    if gameTime() >= deadline then
+      fail(string.format("timed out after %g s waiting for %s", timeout or 10, what or "a condition"))
+    end
+    nextFrame()
+  end
+end
+
+-- waitMessage(type, timeout): waits for the next message of that type sent
+-- from now on and returns its record {step, type, sender, message, now}.
+function api.waitMessage(messageType, timeout)
+  local seen = #trace
+  return api.waitUntil(function()
+    for i = seen + 1, #trace do
+      if trace[i].type == messageType then return trace[i] end
+    end
+    seen = #trace
+  end, timeout, 'the message "' .. tostring(messageType) .. '"')
+end
+
+-- messages(): the trace so far (records as waitMessage returns them).
+function api.messages() return trace end
+
+---------------------------------------------------------------------------
+-- Input, in game units, through the window system's event queue.
+
+-- The window pixel that the environment maps back to the game point (x, y).
+local function toWindow(x, y)
+  local scaleX, scaleY = KVFEnvironment:getScreenScale()
+  local scale = KVFEnvironment:getAspectRatio() and scaleY or scaleX
+  return math.ceil(x * scale + KVFEnvironment:getScreenOffset() - 1e-6), math.ceil(y * scaleY - 1e-6)
+end
+
+-- Each event is pushed, then one frame passes: the next step replays it.
+function api.move(x, y)
+  KAMOTestSim.pushMouseMotion(toWindow(x, y))
+  nextFrame()
+end
+
+function api.press()
+  KAMOTestSim.pushMouseButton(1, true)
+  nextFrame()
+end
+
+function api.release()
+  KAMOTestSim.pushMouseButton(1, false)
+  nextFrame()
+end
+
+function api.click(x, y)
+  api.move(x, y)
+  api.press()
+  api.release()
+end
+
+-- key(code, down): a key as the engine numbers it (characters as themselves,
+-- other keys 256 + scan code); without down, pressed and released.
+function api.key(code, down)
+  local symbol = code >= 256 and (code - 256) + 0x40000000 or code
+  if down == nil then
+    KAMOTestSim.pushKeyEvent(symbol, true)
+    nextFrame()
+    down = false
+  end
+  KAMOTestSim.pushKeyEvent(symbol, down)
+  nextFrame()
+end
+
+---------------------------------------------------------------------------
+-- Finding what the player sees: the layers the engine draws now (the current
+-- scene's, the panel's, pop-ups, the cursor and any loading screen), each
+-- asked for a sprite by its id.
+
+local function eachDrawnLayer(visit)
+  local function walk(entry)
+    if type(entry) == "table" then
+      for i = #entry, 1, -1 do
+        local found = walk(entry[i])
+        if found then return found end
+      end
+      return nil
+    end
+    if entry then return visit(entry) end
+  end
+  return walk(KAMOGfxDevice.getFrameBuffer():getRenderTable())
+end
+
+-- find(id) -> x, y, sprite: where the topmost drawn sprite with that id is
+-- in the world (the centre of its world bounds, where a click hits it), or nil.
+function api.find(id)
+  local sprite = eachDrawnLayer(function(layer)
+    if layer.getChildByName then return layer:getChildByName(id) end
+  end)
+  if not sprite then return nil end
+  local xMin, yMin, _, xMax, yMax = sprite:getWorldBounds()
+  if not xMin then
+    local x, y = sprite:getWorldLoc()
+    return x, y, sprite
+  end
+  return (xMin + xMax) / 2, (yMin + yMax) / 2, sprite
+end
+
+-- clickOn(id): clicks the sprite's location; fails when it is not drawn.
+function api.clickOn(id)
+  local x, y = api.find(id)
+  if not x then fail('no drawn sprite "' .. tostring(id) .. '" to click') end
+  api.click(x, y)
+  return x, y
+end
+
+---------------------------------------------------------------------------
+-- The save, screenshots, ending.
+
+-- readSave(): the saved profiles as the game reads them, or nil.
+function api.readSave()
+  local path = KVFAssets:getSavePath()
+  if not path then return nil end
+  return KAMODeserializer.deserializeFromFile(path)
+end
+
+-- screenshot(name) -> path: the next frame, rendered whatever the interval,
+-- as <out>/<name>.png.
+function api.screenshot(name)
+  local path = OUT .. "/" .. name .. ".png"
+  local image = KAMOImage.new()
+  local grabbed = false
+  KAMOGfxDevice.getFrameBuffer():grabNextFrame(image, function() grabbed = true end)
+  for _ = 1, 10 do
+    if grabbed then break end
+    nextFrame()
+  end
+  if not grabbed then fail("no frame was rendered for the screenshot " .. name) end
+  if not image:writePNG(path) then fail("could not write " .. path) end
+  return path
+end
+
+-- matchesGolden(name, golden, tolerance, allowed): compares the screenshot
+-- <out>/<name>.png with a golden image; true when at most `allowed` pixels
+-- (default 0) differ by more than `tolerance` (default 8) in a channel.
+-- Also gives the count of such pixels.
+function api.matchesGolden(name, golden, tolerance, allowed)
+  local differing = KAMOTestHost.compareImages(OUT .. "/" .. name .. ".png", golden, tolerance or 8)
+  if not differing then return false, nil end
+  return differing <= (allowed or 0), differing
+end
+
+local function finish(status)
+  quitting = true
+  print(string.format("e2e: %d steps, %.2f s of game time in %.2f s of wall time", steps(), gameTime(),
+    KAMOTestHost.getWallTime()))
+  if traceFile then traceFile:close() end
+  traceFile = nil
+  print(FINISHED_MARK .. " with status " .. tostring(status))
+  io.stdout:flush()
+  os.exit(status)
+end
+
+-- quit(status): ends the process with the status (default 0).
+function api.quit(status) finish(status or 0) end
+
+-- check(condition, message): fails the driver when the condition is false.
+function api.check(condition, message)
+  if not condition then fail(message or "check failed") end
+  return condition
+end
+api.fail = fail
+
+---------------------------------------------------------------------------
+-- Start.
+
+local function run()
+  local chunk, loadError = loadfile(driverPath)
+  if not chunk then fail(loadError) end
+  setfenv(chunk, setmetatable(api, { __index = _G }))
+  -- The first frame is the simulation's start, a step of no length; the
+  -- script begins in the first regular step.
+  nextFrame()
+  chunk()
+end
+
+local function onFailure(err)
+  return tostring(err) .. "\n" .. debug.traceback("", 2)
+end
+
+traceFile = io.open(OUT .. "/trace.txt", "w")
+tapMessages()
+-- The game draws from these; seeded from the elapsed steps, a run repeats.
+math.randomseed(steps())
+KAMOTestSim.seedRandom(steps())
+KAMOMath.seedSFMT(steps())
+
+local driver = KAMOCoroutine.new()
+driver:run(function()
+  local ok, err = xpcall(run, onFailure)
+  if ok then finish(0) end
+  print("e2e FAILED: " .. err)
+  printTraceTail()
+  local shot, path = pcall(api.screenshot, "failure")
+  print(shot and ("e2e: screenshot " .. path) or ("e2e: no screenshot: " .. tostring(path)))
+  finish(1)
+end)
