@@ -232,9 +232,10 @@ void host_main_loop() {
     while (SDL_PollEvent(&event)) {
       if (host_handle_event(event)) quit = true;  // the frame still completes
     }
-    // An error no script caught ends the loop; the process then fails.
+    // An error no script caught ends the loop; the process then fails. The
+    // frame it came from has been finished: the process ends in order.
     if (!host_run_protected(baso_update)) quit = true;
-    baso_render();
+    if (!host_run_protected(baso_render)) quit = true;
     SDL_GL_SwapWindow(gWindow);
     uint32_t delay = host_frame_delay_ms(baso_get_sim_step(), SDL_GetTicks() - frameStart);
     if (delay) SDL_Delay(delay);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "script/KAMOLibraryScope.h"
 #include "script/KAMOLuaChunkLoader.h"
 #include "script/KAMOLuaClass.h"
 #include "script/KAMOLuaFileLibrary.h"
@@ -84,7 +85,8 @@ int KAMOLuaRuntime::_traceback(lua_State* L) {
   const char* message = errorText(L, 1);
   if (KAMOLuaRuntime* runtime = Get()) runtime->CallTracebackFunction(state, 1);
   if (message) rk_fprintf(rk_stdout, "%s\n", message);
-  state.WriteStackTrace(rk_stdout, 0);
+  std::string trace = KAMOLibraryScope::TraceOf(L, 1, state.BuildStackTrace(0));
+  rk_fwrite(trace.data(), 1, trace.size(), rk_stdout);
   return 0;
 }
 
@@ -92,6 +94,7 @@ void KAMOLuaRuntime::ReportThreadError(KAMOLuaState& state, lua_State* thread, i
   // Taken as text first: converting a number in place needs no stack room.
   const char* text = errorText(thread, -1);
   std::string message = text ? text : "";
+  std::string trace = KAMOLibraryScope::TraceOf(thread, -1, KAMOLuaState(thread).BuildStackTrace(0));
   if (lua_checkstack(state, 1)) {
     if (threadIndex != 0) threadIndex = state.ToAbsoluteIndex(threadIndex);
     lua_xmove(thread, state, 1);
@@ -101,7 +104,7 @@ void KAMOLuaRuntime::ReportThreadError(KAMOLuaState& state, lua_State* thread, i
     lua_pop(thread, 1);
   }
   if (text) rk_fprintf(rk_stdout, "%s\n", message.c_str());
-  KAMOLuaState(thread).WriteStackTrace(rk_stdout, 0);
+  rk_fwrite(trace.data(), 1, trace.size(), rk_stdout);
 }
 
 KAMOLuaState KAMOLuaRuntime::OpenState() {
