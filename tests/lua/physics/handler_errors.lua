@@ -7,13 +7,7 @@ local case = os.getenv("KAMO_CASE")
 local phase = Arbiter[os.getenv("KAMO_PHASE") or "BEGIN"]
 
 -- A ball falling onto the floor: the floor is fixture A, its handler runs first.
-local world = physics.world(0, -10)
-local ground = world:addBody(Body.STATIC, 0, 0)
-local floor = ground:addRect(-10, -1, 10, 0)
-local ball = world:addBody(Body.DYNAMIC, 0, 1.5)
-local circle = ball:addCircle(0, 0, 0.5)
-circle:setDensity(1)
-ball:resetMassData()
+local world, floor, circle, ball = physics.ballOverFloor()
 
 local failures, heard, reported = 0, 0, {}
 local function failing(p)
@@ -80,7 +74,7 @@ end
 
 -- The world goes with its bodies, as the collector finds them.
 world:stop()
-world, ground, floor, ball, circle = nil, nil, nil, nil, nil
+world, floor, ball, circle = nil, nil, nil, nil
 KAMOSim.forceGC()
 physics.step(2)
 print("the world went on")

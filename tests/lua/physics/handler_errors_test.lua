@@ -18,8 +18,8 @@ local cases = {
     phase = "POST_SOLVE" },
   -- The traceback runs from the handler's own line to the script's call.
   { "an error nothing catches fails the run with the handler's traceback", case = "uncaught", phase = "BEGIN",
-    status = 1, texts = { "fails in phase 1", "stack traceback:", "handler_errors.lua:21 in function",
-      "handler_errors.lua:77 in main chunk" } },
+    status = 1, texts = { "fails in phase 1", "stack traceback:", "handler_errors.lua:15 in function",
+      "handler_errors.lua:71 in main chunk" } },
 }
 
 local runs = {}
