@@ -21,7 +21,6 @@ class KAMOLibraryScope {
   KAMOLibraryScope(const KAMOLibraryScope&) = delete;
   KAMOLibraryScope& operator=(const KAMOLibraryScope&) = delete;
 
-  bool HasCaughtError() const { return errorRef_ != LUA_NOREF; }
   // Raises the error a callback raised, if there was one; returns otherwise.
   void RaiseCaught();
 
