@@ -18,12 +18,14 @@ local loopRuns = 30
 
 local runs = {}
 for i, c in ipairs(cases) do
-  runs[i] = { script = "window/render_errors.lua", env = { KAMO_CASE = c.case }, seconds = 60 }
+  runs[i] = { script = "window/render_errors.lua", env = { KAMO_CASE = c.case }, seconds = 120 }
 end
+-- A hang lasts for ever: the limit only has to outlast a slow machine
+-- (a sanitizer build, many tests at once).
 for i = 1, loopRuns do
-  runs[#runs + 1] = { script = "window/render_errors.lua", env = { KAMO_CASE = "loop" }, seconds = 30 }
+  runs[#runs + 1] = { script = "window/render_errors.lua", env = { KAMO_CASE = "loop" }, seconds = 120 }
 end
-local results = child.runAll(runs, 6)
+local results = child.runAll(runs, 8)
 
 local function checkRun(result, c)
   child.check(result.status, result.output, c.status, c.texts)
