@@ -5,6 +5,7 @@
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "script/KAMOHold.h"
+#include "script/KAMOLibraryScope.h"
 
 namespace {
 
@@ -50,6 +51,10 @@ void KAMORenderMgr::Render() {
   // Nothing is drawn, nor counted, before a window and its context exist.
   KAMOGfxDevice* device = KAMOGfxDevice::Get();
   if (!device || !device->HasContext()) return;
+  // A script called back while the frame is drawn must not unwind through
+  // it: the frame is finished, with no more scripts, and the error goes on
+  // afterwards.
+  KAMOLibraryScope frame;
   device->ResetDrawCount();
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
   if (!bufferTable_.IsEmpty() && runtime && runtime->GetMainState().IsValid()) {
@@ -65,6 +70,7 @@ void KAMORenderMgr::Render() {
   device->GetDefaultFrameBuffer()->Render();
   performanceDrawCount_ = device->GetDrawCount();
   ++renderCount_;
+  frame.RaiseCaught();
 }
 
 void KAMORenderMgr::SetBufferTable(KAMOLuaState& state, int index) { bufferTable_.Assign(state, index); }

@@ -252,16 +252,17 @@ void host_main_loop() {
         host_run_protected(baso_send_quit_event);
       }
     }
-    // An error no script caught ends the loop; the process then fails.
+    // An error no script caught ends the loop; the process then fails. The
+    // frame it came from has been finished: the process ends in order.
     if (!host_run_protected(baso_update)) quit = true;
     if (gTestHooks) {
       if (gTestHooks->frameUpdated()) {
-        baso_render();
+        if (!host_run_protected(baso_render)) quit = true;
         SDL_GL_SwapWindow(gWindow);
       }
       continue;
     }
-    baso_render();
+    if (!host_run_protected(baso_render)) quit = true;
     SDL_GL_SwapWindow(gWindow);
     uint32_t delay = host_frame_delay_ms(baso_get_sim_step(), SDL_GetTicks() - frameStart);
     if (delay) SDL_Delay(delay);

@@ -1,6 +1,7 @@
 #include "particles/KAMOParticleCallbackPlugin.h"
 
 #include "particles/KAMOParticleSystem.h"
+#include "script/KAMOLibraryScope.h"
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaState.h"
 #include "script/KAMOScriptCall.h"
@@ -63,6 +64,7 @@ void KAMOParticleCallbackPlugin::CallScript(KAMOLuaStrongRef& function, const ch
     lua_pushvalue(L, top + 3);
     pushExtra(state);
     // A protected call: an error must not unwind through the particle walk.
+    KAMOLibraryScope::Suspend scriptRuns;
     if (lua_pcall(L, 2 + extraCount, resultCount, 0) != 0) {
       const char* message = lua_tostring(L, -1);
       kamo_log(&state, KAMOParticleCallbackPlugin_CallbackFailed_SS, what, message ? message : "(no message)");

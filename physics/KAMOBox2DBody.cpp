@@ -463,8 +463,8 @@ int KAMOBox2DBody::_resetMassData(lua_State* L) {
 int KAMOBox2DBody::_setActive(lua_State* L) {
   KAMO_BOX2D_BODY_CHANGE_SETUP("U")
   // Switching off ends contacts, whose handlers run inside.
-  KAMOBox2DWorld::LockScope lock(*self->GetWorld());
-  body->SetEnabled(state.GetBoolean(2, false));
+  bool enabled = state.GetBoolean(2, false);
+  self->GetWorld()->CallBox2D([&] { body->SetEnabled(enabled); });
   return 0;
 }
 
@@ -587,8 +587,9 @@ int KAMOBox2DBody::_setType(lua_State* L) {
     return 0;
   }
   // A new type ends contacts, whose handlers run inside.
-  KAMOBox2DWorld::LockScope lock(*self->GetWorld());
-  body->SetType(static_cast<b2BodyType>(type));
-  self->MarkDirty();
+  self->GetWorld()->CallBox2D([&] {
+    body->SetType(static_cast<b2BodyType>(type));
+    self->MarkDirty();
+  });
   return 0;
 }

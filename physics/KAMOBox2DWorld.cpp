@@ -132,7 +132,10 @@ void KAMOBox2DWorld::ScheduleDestruction(KAMOBox2DPrim& prim) {
     list = &prim;
     prim.destroy_ = true;
   }
+  // Destroying fixtures ends their contacts: Box2D runs handlers inside.
+  KAMOLibraryScope box2dCalls;
   DestroyPrims();
+  box2dCalls.RaiseCaught();
 }
 
 void KAMOBox2DWorld::DestroyPrims() {
@@ -259,14 +262,18 @@ bool KAMOBox2DWorld::PushArbiter(KAMOLuaState& state) {
 
 void KAMOBox2DWorld::OnUpdate(float step) {
   KAMOHold<KAMOBox2DWorld> hold(this);
+  KAMOLibraryScope box2dCalls;
   {
     LockScope lock(*this);
     box2d_->Step(step, static_cast<int32>(velocityIterations_), static_cast<int32>(positionIterations_));
   }
+  // The bodies moved even when a handler failed: their transforms follow
+  // before the error goes on.
   for (b2Body* body = box2d_->GetBodyList(); body; body = body->GetNext()) {
     if (!body->IsAwake() || !body->IsEnabled()) continue;
     if (KAMOBox2DBody* wrapper = KAMOBox2DBody::Of(body)) wrapper->MarkDirty();
   }
+  box2dCalls.RaiseCaught();
 }
 
 void KAMOBox2DWorld::RegisterClassTable(KAMOLuaState& state) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "physics/KAMOBox2DPrim.h"
+#include "script/KAMOLibraryScope.h"
 #include "sim/KAMOAction.h"
 
 class KAMOBox2DArbiter;
@@ -49,6 +50,20 @@ class KAMOBox2DWorld : public KAMOAction, public b2DestructionListener {
 
   KAMOBox2DWorld();
   ~KAMOBox2DWorld() override;
+
+  // Runs work, which calls into Box2D, with the world busy. A collision
+  // handler's error must not unwind through Box2D (its stack allocator and
+  // lock would stay as they were): it is raised once Box2D has returned and
+  // the destruction it deferred has run.
+  template <typename Work>
+  void CallBox2D(Work work) {
+    KAMOLibraryScope box2dCalls;
+    {
+      LockScope lock(*this);
+      work();
+    }
+    box2dCalls.RaiseCaught();
+  }
 
   void RegisterClassTable(KAMOLuaState& state) override;
   void RegisterInstanceMethods(KAMOLuaState& state) override;

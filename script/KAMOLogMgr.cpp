@@ -122,6 +122,10 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOParticlePexPlugin_ValueRefused_SSS", 1, "PARTICLEPEX: %s: %s refused: %s"},
     {"KAMOParticleCallbackPlugin_CallbackFailed_SS", 1,
      "PARTICLECALLBACK: the %s callback failed: %s; the particle keeps its values"},
+    {"KAMOActionMgr_PassesCut_D", 1,
+     "ACTIONMGR: actions kept starting each other; the update stopped after %d passes, the rest wait for the next "
+     "update",
+     280},
 };
 
 // The built-in messages by id.

@@ -60,6 +60,9 @@ void KAMOLuaRefTable::Release(int32_t id) {
     lua_rawgeti(state, LUA_REGISTRYINDEX, registryRef_);
     lua_pushnil(state);
     lua_rawseti(state, -2, id);
+    // Popped here: a reference let go while a script error unwinds must
+    // leave the error value on top, and the scoped state leaves it alone.
+    lua_pop(state, 1);
   }
   FreeId(id);
 }

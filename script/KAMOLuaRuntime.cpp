@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "script/KAMOLibraryScope.h"
 #include "script/KAMOLuaChunkLoader.h"
 #include "script/KAMOLuaClass.h"
 #include "script/KAMOLuaFileLibrary.h"
@@ -88,7 +89,8 @@ int KAMOLuaRuntime::_traceback(lua_State* L) {
   if (KAMOLuaRuntime* runtime = Get()) runtime->CallTracebackFunction(state, 1);
   rk_fflush(rk_stdout);
   if (message) rk_fprintf(rk_stderr, "%s\n", message);
-  state.WriteStackTrace(rk_stderr, 1);
+  std::string trace = KAMOLibraryScope::TraceOf(L, 1, state.BuildStackTrace(1));
+  rk_fwrite(trace.data(), 1, trace.size(), rk_stderr);
   return 0;
 }
 
@@ -96,6 +98,7 @@ void KAMOLuaRuntime::ReportThreadError(KAMOLuaState& state, lua_State* thread, i
   // Taken as text first: converting a number in place needs no stack room.
   const char* text = errorText(thread, -1);
   std::string message = text ? text : "";
+  std::string trace = KAMOLibraryScope::TraceOf(thread, -1, KAMOLuaState(thread).BuildStackTrace(0));
   if (lua_checkstack(state, 1)) {
     if (threadIndex != 0) threadIndex = state.ToAbsoluteIndex(threadIndex);
     lua_xmove(thread, state, 1);
@@ -106,7 +109,7 @@ void KAMOLuaRuntime::ReportThreadError(KAMOLuaState& state, lua_State* thread, i
   }
   rk_fflush(rk_stdout);
   if (text) rk_fprintf(rk_stderr, "%s\n", message.c_str());
-  KAMOLuaState(thread).WriteStackTrace(rk_stderr, 0);
+  rk_fwrite(trace.data(), 1, trace.size(), rk_stderr);
 }
 
 KAMOLuaState KAMOLuaRuntime::OpenState() {

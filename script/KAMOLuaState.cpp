@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "script/KAMOLibraryScope.h"
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaObject.h"
 #include "script/KAMOLuaRef.h"
@@ -412,17 +413,56 @@ namespace {
 // Script errors unwind through C++ frames as foreign exceptions, which the
 // C++ runtime does not count; this mark tells scoped states about them.
 thread_local bool tErrorUnwinding = false;
+thread_local uint32_t tErrorsRaised = 0;
+
+void markErrorUnwinding() {
+  tErrorUnwinding = true;
+  ++tErrorsRaised;
+}
 
 // Marks an error in flight when the call it guards does not return normally.
 struct UnwindMark {
   bool returned = false;
-  ~UnwindMark() { tErrorUnwinding = !returned; }
+  ~UnwindMark() {
+    if (returned) {
+      tErrorUnwinding = false;
+    } else {
+      markErrorUnwinding();
+    }
+  }
 };
 }  // namespace
 
 bool kamo_script_error_unwinding() { return tErrorUnwinding; }
 
+uint32_t kamo_script_errors_raised() { return tErrorsRaised; }
+
 void kamo_script_error_caught() { tErrorUnwinding = false; }
+
+void kamo_script_error_raise(lua_State* L) {
+  markErrorUnwinding();
+  lua_error(L);
+}
+
+namespace {
+// Native code calling scripts that call native code again, without end
+// (a serializer asked for a class name that serializes again), would run the
+// native stack out long before the script stack: the nesting is bounded as
+// the script engine bounds its own C calls.
+constexpr int kMaxNestedScriptCalls = 200;
+thread_local int tNestedScriptCalls = 0;
+
+struct NestedScriptCall {
+  NestedScriptCall() { ++tNestedScriptCalls; }
+  ~NestedScriptCall() { --tNestedScriptCalls; }
+  bool TooDeep() const { return tNestedScriptCalls > kMaxNestedScriptCalls; }
+};
+
+int raiseTooDeep(lua_State* L) {
+  return luaL_error(L, "C stack overflow: native code called into scripts more than %d levels deep",
+                    kMaxNestedScriptCalls);
+}
+}  // namespace
 
 namespace {
 uint32_t gErrorsAtShutdown = 0;
@@ -431,11 +471,22 @@ uint32_t gErrorsAtShutdown = 0;
 uint32_t kamo_script_errors_at_shutdown() { return gErrorsAtShutdown; }
 
 int KAMOLuaState::CallWithTraceback(int nArgs, int nResults) {
+  NestedScriptCall nested;
+  if (nested.TooDeep()) {
+    // The call is replaced by one that fails, so the error goes where the
+    // call's own would go.
+    lua_settop(state_, -nArgs - 2);
+    lua_pushcfunction(state_, &raiseTooDeep);
+    nArgs = 0;
+  }
+  KAMOLibraryScope::Suspend suspended;
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
   // While the context shuts down no script frame may catch an error: the
   // state is about to close, so every call is protected and reported here.
   bool shuttingDown = KAMOContextGlobals::CurrentIsShuttingDown();
   if (!runtime || (!runtime->HasTracebackFunction() && !shuttingDown)) {
+    // Called back from inside a library: the error must not unwind through it.
+    if (KAMOLibraryScope* scope = suspended.Scope()) return scope->Call(*this, nArgs, nResults);
     UnwindMark mark;
     lua_call(state_, nArgs, nResults);
     mark.returned = true;
@@ -446,7 +497,9 @@ int KAMOLuaState::CallWithTraceback(int nArgs, int nResults) {
   lua_insert(state_, base);
   int status = lua_pcall(state_, nArgs, nResults, base);
   tErrorUnwinding = false;  // whatever unwound has been caught here
-  if (status != 0 && shuttingDown) ++gErrorsAtShutdown;
+  // An error that the script's traceback function was given has been
+  // reported as the script asked; only one nothing took care of fails the run.
+  if (status != 0 && shuttingDown && !runtime->HasTracebackFunction()) ++gErrorsAtShutdown;
   if (status == 0) {
     lua_remove(state_, base);
   } else {

@@ -207,30 +207,41 @@ bool kamo_path_refused(lua_State* L, int index);
 // native frames, until the engine's next script call ends or a protected call
 // has caught it.
 bool kamo_script_error_unwinding();
+// How many script errors have begun to unwind through native frames: a scope
+// that began before the latest one may be in its way.
+uint32_t kamo_script_errors_raised();
 // For protected calls made outside CallWithTraceback (the resume of a script
 // thread): the error they caught is no longer unwinding.
 void kamo_script_error_caught();
+// Raises the value on top of L from native code, as an error that unwinds
+// through native frames to the enclosing protected call.
+void kamo_script_error_raise(lua_State* L);
 // Script errors reported while a context shut down, for the exit status.
 uint32_t kamo_script_errors_at_shutdown();
 
 // A state whose stack top is put back where it was when it goes out of scope.
 // A script error unwinding through the scope leaves the stack alone: the
 // protected call that catches it restores the stack itself and must still
-// find the error value on top.
+// find the error value on top. An error that a script's own pcall caught
+// before the scope began is none of its business.
 class KAMOScopedLuaState : public KAMOLuaState {
  public:
-  explicit KAMOScopedLuaState(lua_State* state) : KAMOLuaState(state), savedTop_(state ? lua_gettop(state) : 0) {}
-  KAMOScopedLuaState(KAMOScopedLuaState&& other) noexcept : KAMOLuaState(other.state_), savedTop_(other.savedTop_) {
+  explicit KAMOScopedLuaState(lua_State* state)
+      : KAMOLuaState(state), savedTop_(state ? lua_gettop(state) : 0), errorsRaised_(kamo_script_errors_raised()) {}
+  KAMOScopedLuaState(KAMOScopedLuaState&& other) noexcept
+      : KAMOLuaState(other.state_), savedTop_(other.savedTop_), errorsRaised_(other.errorsRaised_) {
     other.state_ = nullptr;
   }
   ~KAMOScopedLuaState() override {
-    if (state_ && lua_gettop(state_) != savedTop_ && !kamo_script_error_unwinding()) lua_settop(state_, savedTop_);
+    bool unwinding = kamo_script_error_unwinding() && kamo_script_errors_raised() != errorsRaised_;
+    if (state_ && lua_gettop(state_) != savedTop_ && !unwinding) lua_settop(state_, savedTop_);
   }
   KAMOScopedLuaState(const KAMOScopedLuaState&) = delete;
   KAMOScopedLuaState& operator=(const KAMOScopedLuaState&) = delete;
 
  private:
   int savedTop_;
+  uint32_t errorsRaised_;
 };
 
 template <typename T>

@@ -1,6 +1,7 @@
 #include "sim/KAMOActionMgr.h"
 
 #include "script/KAMOHold.h"
+#include "script/KAMOLogMgr.h"
 
 KAMOActionMgr::~KAMOActionMgr() { root_.Set(*this, nullptr); }
 
@@ -27,7 +28,19 @@ void KAMOActionMgr::Update(float step) {
     }
   } end{this};
   passCount_ = pass_ + 2;
-  for (pass_ = 0; pass_ < passCount_; ++pass_) root->Update(step, pass_, true);
+  // Actions a cut update left due in later passes run in the first pass of
+  // this one, whatever pass they were given.
+  bool leftOver = passesCut_;
+  passesCut_ = false;
+  for (pass_ = 0; pass_ < passCount_ && pass_ < MAX_PASSES_PER_UPDATE; ++pass_) {
+    root->Update(step, pass_, !(leftOver && pass_ == 0));
+  }
+  if (passCount_ <= MAX_PASSES_PER_UPDATE) return;
+  passesCut_ = true;
+  if (!passesCutLogged_) {
+    passesCutLogged_ = true;  // once: such a loop comes back every update
+    kamo_log(nullptr, KAMOActionMgr_PassesCut_D, static_cast<int>(MAX_PASSES_PER_UPDATE));
+  }
 }
 
 uint32_t KAMOActionMgr::GetNextPass() {

@@ -14,6 +14,9 @@ class KAMOActionMgr : public KAMOGlobalClass<KAMOActionMgr, KAMOLuaObject> {
 
  public:
   static constexpr uint32_t kNoPass = UINT32_MAX;
+  // The most passes one update runs: actions that keep starting each other
+  // (a stop listener restarting its action) wait for the next update.
+  static constexpr uint32_t MAX_PASSES_PER_UPDATE = 1000;
 
   ~KAMOActionMgr() override;
   void RegisterClassTable(KAMOLuaState& state) override;
@@ -42,6 +45,8 @@ class KAMOActionMgr : public KAMOGlobalClass<KAMOActionMgr, KAMOLuaObject> {
   uint32_t passCount_ = 0;
   bool profiling_ = false;
   bool threadInfo_ = false;
+  bool passesCut_ = false;
+  bool passesCutLogged_ = false;
   KAMORetainedPtr<KAMOAction> root_;
   KAMOAction* current_ = nullptr;
 };

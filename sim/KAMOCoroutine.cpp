@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "script/KAMOHold.h"
+#include "script/KAMOLibraryScope.h"
 #include "script/KAMOLuaRuntime.h"
 #include "script/KAMOScriptCall.h"
 #include "sim/KAMOActionMgr.h"
@@ -67,6 +68,7 @@ int KAMOCoroutine::Resume(float step) {
     ~ResumingFlag() { flag = false; }
   } resumingFlag{resuming_};
   resuming_ = true;
+  KAMOLibraryScope::Suspend scriptsRun;  // the thread's calls are its own
   int status = lua_resume(thread, args);
   kamo_script_error_caught();
   // Values passed to a yield are not wanted.

@@ -8,19 +8,7 @@ local Body = KAMOBox2DBody
 
 local names = { [1] = "begin", [2] = "end", [4] = "post", [8] = "pre" }
 
--- A ball over a box on the ground; Box2D makes the polygon fixture A of a
--- polygon-circle contact.
-local function scene(u)
-  local world = physics.world(0, -10)
-  if u then world:setUnitsToMeters(u) end
-  local ground = world:addBody(Body.STATIC, 0, 0)
-  local floor = ground:addRect(-10, -1, 10, 0)
-  local ball = world:addBody(Body.DYNAMIC, 0, 1.5)
-  local circle = ball:addCircle(0, 0, 0.5)
-  circle:setDensity(1)
-  ball:resetMassData()
-  return world, floor, circle, ball
-end
+local scene = physics.ballOverFloor
 
 test("handlers run in phase order, fixture A's first", function()
   local world, floor, circle, ball = scene()

@@ -27,6 +27,21 @@ function physics.box(world, x, y, half)
   return body, fixture
 end
 
+-- A ball over a box on the ground (u: units to meters); Box2D makes the
+-- polygon fixture A of a polygon-circle contact. Returns the world, the
+-- floor's fixture, the ball's fixture and the ball.
+function physics.ballOverFloor(u)
+  local world = physics.world(0, -10)
+  if u then world:setUnitsToMeters(u) end
+  local ground = world:addBody(KAMOBox2DBody.STATIC, 0, 0)
+  local floor = ground:addRect(-10, -1, 10, 0)
+  local ball = world:addBody(KAMOBox2DBody.DYNAMIC, 0, 1.5)
+  local circle = ball:addCircle(0, 0, 0.5)
+  circle:setDensity(1)
+  ball:resetMassData()
+  return world, floor, circle, ball
+end
+
 local function pack(...) return { n = select("#", ...), ... } end
 
 -- What fn wrote to the log, and how many results fn returned, then the
