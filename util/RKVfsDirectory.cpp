@@ -73,7 +73,8 @@ int rk_stat(const char* path, RKVfsStat* out) {
   out->creationTime = st.creationTime;
   out->modificationTime = st.modificationTime;
   out->accessTime = st.accessTime;
-  out->size = static_cast<uint32_t>(st.size);
+  // Sizes of 4 GiB or more saturate, so they never read as small.
+  out->size = st.size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(st.size);
   return 0;
 }
 
