@@ -123,6 +123,7 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOParticlePexPlugin_ValueRefused_SSS", 1, "PARTICLEPEX: %s: %s refused: %s"},
     {"KAMOParticleCallbackPlugin_CallbackFailed_SS", 1,
      "PARTICLECALLBACK: the %s callback failed: %s; the particle keeps its values"},
+    {"KAMOThrumSound_PositionRefused_F", 1, "SOUND: position %g refused: not a finite number", 290},
 };
 
 // The built-in messages by id.

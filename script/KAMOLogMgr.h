@@ -100,6 +100,7 @@ constexpr KAMOLogMessage<int, int> KAMOParticleState_PluginSkipped_DD{234};
 constexpr KAMOLogMessage<const char*, const char*> KAMOParticlePexPlugin_Refused_SS{270};
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOParticlePexPlugin_ValueRefused_SSS{271};
 constexpr KAMOLogMessage<const char*, const char*> KAMOParticleCallbackPlugin_CallbackFailed_SS{272};
+constexpr KAMOLogMessage<double> KAMOThrumSound_PositionRefused_F{290};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for
