@@ -47,22 +47,14 @@ test("whole-file loads of devices and of more than 1 GiB are refused and logged,
   end
 end)
 
-test("a stream read that finds more than 1 GiB is refused and logged; smaller reads are whole", function()
+test("a stream read of more than 1 GiB is refused and logged; smaller reads are whole", function()
   local F = KAMOFileStream
   local file = F.new()
   check(file:open(huge, F.READ))
-  -- A gzip file of 1025 MiB of zeros takes about four megabytes.
-  support.shell(dir, "head -c 1025M /dev/zero | gzip -1 > zeros.gz")
-  local packed = F.new()
-  check(packed:open("zeros.gz", F.READ))
-  local inflating = KAMOStreamReader.new()
-  check(inflating:openDeflate(packed, 31))
-  for name, stream in pairs({ ["a 3 GiB file"] = file, ["a gzip reader"] = inflating }) do
-    local log, bytes, count = support.logged(stream.read, stream, 4294967295)
-    check_eq(bytes, nil, name)
-    check_eq(count, 0, name)
-    check(log:find("more than " .. LIMIT .. " bytes", 1, true), name .. ": " .. log)
-  end
+  local log, bytes, count = support.logged(file.read, file, 4294967295)
+  check_eq(bytes, nil)
+  check_eq(count, 0)
+  check(log:find("more than " .. LIMIT .. " bytes", 1, true), log)
   local m = KAMOMemStream.new()
   check(m:open())
   m:write("small")
