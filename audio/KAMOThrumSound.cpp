@@ -1,5 +1,6 @@
 #include "audio/KAMOThrumSound.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "audio/KAMOThrumSampleBuffer.h"
@@ -193,10 +194,15 @@ int KAMOThrumSound::_setLoopPoints(lua_State* L) {
   return 0;
 }
 
-// setPosition(seconds = 0)
+// setPosition(seconds = 0); a value that is no finite number is refused
 int KAMOThrumSound::_setPosition(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  if (self->sound_) self->sound_->setPosition(state.GetDouble(2, 0.0));
+  double seconds = state.GetDouble(2, 0.0);
+  if (!std::isfinite(seconds)) {
+    kamo_log(&state, KAMOThrumSound_PositionRefused_F, seconds);
+    return 0;
+  }
+  if (self->sound_) self->sound_->setPosition(seconds);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "audio/ThrumSound.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "audio/ThrumFileSource.h"
@@ -111,6 +112,7 @@ void Sound::setLoopPoints(double start, double end) {
 }
 
 void Sound::setPosition(double seconds) {
+  if (std::isnan(seconds)) return;  // no frame to convert it to
   RScopedLock lock(mixer_.getLock());
   seconds = std::min(std::max(seconds, 0.0), source_->getLength());
   playState_.currentFrame = static_cast<int64_t>(source_->getSampleRate() * seconds);

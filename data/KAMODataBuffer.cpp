@@ -1,8 +1,11 @@
 #include "data/KAMODataBuffer.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "data/KAMODataIOTask.h"
 #include "data/KAMOTaskSubscriber.h"
@@ -18,6 +21,7 @@
 namespace {
 
 constexpr size_t kReadPiece = 65536;
+constexpr const char* kNoMemory = "there is not enough memory for it";
 
 std::string errnoText(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
@@ -68,16 +72,33 @@ bool KAMODataBuffer::Load(const void* bytes, size_t size) {
   return true;
 }
 
-bool KAMODataBuffer::ReadWholeFile(const char* fileName, KAMOBytes& bytes) {
+bool KAMODataBuffer::ReadWholeFile(const char* fileName, KAMOBytes& bytes, std::string& failure) {
   if (!fileName || !*fileName) return false;
+  constexpr size_t limit = KAMODataConversion::MAX_DATA_SIZE;
+  const std::string tooLarge = "it is larger than " + std::to_string(limit) + " bytes";
+  RKVfsStat stat;
+  bool statted = rk_stat(fileName, &stat) == 0;
+  if (statted && stat.size > limit) {
+    failure = tooLarge;
+    return false;
+  }
   RKVfsFile* file = rk_fopen(fileName, "rb");
   if (!file) return false;
-  RKVfsStat stat;
-  if (rk_stat(fileName, &stat) == 0 && stat.size <= UINT32_MAX) bytes.reserve(stat.size);
+  // A device has no end to read to (/dev/zero) or is no file to load.
+  struct stat native;
+  FILE* nativeFile = rk_vfs_native_file(file);
+  if (nativeFile && fstat(fileno(nativeFile), &native) == 0 && (S_ISCHR(native.st_mode) || S_ISBLK(native.st_mode))) {
+    rk_fclose(file);
+    failure = "it is a device, not a file";
+    return false;
+  }
+  if (statted) bytes.reserve(stat.size);
   uint8_t piece[kReadPiece];
   bool complete = true;
+  // Pipes and files that grow while read are cut at the limit too.
   while (size_t count = rk_fread(piece, 1, kReadPiece, file)) {
-    if (bytes.size() + count > UINT32_MAX) {
+    if (count > limit - bytes.size()) {
+      failure = tooLarge;
       complete = false;
       break;
     }
@@ -91,7 +112,8 @@ bool KAMODataBuffer::ReadWholeFile(const char* fileName, KAMOBytes& bytes) {
 
 bool KAMODataBuffer::Load(const char* fileName) {
   KAMOBytes bytes;
-  if (!ReadWholeFile(fileName, bytes)) return false;
+  std::string failure;
+  if (!ReadFile(fileName, false, 0, bytes, failure)) return false;
   Swap(bytes);
   return true;
 }
@@ -100,8 +122,17 @@ bool KAMODataBuffer::ReadFile(const char* fileName, bool inflate, int windowBits
                               std::string& failure) {
   failure.clear();
   bytes.clear();
-  if (!ReadWholeFile(fileName, bytes)) return false;
-  return !inflate || InflateFileBytes(bytes, windowBits, failure);
+  try {
+    if (!ReadWholeFile(fileName, bytes, failure)) {
+      KAMOBytes().swap(bytes);
+      return false;
+    }
+    return !inflate || InflateFileBytes(bytes, windowBits, failure);
+  } catch (const std::bad_alloc&) {
+    KAMOBytes().swap(bytes);
+    failure = kNoMemory;
+    return false;
+  }
 }
 
 bool KAMODataBuffer::InflateFileBytes(KAMOBytes& bytes, int windowBits, std::string& failure) {
@@ -109,10 +140,15 @@ bool KAMODataBuffer::InflateFileBytes(KAMOBytes& bytes, int windowBits, std::str
     failure = "it is a zip archive: archives are mounted (KAMOFileSystem.mountVirtualDirectory), not inflated";
     return false;
   }
-  KAMOBytes inflated;
-  if (!KAMODataConversion::Inflate(bytes.data(), bytes.size(), windowBits, inflated, failure)) return false;
-  bytes.swap(inflated);
-  return true;
+  try {
+    KAMOBytes inflated;
+    if (!KAMODataConversion::Inflate(bytes.data(), bytes.size(), windowBits, inflated, failure)) return false;
+    bytes.swap(inflated);
+    return true;
+  } catch (const std::bad_alloc&) {
+    failure = kNoMemory;
+    return false;
+  }
 }
 
 bool KAMODataBuffer::Load(const char* fileName, uint32_t mode, int windowBits, KAMOLuaState* state) {

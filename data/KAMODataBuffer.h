@@ -44,7 +44,7 @@ class KAMODataBuffer : public virtual KAMOLuaObject {
   // changed) for 4 GiB or more.
   bool Load(const void* bytes, size_t size);
   // Replaces the contents by the whole file; false, nothing changed and
-  // nothing logged when it cannot be read.
+  // nothing logged when it cannot be read or is larger than MAX_DATA_SIZE.
   bool Load(const char* fileName);
   // load's whole rule: the file, inflated as the mode says. An archive or
   // data that does not inflate is logged and changes nothing.
@@ -56,8 +56,9 @@ class KAMODataBuffer : public virtual KAMOLuaObject {
   // failure, which stays empty when the file could not even be created.
   bool SaveQuietly(const char* fileName, std::string& failure);
   // The bytes of a whole file, inflated when asked; false with the reason
-  // in failure, which stays empty when the file could not be read. Touches
-  // no buffer and logs nothing.
+  // in failure (a file larger than MAX_DATA_SIZE, memory that runs out),
+  // which stays empty when the file could not be read. Touches no buffer and
+  // logs nothing.
   static bool ReadFile(const char* fileName, bool inflate, int windowBits, KAMOBytes& bytes, std::string& failure);
   // A file's bytes inflated in place, an archive refused; false with the
   // reason in failure.
@@ -93,7 +94,7 @@ class KAMODataBuffer : public virtual KAMOLuaObject {
   using InPlace = std::function<bool(KAMODataBuffer&, KAMOLuaState*)>;
   static int ConvertArgument(KAMOLuaState& state, const char* what, const Conversion& conversion,
                              const InPlace& inPlace, bool takesText);
-  static bool ReadWholeFile(const char* fileName, KAMOBytes& bytes);
+  static bool ReadWholeFile(const char* fileName, KAMOBytes& bytes, std::string& failure);
 
   static int _base64Decode(lua_State* L);
   static int _base64Encode(lua_State* L);

@@ -13,15 +13,16 @@ using KAMOBytes = std::vector<uint8_t>;
 // results are kept below 4 GiB, the most a buffer holds.
 class KAMODataConversion {
  public:
-  // Inflated data beyond this is refused: a few kilobytes of deflate data can
-  // stand for gigabytes.
-  static constexpr size_t MAX_INFLATED_SIZE = size_t{1} << 30;
+  // The most a buffer loads, a file read yields, data inflates to or a stream
+  // read returns; beyond it data is refused: a few kilobytes of deflate data
+  // can stand for gigabytes, and a device such as /dev/zero never ends.
+  static constexpr size_t MAX_DATA_SIZE = size_t{1} << 30;
 
   // zlib's window bits: -8 to -15 raw deflate, 8 to 15 the zlib format, 24 to
   // 31 gzip, 40 to 47 either. Data that starts with the gzip magic is read as
   // gzip (members one after the other) whatever the window bits.
   static bool Inflate(const uint8_t* data, size_t size, int windowBits, KAMOBytes& out, std::string& error,
-                      size_t limit = MAX_INFLATED_SIZE);
+                      size_t limit = MAX_DATA_SIZE);
   // Level 0 to 9, or -1 for zlib's default.
   static bool Deflate(const uint8_t* data, size_t size, int level, int windowBits, KAMOBytes& out, std::string& error);
   // Standard Base64 with "=" padding, in whole groups of four characters.

@@ -1,5 +1,8 @@
 #include "data/KAMODataIOTask.h"
 
+#include <memory>
+#include <new>
+
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOScriptCall.h"
 
@@ -48,16 +51,26 @@ void KAMODataIOTask::Load() {
 
 void KAMODataIOTask::Save() {
   if (!LockBuffer()) return;
+  // Given back also when the save throws.
+  std::unique_ptr<KAMODataBuffer, void (*)(KAMODataBuffer*)> locked(buffer_.Get(),
+                                                                    [](KAMODataBuffer* b) { b->Unlock(); });
   succeeded_ = buffer_->SaveQuietly(fileName_.c_str(), failure_);
-  buffer_->Unlock();
 }
 
 void KAMODataIOTask::Execute() {
   succeeded_ = false;
   failure_.clear();
   loaded_.clear();
-  if (action_ == LOAD) Load();
-  if (action_ == SAVE) Save();
+  // Memory that runs out on the worker is this task's failure, never the
+  // process's end.
+  try {
+    if (action_ == LOAD) Load();
+    if (action_ == SAVE) Save();
+  } catch (const std::bad_alloc&) {
+    KAMOBytes().swap(loaded_);
+    succeeded_ = false;
+    failure_ = "there is not enough memory for it";
+  }
 }
 
 void KAMODataIOTask::Publish() {

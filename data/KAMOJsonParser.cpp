@@ -150,8 +150,8 @@ JsonPtr Encoder::ConvertArray(int index, size_t length, int depth) {
   (void)length;  // the run of elements decides, not the length
   JsonPtr array(json_array());
   for (int key = 1;; ++key) {
-    lua_pushinteger(state_, key);
-    lua_gettable(state_, index);
+    // Raw: a metamethod could change the table while it is written.
+    lua_rawgeti(state_, index, key);
     JsonPtr element = Convert(-1, depth + 1);
     state_.PopValues(1);
     if (!element || json_is_null(element.get())) break;

@@ -1,5 +1,8 @@
 #include "data/KAMOMemStream.h"
 
+#include "data/KAMODataConversion.h"
+#include "script/KAMOLogMgr.h"
+
 void KAMOMemStream::RegisterClassTable(KAMOLuaState& state) {
   KAMOStream::RegisterClassTable(state);
   state.SetFields({{"DEFAULT_CHUNK_SIZE", DEFAULT_CHUNK_SIZE}});
@@ -12,9 +15,14 @@ void KAMOMemStream::RegisterInstanceMethods(KAMOLuaState& state) {
   luaL_register(state, nullptr, methods);
 }
 
-bool KAMOMemStream::Open(uint32_t reserve, uint32_t chunkSize) {
+bool KAMOMemStream::Open(uint32_t reserve, uint32_t chunkSize, KAMOLuaState* state) {
   Close();
   if (chunkSize == 0) return false;
+  constexpr size_t limit = KAMODataConversion::MAX_DATA_SIZE;
+  if (reserve > limit) {
+    kamo_log(state, KAMOMemStream_ReserveRefused_FF, static_cast<double>(reserve), static_cast<double>(limit));
+    return false;
+  }
   memory_.ClearWithChunkSize(chunkSize);
   if (!memory_.Reserve(reserve)) {
     memory_.Clear();
@@ -58,6 +66,6 @@ int KAMOMemStream::_getString(lua_State* L) {
 // open(reserve = 0, chunkSize = DEFAULT_CHUNK_SIZE) -> whether it is open
 int KAMOMemStream::_open(lua_State* L) {
   KAMO_LUA_SETUP(KAMOMemStream, "U")
-  state.PushBoolean(self->Open(state.GetU32(2, 0), state.GetU32(3, DEFAULT_CHUNK_SIZE)));
+  state.PushBoolean(self->Open(state.GetU32(2, 0), state.GetU32(3, DEFAULT_CHUNK_SIZE), &state));
   return 1;
 }

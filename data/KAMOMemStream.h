@@ -16,8 +16,9 @@ class KAMOMemStream : public KAMOStream {
   void RegisterInstanceMethods(KAMOLuaState& state) override;
 
   // Empty, with room for reserve bytes; false (and closed) for a chunk size
-  // of 0 or when the memory cannot be had.
-  bool Open(uint32_t reserve, uint32_t chunkSize);
+  // of 0, a reserve beyond MAX_DATA_SIZE (logged) or when the memory cannot
+  // be had. The bytes themselves are allocated as they are written.
+  bool Open(uint32_t reserve, uint32_t chunkSize, KAMOLuaState* state = nullptr);
   void Close();
   // Every byte, the cursor left where it was.
   std::string GetString();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/KAMODataConversion.h"
 #include "script/KAMOLogMgr.h"
 
 namespace {
@@ -44,6 +45,15 @@ uint32_t countFormatValues(const char* format) {
     ++count;
   }
   return count;
+}
+
+// A read that would return more than a data buffer holds: logged, and
+// answered with nothing.
+int refuseRead(KAMOLuaState& state, uint32_t limit) {
+  kamo_log(&state, KAMOStream_ReadRefused_F, static_cast<double>(limit));
+  state.PushNil();
+  state.PushU32(0);
+  return 2;
 }
 
 }  // namespace
@@ -262,11 +272,18 @@ int KAMOStream::_getLength(lua_State* L) {
 }
 
 // read(size = the length) -> the bytes read (nil for none), their count.
-// Memory grows with what arrives, never with the size asked for.
+// Memory grows with what arrives, never with the size asked for. A read
+// that finds more than MAX_DATA_SIZE bytes is refused (logged).
 int KAMOStream::_read(lua_State* L) {
   KAMO_LUA_SETUP(KAMOStream, "U")
   RKStream* stream = self->GetStream();
-  uint32_t size = stream ? state.GetU32(2, stream->GetLength()) : 0;
+  uint32_t asked = stream ? state.GetU32(2, stream->GetLength()) : 0;
+  // A stream may yield without end (a device, data that inflates a
+  // thousandfold): one read holds no more than a data buffer.
+  const uint32_t size = static_cast<uint32_t>(std::min<size_t>(asked, KAMODataConversion::MAX_DATA_SIZE));
+  if (asked > size && stream->GetLength() - std::min(stream->GetCursor(), stream->GetLength()) > size) {
+    return refuseRead(state, size);
+  }
   std::string bytes;
   while (stream && bytes.size() < size) {
     uint32_t want = std::min<uint32_t>(kReadPiece, size - static_cast<uint32_t>(bytes.size()));
@@ -276,6 +293,8 @@ int KAMOStream::_read(lua_State* L) {
     bytes.resize(start + got);
     if (got < want) break;
   }
+  char beyond = 0;
+  if (asked > size && bytes.size() == size && stream->ReadBytes(&beyond, 1) == 1) return refuseRead(state, size);
   if (bytes.empty()) {
     state.PushNil();
   } else {

@@ -26,7 +26,8 @@ class NestingScan {
  public:
   explicit NestingScan(const char* text) : p_(text) {}
 
-  size_t Deepest() {
+  // Reads the text; then Deepest and MostAttributes answer.
+  NestingScan& Run() {
     auto* u = reinterpret_cast<const unsigned char*>(p_);
     if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
       utf8_ = true;
@@ -34,8 +35,11 @@ class NestingScan {
     }
     while (Step()) {
     }
-    return deepest_;
+    return *this;
   }
+  size_t Deepest() const { return deepest_; }
+  // The most attributes one start tag holds.
+  size_t MostAttributes() const { return mostAttributes_; }
 
  private:
   static bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -154,7 +158,8 @@ class NestingScan {
     SkipSpace();
     SkipName();
     deepest_ = std::max(deepest_, depth_ + 1);
-    for (;;) {
+    for (size_t attributes = 0;; ++attributes) {
+      mostAttributes_ = std::max(mostAttributes_, attributes);
       SkipSpace();
       if (!*p_) return false;
       if (*p_ == '/') {
@@ -203,6 +208,7 @@ class NestingScan {
   bool encodingKnown_ = false;
   size_t depth_ = 0;
   size_t deepest_ = 0;
+  size_t mostAttributes_ = 0;
 };
 
 // ---- Element tables ---------------------------------------------------------
@@ -286,7 +292,20 @@ bool KAMOXmlParser::ReadFileText(const char* path, std::string& text) {
   return true;
 }
 
-size_t KAMOXmlParser::NestingBound(const char* text) { return NestingScan(text).Deepest(); }
+size_t KAMOXmlParser::NestingBound(const char* text) { return NestingScan(text).Run().Deepest(); }
+
+bool KAMOXmlParser::CheckShape(const char* text, std::string& fault) {
+  NestingScan scan(text);
+  scan.Run();
+  if (scan.Deepest() > MAX_DEPTH) {
+    fault = "elements nested deeper than " + std::to_string(MAX_DEPTH) + " levels";
+  } else if (scan.MostAttributes() > MAX_ATTRIBUTES) {
+    fault = "an element with more than " + std::to_string(MAX_ATTRIBUTES) + " attributes";
+  } else {
+    return true;
+  }
+  return false;
+}
 
 size_t KAMOXmlParser::ElementDepth(const TiXmlNode* root) {
   size_t deepest = 0;
@@ -304,8 +323,8 @@ size_t KAMOXmlParser::ElementDepth(const TiXmlNode* root) {
 }
 
 bool KAMOXmlParser::PushDocument(KAMOLuaState& state, const std::string& name, const char* text) {
-  if (NestingBound(text) > MAX_DEPTH) {
-    std::string fault = "elements nested deeper than " + std::to_string(MAX_DEPTH) + " levels";
+  std::string fault;
+  if (!CheckShape(text, fault)) {
     kamo_log(&state, KAMOXmlParser_Refused_SS, name.c_str(), fault.c_str());
     return false;
   }

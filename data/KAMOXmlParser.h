@@ -19,6 +19,9 @@ class KAMOXmlParser : public KAMOGlobalClass<KAMOXmlParser, KAMOLuaObject> {
   // Documents whose elements nest deeper are refused whole, before they are
   // parsed.
   static constexpr size_t MAX_DEPTH = 512;
+  // Elements with more attributes are refused the same way: the library
+  // compares each attribute with all the earlier ones of its element.
+  static constexpr size_t MAX_ATTRIBUTES = 1024;
 
   void RegisterClassTable(KAMOLuaState& state) override;
 
@@ -29,6 +32,9 @@ class KAMOXmlParser : public KAMOGlobalClass<KAMOXmlParser, KAMOLuaObject> {
   // The deepest nesting of elements the library can reach in the text, found
   // without parsing it.
   static size_t NestingBound(const char* text);
+  // Whether the text stays within MAX_DEPTH and MAX_ATTRIBUTES, found without
+  // parsing it; false with the fault when not.
+  static bool CheckShape(const char* text, std::string& fault);
   // The deepest nesting of elements below the node, walked without recursion.
   static size_t ElementDepth(const TiXmlNode* root);
   // The file's text through the virtual file layer with its line ends made

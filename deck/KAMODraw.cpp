@@ -29,9 +29,12 @@ void writeVertex(KAMOGfxDevice& device, const RKMetaVec3D<float>& v) {
 template <typename Vertex>
 void writePrim(KAMOGfxDevice& device, uint32_t primType, Vertex vertex, uint32_t first, uint32_t count,
                bool fanCentre = false) {
-  device.BeginPrim(primType);
-  // A piece must start on an empty batch to have all of it.
-  if (device.GetPendingBytes() != 0) device.Flush();
+  // A piece must start on an empty batch to have all of it (segments share
+  // it). The flush comes before BeginPrim, which places the primitive after
+  // what is pending.
+  device.SetPrimType(primType);
+  if (primType != RGL_LINES && device.GetPendingBytes() != 0) device.Flush();
+  device.BeginPrim();
   if (fanCentre) writeVertex(device, vertex(0));
   for (uint32_t i = 0; i < count; ++i) writeVertex(device, vertex(first + i));
   device.EndPrim();

@@ -88,8 +88,9 @@ KAMOParticlePexPlugin* KAMOParticlePexPlugin::Load(const char* filename, KAMOLua
     kamo_log(state, KAMOParticlePexPlugin_Refused_SS, filename, "the file cannot be read");
     return nullptr;
   }
-  if (KAMOXmlParser::NestingBound(text.c_str()) > KAMOXmlParser::MAX_DEPTH) {
-    kamo_log(state, KAMOParticlePexPlugin_Refused_SS, filename, "its elements nest too deeply");
+  std::string fault;
+  if (!KAMOXmlParser::CheckShape(text.c_str(), fault)) {
+    kamo_log(state, KAMOParticlePexPlugin_Refused_SS, filename, fault.c_str());
     return nullptr;
   }
   // The library may step a multi-byte character past the end of the text.

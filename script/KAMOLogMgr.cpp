@@ -64,6 +64,7 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOFileSystem_CopyRefused_SSS", 1, "FILESYSTEM: copy of '%s' to '%s' refused: %s"},
     {"KAMO_PathRefused_S", 1, "File name refused: '%s' holds a zero byte", 40},
     {"KAMOFileSystem_RenameRefused_SSS", 1, "FILESYSTEM: rename of '%s' to '%s' refused: %s"},
+    {"KAMOLuaRuntime_NativeOutOfMemory_SS", 1, "LUA: %s failed: %s; answered nil", 48},
     {"KAMOTextBundle_BadCatalog_SS", 1, "TEXTBUNDLE: '%s' is not a usable message catalogue: %s", 60},
     {"KAMOParser_BadTables_SS", 1, "PARSER: grammar tables '%s' refused: %s"},
     {"KAMOParser_ParseStopped_SS", 1, "PARSER: parse of %s stopped: %s"},
@@ -82,6 +83,8 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMOStream_TooManyValues_F", 1, "STREAM: %.0f values asked for, more than a script stack holds; nothing was read",
      50},
     {"KAMOStream_WouldLoop_S", 1, "STREAM: %s refused: the stream would read from or write to itself"},
+    {"KAMOStream_ReadRefused_F", 1, "STREAM: read refused: the stream holds more than %.0f bytes; nothing returned"},
+    {"KAMOMemStream_ReserveRefused_FF", 1, "STREAM: memory stream of %.0f bytes refused: more than %.0f"},
     {"KAMOGridSpace_SizeRefused_FFF", 1,
      "GRID: a size of %.0f x %.0f cells refused (at most %.0f cells, each side at most 2147483647)", 100},
     {"KAMOGrid_NoMemory_F", 1, "GRID: no memory for %.0f tiles; the grid is left without cells"},
@@ -126,6 +129,7 @@ const DefaultMessage kDefaultMessages[] = {
      "ACTIONMGR: actions kept starting each other; the update stopped after %d passes, the rest wait for the next "
      "update",
      280},
+    {"KAMOThrumSound_PositionRefused_F", 1, "SOUND: position %g refused: not a finite number", 290},
 };
 
 // The built-in messages by id.

@@ -54,6 +54,7 @@ constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_SaveFailed_SS{
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFileSystem_CopyRefused_SSS{34};
 constexpr KAMOLogMessage<const char*> KAMO_PathRefused_S{40};
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFileSystem_RenameRefused_SSS{41};
+constexpr KAMOLogMessage<const char*, const char*> KAMOLuaRuntime_NativeOutOfMemory_SS{48};
 constexpr KAMOLogMessage<const char*, const char*> KAMOTextBundle_BadCatalog_SS{60};
 constexpr KAMOLogMessage<const char*, const char*> KAMOParser_BadTables_SS{61};
 constexpr KAMOLogMessage<const char*, const char*> KAMOParser_ParseStopped_SS{62};
@@ -70,6 +71,8 @@ constexpr KAMOLogMessage<double, double> KAMOBox2DBody_BadInertia_FF{75};
 constexpr KAMOLogMessage<> KAMOBox2DArbiter_NoContact{76};
 constexpr KAMOLogMessage<double> KAMOStream_TooManyValues_F{50};
 constexpr KAMOLogMessage<const char*> KAMOStream_WouldLoop_S{51};
+constexpr KAMOLogMessage<double> KAMOStream_ReadRefused_F{52};
+constexpr KAMOLogMessage<double, double> KAMOMemStream_ReserveRefused_FF{53};
 constexpr KAMOLogMessage<double, double, double> KAMOGridSpace_SizeRefused_FFF{100};
 constexpr KAMOLogMessage<double> KAMOGrid_NoMemory_F{101};
 constexpr KAMOLogMessage<const char*> KAMOGrid_BadTileData_S{102};
@@ -100,6 +103,7 @@ constexpr KAMOLogMessage<const char*, const char*> KAMOParticlePexPlugin_Refused
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOParticlePexPlugin_ValueRefused_SSS{271};
 constexpr KAMOLogMessage<const char*, const char*> KAMOParticleCallbackPlugin_CallbackFailed_SS{272};
 constexpr KAMOLogMessage<int> KAMOActionMgr_PassesCut_D{280};
+constexpr KAMOLogMessage<double> KAMOThrumSound_PositionRefused_F{290};
 
 // The per-context log: a table of messages by id with levels, the log
 // output (standard output or a file a script opened), and the switch for

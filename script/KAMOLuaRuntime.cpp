@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "script/KAMOLibraryScope.h"
+#include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaChunkLoader.h"
 #include "script/KAMOLuaClass.h"
 #include "script/KAMOLuaFileLibrary.h"
@@ -53,6 +56,24 @@ int KAMOLuaRuntime::OnPanic(lua_State* L) {
   rk_fprintf(rk_stderr, "PANIC: unprotected error in call to Lua API (%s)\n", message ? message : "?");
   rk_fflush(rk_stdout);
   rk_fflush(rk_stderr);
+  return 0;
+}
+
+// Every native function scripts call runs through here. Memory that runs out
+// inside one is logged as such and answered with nil, a failure the script
+// can test for; any other exception goes on as before.
+int KAMOLuaRuntime::CallNative(lua_State* L, lua_CFunction function) {
+  const char* what = nullptr;
+  try {
+    return function(L);
+  } catch (const std::bad_alloc&) {
+    what = "not enough memory";
+  } catch (const std::length_error&) {
+    what = "a size beyond what can be allocated";
+  }
+  lua_Debug ar{};
+  const char* name = lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar) && ar.name ? ar.name : "a native function";
+  kamo_log(nullptr, KAMOLuaRuntime_NativeOutOfMemory_SS, name, what);
   return 0;
 }
 
@@ -117,6 +138,9 @@ KAMOLuaState KAMOLuaRuntime::OpenState() {
   lua_State* L = lua_newstate(&KAMOLuaRuntime::AllocHook, nullptr);
   if (!L) return KAMOLuaState();
   lua_atpanic(L, &KAMOLuaRuntime::OnPanic);
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(&KAMOLuaRuntime::CallNative));
+  luaJIT_setmode(L, -1, LUAJIT_MODE_WRAPCFUNC | LUAJIT_MODE_ON);
+  lua_pop(L, 1);
   mainState_ = KAMOLuaState(L);
   lua_newtable(L);
   userdataMarker_ = lua_topointer(L, -1);

@@ -85,6 +85,7 @@ class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
  private:
   static void* AllocHook(void* userData, void* block, size_t oldSize, size_t newSize);
   static int OnPanic(lua_State* L);
+  static int CallNative(lua_State* L, lua_CFunction function);
   static int _traceback(lua_State* L);
   // Calls the script's traceback function, if one is set, with the value at
   // messageIndex (and the one at threadIndex, unless that is 0); protected,

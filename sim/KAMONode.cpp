@@ -231,11 +231,21 @@ void KAMONode::ClearAttrLink(uint32_t attrId) {
   });
 }
 
-void KAMONode::SetNodeLink(KAMONode* source) {
-  if (!source || source == this) return;
-  for (KAMOAttrLink* link = pullLinks_; link; link = link->nextPull) {
-    if (link->IsNodeLink() && link->source == source) return;
+// A node link is in both the destination's pull list and the source's push
+// list: walking both in turn finds it within the shorter one, so a holder of
+// many sources (a text's colour styles) links and unlinks each at once.
+KAMOAttrLink* KAMONode::FindNodeLink(KAMONode* source) const {
+  KAMOAttrLink* pull = pullLinks_;
+  KAMOAttrLink* push = source->pushLinks_;
+  for (; pull && push; pull = pull->nextPull, push = push->nextPush) {
+    if (pull->IsNodeLink() && pull->source == source) return pull;
+    if (push->IsNodeLink() && push->destination == this) return push;
   }
+  return nullptr;
+}
+
+void KAMONode::SetNodeLink(KAMONode* source) {
+  if (!source || source == this || FindNodeLink(source)) return;
   auto* link = new KAMOAttrLink;
   link->source = source;
   link->destination = this;
@@ -248,7 +258,11 @@ void KAMONode::SetNodeLink(KAMONode* source) {
 }
 
 void KAMONode::ClearNodeLink(KAMONode* source) {
-  RemovePullLinks([source](KAMOAttrLink* link) { return link->IsNodeLink() && link->source == source; });
+  KAMOAttrLink* link = source ? FindNodeLink(source) : nullptr;
+  if (!link) return;
+  source->RemovePushLink(link);
+  RemovePullLink(link);
+  delete link;
 }
 
 // Takes the matching links out of both lists and frees them; kept links are
@@ -274,30 +288,22 @@ void KAMONode::RemovePullLinks(Remove shouldRemove) {
   for (; removedAttrLinks; --removedAttrLinks) MarkDirty();
 }
 
+// Unlinks one link where it lies, the others keeping their order: a link
+// near the head (the newest) goes at once.
 void KAMONode::RemovePullLink(KAMOAttrLink* link) {
-  KAMOAttrLink* kept = pullLinks_;
-  pullLinks_ = nullptr;
-  while (kept) {
-    KAMOAttrLink* next = kept->nextPull;
-    if (kept != link) {
-      kept->nextPull = pullLinks_;
-      pullLinks_ = kept;
-    }
-    kept = next;
+  for (KAMOAttrLink** at = &pullLinks_; *at; at = &(*at)->nextPull) {
+    if (*at != link) continue;
+    *at = link->nextPull;
+    break;
   }
   link->nextPull = nullptr;
 }
 
 void KAMONode::RemovePushLink(KAMOAttrLink* link) {
-  KAMOAttrLink* kept = pushLinks_;
-  pushLinks_ = nullptr;
-  while (kept) {
-    KAMOAttrLink* next = kept->nextPush;
-    if (kept != link) {
-      kept->nextPush = pushLinks_;
-      pushLinks_ = kept;
-    }
-    kept = next;
+  for (KAMOAttrLink** at = &pushLinks_; *at; at = &(*at)->nextPush) {
+    if (*at != link) continue;
+    *at = link->nextPush;
+    break;
   }
   link->nextPush = nullptr;
 }

@@ -71,6 +71,8 @@ class KAMONode : public virtual KAMOInstanceEventSource {
   void ClearAttrLink(uint32_t attrId);
   void SetNodeLink(KAMONode* source);
   void ClearNodeLink(KAMONode* source);
+  // This node's node link from source, or null.
+  KAMOAttrLink* FindNodeLink(KAMONode* source) const;
 
   // Lists this idle node (and its idle sources) in the current update pass
   // just before dependent, so it is brought up to date first.

@@ -97,13 +97,13 @@ bool KAMOTextBundle::LoadMO(KAMODataBuffer* buffer, KAMOLuaState* state) {
 bool KAMOTextBundle::LoadFile(const char* fileName, KAMOLuaState* state) {
   Reset();
   if (!fileName) return false;
-  KAMODataBuffer buffer;
-  if (!buffer.Load(fileName)) {
-    kamo_log(state, KAMOTextBundle_BadCatalog_SS, fileName, "it cannot be read");
+  KAMOBytes bytes;
+  std::string failure;
+  if (!KAMODataBuffer::ReadFile(fileName, false, 0, bytes, failure)) {
+    kamo_log(state, KAMOTextBundle_BadCatalog_SS, fileName, failure.empty() ? "it cannot be read" : failure.c_str());
     return false;
   }
-  KAMODataBufferLock lock(buffer);
-  return LoadBytes(lock.Bytes(), lock.Size(), fileName, state);
+  return LoadBytes(bytes.data(), bytes.size(), fileName, state);
 }
 
 uint32_t KAMOTextBundle::HashKey(const char* key) {

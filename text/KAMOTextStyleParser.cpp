@@ -31,7 +31,7 @@ KAMOTextStyleParser::KAMOTextStyleParser(KAMOTextLayout& layout, KAMOTextStyleSo
     : layout_(layout), styles_(styles), text_(reinterpret_cast<const uint8_t*>(layout.mText.c_str())) {}
 
 void KAMOTextStyleParser::PushStyle(KAMOTextStyle* style) {
-  if (std::find(active_.begin(), active_.end(), style) == active_.end()) active_.push_back(style);
+  if (activeSet_.insert(style).second) active_.push_back(style);
   stack_.push_back(style);
   current_ = style;
 }
@@ -53,9 +53,12 @@ void KAMOTextStyleParser::ParseText() {
   }
   Flush();
   StartSpan();
-  // Every glyph requested above is rendered once, a batch per font.
+  // Every glyph requested above is rendered once, a batch per font (colour
+  // tags make many styles of one font).
+  std::unordered_set<KAMOFont*> processed;
   for (KAMOTextStyle* style : active_) {
-    if (KAMOFont* font = style->GetFont()) font->ProcessGlyphs();
+    KAMOFont* font = style->GetFont();
+    if (font && processed.insert(font).second) font->ProcessGlyphs();
   }
 }
 

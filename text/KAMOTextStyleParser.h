@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class KAMOTextLayout;
@@ -59,5 +60,6 @@ class KAMOTextStyleParser {
   uint32_t spanTop_ = 0;
   std::vector<KAMOTextStyle*> stack_;
   std::vector<KAMOTextStyle*> active_;  // distinct styles, in first use order
+  std::unordered_set<KAMOTextStyle*> activeSet_;
   KAMOTextStyle* current_ = nullptr;
 };

@@ -47,7 +47,8 @@ void KAMOTextStyleSet::SetStyle(const std::string& name, KAMOTextStyle* style) {
 void KAMOTextStyleSet::ReleaseAnonymousStyles() {
   std::vector<Ref> released;
   released.swap(anonymous_);
-  for (Ref& ref : released) Drop(*ref.style);
+  // Newest first: each one's link is then the first its owner finds.
+  for (auto ref = released.rbegin(); ref != released.rend(); ++ref) Drop(*ref->style);
 }
 
 void KAMOTextStyleSet::Clear() {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 void RKMemStream::Clear() {
   chunks_.clear();
@@ -16,14 +17,21 @@ void RKMemStream::ClearWithChunkSize(uint32_t chunkSize) {
 }
 
 bool RKMemStream::Reserve(uint32_t size) {
-  if (size <= length_) return true;
-  size_t needed = static_cast<size_t>(size / chunkSize_) + 1;
-  if (needed <= chunks_.size()) return true;
   try {
-    chunks_.reserve(needed);
+    chunks_.reserve(static_cast<size_t>(size / chunkSize_) + 1);
   } catch (const std::bad_alloc&) {
     return false;
+  } catch (const std::length_error&) {
+    return false;
   }
+  return true;
+}
+
+bool RKMemStream::AffirmChunks(uint32_t end) {
+  if (end <= length_) return true;
+  size_t needed = static_cast<size_t>(end / chunkSize_) + 1;
+  if (needed <= chunks_.size()) return true;
+  if (!Reserve(end)) return false;
   while (chunks_.size() < needed) {
     auto* chunk = static_cast<uint8_t*>(rk_malloc(chunkSize_));
     if (!chunk) return false;
@@ -37,7 +45,7 @@ uint32_t RKMemStream::WriteBytes(const void* buffer, uint32_t size) {
   // The cursor may lie anywhere; the end must still fit in 32 bits.
   if (size > UINT32_MAX - cursor_) size = UINT32_MAX - cursor_;
   uint32_t end = cursor_ + size;
-  if (size == 0 || !Reserve(end)) return 0;
+  if (size == 0 || !AffirmChunks(end)) return 0;
 
   const auto* from = static_cast<const uint8_t*>(buffer);
   uint32_t position = cursor_;

@@ -16,7 +16,8 @@ class RKMemStream : public RKStream {
   void Clear();
   // A chunk size of 0 is taken as the default.
   void ClearWithChunkSize(uint32_t chunkSize);
-  // Makes room for size bytes; false when memory runs out.
+  // Makes room in the chunk table for size bytes; false when memory runs
+  // out. The chunks themselves are allocated as writes reach them.
   bool Reserve(uint32_t size);
 
   uint32_t GetChunkSize() const { return chunkSize_; }
@@ -33,6 +34,9 @@ class RKMemStream : public RKStream {
   uint32_t WriteBytes(const void* buffer, uint32_t size) override;
 
  private:
+  // Allocates the chunks up to byte end; false when memory runs out.
+  bool AffirmChunks(uint32_t end);
+
   struct ChunkFree {
     void operator()(uint8_t* chunk) const { rk_free(chunk); }
   };

@@ -1,9 +1,16 @@
 // The script state wrapper and the reference tables, on a real context.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "host/Baso.h"
+#include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRef.h"
 #include "script/KAMOLuaRuntime.h"
 #include "script/KAMOLuaState.h"
@@ -153,6 +160,39 @@ TEST_F(LuaStateTest, ScopedStateLeavesAnUnwindingErrorAlone) {
   // Without an error the scope still restores the top.
   run("ok2 = pcall(callThrough, function() end)");
   EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// Memory that runs out in a native function is logged and answered with nil,
+// never passed on as a bare error or a crash; other exceptions stay errors.
+TEST_F(LuaStateTest, AllocationFailureInANativeFunctionIsLoggedAndAnsweredNil) {
+  lua_register(L, "allocate", [](lua_State*) -> int { throw std::bad_alloc(); });
+  lua_register(L, "reserve", [](lua_State*) -> int {
+    std::vector<double> values;
+    values.reserve(values.max_size() + 1);  // throws std::length_error
+    return 0;
+  });
+  char logName[] = "/tmp/kamo-log-XXXXXX";
+  int fd = mkstemp(logName);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_TRUE(KAMOLogMgr::Get()->OpenOutputFile(logName));
+  // Called by name (not as a tail call), so the log can name them.
+  run("r1 = { pcall(function() local r = allocate(1) return r end) } "
+      "r2 = { pcall(function() local r = reserve() return r end) }");
+  KAMOLogMgr::Get()->CloseOutput();
+  for (const char* result : {"r1", "r2"}) {
+    run((std::string("ok, n, first = ") + result + "[1], #" + result + ", " + result + "[2]").c_str());
+    lua_getglobal(L, "ok");
+    EXPECT_TRUE(lua_toboolean(L, -1)) << result;
+    lua_getglobal(L, "first");
+    EXPECT_TRUE(lua_isnil(L, -1)) << result;
+    lua_pop(L, 2);
+  }
+  std::ifstream file(logName);
+  std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::remove(logName);
+  EXPECT_NE(log.find("allocate failed: not enough memory; answered nil"), std::string::npos) << log;
+  EXPECT_NE(log.find("reserve failed: a size beyond what can be allocated"), std::string::npos) << log;
 }
 
 // A block the engine's userdata left behind can come back as another

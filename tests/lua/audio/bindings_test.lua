@@ -85,6 +85,19 @@ sound:setLooping(true)
 check(sound:isLooping())
 sound:setPosition(1)
 check_near(sound:getPosition(), 100 / 22050, 1e-9, "a position past the end is the end")
+-- Positions that are no finite number are refused, logged, and change nothing.
+for _, bad in ipairs({ 0 / 0, 1 / 0, -1 / 0 }) do
+  local name = os.tmpname()
+  KAMOLogMgr.openFile(name)
+  sound:setPosition(bad)
+  KAMOLogMgr.closeFile()
+  local f = io.open(name, "rb")
+  local log = f:read("*a")
+  f:close()
+  os.remove(name)
+  check(log:find("position %-?" .. tostring(bad):gsub("%-", "") .. " refused"), tostring(bad) .. ": " .. log)
+  check_near(sound:getPosition(), 100 / 22050, 1e-9, tostring(bad) .. " changes nothing")
+end
 
 -- A sound plays a buffer's samples without a copy, and keeps them when the
 -- buffer gets new ones; loading another sound stops the first.

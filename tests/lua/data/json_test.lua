@@ -76,11 +76,25 @@ test("encode", function()
     { { 1, "\255", 3 }, nil, "[1]" },
     { { n = 1 / 0, m = 0 / 0, i = 2 ^ 70 }, nil, '{"i": 1.1805916207174113e21}' },
     { { nested = { { a = true } } }, J.JSON_COMPACT, '{"nested":[{"a":true}]}' },
-    { mt, nil, "[10, 20, 30]" },  -- elements read through metamethods
+    { mt, nil, "[10]" },  -- read raw: no metamethod runs while a table is written
     { { b = 1, a = 2 }, 4 + 128, '{\n    "a": 2,\n    "b": 1\n}' },
     { { "\195\169" }, J.JSON_ENSURE_ASCII, '["\\u00E9"]' },
   }
   for i, case in ipairs(cases) do check_eq(J.encode(case[1], case[2]), case[3], "case " .. i) end
+  -- An __index that grows the table being written is never called.
+  local calls = 0
+  local grower = setmetatable({ 1, x = 1 }, { __index = function(t, k)
+    calls = calls + 1
+    if calls < 100000 then
+      rawset(t, "k" .. calls, calls)
+      return calls
+    end
+  end })
+  check_eq(J.encode(grower, J.JSON_COMPACT), "[1]")
+  check_eq(calls, 0)
+  grower[1] = nil
+  check_eq(J.encode(grower, J.JSON_COMPACT), '{"x":1}')
+  check_eq(calls, 0)
   check_eq(select("#", J.encode("text")), 0)
   check_eq(select("#", J.encode()), 0)
 end)

@@ -98,6 +98,28 @@ test("nesting", function()
   check_eq(#wide.children.i, 20000)
 end)
 
+-- The library compares each attribute with all the earlier ones of its
+-- element: an element beyond the bound is refused before it is parsed (two
+-- hundred thousand would take minutes), whichever element holds it.
+test("attributes", function()
+  local function attributes(count)
+    local out = {}
+    for i = 1, count do out[i] = "a" .. i .. "='" .. i .. "'" end
+    return table.concat(out, " ")
+  end
+  local full = X.parseString("<r " .. attributes(1024) .. "/>")
+  check_eq(full.attributes.a1024, "1024", "1024 attributes are read")
+  for _, text in ipairs({
+    "<r " .. attributes(1025) .. "/>",
+    "<r><n/><n " .. attributes(1025) .. ">x</n></r>",
+    "<r " .. attributes(200000) .. ">",
+  }) do
+    local log, n = support.logged(function() return select("#", X.parseString(text)) end)
+    check_eq(n, 0)
+    check(log:find("refused: an element with more than 1024 attributes", 1, true), log)
+  end
+end)
+
 test("files, also in a mounted archive", function()
   local dir, cleanup = support.sandbox()
   support.write(dir .. "crlf.xml", '<a>\r\n<b v="1"><![CDATA[line one\r\nline two\rthree]]></b></a>')

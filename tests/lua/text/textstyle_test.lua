@@ -144,6 +144,20 @@ test("colour tags make coloured copies of the current style", function()
   check_eq(spans(t), "plain=")
 end)
 
+-- Each colour tag makes a style the text depends on: linking and releasing
+-- them must take time in proportion to their number, or this text (minutes
+-- where each link walks all the others) runs past the test's time limit.
+test("two hundred thousand colour tags lay out and go", function()
+  local count = 200000
+  local t = newText(string.rep("<c:f00>x", count))
+  t:setRect(0, 0, 1e6, 1e6)
+  t:layout()
+  check_eq(t:getAnonymousCount(), count)
+  t:setString("plain")
+  check_eq(t:getAnonymousCount(), 0)
+  check_eq(spans(t), "plain=")
+end)
+
 test("without a default style nothing is parsed", function()
   local t = KAMOTestTextLayout.new()
   t:setStyle("b", b)

@@ -168,14 +168,16 @@ test("debug lines outline the props' world bounds over them, unless the layer hi
   layer:insertProp(sprite(squareDeck(8), 32, 24, "s", 1, 0, 0))
   local D = KAMODebugLines
   D.setStyle(D.PROP_WORLD_BOUNDS, 1, 0, 0, 1, 1)
-  -- The left edge falls just outside the square, the top one on its first row.
-  local points = { { 23, 24 }, { 32, 16 }, { 32, 24 } }
+  -- The outline is twelve segments drawn one after another. The left and
+  -- bottom edges fall just outside the square, the top and right ones on its
+  -- first row and last column.
+  local points = { { 23, 24 }, { 39, 24 }, { 32, 16 }, { 32, 32 }, { 32, 24 } }
   local image = frame(layer)
-  check_eq(decks.colors(image, points), "blue blue red")
+  check_eq(decks.colors(image, points), "blue blue blue blue red")
   layer:showDebugLines(false)
   image = frame(layer)
   D.showStyle(D.PROP_WORLD_BOUNDS, false)
-  check_eq(decks.colors(image, points), "black red red")
+  check_eq(decks.colors(image, points), "black red red black red")
 end)
 
 test("a layer draws its physics world's debug shapes while it shows debug lines", function()

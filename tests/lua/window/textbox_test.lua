@@ -116,34 +116,39 @@ test("with y flipped, a y-up view shows the text upright at the frame's top", fu
   check(upright(flipped), "upright")
   check(flipped.y0 < screenFrame[2] + 24, "at the frame's top edge: " .. tostring(flipped.y0))
 end)
+-- Baselines are segments drawn one after another from native code: each of
+-- them must show, however many there are.
 test("debug lines outline the frame and mark each baseline", function()
   local D = KAMODebugLines
-  local box = newBox("T\nT")
-  box:setTextSize(12)
-  box:setReveal(0)
   D.setStyle(D.TEXT_BOX, 1, 0, 1, 0)
   D.setStyle(D.TEXT_BOX_BASELINES, 1, 0, 0, 1)
-  local debug = KAMOTestRenderable.new()
-  debug:setViewport(decks.viewport)
-  debug:setOnDraw(function() KAMOTestText.drawDebug(box) end)
-  clock.frame(1)
-  local image = decks.frame(debug)
+  for _, case in ipairs({ { lines = 2, size = 12 }, { lines = 3, size = 12 }, { lines = 6, size = 6 } }) do
+    local box = newBox(string.rep("T", case.lines, "\n"))
+    box:setTextSize(case.size)
+    box:setReveal(0)
+    local debug = KAMOTestRenderable.new()
+    debug:setViewport(decks.viewport)
+    debug:setOnDraw(function() KAMOTestText.drawDebug(box) end)
+    clock.frame(1)
+    local image = decks.frame(debug)
+    local greenRows, blueRows = {}, {}
+    for y = 0, H - 1 do
+      for x = 0, W - 1 do
+        local name = decks.color(image, x, y)
+        if name == "green" then greenRows[y] = true end
+        if name == "blue" then blueRows[y] = true end
+      end
+    end
+    local what = case.lines .. " lines: "
+    check(greenRows[FRAME[2]] or greenRows[FRAME[2] - 1], what .. "the frame's top edge")
+    check(greenRows[FRAME[4]] or greenRows[FRAME[4] - 1], what .. "the frame's bottom edge")
+    local baselines = {}
+    for y = FRAME[2] + 2, FRAME[4] - 2 do
+      if blueRows[y] then baselines[#baselines + 1] = y end
+    end
+    check_eq(#baselines, case.lines, what .. "one baseline per line, at rows " .. table.concat(baselines, " "))
+  end
   D.showStyle(D.TEXT_BOX, false)
   D.showStyle(D.TEXT_BOX_BASELINES, false)
-  local greenRows, blueRows = {}, {}
-  for y = 0, H - 1 do
-    for x = 0, W - 1 do
-      local name = decks.color(image, x, y)
-      if name == "green" then greenRows[y] = true end
-      if name == "blue" then blueRows[y] = true end
-    end
-  end
-  check(greenRows[FRAME[2]] or greenRows[FRAME[2] - 1], "the frame's top edge")
-  check(greenRows[FRAME[4]] or greenRows[FRAME[4] - 1], "the frame's bottom edge")
-  local baselines = 0
-  for y = FRAME[2] + 2, FRAME[4] - 2 do
-    if blueRows[y] then baselines = baselines + 1 end
-  end
-  check_eq(baselines, 2, "one baseline per line")
 end)
 KAMOTestSim.pushQuit()
