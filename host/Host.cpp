@@ -245,6 +245,8 @@ void host_main_loop() {
     }
     // An error no script caught ends the loop; the process then fails.
     if (!host_run_protected(baso_update)) quit = true;
+    // Asked for by a script: the frame completes, then the loop ends.
+    if (baso_quit_requested()) quit = true;
     if (gTestHooks) {
       if (gTestHooks->frameUpdated()) {
         baso_render();

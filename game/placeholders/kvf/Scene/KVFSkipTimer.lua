@@ -1,2 +1,5 @@
--- Stand-in until this module is written: it only defines its global.
+-- Stand-in until the skip timer is written: one shared object that does nothing.
 KVFSkipTimer = {}
+function KVFSkipTimer:new() return self end
+function KVFSkipTimer:init() end
+function KVFSkipTimer:destroy() end

@@ -1,2 +1,3 @@
--- Stand-in until this module is written: it only defines its global.
+-- Stand-in until the background is written: an empty layout.
 KVFBackground = {}
+function KVFBackground:new() return KVFLayout:new() end

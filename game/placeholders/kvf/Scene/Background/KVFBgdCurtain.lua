@@ -1,2 +1,9 @@
--- Stand-in until this module is written: it only defines its global.
+-- Stand-in until the curtain is written: an empty layout that never dims.
 KVFBgdCurtain = {}
+
+function KVFBgdCurtain:new()
+  local layout = KVFLayout:new()
+  function layout:showCurtain() end
+  function layout:hideCurtain() end
+  return layout
+end
