@@ -151,6 +151,8 @@ function KVFCursor:new()
   -- owner, then the message is handled again and catches the second.
   function cursor:swapItems(msg)
     if not self.item or self.isBusy then return end
+    -- The bus clears a message delivered at once: keep what it asked.
+    msg = { type = msg.type, sender = msg.sender, message = msg.message }
     KVFDirector:enablePointerLock(true)
     lockClicks(self, true)
     shrinkItem(self, "SOFT_SMOOTH", function(item)
