@@ -24,7 +24,10 @@ end
 
 waitUntil(settled("MNU"), 60, "the menu")
 check(readSave() == nil, "a first start has no save")
-KVFAssets:updateUsers({}, 1) -- no name given: the default profile
+waitUntil(function() return KVFDirector.sceneMenu.layouts.userManager.board.input:getVisible() end, 2, "the name entry")
+wait(0.3)
+clickOn("Skip") -- no name given: the default profile
+waitUntil(function() return readSave() ~= nil or KVFAssets.players ~= nil end, 2, "the default profile")
 
 -- Play: the user loader, then L01_S01 behind the curtain. No scene is
 -- current after loading, so the curtain closes over 0.2 s; the first entry

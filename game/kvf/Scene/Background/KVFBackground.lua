@@ -30,8 +30,14 @@ function KVFBackground:new()
     if KVFPetrification.isPetrificated and KVFBackground.petrifiedPictures[self.id] then
       pictureID = pictureID .. "_s2"
     end
+    -- The picture's place when the map gives one (the menu's strip), else the
+    -- screen's centre.
+    local x, y = 512, 384
+    for _, record in ipairs(cfg.images or {}) do
+      if record.id == "Background" and record.x then x, y = record.x, record.y end
+    end
     self.picture = KVFSprite.new()
-    self.picture:init(self.id .. "__Background", KVFAssets:getImage(pictureID), 512, 384)
+    self.picture:init(self.id .. "__Background", KVFAssets:getImage(pictureID), x, y)
     self.layer:insertChild(self.picture)
     for _, record in ipairs(cfg.music or {}) do
       local entry = { id = self.id .. "__" .. record.id, volume = record.volume, seekVolume = record.seekVolume }
