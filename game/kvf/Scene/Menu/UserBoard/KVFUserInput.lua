@@ -45,7 +45,7 @@ KVFSceneLayer.extend("KVFUserInput", function(interface, class, superInterface, 
   -- of the limit.
   function interface:fits(text)
     self.box:setString(text)
-    local _, _, xMax = self.box:getStringBounds(1)
+    local _, _, xMax = self.box:getStringBounds(1, #text)
     return xMax == nil or xMax < class.maxRight
   end
 
