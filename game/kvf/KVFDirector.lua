@@ -70,6 +70,7 @@ end
 -- Flow.
 
 function KVFDirector:onInterfaceAssetsLoaded()
+  print("The interface group is loaded.")
   KVFUserLoader:init()
   KVFLocationLoader:init()
   self:createScenes(false)
