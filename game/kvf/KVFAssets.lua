@@ -182,7 +182,7 @@ function KVFAssets:makePlayerID(name, taken)
 end
 
 function KVFAssets:getSavePath()
-  local folder = KVFEnvironment and KVFEnvironment.savePath
+  local folder = KVFEnvironment.savePath
   if type(folder) ~= "string" or folder == "" then return nil end
   return folder .. "/" .. self.saveFileName
 end
@@ -190,39 +190,23 @@ end
 ---------------------------------------------------------------------------
 -- Settings shared by the profiles and the running game.
 
-local function musicVolume()
-  return KVFAudio and KVFAudio.getMusicVolume and KVFAudio:getMusicVolume() or 0.5
-end
-
-local function effectsVolume()
-  return KVFAudio and KVFAudio.getEffectsVolume and KVFAudio:getEffectsVolume() or 0.5
-end
-
-local function isFullscreen()
-  return KVFEnvironment ~= nil and KVFEnvironment.getFullscreen ~= nil and KVFEnvironment:getFullscreen() == true
-end
-
-local function aspectRatio()
-  if KVFEnvironment and KVFEnvironment.getAspectRatio then return KVFEnvironment:getAspectRatio() ~= false end
-  return true
-end
+local function musicVolume() return KVFAudio:getMusicVolume() end
+local function effectsVolume() return KVFAudio:getEffectsVolume() end
+local function isFullscreen() return KVFEnvironment:getFullscreen() == true end
+local function aspectRatio() return KVFEnvironment:getAspectRatio() ~= false end
 
 local function goFullscreen(wanted)
-  if KVFEnvironment and KVFEnvironment.toggleFullscreen and isFullscreen() ~= wanted then
-    KVFEnvironment:toggleFullscreen()
-  end
+  if isFullscreen() ~= wanted then KVFEnvironment:toggleFullscreen() end
 end
 
 -- The profile's settings reach the director, the audio, the story state and
 -- the window.
 function KVFAssets:applyProfileSettings(profile)
   if KVFDirector and KVFDirector.setFirstRun then KVFDirector:setFirstRun(profile.firstRun) end
-  if KVFAudio then
-    if KVFAudio.setMusicVolume then KVFAudio:setMusicVolume(profile.musicVolume) end
-    if KVFAudio.setEffectsVolume then KVFAudio:setEffectsVolume(profile.effectsVolume) end
-  end
+  KVFAudio:setMusicVolume(profile.musicVolume)
+  KVFAudio:setEffectsVolume(profile.effectsVolume)
   if KVFPetrification then KVFPetrification.isPetrificated = profile.petrification end
-  if KVFEnvironment and KVFEnvironment.setAspectRatio then KVFEnvironment:setAspectRatio(profile.aspectRatio) end
+  KVFEnvironment:setAspectRatio(profile.aspectRatio)
   goFullscreen(profile.fullscreen)
 end
 

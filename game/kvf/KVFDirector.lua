@@ -71,6 +71,7 @@ end
 
 function KVFDirector:onInterfaceAssetsLoaded()
   print("The interface group is loaded.")
+  io.stdout:flush()
   KVFUserLoader:init()
   KVFLocationLoader:init()
   self:createScenes(false)

@@ -267,12 +267,14 @@ do
     { "MNU_FGD__anim_birds", true, 'KVFMap_ZAZ.animations.MNU_FGD__anim_birds: the record is a tween but its '
       .. 'configuration "assets/animations/MNU_FGD__anim_birds.lua" is a flipbook' },
   }
+  for _, case in ipairs(kindCases) do writeAnimation(case[1], case[2]) end
+  got = validator.check(base, { partial = true, messages = messages, assets = dir })
+  local listed = {}
+  for _, line in ipairs(got) do listed[line] = true end
   for _, case in ipairs(kindCases) do
-    writeAnimation(case[1], case[2])
-    got = validator.check(base, { partial = true, messages = messages, assets = dir })
-    if #got ~= 2 or got[2] ~= case[3] then fail("animation kinds: got\n  %s", table.concat(got, "\n  ")) end
-    writeAnimation(case[1], not case[2])
+    if not listed[case[3]] then fail("animation kinds: %s missing from\n  %s", case[1], table.concat(got, "\n  ")) end
   end
+  if #got ~= 3 then fail("animation kinds: got\n  %s", table.concat(got, "\n  ")) end
   os.execute("rm -rf '" .. dir .. "'")
 end
 

@@ -2,7 +2,8 @@
 -- reach the environment's keyboard entry, down then up; a click pushed
 -- through the window system reaches a sprite's "mClick" listener at the point
 -- clicked, and only inside the sprite; a press whose release comes elsewhere
--- gives no click; every sendMessage is recorded with its step.
+-- gives no click; every sendMessage is recorded with its step; the save
+-- reads back through the deserializer.
 waitUntil(function() return KVFDirector.scene == KVFDirector.sceneMenu and not KVFDirector.pointerLock end, 60,
   "the menu, its curtain lifted")
 
@@ -90,6 +91,15 @@ KVFMessages:sendMessage("update_buttons", sprite, { target = sprite, count = 2 }
 local record = messages()[#messages()]
 check(heard == "update_buttons", "the listener heard the message")
 check(record.type == "update_buttons" and record.step == sentAt and record.now, "the tap recorded it")
+
+-- The save as the game reads it: none at a first start, then the profile
+-- the game wrote.
+check(readSave() == nil, "a first start has no save")
+KVFAssets:updateUsers({ "Tester__#7" }, 1)
+KVFAssets:saveGame()
+local saved = readSave()
+check(saved and saved.playerID == "Tester__#7" and saved.p["Tester__#7"].sceneID == "L01_S01",
+  "the saved profile reads back")
 
 layer:removeChild(sprite)
 sprite:destroy(false)

@@ -86,6 +86,8 @@ function KVFActionModule:new()
         local args = { n = select("#", ...), ... }
         local host = self
         action:setListener(KAMOAction.EVENT_STOP, function()
+          -- A finish callback that starts the host's next action finds this one gone.
+          if actions.actionsRoot == action then actions.actionsRoot = nil end
           local alpha = host:getAttr(KAMOColor.ATTR_A_COL)
           if alpha == 0 or alpha == 1 then
             host:setBlendMode(KAMOProp.BLEND_NORMAL)
