@@ -110,6 +110,10 @@ waitUntil(function() return not Cursor.isFrozen end, 3, "the cursor to come back
 director:showMenu()
 waitUntil(settled("MNU"), 5, "the menu again")
 check(savedScene() == "L01_S02", "in the menu the save keeps the scene left")
+local menu = director.sceneMenu
+check(menu.layouts.buttons.buttons.Return:getVisible() and not menu.layouts.buttons.buttons.Play:getVisible(),
+  "Play has become Return")
+check(not menu.layouts.userManager.board.signboard.button:getVisible(), "the change-player button is gone")
 director:returnToGame()
 waitUntil(settled("L01_S02"), 5, "the return to L01_S02")
 
