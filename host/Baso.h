@@ -41,6 +41,8 @@ bool baso_call_protected(void (*work)());
 void baso_update();
 // Tells the scripts the window system asked the program to end (KAMOSim.EVENT_QUIT).
 void baso_send_quit_event();
+// Whether a script asked the program to end (KAMOSim.requestQuit).
+bool baso_quit_requested();
 void baso_render();
 double baso_get_sim_step();
 void baso_detect_gfx_context();

@@ -177,6 +177,11 @@ void baso_send_quit_event() {
   if (KAMOSim* sim = KAMOSim::Get()) sim->SendQuitEvent();
 }
 
+bool baso_quit_requested() {
+  KAMOSim* sim = KAMOSim::Get();
+  return sim && sim->IsQuitRequested();
+}
+
 void baso_render() {
   if (KAMORenderMgr* renderer = KAMORenderMgr::Get()) renderer->Render();
 }

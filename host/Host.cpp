@@ -255,6 +255,8 @@ void host_main_loop() {
     // An error no script caught ends the loop; the process then fails. The
     // frame it came from has been finished: the process ends in order.
     if (!host_run_protected(baso_update)) quit = true;
+    // Asked for by a script: the frame completes, then the loop ends.
+    if (baso_quit_requested()) quit = true;
     if (gTestHooks) {
       if (gTestHooks->frameUpdated()) {
         if (!host_run_protected(baso_render)) quit = true;

@@ -98,6 +98,7 @@ void KAMOSim::RegisterClassTable(KAMOLuaState& state) {
       {"pauseTimer", &_pauseTimer},
       {"reportHistogram", &_reportHistogram},
       {"reportLeaks", &_reportLeaks},
+      {"requestQuit", &_requestQuit},
       {"setBoostThreshold", &_setBoostThreshold},
       {"setCpuBudget", &_setCpuBudget},
       {"setGCActive", &_setGCActive},
@@ -314,6 +315,14 @@ int KAMOSim::_exitFullscreenMode(lua_State* L) {
 int KAMOSim::_forceGC(lua_State* L) {
   KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
   self->ForceGC();
+  return 0;
+}
+
+// requestQuit(): the frame loop ends after this frame, then the host shuts
+// down in order; the script goes on until its call returns.
+int KAMOSim::_requestQuit(lua_State* L) {
+  KAMO_LUA_SETUP_SINGLETON(KAMOSim, "")
+  self->RequestQuit();
   return 0;
 }
 

@@ -68,6 +68,10 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   void SendResumeEvent() { SendEvent(EVENT_RESUME); }
   void SendQuitEvent() { SendEvent(EVENT_QUIT); }
   void PauseTimer(bool pause);
+  // Scripts ask the program to end: the host ends its frame loop after the
+  // frame under way and shuts down in order, never from inside a script call.
+  void RequestQuit() { quitRequested_ = true; }
+  bool IsQuitRequested() const { return quitRequested_; }
 
   double GetStep() const { return step_; }
   double GetSimTime() const { return simTime_; }
@@ -127,6 +131,7 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   static int _enterFullscreenMode(lua_State* L);
   static int _exitFullscreenMode(lua_State* L);
   static int _forceGC(lua_State* L);
+  static int _requestQuit(lua_State* L);
   static int _framesToTime(lua_State* L);
   static int _getDeviceTime(lua_State* L);
   static int _getElapsedFrames(lua_State* L);
@@ -179,5 +184,6 @@ class KAMOSim : public KAMOGlobalClass<KAMOSim, KAMOGlobalEventSource> {
   bool gcActive_ = true;
   uint32_t gcStep_ = 0;
   bool forceGC_ = true;
+  bool quitRequested_ = false;
   KAMOLuaOwnerRef savedCollectGarbage_;
 };

@@ -197,5 +197,9 @@ function KVFEnvironment:onExitGame()
   KVFAudio:destroy()
   KVFAssets:destroy()
   KAMOSim.forceGarbageCollection()
-  os.exit()
+  -- The host ends the loop after this step and shuts down in order; ending
+  -- the process here would close the script state under this very call.
+  KAMORenderMgr.clearRenderStack()
+  KAMORenderMgr.setRenderTable({})
+  KAMOSim.requestQuit()
 end

@@ -42,9 +42,15 @@ function KVFLocationLoader:islandSprites(locationID)
 end
 
 -- The route to the location being loaded, with the pointer at its start.
+-- The way back to the first location, after the last, has no route: the
+-- map then shows no pointer.
 function KVFLocationLoader:placePointer()
   self.destination = KVFAssets.locationID
   self.route = self.config.routes[self.destination]
+  if not self.route then
+    self.sprites.Pointer:setVisible(false)
+    return
+  end
   self.startX, self.startY = self.route[1][2], self.route[1][3]
   self.prevIndex = 1
   local pointer = self.sprites.Pointer
@@ -85,7 +91,7 @@ end
 -- Moves the pointer along the route and drops a dot where it arrives.
 function KVFLocationLoader:update()
   local p = KVFAssets:getProgress()
-  if type(p) ~= "number" or p <= 0 then return end
+  if not self.route or type(p) ~= "number" or p <= 0 then return end
   local index = self:routeIndex(p)
   if index > self.prevIndex then
     local step = self.route[index]
@@ -107,11 +113,12 @@ function KVFLocationLoader:onLoadingEnd()
       self.layer:fadeOut(1.5, "SOFT_EASE_IN", self, function() self:finish() end)
     end)
   end
-  if self.destination == "L04" or self.destination == "L07" then
+  local island, shadow = self:islandSprites(self.destination)
+  -- No picture for L04 and L07, nor for the first island on the way back.
+  if not island or self.destination == "L04" or self.destination == "L07" then
     leave()
     return
   end
-  local island, shadow = self:islandSprites(self.destination)
   for _, entry in ipairs({ { island, 2 }, { shadow, 1.9 } }) do
     entry[1]:setAlpha(0)
     entry[1]:setVisible(true)

@@ -4,7 +4,8 @@
 -- clicked, and only inside the sprite; a press whose release comes elsewhere
 -- gives no click; every sendMessage is recorded with its step; the save
 -- reads back through the deserializer.
-waitUntil(function() return KVFUserLoader.isInitialised end, 60, "the interface group")
+waitUntil(function() return KVFDirector.scene == KVFDirector.sceneMenu and not KVFDirector.pointerLock end, 60,
+  "the menu, its curtain lifted")
 
 -- Keys: characters as themselves, other keys as 256 + their scan code.
 do
@@ -48,21 +49,9 @@ for _, eventType in ipairs({ "mPressed", "mReleased", "mClick" }) do
   end)
 end
 
-if KVFDirector.renderTable then
-  -- The director walks its render table from the top: the layer goes last.
-  KVFDirector.renderTable[#KVFDirector.renderTable + 1] = layer
-  KAMORenderMgr.setRenderTable(KVFDirector.renderTable)
-else
-  -- The director's stand-in routes nothing: its entry points hand the layer
-  -- what the director's walk hands each layer (a press, or a release and then
-  -- a click), with the position the environment mapped.
-  KAMORenderMgr.setRenderTable({ layer })
-  function KVFDirector:onMouseLeftEvent(down, x, y)
-    if down then return layer:onMousePressed(x, y) end
-    layer:onMouseReleased(x, y)
-    return layer:onMouseClick(x, y)
-  end
-end
+-- The director walks its render table from the top: the layer goes last.
+KVFDirector.renderTable[#KVFDirector.renderTable + 1] = layer
+KAMORenderMgr.setRenderTable(KVFDirector.renderTable)
 
 local function eventsOf(action)
   events = {}

@@ -22,6 +22,7 @@ void baso_run_data(const void*, size_t, int, int) {}
 
 void baso_update() { ++gFake.updates; }
 void baso_send_quit_event() { gFake.calls.push_back("send_quit_event"); }
+bool baso_quit_requested() { return gFake.quitAfterUpdates >= 0 && gFake.updates >= gFake.quitAfterUpdates; }
 void baso_render() { ++gFake.renders; }
 double baso_get_sim_step() { return gFake.simStep; }
 void baso_detect_gfx_context() { gFake.calls.push_back("detect_gfx_context"); }

@@ -23,6 +23,7 @@ struct FakeBaso {
   int updates = 0;
   int renders = 0;
   double simStep = 1.0 / 60.0;
+  int quitAfterUpdates = -1;  // a script asks to end after this many updates
 
   void Reset() { *this = FakeBaso(); }
 };

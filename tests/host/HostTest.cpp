@@ -150,6 +150,19 @@ TEST_F(HostWindowTest, QuitEndsTheLoopAfterItsFrame) {
   EXPECT_GE(elapsed, 16u);  // the frame was paced to one step
 }
 
+// A script that asks to end (the menu's Exit) is never shut down under its
+// own call: the loop completes the frame, then ends without a quit event.
+TEST_F(HostWindowTest, ScriptQuitRequestEndsTheLoopAfterItsFrame) {
+  gFake.Reset();
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  gFake.quitAfterUpdates = 3;
+  host_main_loop();
+  EXPECT_EQ(gFake.updates, 3);
+  EXPECT_EQ(gFake.renders, 3);
+  for (const std::string& call : gFake.calls) EXPECT_NE(call, "send_quit_event");
+}
+
 // A closed window and SIGTERM (SDL turns it into the same event) tell the
 // scripts once, before the loop ends.
 TEST_F(HostWindowTest, QuitAndSigtermTellTheScriptsOnce) {

@@ -1,2 +1,8 @@
--- Stand-in until this module is written: it only defines its global.
+-- Stand-in until the cooking board is written: an empty layout.
 KVFCooking = {}
+
+function KVFCooking:new()
+  local layout = KVFLayout:new()
+  function layout:open() end
+  return layout
+end

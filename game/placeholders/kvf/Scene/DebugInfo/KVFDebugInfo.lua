@@ -1,2 +1,7 @@
--- Stand-in until this module is written: it only defines its global.
+-- Stand-in until the debug layout is written: an empty layout.
 KVFDebugInfo = {}
+
+function KVFDebugInfo:new()
+  local layout = KVFLayout:new()
+  return layout
+end

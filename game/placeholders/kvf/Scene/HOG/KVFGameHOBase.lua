@@ -1,2 +1,11 @@
--- Stand-in until this module is written: it only defines its global.
+-- Stand-in until the hidden-object base is written: an empty layout.
 KVFGameHOBase = {}
+
+function KVFGameHOBase:new()
+  local layout = KVFLayout:new()
+  layout.isOpened = false
+  function layout:open() end
+  function layout:getHintLoc() return {} end
+  function layout:save() return nil end
+  return layout
+end

@@ -1,2 +1,2 @@
--- Stand-in until this module is written: it only defines its global.
-KVFGameHOS = {}
+-- Stand-in until this module is written: the base's stand-in.
+KVFGameHOS = { new = KVFGameHOBase.new }

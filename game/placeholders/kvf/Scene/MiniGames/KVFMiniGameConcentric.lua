@@ -1,2 +1,2 @@
--- Stand-in until this module is written: it only defines its global.
-KVFMiniGameConcentric = {}
+-- Stand-in until this module is written: the base's stand-in.
+KVFMiniGameConcentric = { new = KVFMiniGameBase.new }

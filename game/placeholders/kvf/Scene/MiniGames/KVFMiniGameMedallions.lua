@@ -1,2 +1,2 @@
--- Stand-in until this module is written: it only defines its global.
-KVFMiniGameMedallions = {}
+-- Stand-in until this module is written: the base's stand-in.
+KVFMiniGameMedallions = { new = KVFMiniGameBase.new }

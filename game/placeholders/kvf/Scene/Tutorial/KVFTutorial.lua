@@ -1,10 +1,10 @@
--- Stand-in until the tutorial is written: its save is empty.
+-- Stand-in until the tutorial is written: an empty layout; its save is empty.
 KVFTutorial = {}
 
 function KVFTutorial:new()
-  local tutorial = KVFObject:new()
-  function tutorial:init(priority) self.priority = priority end
+  local tutorial = KVFLayout:new()
+  local super_init = tutorial.init
+  function tutorial:init(priority) super_init(self, "Tutorial", priority) end
   function tutorial:save() return {} end
-  function tutorial:destroy() end
   return tutorial
 end

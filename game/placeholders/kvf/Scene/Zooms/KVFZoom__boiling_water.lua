@@ -1,2 +1,2 @@
--- Stand-in until this module is written: it only defines its global.
-KVFZoom__boiling_water = {}
+-- Stand-in until this module is written: the base's stand-in.
+KVFZoom__boiling_water = { new = KVFZoomBase.new }

@@ -1,2 +1,2 @@
--- Stand-in until this module is written: it only defines its global.
-KVFZoom__dragon_in_the_cage = {}
+-- Stand-in until this module is written: the base's stand-in.
+KVFZoom__dragon_in_the_cage = { new = KVFZoomBase.new }

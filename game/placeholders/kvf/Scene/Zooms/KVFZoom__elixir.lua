@@ -1,2 +1,2 @@
--- Stand-in until this module is written: it only defines its global.
-KVFZoom__elixir = {}
+-- Stand-in until this module is written: the base's stand-in.
+KVFZoom__elixir = { new = KVFZoomBase.new }

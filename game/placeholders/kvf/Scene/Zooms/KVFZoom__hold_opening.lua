@@ -1,2 +1,2 @@
--- Stand-in until this module is written: it only defines its global.
-KVFZoom__hold_opening = {}
+-- Stand-in until this module is written: the base's stand-in.
+KVFZoom__hold_opening = { new = KVFZoomBase.new }

@@ -1,2 +1,2 @@
--- Stand-in until this module is written: it only defines its global.
-KVFZoom__lay_the_table = {}
+-- Stand-in until this module is written: the base's stand-in.
+KVFZoom__lay_the_table = { new = KVFZoomBase.new }

@@ -1,2 +1,2 @@
--- Stand-in until this module is written: it only defines its global.
-KVFZoom__walnut_peeling = {}
+-- Stand-in until this module is written: the base's stand-in.
+KVFZoom__walnut_peeling = { new = KVFZoomBase.new }

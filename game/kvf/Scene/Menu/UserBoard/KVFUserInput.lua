@@ -1,0 +1,88 @@
+-- The name entry: letters, digits, blanks and "-", capitals while Shift is
+-- held, at most 24 characters and no wider than the entry box shows.
+KVFSceneLayer.extend("KVFUserInput", function(interface, class, superInterface, superClass)
+  class.KEY_SHIFT = 481
+  class.KEY_BACKSPACE = 8
+  class.KEY_ENTER = 13
+  class.maxLength = 24
+  class.maxRight = 70
+  class.cursorMark = "_"
+
+  -- The character a key adds, or nil for keys the entry ignores.
+  function class.characterOf(key, shift)
+    if key >= 256 then return nil end
+    local c = string.char(key)
+    if not string.match(c, "^[%w %-]$") then return nil end
+    return shift and string.upper(c) or c
+  end
+
+  function interface:init(id, cfg)
+    superInterface.init(self, id)
+    local make = KVFDeletionPopup
+    make.makePicture(self, cfg, "inputBg")
+    make.makePicture(self, cfg, "browserBgd")
+    self.buttons = { Ok = make.makeButton(self, cfg, "Ok", self), Skip = make.makeButton(self, cfg, "Skip", self) }
+    make.makeText(self, cfg, "userInputHeader")
+    self.box = make.makeText(self, cfg, "userInputBox")
+    self.defaultText = KVFAssets:getText("MNU_USR__userInputBox") or ""
+    self:addEventListener("kPressed", self, self.onKeyDown)
+    self:addEventListener("kReleased", self, self.onKeyUp)
+  end
+
+  function interface:showText() self.box:setString(self.text .. class.cursorMark) end
+
+  function interface:open(owner, callback, fromBrowser)
+    self.owner, self.callback, self.fromBrowser = owner, callback, fromBrowser
+    self.text, self.isDefault, self.shift = self.defaultText, true, false
+    self:showText()
+    for _, button in pairs(self.buttons) do button:enable() end
+    self:enableMouse(true)
+    self:enableKeyboard(true)
+    self:fadeIn(0.2, "SOFT_EASE_OUT", nil, nil, true)
+  end
+
+  -- Whether the text's right edge, in the box's own coordinates, stays left
+  -- of the limit.
+  function interface:fits(text)
+    self.box:setString(text)
+    local _, _, xMax = self.box:getStringBounds(1, #text)
+    return xMax == nil or xMax < class.maxRight
+  end
+
+  function interface:onKeyDown(event)
+    local key = event.keyCode
+    if self.isDefault then
+      self.text, self.isDefault = "", false
+    end
+    if key == class.KEY_SHIFT then
+      self.shift = true
+    elseif key == class.KEY_BACKSPACE then
+      self.text = string.sub(self.text, 1, -2)
+    elseif key == class.KEY_ENTER then
+      self:close(self.text)
+      return
+    elseif #self.text < class.maxLength then
+      local c = class.characterOf(key, self.shift)
+      if c and self:fits(self.text .. c) then self.text = self.text .. c end
+    end
+    self:showText()
+  end
+
+  function interface:onKeyUp(event)
+    if event.keyCode == class.KEY_SHIFT then self.shift = false end
+  end
+
+  function interface:onButton(event)
+    KVFAudio:playSound("GLB_CSR__click")
+    self:close(event.target.id == "Ok" and self.text or nil)
+  end
+
+  -- A name counts only when typed and not empty.
+  function interface:close(name)
+    if name == "" or name == self.defaultText then name = nil end
+    for _, button in pairs(self.buttons) do button:disable() end
+    self:enableMouse(false)
+    self:enableKeyboard(false)
+    self:fadeOut(0.25, "SOFT_EASE_IN", self, function() self.callback(self.owner, name) end, true)
+  end
+end)

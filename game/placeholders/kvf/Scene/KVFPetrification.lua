@@ -1,2 +1,0 @@
--- Stand-in until the story effect is written: it keeps its flag.
-KVFPetrification = { isPetrificated = false }
