@@ -13,6 +13,20 @@ KVFScene.hogPriorities = { 700, 800, 900, 1000 }
 -- Pop-ups, panel and tutorial are shared by every scene: bound, never owned.
 KVFScene.sharedLayouts = { popups = "PopUps", panel = "CPN", tutorial = "Tutorial" }
 
+-- The layers of a scene's layouts in their order (the debug layout only
+-- while debugging is on), then the cursor's: the menu draws the same way.
+function KVFScene.renderTableOf(owner)
+  local list = {}
+  for _, name in ipairs(owner.layoutsNames) do
+    if name ~= "debug" or KVFEnvironment.isDebugEnabled then
+      local layers = owner.layouts[name]:getRenderTable()
+      if #layers > 0 then list[#list + 1] = layers end
+    end
+  end
+  list[#list + 1] = Cursor:getLayer()
+  return list
+end
+
 function KVFScene:new()
   local scene = KVFObject:new()
   local super_init = scene.init
@@ -224,17 +238,7 @@ function KVFScene:new()
     for _, name in ipairs(self.layoutsNames) do self.layouts[name]:update() end
   end
 
-  function scene:getRenderTable()
-    local list = {}
-    for _, name in ipairs(self.layoutsNames) do
-      if name ~= "debug" or KVFEnvironment.isDebugEnabled then
-        local layers = self.layouts[name]:getRenderTable()
-        if #layers > 0 then list[#list + 1] = layers end
-      end
-    end
-    list[#list + 1] = Cursor:getLayer()
-    return list
-  end
+  function scene:getRenderTable() return KVFScene.renderTableOf(self) end
 
   function scene:remoteActivateHST(id) self.layouts.hotspots:remoteFieldActivation(id) end
   function scene:remoteActivateCAT(id) self.layouts.catchers:activateCatcher(id) end

@@ -58,17 +58,7 @@ function KVFMenu:new()
     for _, name in ipairs(self.layoutsNames) do self.layouts[name]:onExit() end
   end
 
-  function menu:getRenderTable()
-    local list = {}
-    for _, name in ipairs(self.layoutsNames) do
-      if name ~= "debug" or KVFEnvironment.isDebugEnabled then
-        local layers = self.layouts[name]:getRenderTable()
-        if #layers > 0 then list[#list + 1] = layers end
-      end
-    end
-    list[#list + 1] = Cursor:getLayer()
-    return list
-  end
+  function menu:getRenderTable() return KVFScene.renderTableOf(self) end
 
   function menu:showUserInput() self.layouts.userManager:openUserInput(false) end
   function menu:showOptions() self.layouts.options:open() end
