@@ -6,5 +6,6 @@ function KVFTutorial:new()
   local super_init = tutorial.init
   function tutorial:init(priority) super_init(self, "Tutorial", priority) end
   function tutorial:save() return {} end
+  function tutorial:showPopup() end
   return tutorial
 end
