@@ -145,7 +145,12 @@ return {
   KVFDiary = {
     images = join(states("DIA_CSC__", { "btn_L", "btn_R", "btn_Close", "btn_Play", "btn_Skip" }),
       list("DIA_CSC__bm_", { "Diary_ds", "Diary_hl", "Diary_sl", "Recipes_ds", "Recipes_hl", "Recipes_sl" }),
-      { "DIA_CSC__frame", "DIA_CSC__bg_table" }, list("DIA_CSC__card_", finalCards)),
+      { "DIA_CSC__frame", "DIA_CSC__bg_table", "DIA_CSC__table_dark", "DIA_CSC__card_back", "DIA_CSC__card_glow",
+        "DIA_CSC__hand", "DIA_CSC__hand_shadow", "DIA_CSC__candle", "DIA_CSC__light" },
+      list("DIA_CSC__card_", finalCards),
+      -- The stills of the info pages, which play nothing but are browsed.
+      list("DIA_CSC__trailer_", { "GayasLetter", "ElixirBottle", "CaptainsLetter", "NavigationCode", "TavernCipher",
+        "FishLetter" })),
     sounds = { "DIA_CSC__cards", "DIA_CSC__candle_psst", "GLB_GLB__diaryNew" },
     music = { "DIA_CSC__final_ambient" },
     pScripts = { "DIA_CSC__candle_fire", "DIA_CSC__trail_good", "DIA_CSC__trail_evil", "DIA_CSC__trail_neutral",

@@ -225,10 +225,8 @@ for _, c in ipairs(cardNames) do
 end
 for _, cs in ipairs(cutscenes) do
   cscImages[#cscImages + 1] = img("text_" .. cs.id, 517, 130, 360, 60, { role = "label", label = cs.id })
-  -- Info pages are still letters: nothing to play, so no trailer.
-  if cs.type ~= "info" then
-    cscImages[#cscImages + 1] = img("trailer_" .. cs.id, 517, 311, 600, 378, { jpg = true, role = "picture", label = cs.id })
-  end
+  -- Every page shows its still while browsing, info pages too.
+  cscImages[#cscImages + 1] = img("trailer_" .. cs.id, 517, 311, 600, 378, { jpg = true, role = "picture", label = cs.id })
   if cs.type == "character" then
     cscImages[#cscImages + 1] = img(cs.gl.id, cs.gl.x, cs.gl.y, 300, 340, { role = "glow", label = cs.id .. " glow" })
     cscImages[#cscImages + 1] = img(cs.ch.id, cs.ch.x, cs.ch.y, 260, 320, { role = "figure", label = cs.id })

@@ -107,6 +107,28 @@ local cases = {
       table.insert(S01(m).ZOM1.result.messages, { action = "show_PopUp_with_result", cutscene = true, csID = "epilogue" })
     end,
     'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[3]: "epilogue" is not a cut-scene' },
+  { "cut-scene route unlocking a page the diary lacks",
+    function(m)
+      table.insert(S01(m).ZOM1.result.messages, { action = "show_CSC", id = "preparation",
+        route = { { action = "update_DIA", id = "epilogue" } } })
+    end,
+    'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[3].route[1]: "epilogue" is not a cut-scene' },
+  { "cut-scene route finding an ingredient the recipe lacks",
+    function(m)
+      table.insert(S01(m).ZOM1.result.messages, { action = "show_CSC", id = "preparation",
+        route = { { action = "found_REC", id = "SleepingPotion", items = { "unicorn horn" } } } })
+    end,
+    'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[3].route[1].items[1]: "unicorn horn" is not an ingredient of SleepingPotion' },
+  { "a recipe page's background given as an ingredient",
+    function(m) table.insert(S01(m).ZOM1.result.messages, { action = "update_REC", id = "NightBloom", items = { "Bg_full" } }) end,
+    'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[3].items[1]: "Bg_full" is not an ingredient of NightBloom' },
+  { "cut-scene page without its still",
+    function(m)
+      local imgs = m.KVFMap_ZAZ.scenes.DIA.actors.CSC.images
+      imgs[find(imgs, "trailer_GayasLetter")].id = "still_GayasLetter"
+      m.KVFMap_Resources.images["DIA_CSC__still_GayasLetter"] = "DIA/CSC__still_GayasLetter.jpg"
+    end,
+    'KVFMap_ZAZ.scenes.DIA.actors.CSC.cutscenes[2]: has no picture "trailer_GayasLetter"' },
   { "result handing out an item without a picture",
     function(m) S01(m).ZOM1.result.messages[1].id = "CPN_INV__unicorn" end,
     'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[1].id: inventory item "CPN_INV__unicorn" has no picture' },

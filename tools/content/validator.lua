@@ -358,7 +358,7 @@ local function checkInterface(r, zaz, res)
     local csc = dia.CSC
     if csc then
       local cpath = key(dp, "CSC")
-      images(csc, cpath, 100)
+      images(csc, cpath, 106)
       checkAudio(r, key(cpath, "music"), csc.music or {})
       checkAudio(r, key(cpath, "sounds"), csc.sounds or {})
       checkCount(r, key(cpath, "sounds"), csc.sounds, 2, "sounds")
@@ -410,8 +410,7 @@ local function checkInterface(r, zaz, res)
           end
           -- What the page plays and shows: label, still, tracks, subtitles.
           local music, texts = ids(csc.music), (res.texts or {}).EN or {}
-          local needs = { images = { "text_" .. tostring(cs.id) }, music = {}, texts = {} }
-          if cs.type ~= "info" then needs.images[2] = "trailer_" .. tostring(cs.id) end
+          local needs = { images = { "text_" .. tostring(cs.id), "trailer_" .. tostring(cs.id) }, music = {}, texts = {} }
           if cs.type == "cards" then
             needs.music[1] = cs.id .. "_ambient"
             for ph = 1, 3 do
@@ -589,7 +588,8 @@ local function checkStoryIds(r, p, m, ctx)
     if not known then r:add(key(p, "id"), "%s is not a recipe", q(m.id))
     else
       for j, item in ipairs(type(m.items) == "table" and m.items or {}) do
-        if not ctx.res.images["DIA_REC__" .. m.id .. "_" .. tostring(item)] then
+        -- The recipe's page backgrounds share the prefix; they are no ingredients.
+        if not ctx.res.images["DIA_REC__" .. m.id .. "_" .. tostring(item)] or tostring(item):find("^Bg_") then
           r:add(key(key(p, "items"), j), "%s is not an ingredient of %s", q(item), m.id)
         end
       end

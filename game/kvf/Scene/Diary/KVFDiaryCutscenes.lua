@@ -1,0 +1,410 @@
+-- The diary's cut-scene pages: one page per cut-scene of the story, unlocked
+-- as the story reaches it. Browsing shows a page's still picture with a Play
+-- button; the story plays a page at once and closes the book at its end.
+KVFDiaryCutscenes = {}
+
+function KVFDiaryCutscenes:new()
+  local pages = {
+    cutscenes = {},
+    cutsceneIDs = {},
+    cutsceneID = nil,
+    lastCscNo = 1,
+    items = {},
+    subtitles = nil,
+    diaryMode = true,
+    isPlaying = false,
+  }
+
+  function pages:init(diary)
+    self.diary = diary
+    local cfg = diary.sceneCfg
+    self.lBackground = diary:newLayer("Cutscenes_lBackground", 100)
+    self.lItems = diary:newLayer("Cutscenes_lItems", 300)
+    -- The frame lies under the page's picture, round its edge.
+    self.items.frame = KVFDiary.placedSprite(cfg, "DIA_CSC__", "frame")
+    self.lBackground:insertChild(self.items.frame)
+    local backgrounds = {}
+    local function background(name)
+      if not backgrounds[name] then
+        local sprite = KVFDiary.placedSprite(cfg, "DIA_CSC__", name)
+        sprite:setVisible(false)
+        self.lBackground:insertChild(sprite)
+        backgrounds[name] = sprite
+      end
+      return backgrounds[name]
+    end
+    local function item(name)
+      local sprite = KVFDiary.placedSprite(cfg, "DIA_CSC__", name)
+      sprite:setVisible(false)
+      self.lItems:insertChild(sprite)
+      return sprite
+    end
+    for i, record in ipairs(cfg.cutscenes) do
+      local id = record.id
+      local still = record.type == "info" or record.type == "character"
+      local layer = _G["KVFCutscene_" .. record.type].new()
+      layer:init(id, diary, record, 200)
+      diary:addLayer(layer, nil, false, true, false)
+      self.cutscenes[id] = { index = i, layer = layer, type = record.type,
+        bg = background(still and "bg_" .. record.bg or "bg_table"), label = item("text_" .. id),
+        trailer = item("trailer_" .. id) }
+      self.cutsceneIDs[i] = id
+    end
+    self.subtitles = KVFFactory:createTextBox("subtitles", "", "Leander", 20, 72, nil, nil, 600, 150)
+    self.subtitles:setLoc(512, 580)
+    self.subtitles:setColor(0, 0, 0, 0)
+    self.lItems:insertChild(self.subtitles)
+    self:updateUser()
+  end
+
+  function pages:parseSavedConfig(saved)
+    local n = tonumber(saved)
+    if n == nil or n < 1 then n = 1 end
+    self.lastCscNo = math.min(math.floor(n), #self.cutsceneIDs)
+  end
+
+  function pages:updateUser() self:parseSavedConfig(KVFAssets:getCutscenesSave()) end
+  function pages:resetCutscenes() self.lastCscNo = 1 end
+  function pages:save() return self.lastCscNo end
+
+  -- Unlocks the pages up to id.
+  function pages:update(id)
+    local page = self.cutscenes[id]
+    if not page then error("KVF: wrong cutscene id: " .. tostring(id)) end
+    self.lastCscNo = math.max(self.lastCscNo, page.index)
+  end
+
+  function pages:current() return self.cutscenes[self.cutsceneID] end
+
+  -- The page's picture, label and still, and its scene layer.
+  function pages:showPage(page, time)
+    self.diary:setPage(self.lBackground, { page.layer, self.lItems })
+    for _, other in pairs(self.cutscenes) do
+      if other ~= page then
+        other.bg:setVisible(other.bg == page.bg)
+        other.label:setVisible(false)
+        other.trailer:setVisible(false)
+      end
+    end
+    for _, sprite in ipairs({ page.bg, page.label, page.trailer }) do
+      sprite:setAlpha(0)
+      KVFDiary.fade(sprite, 1, time)
+    end
+    page.layer:setVisible(page.type == "info")
+    page.layer:setAlpha(1)
+    self.lBackground:setVisible(true)
+    self.lBackground:setAlpha(1)
+    self.lItems:setVisible(true)
+    self.lItems:setAlpha(1)
+  end
+
+  function pages:browseButtons(page)
+    local names = { "Close" }
+    if page.type ~= "info" then names[#names + 1] = "Play" end
+    if page.index > 1 then names[#names + 1] = "L" end
+    if page.index < self.lastCscNo then names[#names + 1] = "R" end
+    return names
+  end
+
+  -- Browsing (no id) shows the last unlocked page; the story (id) plays that
+  -- page at once with Skip only (nothing for the final one).
+  function pages:showDiary(id, delay)
+    self.diaryMode = id == nil
+    if id then
+      self:update(id)
+      self.cutsceneID = id
+    else
+      self.cutsceneID = self.cutsceneIDs[self.lastCscNo]
+    end
+    local page = self:current()
+    self:showPage(page, 0.25)
+    if self.diaryMode then
+      self.diary:showButtons(self:browseButtons(page), 0.25)
+      unlockClick()
+      return
+    end
+    self.diary:showButtons(page.type == "final" and {} or { "Skip" }, 0.25)
+    page.trailer:setVisible(false)
+    self:startScene(page, delay or 0)
+    unlockClick()
+  end
+
+  function pages:startScene(page, delay)
+    self.isPlaying = true
+    page.layer:setVisible(true)
+    page.layer:playCutscene(delay)
+  end
+
+  function pages:playCutscene()
+    local page = self:current()
+    if self.isPlaying or page.type == "info" then return end
+    KVFDiary.fade(page.trailer, 0, 0.5)
+    self.diary:hideButton("Play", 0.45)
+    self:startScene(page, 0.5)
+  end
+
+  function pages:stopCutscene(duration)
+    local page = self:current()
+    if not self.isPlaying then return end
+    self.isPlaying = false
+    page.layer:stopCutscene(duration or 0, true)
+    self:hideSubtitle(duration or 0)
+    if self.diaryMode then self:restoreStill(page, duration or 0) end
+  end
+
+  function pages:restoreStill(page, time)
+    KVFDiary.fade(page.trailer, 1, time)
+    self.diary:showButtons(self:browseButtons(page), time)
+    performWithDelayTmp(self, time, function() page.layer:setVisible(false) end)
+  end
+
+  -- A page's scene has ended by itself.
+  function pages:onCutsceneEnd(duration)
+    local page = self:current()
+    self.isPlaying = false
+    self:hideSubtitle(0.5)
+    if self.diaryMode then
+      self:restoreStill(page, duration or 1)
+      unlockClick()
+    else
+      self:hideDiary(duration or 1, true)
+    end
+  end
+
+  -- A subtitle still shown fades out within the delay first.
+  function pages:showSubtitle(textID, delay)
+    local box = self.subtitles
+    if box:getVisible() and box:getAlpha() > 0 then self:fadeSubtitle(0, 0.5) end
+    self.subtitleTimer = performWithDelayTmp(self, math.max(delay or 0, 0.6), function()
+      self.subtitleID = textID
+      box:setString(KVFAssets:getText(textID) or "")
+      box:setVisible(true)
+      self:fadeSubtitle(1, 0.5)
+    end)
+  end
+
+  function pages:hideSubtitle(time)
+    if self.subtitleTimer then self.subtitleTimer:stop() end
+    self.subtitleTimer = nil
+    self:fadeSubtitle(0, time)
+  end
+
+  -- Black text: only its alpha changes.
+  function pages:fadeSubtitle(alpha, time)
+    local box = self.subtitles
+    if box.fade then box.fade:stop() end
+    box.fade = nil
+    if not time or time <= 0 then
+      box:setColor(0, 0, 0, alpha)
+      return
+    end
+    box.fade = box:seekColor(0, 0, 0, alpha, time, alpha > 0 and KAMOEaseType.SOFT_EASE_OUT or KAMOEaseType.SOFT_EASE_IN)
+  end
+
+  -- Neighbour pages cross-fade; a scene still running is stopped first.
+  function pages:changeCutscene(direction)
+    local index = self:current().index + direction
+    if index < 1 or index > self.lastCscNo then return end
+    if self.isPlaying then self:stopCutscene(0) end
+    lockClick()
+    self.cutsceneID = self.cutsceneIDs[index]
+    self:swapCutscenes()
+  end
+
+  function pages:swapCutscenes()
+    local page = self:current()
+    self.diary:hideButtons(0.25)
+    for _, other in pairs(self.cutscenes) do
+      if other ~= page then
+        for _, sprite in ipairs({ other.label, other.trailer }) do
+          if sprite:getVisible() then KVFDiary.fade(sprite, 0, 0.25) end
+        end
+      end
+    end
+    performWithDelayTmp(self, 0.25, function()
+      self:showPage(page, 0.25)
+      self.diary:showButtons(self:browseButtons(page), 0.25)
+      unlockClick()
+    end)
+  end
+
+  -- The page fades out; with hideScroll the book closes (after the final
+  -- cut-scene the game ends), with showRecipes the recipes come instead.
+  function pages:hideDiary(duration, hideScroll, showRecipes)
+    lockClick()
+    local page = self:current()
+    if self.isPlaying then
+      self.isPlaying = false
+      page.layer:stopCutscene(duration, true)
+    end
+    self:hideSubtitle(duration)
+    self.diary:hideButtons(duration)
+    for _, layer in ipairs({ self.lBackground, self.lItems, page.layer }) do
+      if layer:getVisible() then layer:fadeOut(duration, "SOFT_EASE_IN", nil, nil, true) end
+    end
+    local gameEnd = page.type == "final" and not self.diaryMode
+    performWithDelayTmp(self, duration, function()
+      page.trailer:setVisible(false)
+      if showRecipes then
+        self.diary:showRecipes()
+      elseif hideScroll then
+        self.diary:closeScroll(gameEnd)
+      end
+    end)
+  end
+
+  function pages:destroy()
+    self.cutscenes, self.cutsceneIDs = {}, {}
+  end
+
+  return pages
+end
+
+---------------------------------------------------------------------------
+-- What the four cut-scene layers share: their timers, particle systems and
+-- tracks, stopping, and rebuilding their sprites so a page can be replayed.
+
+function KVFDiaryCutscenes.addLayerOperations(interface, superInterface)
+  function interface:init(id, diary, record, priority)
+    superInterface.init(self, "CSC_" .. id, priority)
+    self.cscID, self.diary, self.record = id, diary, record
+    self.timers, self.systems, self.tracks, self.pivots = {}, {}, {}, {}
+    self.isPlaying = false
+    self:build()
+  end
+
+  -- Calls fn(self) after delay unless the scene is stopped before.
+  function interface:after(delay, fn)
+    if delay <= 0 then return fn(self) end
+    local timer
+    timer = performWithDelayTmp(self, delay, function()
+      self.timers[timer] = nil
+      fn(self)
+    end)
+    self.timers[timer] = true
+  end
+
+  function interface:sprite(name, x, y, parent)
+    local sprite = KVFSprite.new()
+    sprite:init(name, KVFAssets:getImage("DIA_CSC__" .. name), x, y)
+    if parent then sprite:setParent(parent) end
+    self:insertChild(sprite)
+    return sprite
+  end
+
+  function interface:pivot(x, y, rot)
+    local pivot = KAMOTransform.new()
+    pivot:setLoc(x, y, 0)
+    pivot:setRot(0, 0, rot or 0)
+    self.pivots[#self.pivots + 1] = pivot
+    return pivot
+  end
+
+  function interface:particles(configID, x, y)
+    local id = KVFParticles:createSystem("DIA_CSC__" .. configID, self, x, y)
+    self.systems[id] = true
+    KVFParticles:startSystem(id)
+    return id
+  end
+
+  function interface:removeParticles(id)
+    if not self.systems[id] then return end
+    self.systems[id] = nil
+    KVFParticles:destroySystem(id)
+  end
+
+  function interface:playTrack(name, volume)
+    local id = "DIA_CSC__" .. name
+    self.tracks[id] = true
+    KVFAudio:playMusicTrack(id, volume or 1)
+    return KVFAudio:getAudioLenght(id) or 0
+  end
+
+  function interface:subtitle(textID, delay) self.diary.cutscenes:showSubtitle("DIA_CSC__" .. textID, delay) end
+
+  -- The candle with its flame and two flickering lights (cards and final).
+  function interface:buildCandle()
+    self.candle = self:sprite("candle", 761, 193)
+    self.candle:setAlpha(0)
+    self.lights = { self:sprite("light", 765, 184), self:sprite("light", 765, 184) }
+    for _, light in ipairs(self.lights) do light:setAlpha(0) end
+  end
+
+  function interface:lightCandle()
+    KVFDiary.fade(self.candle, 1, 0.35)
+    self.flame = self:particles("candle_fire", 765, 184)
+    for _, light in ipairs(self.lights) do KVFDiary.fade(light, 0.5, 0.35) end
+    self.flicker = KAMOTimer.new()
+    self.flicker:setSpan(0.1)
+    self.flicker:setMode(KAMOTimer.LOOP)
+    self.flicker:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function()
+      for _, light in ipairs(self.lights) do
+        light:seekLoc(765 + math.random(-30, 30), 184 + math.random(-30, 30), 0, 0.1, KAMOEaseType.LINEAR)
+      end
+    end)
+    self.flicker:start()
+  end
+
+  function interface:blowCandle()
+    KVFAudio:playSound("DIA_CSC__candle_psst")
+    self:stopFlicker()
+    if self.flame then self:removeParticles(self.flame) end
+    for _, light in ipairs(self.lights) do KVFDiary.fade(light, 0, 0.5) end
+  end
+
+  function interface:stopFlicker()
+    if not self.flicker then return end
+    self.flicker:stop()
+    self.flicker:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, nil)
+    self.flicker = nil
+  end
+
+  -- Timers, particles, tracks and the subtitle stop; the sprites are built
+  -- anew for the next play.
+  function interface:halt(time)
+    for timer in pairs(self.timers) do timer:stop() end
+    self.timers = {}
+    self:stopFlicker()
+    for id in pairs(self.systems) do KVFParticles:destroySystem(id) end
+    self.systems = {}
+    for id in pairs(self.tracks) do KVFAudio:stopMusicTrack(id, time) end
+    self.tracks = {}
+    self.isPlaying = false
+  end
+
+  function interface:rebuild()
+    for _, child in ipairs(self.children) do
+      child:stopAllActions()
+      child:destroy(false)
+    end
+    self:removeAllChildren()
+    self.pivots = {}
+    self:build()
+  end
+
+  function interface:playCutscene(delay)
+    self:halt(0)
+    self.isPlaying = true
+    self:after(delay or 0, self.play)
+  end
+
+  function interface:stopCutscene(time, forceStop)
+    if not self.isPlaying and not forceStop then return end
+    self:halt(time)
+    self:rebuild()
+  end
+
+  -- The scene ended by itself: the page takes over, the sprites come back.
+  function interface:onCutsceneEnd()
+    self:halt(1)
+    self.diary.cutscenes:onCutsceneEnd(1)
+    performWithDelayTmp(self, 1, function()
+      if not self.isPlaying then self:rebuild() end
+    end)
+  end
+
+  function interface:destroy(releaseImages)
+    self:halt(0)
+    superInterface.destroy(self, releaseImages)
+  end
+end
