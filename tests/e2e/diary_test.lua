@@ -122,9 +122,8 @@ check(not shown("Skip"), "the final cut-scene cannot be skipped")
 wait(10)
 screenshot("cutscene_final")
 waitUntil(settled("MNU"), 40, "the restart")
-local root = readSave()
-local profile = root.p[root.playerID]
-check(profile.sceneID == "L01_S01" and profile.firstRun == true, "the profile starts anew")
+local profile = KVFAssets.players.p[KVFAssets.playerID]
+check(profile.sceneID == "L01_S01" and profile.firstRun == true and director:isFirstRun(), "the profile starts anew")
 local menu = director.sceneMenu
 check(menu.layouts.buttons.buttons.Play:getVisible() and not menu.layouts.buttons.buttons.Return:getVisible(),
   "the menu offers Play")

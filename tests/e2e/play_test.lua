@@ -17,6 +17,17 @@ local function lastMessage(messageType)
   end
 end
 
+-- A first run opens the book on the opening cut-scene; this driver skips it
+-- (the diary's own driver plays it through).
+local function skipIntro()
+  waitUntil(function()
+    local x, _, button = find("Skip")
+    return Diary.isOpened and x ~= nil and button:getVisible() and not director.pointerLock
+  end, 5, "the opening cut-scene")
+  clickOn("Skip")
+  waitUntil(function() return not Diary.isOpened and not director.pointerLock end, 5, "the book to close")
+end
+
 local function savedScene()
   local root = readSave()
   return root and root.p[root.playerID].sceneID
@@ -44,6 +55,8 @@ waitUntil(settled("L01_S01"), 5, "L01_S01")
 local open = gameTime() - black
 check(math.abs(open - 1.45) < 0.05, string.format("black then opening took %.2f s, not 0.75 + 0.7", open))
 check(savedScene() == "L01_S01", "the change saved the scene")
+skipIntro()
+check(not director:isFirstRun(), "the opening cut-scene ends the first run")
 check(director.renderTable[#director.renderTable] == Cursor:getLayer(), "the cursor's layer is drawn last")
 screenshot("L01_S01")
 

@@ -16,6 +16,17 @@ local function lastMessage(messageType)
   end
 end
 
+-- A first run opens the book on the opening cut-scene; this driver skips it
+-- (the diary's own driver plays it through).
+local function skipIntro()
+  waitUntil(function()
+    local x, _, button = find("Skip")
+    return Diary.isOpened and x ~= nil and button:getVisible() and not director.pointerLock
+  end, 5, "the opening cut-scene")
+  clickOn("Skip")
+  waitUntil(function() return not Diary.isOpened and not director.pointerLock end, 5, "the book to close")
+end
+
 local function background(sceneID) return director.scenes[sceneID].layouts.background end
 local function shows(sceneID, imageID) return background(sceneID):getBackground().image == KVFAssets:getImage(imageID) end
 local function profile()
@@ -27,6 +38,7 @@ waitUntil(settled("MNU"), 60, "the menu")
 KVFAssets:updateUsers({}, 1)
 director:playGame()
 waitUntil(settled("L01_S01"), 60, "L01_S01")
+skipIntro()
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
 waitUntil(settled("L01_S02"), 5, "L01_S02")
 check(background("L01_S02").currTrackIndex == 1, "before the stone the first track plays")
@@ -66,11 +78,17 @@ local waited = gameTime() - started
 check(waited >= 150 - 1e-6 and waited < 150 + 2 / 60, string.format("enabled after %.3f s", waited))
 layer:removeChild(button)
 
--- L07 starts at L07_S06; resurrection there ends with the final cut-scene;
--- leaving L07 leads to L01_S01.
+-- L07 starts at L07_S06; leaving L07 leads to L01_S01.
 KVFAssets.locationID = "L06"
 KVFMessages:sendMessage("show_map_LDR", director, {})
 waitUntil(settled("L07_S06"), 60, "L07_S06")
+KVFMessages:sendMessage("show_map_LDR", director, {})
+waitUntil(settled("L01_S01"), 60, "L01_S01 after L07")
+
+-- Back in L07, resurrection ends with the final cut-scene.
+KVFAssets.locationID = "L06"
+KVFMessages:sendMessage("show_map_LDR", director, {})
+waitUntil(settled("L07_S06"), 60, "L07_S06 again")
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
 waitUntil(settled("L07_S02"), 5, "L07_S02")
 check(KVFPetrification.isPetrificated, "after the first location the island is stone")
@@ -79,6 +97,11 @@ waitUntil(function() return lastMessage("show_CSC") and lastMessage("show_CSC").
   "the final cut-scene")
 check(not KVFPetrification.isPetrificated, "the island lives again")
 check(shows("L07_S02", "L07_S02_BGD__Background_s1"), "L07_S02 shows its living picture")
-KVFMessages:sendMessage("show_map_LDR", director, {})
-waitUntil(settled("L01_S01"), 60, "L01_S01 after L07")
+
+-- The final cut-scene plays to its end and closes the book: the game starts
+-- anew from the menu, the profile back at the beginning.
+waitUntil(settled("MNU"), 60, "the restart")
+local fresh = KVFAssets.players.p[KVFAssets.playerID]
+check(fresh.sceneID == "L01_S01" and fresh.firstRun == true and director:isFirstRun(), "the profile starts anew")
+check(director.sceneMenu.layouts.buttons.buttons.Play:getVisible(), "the menu offers Play")
 quit(0)
