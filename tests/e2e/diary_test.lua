@@ -114,6 +114,13 @@ local saved = Diary:save()
 check(saved.cutscenes == 11 and saved.recipes.lastRecipeNo == 3 and saved.recipes.SleepingPotion.visibleBgd == "full",
   "the diary's save")
 
+-- A story page with a route: the route runs once the book has closed.
+KVFMessages:sendMessage("show_CSC", director, { id = "GayasLetter",
+  route = { { action = "found_REC", id = "EntranceGift", items = { "coconut" } } } }, true)
+waitUntil(function() return recipes.recipes.EntranceGift.shown.coconut end, 8, "the route")
+check(not Diary.isOpened and recipes.lastRecipeNo == 4, "the route ran after the book closed")
+waitUntil(bookClosed, 2, "the pointer after the route")
+
 -- The final cut-scene plays in story mode without Skip; its end closes the
 -- book and the game starts anew.
 KVFMessages:sendMessage("show_CSC", director, { id = "final" }, true)

@@ -8,12 +8,17 @@ KVFDiary.buttonNames = { "L", "R", "Close", "Play", "Skip" }
 KVFDiary.bookmarkNames = { "Diary", "Recipes" }
 KVFDiary.bookmarkStates = { "ds", "hl", "sl" }
 
--- A sprite of the image record prefix .. name of cfg.images, at its place.
-function KVFDiary.placedSprite(cfg, prefix, name, spriteID)
-  local x, y = 512, 384
+-- The place of the image record name of cfg.images.
+function KVFDiary.place(cfg, name)
   for _, record in ipairs(cfg.images) do
-    if record.id == name then x, y = record.x, record.y end
+    if record.id == name then return record.x, record.y end
   end
+  return 512, 384
+end
+
+-- A sprite of the image prefix .. name, at the place of its record.
+function KVFDiary.placedSprite(cfg, prefix, name, spriteID)
+  local x, y = KVFDiary.place(cfg, name)
   local sprite = KVFSprite.new()
   sprite:init(spriteID or name, KVFAssets:getImage(prefix .. name), x, y)
   return sprite
@@ -57,10 +62,8 @@ function KVFDiary:new()
     self.buttons = {}
     for _, name in ipairs(KVFDiary.buttonNames) do
       local base = "DIA_CSC__btn_" .. name
-      local place = KVFDiary.placedSprite(cfg, "DIA_CSC__", "btn_" .. name .. "_mOut")
-      local button = KVFFactory:createButton(name, base .. "_mOut", base .. "_mOver", base .. "_mClick",
-        place:getX(), place:getY(), true)
-      place:destroy(false)
+      local x, y = KVFDiary.place(cfg, "btn_" .. name .. "_mOut")
+      local button = KVFFactory:createButton(name, base .. "_mOut", base .. "_mOver", base .. "_mClick", x, y, true)
       button:setConsumesEvent(true)
       button:setVisible(false)
       self.lButtons:insertChild(button)

@@ -125,8 +125,8 @@ function KVFDiaryCutscenes:new()
     end
     self.diary:showButtons(page.type == "final" and {} or { "Skip" }, 0.25)
     page.trailer:setVisible(false)
-    self:startScene(page, delay or 0)
     unlockClick()
+    self:startScene(page, delay or 0)
   end
 
   function pages:startScene(page, delay)
