@@ -114,6 +114,16 @@ local saved = Diary:save()
 check(saved.cutscenes == 11 and saved.recipes.lastRecipeNo == 3 and saved.recipes.SleepingPotion.visibleBgd == "full",
   "the diary's save")
 
+-- Unknown ids raise by design; the validator keeps them out of the content.
+for _, case in ipairs({
+  { function() pages():update("epilogue") end, "KVF: wrong cutscene id: epilogue" },
+  { function() recipes:renewRecipe("Stew") end, "KVF: Wrong recipe id" },
+  { function() recipes:updateRecipe("NightBloom", { "unicorn horn" }) end, "KVF: wrong item id: NightBloom - unicorn horn" },
+}) do
+  local ok, err = pcall(case[1])
+  check(not ok and string.find(tostring(err), case[2], 1, true) ~= nil, "refused: " .. case[2])
+end
+
 -- A story page with a route: the route runs once the book has closed.
 KVFMessages:sendMessage("show_CSC", director, { id = "GayasLetter",
   route = { { action = "found_REC", id = "EntranceGift", items = { "coconut" } } } }, true)

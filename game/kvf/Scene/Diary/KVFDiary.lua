@@ -172,10 +172,13 @@ function KVFDiary:new()
       hideCurtain = hideCurtain or string.find(step.action, "^FGD_") ~= nil or step.action == "petrificate"
       self:runRouteStep(step)
     end
-    if hideCurtain then KVFMessages:sendMessage("hide_curtain", self, { time = 0.3 }, true) end
+    -- After a first run's opening the tutorial's choice comes in place of the
+    -- curtain's hiding.
     if self.cscID == "intro" and KVFDirector:isFirstRun() then
       KVFDirector:setFirstRun(false)
       Tutorial:showPopup()
+    elseif hideCurtain then
+      KVFMessages:sendMessage("hide_curtain", self, { time = 0.3 }, true)
     end
     self.cscID = nil
   end

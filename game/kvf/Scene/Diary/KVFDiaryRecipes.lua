@@ -118,19 +118,16 @@ function KVFDiaryRecipes:new()
     self:refresh(recipe)
   end
 
-  function pages:setCooked(id)
+  -- The page shows only its background of that kind.
+  function pages:clearRecipe(id, kind)
     local recipe = self:get(id)
-    recipe.bgd.visible = "cooked"
+    recipe.bgd.visible = kind
     recipe.shown = {}
     self:refresh(recipe)
   end
 
-  function pages:renewRecipe(id)
-    local recipe = self:get(id)
-    recipe.bgd.visible = "full"
-    recipe.shown = {}
-    self:refresh(recipe)
-  end
+  function pages:setCooked(id) self:clearRecipe(id, "cooked") end
+  function pages:renewRecipe(id) self:clearRecipe(id, "full") end
 
   ---------------------------------------------------------------------------
   -- Browsing.
