@@ -9,6 +9,7 @@ KVFSceneLayer.extend("KVFCutscene_cards", function(interface, class, superInterf
   class.handStart = { 410, 20 }
 
   function interface:build()
+    self.hint = nil
     self.fan = self:pivot(class.fanPivot[1], class.fanPivot[2], 50)
     self.cards = {}
     for i, place in ipairs(class.places) do
