@@ -111,9 +111,19 @@ wait(0.1)
 check(recipes.recipes.SleepingPotion.bgd.visible == "full", "renewed: the full page again")
 clickOn("Close")
 waitUntil(bookClosed, 5, "the book to close")
-local saved = Diary:save()
-check(saved.cutscenes == 11 and saved.recipes.lastRecipeNo == 3 and saved.recipes.SleepingPotion.visibleBgd == "full",
-  "the diary's save")
+
+-- The next scene change writes the diary's progress; read back, it gives
+-- the same pages.
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
+waitUntil(settled("L01_S02"), 5, "L01_S02")
+local root = readSave()
+local saved = root.p[root.playerID].dia
+check(saved.cutscenes == 11 and saved.recipes.lastRecipeNo == 3 and saved.recipes.SleepingPotion.visibleBgd == "full"
+  and saved.recipes.NightBloom.items.ginseng == true, "the diary's save")
+recipes:parseSavedConfig(saved.recipes)
+pages():parseSavedConfig(saved.cutscenes)
+check(Diary:save().recipes.NightBloom.visibleBgd == "full" and Diary:save().cutscenes == 11
+  and recipes.recipes.NightBloom.items.ginseng:getVisible(), "the saved diary reads back")
 
 -- Unknown ids raise by design; the validator keeps them out of the content.
 for _, case in ipairs({
