@@ -131,6 +131,13 @@ const char* KAMOLuaState::GetCString(int index, const char* fallback) const {
   return lua_type(state_, index) == LUA_TSTRING ? lua_tostring(state_, index) : fallback;
 }
 
+std::string KAMOLuaState::GetString(int index, const char* fallback) const {
+  if (lua_type(state_, index) != LUA_TSTRING) return fallback ? fallback : "";
+  size_t length = 0;
+  const char* text = lua_tolstring(state_, index, &length);
+  return std::string(text, length);
+}
+
 const char* KAMOLuaState::GetPath(int index, const char* fallback) {
   if (lua_type(state_, index) != LUA_TSTRING) return fallback;
   return kamo_path_refused(state_, index) ? nullptr : lua_tostring(state_, index);

@@ -75,6 +75,8 @@ class KAMOLuaState {
   // Getters: the default unless the value has exactly the required type.
   bool GetBoolean(int index, bool fallback) const;
   const char* GetCString(int index, const char* fallback) const;
+  // The whole string, zero bytes included.
+  std::string GetString(int index, const char* fallback) const;
   // A file name a script gave: the string at index, or fallback when there
   // is none. A name holding a zero byte would name another file once cut at
   // it: it is refused with a logged message showing it, and the result is

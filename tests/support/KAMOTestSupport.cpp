@@ -6,11 +6,13 @@
 #include "tests/support/KAMOTestHost.h"
 #include "tests/support/KAMOTestObject.h"
 #include "tests/support/KAMOTestSim.h"
+#include "tests/support/KAMOTestSingleton.h"
 #include "tests/support/KAMOTestTask.h"
 #include "tests/support/KAMOTestText.h"
 
 void kamo_register_test_support() {
-  kamo_register_test_classes();
+  kamo_register_factory_class<KAMOTestObject>();
+  kamo_register_singleton_class<KAMOTestSingleton>();
   kamo_register_sim_test_classes();
   kamo_register_audio_test_classes();
   kamo_register_game_test_classes();
