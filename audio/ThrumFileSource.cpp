@@ -1,3 +1,5 @@
+// Sound files other than Ogg Vorbis through libsndfile, read through the
+// virtual file layer.
 #include "audio/ThrumFileSource.h"
 
 #include <cstdio>

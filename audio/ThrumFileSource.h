@@ -1,3 +1,4 @@
+// The libsndfile source: WAV, AIFF, FLAC and the other formats it reads.
 #pragma once
 
 #include <sndfile.h>

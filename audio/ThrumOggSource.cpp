@@ -1,3 +1,4 @@
+// Ogg Vorbis through vorbisfile, read through the virtual file layer.
 #include "audio/ThrumOggSource.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The Ogg Vorbis source.
 #pragma once
 
 #include <vorbis/vorbisfile.h>

@@ -1,3 +1,5 @@
+// Sample blocks and buffers, the buffered source that streams through the
+// decoder thread or decodes into memory, and the source over decoded samples.
 #include "audio/ThrumSource.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// What sounds read samples from: the source interface, the buffered source
+// over a decoder (in memory or streamed) and the source over decoded samples.
 #pragma once
 
 #include <atomic>

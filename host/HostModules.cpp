@@ -1,3 +1,5 @@
+// Module start-up and shutdown: the one list of every engine class, in
+// registration order, and the hooks the higher folders install.
 #include "host/HostModules.h"
 
 #include "audio/KAMOThrumSampleBuffer.h"

@@ -1,3 +1,6 @@
+// Box2D bodies as scene transforms.
+// Sections: native behaviour (life, transform sync, shapes, forces), then the
+// script functions: shapes (add...), forces and impulses, getters, setters.
 #include "physics/KAMOBox2DBody.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A Box2D body as a transform of the scene, and its fixtures' maker.
 #pragma once
 
 #include <box2d/box2d.h>

@@ -1,3 +1,4 @@
+// Box2D fixtures and their collision handlers.
 #include "physics/KAMOBox2DFixture.h"
 
 #include "physics/KAMOBox2DArbiter.h"

@@ -1,3 +1,4 @@
+// A Box2D fixture with its script collision handler.
 #pragma once
 
 #include <box2d/box2d.h>

@@ -1,3 +1,5 @@
+// The physics wrappers' shared base, the reader of their number arguments
+// and the checks of what scripts hand to Box2D.
 #include "physics/KAMOBox2DPrim.h"
 
 #include <cmath>

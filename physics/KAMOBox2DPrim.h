@@ -1,3 +1,5 @@
+// What the physics wrappers share: their base, unit conversions, the
+// argument reader and the checks that refuse values Box2D asserts on.
 #pragma once
 
 #include <box2d/box2d.h>

@@ -1,3 +1,7 @@
+// The Box2D world as an action.
+// Sections: life and teardown, creation and deferred destruction, ray casts
+// and debug drawing, stepping, then the script functions (bodies, joints
+// through each kind's Create, settings).
 #include "physics/KAMOBox2DWorld.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The Box2D world: steps as an action and holds its bodies, fixtures and
+// joints.
 #pragma once
 
 #include <box2d/box2d.h>

@@ -1,3 +1,5 @@
+// KAMOLuaState, the engine's view of a Lua state, and the prologue macros
+// of script functions.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include "script/RTTIBase.h"
 #include "util/RKBox.h"
 #include "util/RKColorVec.h"
+#include "util/RKMetaRect.h"
 
 class KAMOLuaObject;
 class KAMOLuaRef;
@@ -93,6 +96,9 @@ class KAMOLuaState {
   // Six numbers from index: x min, y min, z min, x max, y max, z max (0 for
   // any that is not a number).
   RKBox GetBoxArgs(int index) const;
+  // Four numbers from index: x0, y0, x1, y1 as given (0 for any that is not
+  // a number).
+  RKMetaRect<float> GetRectArgs(int index) const;
   // Four numbers from index, each that is not a number its default; packed:
   // RGBA bytes, red lowest.
   RKColorVec GetColorArgs(int index, float r, float g, float b, float a) const;

@@ -1,3 +1,4 @@
+// Registers every test class for the test runner.
 #include "tests/support/KAMOTestSupport.h"
 
 #include "tests/support/KAMOTestAudio.h"
