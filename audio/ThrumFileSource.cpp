@@ -1,3 +1,5 @@
+// Sound files other than Ogg Vorbis through libsndfile, read through the
+// virtual file layer.
 #include "audio/ThrumFileSource.h"
 
 #include <cstdio>
@@ -79,10 +81,10 @@ bool FileAudioSource::init(const std::string& path, bool loadIntoMemory) {
   }
   // Integer samples scale to [-1, 1]; float files keep their values.
   sf_command(sound_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-  channels_ = static_cast<uint32_t>(info.channels);
-  rate_ = static_cast<double>(info.samplerate);
-  bits_ = bitsOf(info.format);
-  length_ = static_cast<double>(info.frames) / rate_;
+  info_.channels = static_cast<uint32_t>(info.channels);
+  info_.sampleRate = static_cast<double>(info.samplerate);
+  info_.bitsPerSample = bitsOf(info.format);
+  info_.length = static_cast<double>(info.frames) / info_.sampleRate;
   return BufferedAudioSource::init(path, loadIntoMemory);
 }
 

@@ -1,3 +1,4 @@
+// The libsndfile source: WAV, AIFF, FLAC and the other formats it reads.
 #pragma once
 
 #include <sndfile.h>
@@ -18,11 +19,6 @@ class FileAudioSource : public BufferedAudioSource {
   FileAudioSource(const FileAudioSource&) = delete;
   FileAudioSource& operator=(const FileAudioSource&) = delete;
 
-  uint32_t getBitsPerSample() const override { return bits_; }
-  double getSampleRate() const override { return rate_; }
-  uint32_t getNumChannels() const override { return channels_; }
-  double getLength() const override { return length_; }
-
   // Writes "Cannot open <path> for reading..." or "Error opening <path> for
   // decoding: <libsndfile's reason>" to standard error when it fails.
   bool init(const std::string& path, bool loadIntoMemory) override;
@@ -36,10 +32,6 @@ class FileAudioSource : public BufferedAudioSource {
   RCriticalSection decoderLock_;
   RKVfsFile* file_ = nullptr;
   SNDFILE* sound_ = nullptr;
-  uint32_t channels_ = 0;
-  uint32_t bits_ = 0;
-  double rate_ = 0.0;
-  double length_ = 0.0;
 };
 
 }  // namespace THRUM

@@ -1,3 +1,4 @@
+// Ogg Vorbis through vorbisfile, read through the virtual file layer.
 #include "audio/ThrumOggSource.h"
 
 #include <cstdio>
@@ -49,9 +50,10 @@ bool OggAudioSource::init(const std::string& path, bool loadIntoMemory) {
     std::fprintf(stderr, "Error opening %s for decoding...\n", path.c_str());
     return false;  // the destructor clears the decoder
   }
-  channels_ = static_cast<uint32_t>(info->channels);
-  rate_ = static_cast<double>(info->rate);
-  length_ = length;
+  info_.channels = static_cast<uint32_t>(info->channels);
+  info_.sampleRate = static_cast<double>(info->rate);
+  info_.bitsPerSample = 32;  // vorbisfile hands out floats
+  info_.length = length;
   return BufferedAudioSource::init(path, loadIntoMemory);
 }
 
@@ -72,10 +74,10 @@ int64_t OggAudioSource::decodeData(float* out, uint32_t frames) {
   // A chained stream may change its layout midway: only the first link's
   // channels are kept, and a link with fewer channels ends the data.
   const vorbis_info* info = ov_info(&vorbis_, section);
-  if (!info || static_cast<uint32_t>(info->channels) < channels_) return -1;
-  for (uint32_t c = 0; c < channels_; ++c) {
+  if (!info || static_cast<uint32_t>(info->channels) < info_.channels) return -1;
+  for (uint32_t c = 0; c < info_.channels; ++c) {
     const float* from = pcm[c];
-    for (long i = 0; i < n; ++i) out[i * channels_ + c] = from[i];
+    for (long i = 0; i < n; ++i) out[i * info_.channels + c] = from[i];
   }
   return n;
 }

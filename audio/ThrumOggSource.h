@@ -1,3 +1,4 @@
+// The Ogg Vorbis source.
 #pragma once
 
 #include <vorbis/vorbisfile.h>
@@ -17,11 +18,6 @@ class OggAudioSource : public BufferedAudioSource {
   OggAudioSource(const OggAudioSource&) = delete;
   OggAudioSource& operator=(const OggAudioSource&) = delete;
 
-  uint32_t getBitsPerSample() const override { return 32; }
-  double getSampleRate() const override { return rate_; }
-  uint32_t getNumChannels() const override { return channels_; }
-  double getLength() const override { return length_; }
-
   // Writes "Cannot open <path> for reading..." or "Error opening <path> for
   // decoding..." to standard error when it fails.
   bool init(const std::string& path, bool loadIntoMemory) override;
@@ -35,9 +31,6 @@ class OggAudioSource : public BufferedAudioSource {
   RCriticalSection decoderLock_;
   bool open_ = false;
   OggVorbis_File vorbis_{};
-  uint32_t channels_ = 0;
-  double rate_ = 0.0;
-  double length_ = 0.0;
 };
 
 }  // namespace THRUM

@@ -1,3 +1,5 @@
+// Sample blocks and buffers, the buffered source that streams through the
+// decoder thread or decodes into memory, and the source over decoded samples.
 #include "audio/ThrumSource.h"
 
 #include <algorithm>
@@ -78,7 +80,10 @@ void BufferedAudioSource::setPosition(double seconds) {
   const auto frame = static_cast<int64_t>(getSampleRate() * seconds);
   buffer_.clear();
   ++seekGeneration_;  // what the decoder thread decoded before this is stale
-  setDecoderPosition(frame);
+  // The decoder thread may be decoding now: it moves the decoder itself
+  // before its next pass, so no stale pass carries the decoder on past the
+  // samples the seek asked for.
+  pendingSeek_ = frame;
   if (frame < static_cast<int64_t>(getSampleRate() * getLength())) endOfData_ = false;
   wakeDecoder();
 }
@@ -129,6 +134,7 @@ void BufferedAudioSource::refill(std::vector<float>& scratch) {
   uint32_t channels;
   int64_t need;
   uint64_t generation;
+  int64_t seekTo;
   {
     RScopedLock lock(bufferLock_);
     const int64_t window = windowFrames();
@@ -137,7 +143,10 @@ void BufferedAudioSource::refill(std::vector<float>& scratch) {
     channels = buffer_.channels;
     need = window - available;
     generation = seekGeneration_;
+    seekTo = pendingSeek_;
+    pendingSeek_ = -1;
   }
+  if (seekTo >= 0) setDecoderPosition(seekTo);
   scratch.resize(static_cast<size_t>(need) * channels);
   int64_t decoded = 0;
   bool ended = false;
@@ -167,7 +176,8 @@ int64_t BufferedAudioSource::decodeChunk(float* out, int64_t frames) {
 
 void BufferedAudioSource::wakeDecoder() { BufferedAudioSourceThread::getInstance().signal(); }
 
-MemoryAudioSource::MemoryAudioSource(const SoundInfo& info, SampleBlock samples, bool copy) : info_(info) {
+MemoryAudioSource::MemoryAudioSource(const SoundInfo& info, SampleBlock samples, bool copy) {
+  info_ = info;
   buffer_.channels = info.channels;
   const size_t count = static_cast<size_t>(info.channels) * info.totalFrames;
   if (copy) {

@@ -1,3 +1,5 @@
+// What sounds read samples from: the source interface, the buffered source
+// over a decoder (in memory or streamed) and the source over decoded samples.
 #pragma once
 
 #include <atomic>
@@ -90,6 +92,10 @@ class BufferedAudioSource : public AudioSource {
 
   int64_t readFrames(float* out, uint32_t outChannels, uint32_t frames, SoundPlayState& state) override;
   void setPosition(double seconds) override;
+  uint32_t getBitsPerSample() const override { return info_.bitsPerSample; }
+  double getSampleRate() const override { return info_.sampleRate; }
+  uint32_t getNumChannels() const override { return info_.channels; }
+  double getLength() const override { return info_.length; }
 
   // Subclasses open their decoder, then call this.
   virtual bool init(const std::string& path, bool loadIntoMemory);
@@ -97,8 +103,9 @@ class BufferedAudioSource : public AudioSource {
   // and call it from their destructor.
   virtual void close();
 
-  // The decoder thread's pass over this source: decodes outside the buffer
-  // lock, and keeps what it decoded only if no seek came in between.
+  // The decoder thread's pass over this source: moves the decoder to the
+  // last seek's frame, decodes outside the buffer lock, and keeps what it
+  // decoded only if no seek came in between.
   void refill(std::vector<float>& scratch);
   const std::string& getPath() const { return path_; }
   // True once decoding failed: a streamed sound then ends.
@@ -112,6 +119,7 @@ class BufferedAudioSource : public AudioSource {
 
   RCriticalSection bufferLock_;
   std::string path_;
+  SoundInfo info_;  // set by the subclass before init
 
  private:
   int64_t windowFrames() const { return static_cast<int64_t>(getSampleRate() * 2.0); }
@@ -123,20 +131,13 @@ class BufferedAudioSource : public AudioSource {
   std::atomic<bool> failed_{false};
   bool errorReported_ = false;
   uint64_t seekGeneration_ = 0;  // under the buffer lock
+  int64_t pendingSeek_ = -1;     // under the buffer lock: where the decoder thread moves the decoder next
 };
 
 // A source over samples that are already decoded, copied or shared.
 class MemoryAudioSource : public BufferedAudioSource {
  public:
   MemoryAudioSource(const SoundInfo& info, SampleBlock samples, bool copy);
-
-  uint32_t getBitsPerSample() const override { return info_.bitsPerSample; }
-  double getSampleRate() const override { return info_.sampleRate; }
-  uint32_t getNumChannels() const override { return info_.channels; }
-  double getLength() const override { return info_.length; }
-
- private:
-  SoundInfo info_;
 };
 
 }  // namespace THRUM

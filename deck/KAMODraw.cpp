@@ -1,3 +1,5 @@
+// Immediate drawing of lines, shapes and textures through the device, then
+// the script functions of KAMODraw.
 #include "deck/KAMODraw.h"
 
 #include <vector>
@@ -320,6 +322,13 @@ void KAMODraw::DrawLuaPoints(lua_State* L, uint32_t primType) {
   }
 }
 
+void KAMODraw::DrawLuaEllipse(KAMOLuaState& state, uint32_t primType, bool circle) {
+  float xRadius = state.GetFloat(3, 0.0f);
+  float yRadius = circle ? xRadius : state.GetFloat(4, 0.0f);
+  DrawEllipse(primType, state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), xRadius, yRadius,
+              state.GetU32(circle ? 4 : 5, 64));
+}
+
 // drawAnimCurve(curve, resolution = 1)
 int KAMODraw::_drawAnimCurve(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("")
@@ -341,16 +350,14 @@ int KAMODraw::_drawBoxOutline(lua_State* L) {
 // drawCircle(x = 0, y = 0, radius = 0, steps = 64)
 int KAMODraw::_drawCircle(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("")
-  float radius = state.GetFloat(3, 0.0f);
-  DrawEllipseOutline(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), radius, radius, state.GetU32(4, 64));
+  DrawLuaEllipse(state, RGL_LINE_LOOP, true);
   return 0;
 }
 
 // drawEllipse(x = 0, y = 0, xRadius = 0, yRadius = 0, steps = 64)
 int KAMODraw::_drawEllipse(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("")
-  DrawEllipseOutline(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
-                     state.GetU32(5, 64));
+  DrawLuaEllipse(state, RGL_LINE_LOOP, false);
   return 0;
 }
 
@@ -376,7 +383,7 @@ int KAMODraw::_drawRay(lua_State* L) {
 // drawRect(x0 = 0, y0 = 0, x1 = 0, y1 = 0): the outline
 int KAMODraw::_drawRect(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("")
-  DrawRectOutline(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
+  DrawRectOutline(state.GetRectArgs(1));
   return 0;
 }
 
@@ -404,16 +411,14 @@ int KAMODraw::_drawTexture(lua_State* L) {
 // fillCircle(x = 0, y = 0, radius = 0, steps = 64)
 int KAMODraw::_fillCircle(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("")
-  float radius = state.GetFloat(3, 0.0f);
-  DrawEllipseFill(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), radius, radius, state.GetU32(4, 64));
+  DrawLuaEllipse(state, RGL_TRIANGLE_FAN, true);
   return 0;
 }
 
 // fillEllipse(x = 0, y = 0, xRadius = 0, yRadius = 0, steps = 64)
 int KAMODraw::_fillEllipse(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("")
-  DrawEllipseFill(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
-                  state.GetU32(5, 64));
+  DrawLuaEllipse(state, RGL_TRIANGLE_FAN, false);
   return 0;
 }
 
@@ -426,6 +431,6 @@ int KAMODraw::_fillFan(lua_State* L) {
 // fillRect(x0 = 0, y0 = 0, x1 = 0, y1 = 0)
 int KAMODraw::_fillRect(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("")
-  DrawRectFill(state.GetFloat(1, 0.0f), state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f));
+  DrawRectFill(state.GetRectArgs(1));
   return 0;
 }

@@ -1,3 +1,4 @@
+// KAMODraw: immediate drawing for debug views and script draw callbacks.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@ class KAMODraw : public KAMOGlobalClass<KAMODraw, KAMOLuaObject> {
     DrawRectOutline(rect.xMin, rect.yMin, rect.xMax, rect.yMax);
   }
   static void DrawRectFill(float x0, float y0, float x1, float y1);
+  static void DrawRectFill(const RKMetaRect<float>& rect) { DrawRectFill(rect.xMin, rect.yMin, rect.xMax, rect.yMax); }
   static void DrawEllipseOutline(float x, float y, float xRadius, float yRadius, uint32_t steps);
   static void DrawEllipseFill(float x, float y, float xRadius, float yRadius, uint32_t steps);
   static void DrawBoxOutline(const RKBox& box);
@@ -55,6 +57,9 @@ class KAMODraw : public KAMOGlobalClass<KAMODraw, KAMOLuaObject> {
  private:
   static void DrawEllipse(uint32_t primType, float x, float y, float xRadius, float yRadius, uint32_t steps);
   static void DrawLuaPoints(lua_State* L, uint32_t primType);
+  // The arguments x, y, the radius (a circle) or both radii, and the steps,
+  // drawn as the primitive: the one reader of the circle and ellipse calls.
+  static void DrawLuaEllipse(KAMOLuaState& state, uint32_t primType, bool circle);
 
   static int _drawAnimCurve(lua_State* L);
   static int _drawBoxOutline(lua_State* L);

@@ -1,3 +1,4 @@
+// The quad deck: numbered quads, each with its own corners and UVs.
 #include "deck/KAMOGfxQuadDeck2D.h"
 
 #include "deck/KAMOGfxQuad2D.h"
@@ -91,7 +92,8 @@ int KAMOGfxQuadDeck2D::_setRect(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGfxQuadDeck2D, "UNNNNN")
   KAMOQuadBrush* quad = QuadArg(state, *self);
   if (!quad) return 0;
-  quad->SetRect(state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f));
+  RKMetaRect<float> rect = state.GetRectArgs(3);
+  quad->SetRect(rect.xMin, rect.yMin, rect.xMax, rect.yMax);
   self->SetBoundsDirty();
   return 0;
 }

@@ -1,3 +1,4 @@
+// The quad list deck: items made of runs of pairs of quads and UV quads.
 #include "deck/KAMOGfxQuadListDeck2D.h"
 
 #include "deck/KAMODeckRemapper.h"
@@ -34,11 +35,7 @@ bool positionArg(KAMOLuaState& state, int index, uint32_t count, uint32_t& posit
 void setQuadArgs(KAMOLuaState& state, RKQuad& quad) { kamo_get_quad_args(state, 3, quad.p); }
 
 // (uA, vB), (uB, vB), (uB, vA), (uA, vA): the corner order of the brush.
-void setRectArgs(KAMOLuaState& state, RKQuad& quad) {
-  RKMetaRect<float> rect;
-  rect.Init(state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f), state.GetFloat(6, 0.0f));
-  quad.Init(rect);
-}
+void setRectArgs(KAMOLuaState& state, RKQuad& quad) { quad.Init(state.GetRectArgs(3)); }
 
 }  // namespace
 

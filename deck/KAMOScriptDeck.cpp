@@ -1,3 +1,4 @@
+// The script deck: items drawn and bounded by script callbacks.
 #include "deck/KAMOScriptDeck.h"
 
 #include "deck/KAMOGfxQuad2D.h"
@@ -83,9 +84,7 @@ int KAMOScriptDeck::_setDrawCallback(lua_State* L) {
 // without a rect callback
 int KAMOScriptDeck::_setRect(lua_State* L) {
   KAMO_LUA_SETUP(KAMOScriptDeck, "Unnnn")
-  RKMetaRect<float> rect;
-  rect.Init(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
-  self->SetRect(rect);
+  self->SetRect(state.GetRectArgs(2));
   return 0;
 }
 

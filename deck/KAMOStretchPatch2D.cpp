@@ -1,3 +1,5 @@
+// The stretch patch: a nine-patch whose rows and columns stretch or keep
+// their size.
 #include "deck/KAMOStretchPatch2D.h"
 
 #include <cmath>
@@ -202,9 +204,7 @@ int KAMOStretchPatch2D::_setRow(lua_State* L) {
 // setRect(xMin = 0, yMin = 0, xMax = 0, yMax = 0): the patch in model units
 int KAMOStretchPatch2D::_setRect(lua_State* L) {
   KAMO_LUA_SETUP(KAMOStretchPatch2D, "Unnnn")
-  RKMetaRect<float> rect;
-  rect.Init(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), state.GetFloat(5, 0.0f));
-  self->SetRect(rect);
+  self->SetRect(state.GetRectArgs(2));
   return 0;
 }
 

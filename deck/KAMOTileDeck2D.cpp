@@ -1,3 +1,4 @@
+// The tile deck: equal tiles of a texture laid out by its grid space.
 #include "deck/KAMOTileDeck2D.h"
 
 #include "deck/KAMOGfxQuad2D.h"
@@ -54,31 +55,12 @@ void KAMOTileDeck2D::RegisterClassTable(KAMOLuaState& state) { RegisterGridConst
 void KAMOTileDeck2D::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMODeck::RegisterInstanceMethods(state);
   KAMOGridSpace::RegisterInstanceMethods(state);
+  RegisterBrushMethods<false>(state);
   static const luaL_Reg methods[] = {
-      {"setQuad", &_setQuad},         {"setRect", &_setRect},     {"setSize", &_setSize},
-      {"setUVQuad", &_setUVQuad},     {"setUVRect", &_setUVRect}, {"transform", &_transform},
-      {"transformUV", &_transformUV}, {nullptr, nullptr},
+      {"setSize", &_setSize},
+      {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
-}
-
-// setQuad(x0, y0, x1, y1, x2, y2, x3, y3): every item's corners
-int KAMOTileDeck2D::_setQuad(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTileDeck2D, "Unnnnnnnn")
-  RKMetaVec2D<float> points[4];
-  kamo_get_quad_args(state, 2, points);
-  self->brush_.SetQuad(points);
-  self->SetBoundsDirty();
-  return 0;
-}
-
-// setRect(x0, y0, x1, y1): every item's rectangle, stored as given
-int KAMOTileDeck2D::_setRect(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTileDeck2D, "Unnnn")
-  self->brush_.SetRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
-                       state.GetFloat(5, 0.0f));
-  self->SetBoundsDirty();
-  return 0;
 }
 
 // setSize(width = 0, height = 0, cell width = 1 / width, cell height =
@@ -97,42 +79,5 @@ int KAMOTileDeck2D::_setSize(lua_State* L) {
   float cellHeight = state.GetFloat(5, height != 0 ? static_cast<float>(1.0 / height) : 0.0f);
   self->SetSize(width, height, cellWidth, cellHeight, state.GetFloat(6, 0.0f), state.GetFloat(7, 0.0f),
                 state.GetFloat(8, cellWidth), state.GetFloat(9, cellHeight));
-  return 0;
-}
-
-// setUVQuad(u0, v0, u1, v1, u2, v2, u3, v3): the part of each tile shown,
-// the tile being the square -0.5..0.5
-int KAMOTileDeck2D::_setUVQuad(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTileDeck2D, "Unnnnnnnn")
-  RKMetaVec2D<float> points[4];
-  kamo_get_quad_args(state, 2, points);
-  self->brush_.SetUVQuad(points);
-  return 0;
-}
-
-// setUVRect(x0, y0, x1, y1): the same as a rectangle
-int KAMOTileDeck2D::_setUVRect(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTileDeck2D, "Unnnn")
-  self->brush_.SetUVRect(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
-                         state.GetFloat(5, 0.0f));
-  return 0;
-}
-
-// transform(transform): every item's corners through its local-to-world matrix
-int KAMOTileDeck2D::_transform(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTileDeck2D, "UU")
-  RKAffine3x4 m;
-  if (!ReadTransform(state, 2, m)) return 0;
-  self->brush_.TransformVerts(m);
-  self->SetBoundsDirty();
-  return 0;
-}
-
-// transformUV(transform): the part of each tile shown, the same way
-int KAMOTileDeck2D::_transformUV(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTileDeck2D, "UU")
-  RKAffine3x4 m;
-  if (!ReadTransform(state, 2, m)) return 0;
-  self->brush_.TransformUVs(m);
   return 0;
 }

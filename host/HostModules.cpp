@@ -1,3 +1,5 @@
+// Module start-up and shutdown: the one list of every engine class, in
+// registration order, and the hooks the higher folders install.
 #include "host/HostModules.h"
 
 #include "audio/KAMOThrumSampleBuffer.h"
@@ -62,8 +64,17 @@
 #include "particles/KAMOParticleSystem.h"
 #include "physics/KAMOBox2DArbiter.h"
 #include "physics/KAMOBox2DBody.h"
+#include "physics/KAMOBox2DDistanceJoint.h"
 #include "physics/KAMOBox2DFixture.h"
-#include "physics/KAMOBox2DJoint.h"
+#include "physics/KAMOBox2DFrictionJoint.h"
+#include "physics/KAMOBox2DGearJoint.h"
+#include "physics/KAMOBox2DMouseJoint.h"
+#include "physics/KAMOBox2DPrismaticJoint.h"
+#include "physics/KAMOBox2DPulleyJoint.h"
+#include "physics/KAMOBox2DRevoluteJoint.h"
+#include "physics/KAMOBox2DRopeJoint.h"
+#include "physics/KAMOBox2DWeldJoint.h"
+#include "physics/KAMOBox2DWheelJoint.h"
 #include "physics/KAMOBox2DWorld.h"
 #include "scene/KAMOCamera.h"
 #include "scene/KAMOCameraAnchor2D.h"

@@ -1,3 +1,6 @@
+// Box2D bodies as scene transforms.
+// Sections: native behaviour (life, transform sync, shapes, forces), then the
+// script functions: shapes (add...), forces and impulses, getters, setters.
 #include "physics/KAMOBox2DBody.h"
 
 #include <algorithm>
@@ -49,8 +52,8 @@ KAMOBox2DBody* KAMOBox2DBody::Of(b2Body* body) {
   return body ? reinterpret_cast<KAMOBox2DBody*>(body->GetUserData().pointer) : nullptr;
 }
 
-b2Body* KAMOBox2DBody::LiveBody(KAMOLuaState& state) const {
-  if (!body_) kamo_log(&state, KAMOBox2DBody_MissingInstance);
+b2Body* KAMOBox2DBody::LiveBody(KAMOLuaState* state) const {
+  if (!body_) kamo_log(state, KAMOBox2DBody_MissingInstance);
   return body_;
 }
 
@@ -124,13 +127,35 @@ bool KAMOBox2DBody::HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCod
   return true;
 }
 
-KAMOBox2DFixture* KAMOBox2DBody::AddFixture(KAMOLuaState& state, const b2Shape& shape) {
+KAMOBox2DFixture* KAMOBox2DBody::AddFixture(const b2Shape& shape) {
   b2FixtureDef def;
   def.shape = &shape;
   auto* fixture = new KAMOBox2DFixture();
   GetWorld()->AdoptFixture(*fixture, body_->CreateFixture(&def));
-  fixture->PushUserdata(state);
   return fixture;
+}
+
+KAMOBox2DFixture* KAMOBox2DBody::AddCircle(const b2Vec2& center, float radius, KAMOLuaState* state) {
+  if (!LiveBody(state) || GetWorld()->RefuseWhileLocked(state)) return nullptr;
+  float u = GetUnitsToMeters();
+  b2CircleShape circle;
+  circle.m_p = u * center;
+  circle.m_radius = radius * u;
+  if (!kamo_box2d::CheckNotNegative(state, "A radius", circle.m_radius)) return nullptr;
+  return AddFixture(circle);
+}
+
+b2Vec2 KAMOBox2DBody::GetPosition() const { return kamo_box2d::ToUnits(body_->GetPosition(), GetUnitsToMeters()); }
+
+b2Vec2 KAMOBox2DBody::GetLinearVelocity() const {
+  return kamo_box2d::ToUnits(body_->GetLinearVelocity(), GetUnitsToMeters());
+}
+
+void KAMOBox2DBody::ResetMassData() { body_->ResetMassData(); }
+
+void KAMOBox2DBody::ApplyForce(const b2Vec2& force, const b2Vec2& point) {
+  float u = GetUnitsToMeters();
+  body_->ApplyForce(u * force, u * point, true);
 }
 
 void KAMOBox2DBody::RegisterClassTable(KAMOLuaState& state) {
@@ -185,7 +210,7 @@ void KAMOBox2DBody::RegisterInstanceMethods(KAMOLuaState& state) {
 // The prologue of every body method: self with its live Box2D body.
 #define KAMO_BOX2D_BODY_SETUP(signature)   \
   KAMO_LUA_SETUP(KAMOBox2DBody, signature) \
-  b2Body* body = self->LiveBody(state);    \
+  b2Body* body = self->LiveBody(&state);   \
   if (!body) return 0;
 
 // The prologue of the methods that change the world: refused while it steps.
@@ -206,7 +231,7 @@ int KAMOBox2DBody::_addChain(lua_State* L) {
   if (!args.Valid() || vertices.empty()) return 0;
   bool closed = state.GetBoolean(3, false);
   int count = static_cast<int>(vertices.size());
-  if (!kamo_box2d::CheckChain(state, vertices.data(), count, closed)) return 0;
+  if (!kamo_box2d::CheckChain(&state, vertices.data(), count, closed)) return 0;
   b2ChainShape chain;
   if (closed) {
     chain.CreateLoop(vertices.data(), count);
@@ -216,20 +241,20 @@ int KAMOBox2DBody::_addChain(lua_State* L) {
     b2Vec2 after = vertices[count - 1] + (vertices[count - 1] - vertices[count - 2]);
     chain.CreateChain(vertices.data(), count, before, after);
   }
-  self->AddFixture(state, chain);
+  self->AddFixture(chain)->PushUserdata(state);
   return 1;
 }
 
 // addCircle(x, y, radius) -> fixture: the centre in the body's frame
 int KAMOBox2DBody::_addCircle(lua_State* L) {
-  KAMO_BOX2D_BODY_CHANGE_SETUP("UNNN")
+  KAMO_LUA_SETUP(KAMOBox2DBody, "UNNN")
   KAMOBox2DArgs args(state);
-  float u = self->GetUnitsToMeters();
-  b2CircleShape circle;
-  circle.m_p.Set(args.Num(2, 0.0f) * u, args.Num(3, 0.0f) * u);
-  circle.m_radius = args.Num(4, 1.0f) * u;
-  if (!args.Valid() || !kamo_box2d::CheckNotNegative(state, "A radius", circle.m_radius)) return 0;
-  self->AddFixture(state, circle);
+  b2Vec2 center = args.Vec(2);
+  float radius = args.Num(4, 1.0f);
+  if (!args.Valid()) return 0;
+  KAMOBox2DFixture* fixture = self->AddCircle(center, radius, &state);
+  if (!fixture) return 0;
+  fixture->PushUserdata(state);
   return 1;
 }
 
@@ -252,7 +277,7 @@ int KAMOBox2DBody::_addEdges(lua_State* L) {
   for (size_t k = 0; k < edges; ++k) {
     b2EdgeShape edge;
     edge.SetTwoSided(vertices[2 * k], vertices[2 * k + 1]);
-    self->AddFixture(state, edge);
+    self->AddFixture(edge)->PushUserdata(state);
     lua_rawseti(state, -2, static_cast<int>(k + 1));
   }
   return 1;
@@ -269,10 +294,10 @@ int KAMOBox2DBody::_addPolygon(lua_State* L) {
     kamo_log(&state, KAMOBox2DBody_InvalidVertexCount_D, count);
     return 0;
   }
-  if (!kamo_box2d::CheckPolygon(state, vertices.data(), count)) return 0;
+  if (!kamo_box2d::CheckPolygon(&state, vertices.data(), count)) return 0;
   b2PolygonShape polygon;
   polygon.Set(vertices.data(), count);
-  self->AddFixture(state, polygon);
+  self->AddFixture(polygon)->PushUserdata(state);
   return 1;
 }
 
@@ -290,10 +315,10 @@ int KAMOBox2DBody::_addRect(lua_State* L) {
   float hx = std::fabs((x1 - x0) * 0.5f * u);
   float hy = std::fabs((y1 - y0) * 0.5f * u);
   b2Vec2 vertices[4] = {{x0 * u, y0 * u}, {x1 * u, y0 * u}, {x1 * u, y1 * u}, {x0 * u, y1 * u}};
-  if (!kamo_box2d::CheckPolygon(state, vertices, 4)) return 0;
+  if (!kamo_box2d::CheckPolygon(&state, vertices, 4)) return 0;
   b2PolygonShape box;
   box.SetAsBox(hx, hy, b2Vec2(x0 * u + hx, y0 * u + hy), angle);
-  self->AddFixture(state, box);
+  self->AddFixture(box)->PushUserdata(state);
   return 1;
 }
 
@@ -313,11 +338,9 @@ int KAMOBox2DBody::_applyAngularImpulse(lua_State* L) {
 int KAMOBox2DBody::_applyForce(lua_State* L) {
   KAMO_BOX2D_BODY_SETUP("UNN")
   KAMOBox2DArgs args(state);
-  float u = self->GetUnitsToMeters();
-  b2Vec2 force(args.Num(2, 0.0f) * u, args.Num(3, 0.0f) * u);
-  b2Vec2 point(args.Num(4, 0.0f) * u, args.Num(5, 0.0f) * u);
-  if (!args.Valid()) return 0;
-  body->ApplyForce(force, point, true);
+  b2Vec2 force = args.Vec(2);
+  b2Vec2 point = args.Vec(4);
+  if (args.Valid()) self->ApplyForce(force, point);
   return 0;
 }
 
@@ -384,9 +407,7 @@ int KAMOBox2DBody::_getGravityScale(lua_State* L) {
 // getLinearVelocity() -> x, y
 int KAMOBox2DBody::_getLinearVelocity(lua_State* L) {
   KAMO_BOX2D_BODY_SETUP("U")
-  float u = self->GetUnitsToMeters();
-  state.PushFloat(body->GetLinearVelocity().x / u);
-  state.PushFloat(body->GetLinearVelocity().y / u);
+  kamo_box2d::PushVec(state, self->GetLinearVelocity());
   return 2;
 }
 
@@ -409,9 +430,7 @@ int KAMOBox2DBody::_getMass(lua_State* L) {
 // getPosition() -> x, y of the body origin
 int KAMOBox2DBody::_getPosition(lua_State* L) {
   KAMO_BOX2D_BODY_SETUP("U")
-  float u = self->GetUnitsToMeters();
-  state.PushFloat(body->GetPosition().x / u);
-  state.PushFloat(body->GetPosition().y / u);
+  kamo_box2d::PushVec(state, self->GetPosition());
   return 2;
 }
 
@@ -455,7 +474,7 @@ int KAMOBox2DBody::_isFixedRotation(lua_State* L) {
 // resetMassData(): the mass from the fixtures' densities
 int KAMOBox2DBody::_resetMassData(lua_State* L) {
   KAMO_BOX2D_BODY_CHANGE_SETUP("U")
-  body->ResetMassData();
+  self->ResetMassData();
   return 0;
 }
 

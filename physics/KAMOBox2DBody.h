@@ -1,3 +1,4 @@
+// A Box2D body as a transform of the scene, and its fixtures' maker.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -25,12 +26,23 @@ class KAMOBox2DBody : public KAMOBox2DPrim, public KAMOTransformBase {
   b2Body* GetBody() const { return body_; }
   void SetBody(b2Body* body);
   // The Box2D body, or null with message 11.
-  b2Body* LiveBody(KAMOLuaState& state) const;
+  b2Body* LiveBody(KAMOLuaState* state) const;
   void Destroy() override;
   // Box2D dropped the body together with its world.
   void Forget() { body_ = nullptr; }
   // The wrapper of a Box2D body (its user data).
   static KAMOBox2DBody* Of(b2Body* body);
+
+  // In world units, as scripts see them. A circle about a point in the
+  // body's frame: a fixture the world holds, or null, with a logged message,
+  // when refused (no body, a locked world, a negative radius).
+  KAMOBox2DFixture* AddCircle(const b2Vec2& center, float radius, KAMOLuaState* state = nullptr);
+  b2Vec2 GetPosition() const;
+  b2Vec2 GetLinearVelocity() const;
+  // The mass from the fixtures' densities (a locked world must wait).
+  void ResetMassData();
+  // A force at a world point, waking the body.
+  void ApplyForce(const b2Vec2& force, const b2Vec2& point);
 
   // The matrices from the Box2D body now (the node update does this after
   // every step that moved it).
@@ -40,9 +52,9 @@ class KAMOBox2DBody : public KAMOBox2DPrim, public KAMOTransformBase {
   void OnRecompute() override { SyncTransform(); }
 
  private:
-  // Makes a fixture of the shape on the body, held by the world, and pushes
-  // it; refused while the world is locked.
-  KAMOBox2DFixture* AddFixture(KAMOLuaState& state, const b2Shape& shape);
+  // Makes a fixture of the shape on the body, held by the world; the caller
+  // has checked that the world is not locked.
+  KAMOBox2DFixture* AddFixture(const b2Shape& shape);
   // Moves the Box2D body; false when refused (locked world, not finite).
   bool MoveTo(const b2Vec2& position, float angle);
 

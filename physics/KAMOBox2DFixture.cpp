@@ -1,3 +1,4 @@
+// Box2D fixtures and their collision handlers.
 #include "physics/KAMOBox2DFixture.h"
 
 #include "physics/KAMOBox2DArbiter.h"
@@ -23,6 +24,14 @@ KAMOBox2DFixture* KAMOBox2DFixture::Of(b2Fixture* fixture) {
 b2Fixture* KAMOBox2DFixture::LiveFixture(KAMOLuaState& state) const {
   if (!fixture_) kamo_log(&state, KAMOBox2DFixture_MissingInstance);
   return fixture_;
+}
+
+bool KAMOBox2DFixture::SetDensity(float density, KAMOLuaState* state) {
+  float u = GetUnitsToMeters();
+  float value = density / (u * u);
+  if (!kamo_box2d::CheckNotNegative(state, "A density", value)) return false;
+  fixture_->SetDensity(value);
+  return true;
 }
 
 void KAMOBox2DFixture::Destroy() {
@@ -115,13 +124,10 @@ int KAMOBox2DFixture::_setCollisionHandler(lua_State* L) {
 // setDensity(density): mass per area; the body's mass follows with resetMassData
 int KAMOBox2DFixture::_setDensity(lua_State* L) {
   KAMO_LUA_SETUP(KAMOBox2DFixture, "UN")
-  b2Fixture* fixture = self->LiveFixture(state);
-  if (!fixture) return 0;
+  if (!self->LiveFixture(state)) return 0;
   KAMOBox2DArgs args(state);
-  float u = self->GetUnitsToMeters();
-  float density = args.Num(2, 0.0f) / (u * u);
-  if (!args.Valid() || !kamo_box2d::CheckNotNegative(state, "A density", density)) return 0;
-  fixture->SetDensity(density);
+  float density = args.Num(2, 0.0f);
+  if (args.Valid()) self->SetDensity(density, &state);
   return 0;
 }
 
@@ -146,7 +152,7 @@ int KAMOBox2DFixture::_setFriction(lua_State* L) {
   if (!fixture) return 0;
   KAMOBox2DArgs args(state);
   float friction = args.Num(2, 0.0f);
-  if (!args.Valid() || !kamo_box2d::CheckNotNegative(state, "A friction", friction)) return 0;
+  if (!args.Valid() || !kamo_box2d::CheckNotNegative(&state, "A friction", friction)) return 0;
   fixture->SetFriction(friction);
   return 0;
 }

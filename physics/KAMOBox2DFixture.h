@@ -1,3 +1,4 @@
+// A Box2D fixture with its script collision handler.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -28,6 +29,10 @@ class KAMOBox2DFixture : public KAMOBox2DPrim {
   void Destroy() override;
   void Forget() { fixture_ = nullptr; }
   static KAMOBox2DFixture* Of(b2Fixture* fixture);
+
+  // Mass per square world unit; the body's mass follows at its next
+  // ResetMassData. False, with a logged message, when negative.
+  bool SetDensity(float density, KAMOLuaState* state = nullptr);
 
   void SetCollisionHandler(KAMOLuaState& state, int index, uint32_t phaseMask, uint32_t categoryMask);
   // Calls the handler with (phase, this, other, arbiter) when the masks let

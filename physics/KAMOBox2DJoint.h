@@ -1,3 +1,5 @@
+// The base of the Box2D joint wrappers: their life in the world, the methods
+// every kind has, and the spring, motor and limit accessors the kinds share.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -26,10 +28,16 @@ class KAMOBox2DJoint : public KAMOBox2DPrim {
 
   // The live Box2D joint as its kind, or null with message 13.
   template <typename T>
-  T* Live(KAMOLuaState& state) const {
+  T* Live(KAMOLuaState* state) const {
     return static_cast<T*>(LiveJoint(state));
   }
-  b2Joint* LiveJoint(KAMOLuaState& state) const;
+  b2Joint* LiveJoint(KAMOLuaState* state) const;
+
+  // In world units, over the last step for the reactions.
+  b2Vec2 GetAnchorA() const;
+  b2Vec2 GetAnchorB() const;
+  b2Vec2 GetReactionForce() const;
+  float GetReactionTorque() const;
 
   // Spring settings (hertz and damping ratio) of the kinds that take Box2D
   // stiffness and damping: kept, and converted with the bodies' masses.
@@ -38,8 +46,22 @@ class KAMOBox2DJoint : public KAMOBox2DPrim {
   void SetSpring(float frequency, float dampingRatio);
 
  protected:
+  // Checks what Box2D asserts on before a kind makes its joint between the
+  // bodies: an unlocked world, live bodies of that world, two of them.
+  // False, with a logged message, when the joint cannot be made.
+  static bool CanJoin(KAMOBox2DWorld& world, KAMOBox2DBody& bodyA, KAMOBox2DBody& bodyB, KAMOLuaState* state);
+  // Spring settings that Box2D takes: neither below 0.
+  static bool CheckSpring(float frequency, float dampingRatio, KAMOLuaState* state);
+
   // Hands the spring's stiffness and damping to the Box2D joint.
   virtual void ApplySpring(float, float) {}
+
+  // The spring accessors, registered by the kinds with a spring under their
+  // own names.
+  static int _getDampingRatio(lua_State* L);
+  static int _getFrequency(lua_State* L);
+  static int _setDampingRatio(lua_State* L);
+  static int _setFrequency(lua_State* L);
 
  private:
   static int _destroy(lua_State* L);
@@ -57,92 +79,57 @@ class KAMOBox2DJoint : public KAMOBox2DPrim {
   float dampingRatio_ = 0.0f;
 };
 
-// 1 / the simulation step, for the reaction and motor forces.
-float kamo_box2d_inv_step();
-
-class KAMOBox2DDistanceJoint : public KAMOBox2DJoint {
-  KAMO_LUA_FACTORY_CLASS(KAMOBox2DDistanceJoint)
-
+// The prismatic, revolute and wheel joints: a motor and limits, in world
+// units for sliding kinds and degrees for turning ones. Each kind says how
+// its values convert to Box2D's.
+class KAMOBox2DMotorJoint : public KAMOBox2DJoint {
  public:
+  // Box2D's value = the world's value * the factor.
+  struct Scales {
+    float motorSpeed;   // of the motor
+    float motorForce;   // of its maximum and its force (a torque when turning)
+    float position;     // of the limits and the joint's translation or angle
+    float jointSpeed;   // of the joint's own speed
+    const char* force;  // the name of the motor's maximum in messages
+  };
+  virtual Scales GetScales() const = 0;
+
+  // The motor methods every such kind has; RegisterLimitMethods adds the
+  // limit methods of the kinds that have limits.
   void RegisterInstanceMethods(KAMOLuaState& state) override;
+
+  float GetMotorSpeed() const;
+  void SetMotorSpeed(float speed);
+  bool IsMotorEnabled() const;
+  void EnableMotor(bool enabled);
+  float GetMaxMotorForce() const;
+  // False, with a logged message, for a negative maximum.
+  bool SetMaxMotorForce(float force, KAMOLuaState* state = nullptr);
+  // Over the last step.
+  float GetMotorForce() const;
+  // The speed and maximum; the motor runs when forced or when the speed is
+  // not 0. False, with a logged message, for a negative maximum.
+  bool SetMotor(float speed, float maxForce, bool forceEnable, KAMOLuaState* state = nullptr);
+
+  bool IsLimitEnabled() const;
+  void EnableLimit(bool enabled);
+  float GetLowerLimit() const;
+  float GetUpperLimit() const;
+  // Sets and enables the limits; false, with a logged message, when lower is
+  // above upper.
+  bool SetLimits(float lower, float upper, KAMOLuaState* state = nullptr);
+
+  // The translation (or angle) of the joint and its speed.
+  float GetJointPosition() const;
+  float GetJointSpeed() const;
 
  protected:
-  void ApplySpring(float stiffness, float damping) override;
+  static void RegisterLimitMethods(KAMOLuaState& state);
 
- private:
-  static int _getDampingRatio(lua_State* L);
-  static int _getFrequency(lua_State* L);
-  static int _getLength(lua_State* L);
-  static int _setDampingRatio(lua_State* L);
-  static int _setFrequency(lua_State* L);
-  static int _setLength(lua_State* L);
-};
-
-class KAMOBox2DFrictionJoint : public KAMOBox2DJoint {
-  KAMO_LUA_FACTORY_CLASS(KAMOBox2DFrictionJoint)
-
- public:
-  void RegisterInstanceMethods(KAMOLuaState& state) override;
-
- private:
-  static int _getMaxForce(lua_State* L);
-  static int _getMaxTorque(lua_State* L);
-  static int _setMaxForce(lua_State* L);
-  static int _setMaxTorque(lua_State* L);
-};
-
-// Couples two revolute or prismatic joints, and holds them: Box2D needs them
-// for as long as the gear lives, so destroying one destroys the gear first.
-class KAMOBox2DGearJoint : public KAMOBox2DJoint {
-  KAMO_LUA_FACTORY_CLASS(KAMOBox2DGearJoint)
-
- public:
-  ~KAMOBox2DGearJoint() override;
-  void RegisterInstanceMethods(KAMOLuaState& state) override;
-  void SetCoupled(KAMOBox2DJoint* jointA, KAMOBox2DJoint* jointB);
-  KAMOBox2DJoint* GetJointA() const { return jointA_.Get(); }
-  KAMOBox2DJoint* GetJointB() const { return jointB_.Get(); }
-
- private:
-  static int _getJointA(lua_State* L);
-  static int _getJointB(lua_State* L);
-  static int _getRatio(lua_State* L);
-  static int _setRatio(lua_State* L);
-
-  KAMORetainedPtr<KAMOBox2DJoint> jointA_;
-  KAMORetainedPtr<KAMOBox2DJoint> jointB_;
-};
-
-class KAMOBox2DMouseJoint : public KAMOBox2DJoint {
-  KAMO_LUA_FACTORY_CLASS(KAMOBox2DMouseJoint)
-
- public:
-  void RegisterInstanceMethods(KAMOLuaState& state) override;
-
- protected:
-  void ApplySpring(float stiffness, float damping) override;
-
- private:
-  static int _getDampingRatio(lua_State* L);
-  static int _getFrequency(lua_State* L);
-  static int _getMaxForce(lua_State* L);
-  static int _getTarget(lua_State* L);
-  static int _setDampingRatio(lua_State* L);
-  static int _setFrequency(lua_State* L);
-  static int _setMaxForce(lua_State* L);
-  static int _setTarget(lua_State* L);
-};
-
-class KAMOBox2DPrismaticJoint : public KAMOBox2DJoint {
-  KAMO_LUA_FACTORY_CLASS(KAMOBox2DPrismaticJoint)
-
- public:
-  void RegisterInstanceMethods(KAMOLuaState& state) override;
-
- private:
+  static int _getJointPosition(lua_State* L);
   static int _getJointSpeed(lua_State* L);
-  static int _getJointTranslation(lua_State* L);
   static int _getLowerLimit(lua_State* L);
+  static int _getMaxMotorForce(lua_State* L);
   static int _getMotorForce(lua_State* L);
   static int _getMotorSpeed(lua_State* L);
   static int _getUpperLimit(lua_State* L);
@@ -152,92 +139,16 @@ class KAMOBox2DPrismaticJoint : public KAMOBox2DJoint {
   static int _setLimitEnabled(lua_State* L);
   static int _setMaxMotorForce(lua_State* L);
   static int _setMotor(lua_State* L);
-  static int _setMotorSpeed(lua_State* L);
-  static int _setMotorEnabled(lua_State* L);
-};
-
-class KAMOBox2DPulleyJoint : public KAMOBox2DJoint {
-  KAMO_LUA_FACTORY_CLASS(KAMOBox2DPulleyJoint)
-
- public:
-  void RegisterInstanceMethods(KAMOLuaState& state) override;
-
- private:
-  static int _getGroundAnchorA(lua_State* L);
-  static int _getGroundAnchorB(lua_State* L);
-  static int _getLength1(lua_State* L);
-  static int _getLength2(lua_State* L);
-  static int _getRatio(lua_State* L);
-};
-
-// A rope: a distance joint without a spring whose length may shrink to 0
-// and never grow past the maximum.
-class KAMOBox2DRopeJoint : public KAMOBox2DJoint {
-  KAMO_LUA_FACTORY_CLASS(KAMOBox2DRopeJoint)
-
- public:
-  enum LimitState : uint32_t { INACTIVE = 0, AT_LOWER = 1, AT_UPPER = 2, EQUAL = 3 };
-  void RegisterInstanceMethods(KAMOLuaState& state) override;
-  static void Configure(b2DistanceJointDef& def, float maxLength);
-  static uint32_t GetLimitState(const b2DistanceJoint& joint);
-
- private:
-  static int _getLimitState(lua_State* L);
-  static int _getMaxLength(lua_State* L);
-  static int _setMaxLength(lua_State* L);
-};
-
-class KAMOBox2DRevoluteJoint : public KAMOBox2DJoint {
-  KAMO_LUA_FACTORY_CLASS(KAMOBox2DRevoluteJoint)
-
- public:
-  void RegisterInstanceMethods(KAMOLuaState& state) override;
-
- private:
-  static int _getJointAngle(lua_State* L);
-  static int _getJointSpeed(lua_State* L);
-  static int _getLowerLimit(lua_State* L);
-  static int _getMotorSpeed(lua_State* L);
-  static int _getMotorTorque(lua_State* L);
-  static int _getUpperLimit(lua_State* L);
-  static int _isLimitEnabled(lua_State* L);
-  static int _isMotorEnabled(lua_State* L);
-  static int _setLimit(lua_State* L);
-  static int _setLimitEnabled(lua_State* L);
-  static int _setMaxMotorTorque(lua_State* L);
-  static int _setMotor(lua_State* L);
-  static int _setMotorSpeed(lua_State* L);
-  static int _setMotorEnabled(lua_State* L);
-};
-
-class KAMOBox2DWeldJoint : public KAMOBox2DJoint {
-  KAMO_LUA_FACTORY_CLASS(KAMOBox2DWeldJoint)
-};
-
-class KAMOBox2DWheelJoint : public KAMOBox2DJoint {
-  KAMO_LUA_FACTORY_CLASS(KAMOBox2DWheelJoint)
-
- public:
-  // Box2D's former defaults for the suspension.
-  KAMOBox2DWheelJoint() { SetSpring(2.0f, 0.7f); }
-  void RegisterInstanceMethods(KAMOLuaState& state) override;
-
- protected:
-  void ApplySpring(float stiffness, float damping) override;
-
- private:
-  static int _getJointTranslation(lua_State* L);
-  static int _getJointSpeed(lua_State* L);
-  static int _isMotorEnabled(lua_State* L);
-  static int _getMotorSpeed(lua_State* L);
-  static int _getSpringDampingRatio(lua_State* L);
-  static int _getMaxMotorTorque(lua_State* L);
-  static int _getMotorTorque(lua_State* L);
-  static int _getSpringFrequencyHz(lua_State* L);
-  static int _setMotor(lua_State* L);
   static int _setMotorEnabled(lua_State* L);
   static int _setMotorSpeed(lua_State* L);
-  static int _setMaxMotorTorque(lua_State* L);
-  static int _setSpringDampingRatio(lua_State* L);
-  static int _setSpringFrequencyHz(lua_State* L);
 };
+
+// 1 / the simulation step, for the reaction and motor forces.
+float kamo_box2d_inv_step();
+
+// The prologue of every joint method: self with its live Box2D joint of the
+// kind (message 13 without one). Value arguments are not type-checked.
+#define KAMO_BOX2D_JOINT_SETUP(Type, Box2DType)     \
+  KAMO_LUA_SETUP(Type, "U")                         \
+  Box2DType* joint = self->Live<Box2DType>(&state); \
+  if (!joint) return 0;

@@ -1,3 +1,5 @@
+// The physics wrappers' shared base, the reader of their number arguments
+// and the checks of what scripts hand to Box2D.
 #include "physics/KAMOBox2DPrim.h"
 
 #include <cmath>
@@ -89,19 +91,25 @@ float hullArea(const b2Vec2* vs, int count) {
 
 }  // namespace
 
-bool CheckNotNegative(KAMOLuaState& state, const char* what, float value) {
+bool CheckNotNegative(KAMOLuaState* state, const char* what, float value) {
   if (value >= 0.0f) return true;
-  kamo_log(&state, KAMOBox2D_BadValue_SSF, what, "0 or more", static_cast<double>(value));
+  kamo_log(state, KAMOBox2D_BadValue_SSF, what, "0 or more", static_cast<double>(value));
   return false;
 }
 
-bool CheckLimits(KAMOLuaState& state, float lower, float upper) {
+bool CheckLimits(KAMOLuaState* state, float lower, float upper) {
   if (lower <= upper) return true;
-  kamo_log(&state, KAMOBox2D_InvertedLimits_FF, static_cast<double>(lower), static_cast<double>(upper));
+  kamo_log(state, KAMOBox2D_InvertedLimits_FF, static_cast<double>(lower), static_cast<double>(upper));
   return false;
 }
 
-bool CheckPolygon(KAMOLuaState& state, const b2Vec2* vertices, int count) {
+bool CheckAxis(KAMOLuaState* state, const b2Vec2& axis) {
+  if (axis.x * axis.x + axis.y * axis.y > b2_epsilon * b2_epsilon) return true;
+  kamo_log(state, KAMOBox2DWorld_JointRefused_S, "the axis has no length");
+  return false;
+}
+
+bool CheckPolygon(KAMOLuaState* state, const b2Vec2* vertices, int count) {
   b2Vec2 hull[b2_maxPolygonVertices];
   int m = count >= 3 && count <= b2_maxPolygonVertices ? wrapHull(vertices, count, hull) : 0;
   bool sound = m >= 3;
@@ -111,19 +119,19 @@ bool CheckPolygon(KAMOLuaState& state, const b2Vec2* vertices, int count) {
   // A margin over Box2D's own bound: its mass computation forms the area in
   // a slightly different order.
   if (sound && hullArea(hull, m) > 4.0f * b2_epsilon) return true;
-  kamo_log(&state, KAMOBox2DBody_BadShape_S, "the polygon's vertices enclose no area (coincident or collinear points)");
+  kamo_log(state, KAMOBox2DBody_BadShape_S, "the polygon's vertices enclose no area (coincident or collinear points)");
   return false;
 }
 
-bool CheckChain(KAMOLuaState& state, const b2Vec2* vertices, int count, bool loop) {
+bool CheckChain(KAMOLuaState* state, const b2Vec2* vertices, int count, bool loop) {
   if (loop && count < 3) {
-    kamo_log(&state, KAMOBox2DBody_BadShape_S, "a closed chain needs at least 3 vertices");
+    kamo_log(state, KAMOBox2DBody_BadShape_S, "a closed chain needs at least 3 vertices");
     return false;
   }
   int segments = loop ? count : count - 1;
   for (int i = 0; i < segments; ++i) {
     if (b2DistanceSquared(vertices[i], vertices[(i + 1) % count]) <= b2_linearSlop * b2_linearSlop) {
-      kamo_log(&state, KAMOBox2DBody_BadShape_S, "neighbouring chain vertices coincide");
+      kamo_log(state, KAMOBox2DBody_BadShape_S, "neighbouring chain vertices coincide");
       return false;
     }
   }

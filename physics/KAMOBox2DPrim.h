@@ -1,3 +1,5 @@
+// What the physics wrappers share: their base, unit conversions, the
+// argument reader and the checks that refuse values Box2D asserts on.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -44,6 +46,11 @@ class KAMOBox2DArgs {
   // The number at the index as a float; the fallback when it is missing or
   // is not a number.
   float Num(int index, float fallback);
+  // The numbers at the index and the next as a vector; 0 for each missing.
+  b2Vec2 Vec(int index) {
+    float x = Num(index, 0.0f);
+    return b2Vec2(x, Num(index + 1, 0.0f));
+  }
   bool Bool(int index, bool fallback) const { return state_.GetBoolean(index, fallback); }
   // The number as an unsigned integer (Lua's conversion); the fallback when
   // missing.
@@ -65,13 +72,23 @@ class KAMOBox2DArgs {
 // message and answers false, where Box2D would assert.
 namespace kamo_box2d {
 
+// A vector in meters as world units, for a factor u.
+inline b2Vec2 ToUnits(const b2Vec2& v, float u) { return b2Vec2(v.x / u, v.y / u); }
+// Pushes x and y.
+inline void PushVec(KAMOLuaState& state, const b2Vec2& v) {
+  state.PushFloat(v.x);
+  state.PushFloat(v.y);
+}
+
 // A value that must not be negative (densities, maximum forces, frequencies).
-bool CheckNotNegative(KAMOLuaState& state, const char* what, float value);
-bool CheckLimits(KAMOLuaState& state, float lower, float upper);
+bool CheckNotNegative(KAMOLuaState* state, const char* what, float value);
+bool CheckLimits(KAMOLuaState* state, float lower, float upper);
+// The axis of a prismatic or wheel joint: a length Box2D can normalise.
+bool CheckAxis(KAMOLuaState* state, const b2Vec2& axis);
 // A polygon of 3 to 8 vertices that Box2D's hull keeps whole enough to have
 // an area.
-bool CheckPolygon(KAMOLuaState& state, const b2Vec2* vertices, int count);
+bool CheckPolygon(KAMOLuaState* state, const b2Vec2* vertices, int count);
 // A chain (loop or open) whose neighbouring vertices lie apart.
-bool CheckChain(KAMOLuaState& state, const b2Vec2* vertices, int count, bool loop);
+bool CheckChain(KAMOLuaState* state, const b2Vec2* vertices, int count, bool loop);
 
 }  // namespace kamo_box2d

@@ -1,3 +1,7 @@
+// The Box2D world as an action.
+// Sections: life and teardown, creation and deferred destruction, ray casts
+// and debug drawing, stepping, then the script functions (bodies, joints
+// through each kind's Create, settings).
 #include "physics/KAMOBox2DWorld.h"
 
 #include <cmath>
@@ -8,8 +12,18 @@
 #include "physics/KAMOBox2DArbiter.h"
 #include "physics/KAMOBox2DBody.h"
 #include "physics/KAMOBox2DDebugDraw.h"
+#include "physics/KAMOBox2DDistanceJoint.h"
 #include "physics/KAMOBox2DFixture.h"
+#include "physics/KAMOBox2DFrictionJoint.h"
+#include "physics/KAMOBox2DGearJoint.h"
 #include "physics/KAMOBox2DJoint.h"
+#include "physics/KAMOBox2DMouseJoint.h"
+#include "physics/KAMOBox2DPrismaticJoint.h"
+#include "physics/KAMOBox2DPulleyJoint.h"
+#include "physics/KAMOBox2DRevoluteJoint.h"
+#include "physics/KAMOBox2DRopeJoint.h"
+#include "physics/KAMOBox2DWeldJoint.h"
+#include "physics/KAMOBox2DWheelJoint.h"
 #include "scene/KAMOLayer.h"
 #include "script/KAMOHold.h"
 #include "script/KAMOLogMgr.h"
@@ -100,7 +114,7 @@ KAMOBox2DBody* KAMOBox2DWorld::AddBody(b2BodyType type, const b2Vec2& position) 
   if (IsLocked()) return nullptr;
   b2BodyDef def;
   def.type = type;
-  def.position = position;
+  def.position = unitsToMeters_ * position;
   auto* body = new KAMOBox2DBody();
   body->SetBody(box2d_->CreateBody(&def));
   body->SetWorld(this);
@@ -260,7 +274,13 @@ bool KAMOBox2DWorld::PushArbiter(KAMOLuaState& state) {
   return arbiter_->PushUserdata(state);
 }
 
-void KAMOBox2DWorld::OnUpdate(float step) {
+b2Vec2 KAMOBox2DWorld::GetGravity() const { return kamo_box2d::ToUnits(box2d_->GetGravity(), unitsToMeters_); }
+
+void KAMOBox2DWorld::SetGravity(const b2Vec2& gravity) { box2d_->SetGravity(unitsToMeters_ * gravity); }
+
+void KAMOBox2DWorld::OnUpdate(float step) { Step(step); }
+
+void KAMOBox2DWorld::Step(float step) {
   KAMOHold<KAMOBox2DWorld> hold(this);
   KAMOLibraryScope box2dCalls;
   {
@@ -296,12 +316,12 @@ void KAMOBox2DWorld::RegisterInstanceMethods(KAMOLuaState& state) {
       {"addFrictionJoint", &_addFrictionJoint},
       {"addGearJoint", &_addGearJoint},
       {"addMouseJoint", &_addMouseJoint},
-      {"addPrismaticJoint", &_addPrismaticJoint},
+      {"addPrismaticJoint", &_addAxisJoint<KAMOBox2DPrismaticJoint>},
       {"addPulleyJoint", &_addPulleyJoint},
-      {"addRevoluteJoint", &_addRevoluteJoint},
+      {"addRevoluteJoint", &_addAnchorJoint<KAMOBox2DRevoluteJoint>},
       {"addRopeJoint", &_addRopeJoint},
-      {"addWeldJoint", &_addWeldJoint},
-      {"addWheelJoint", &_addWheelJoint},
+      {"addWeldJoint", &_addAnchorJoint<KAMOBox2DWeldJoint>},
+      {"addWheelJoint", &_addAxisJoint<KAMOBox2DWheelJoint>},
       {"getAngularSleepTolerance", &_getAngularSleepTolerance},
       {"getAutoClearForces", &_getAutoClearForces},
       {"getGravity", &_getGravity},
@@ -324,46 +344,23 @@ void KAMOBox2DWorld::RegisterInstanceMethods(KAMOLuaState& state) {
 
 namespace {
 
-// The live bodies at arguments 2 and 3 of a joint method, checked for what
-// Box2D asserts on; false (with a message) when the joint cannot be made.
-bool jointBodies(KAMOLuaState& state, KAMOBox2DWorld& world, KAMOBox2DBody*& a, KAMOBox2DBody*& b) {
-  a = state.GetObject<KAMOBox2DBody>(2, true);
-  b = state.GetObject<KAMOBox2DBody>(3, true);
-  if (!a || !b) return false;
-  if (!a->LiveBody(state) || !b->LiveBody(state)) return false;
-  if (a->GetWorld() != &world || b->GetWorld() != &world) {
-    kamo_log(&state, KAMOBox2DWorld_JointRefused_S, "a body belongs to another world");
-    return false;
-  }
-  if (a == b) {
-    kamo_log(&state, KAMOBox2DWorld_JointRefused_S, "both ends are the same body");
-    return false;
-  }
-  return true;
-}
-
-b2Vec2 scaled(float x, float y, float u) { return b2Vec2(x * u, y * u); }
-
-bool checkSpring(KAMOLuaState& state, float frequency, float dampingRatio) {
-  return kamo_box2d::CheckNotNegative(state, "A frequency", frequency) &&
-         kamo_box2d::CheckNotNegative(state, "A damping ratio", dampingRatio);
-}
-
-bool checkAxis(KAMOLuaState& state, float x, float y) {
-  if (x * x + y * y > b2_epsilon * b2_epsilon) return true;
-  kamo_log(&state, KAMOBox2DWorld_JointRefused_S, "the axis has no length");
-  return false;
+// Pushes a joint just made; nothing when it was refused.
+int pushJoint(KAMOLuaState& state, KAMOBox2DJoint* joint) {
+  if (!joint) return 0;
+  joint->PushUserdata(state);
+  return 1;
 }
 
 }  // namespace
 
-template <typename JointWrapper>
-int KAMOBox2DWorld::AddJoint(KAMOLuaState& state, KAMOBox2DWorld* self, const b2JointDef& def, JointWrapper* joint,
-                             KAMOBox2DBody* bodyA, KAMOBox2DBody* bodyB) {
-  self->AdoptJoint(*joint, def, bodyA, bodyB);
-  joint->PushUserdata(state);
-  return 1;
-}
+// The prologue of the add-joint methods: self, the bodies at arguments 2 and
+// 3, and a reader of the numbers that follow.
+#define KAMO_BOX2D_ADD_JOINT_SETUP(signature)            \
+  KAMO_LUA_SETUP(KAMOBox2DWorld, signature)              \
+  auto* bodyA = state.GetObject<KAMOBox2DBody>(2, true); \
+  auto* bodyB = state.GetObject<KAMOBox2DBody>(3, true); \
+  if (!bodyA || !bodyB) return 0;                        \
+  KAMOBox2DArgs args(state);
 
 // addBody(type, x, y) -> body
 int KAMOBox2DWorld::_addBody(lua_State* L) {
@@ -371,8 +368,7 @@ int KAMOBox2DWorld::_addBody(lua_State* L) {
   if (self->RefuseWhileLocked(&state)) return 0;
   KAMOBox2DArgs args(state);
   uint32_t type = args.U32(2, b2_staticBody);
-  float u = self->GetUnitsToMeters();
-  b2Vec2 position = scaled(args.Num(3, 0.0f), args.Num(4, 0.0f), u);
+  b2Vec2 position = args.Vec(3);
   if (!args.Valid()) return 0;
   if (type > b2_dynamicBody) {
     kamo_log(&state, KAMOBox2D_BadValue_SSF, "A body type", "STATIC, KINEMATIC or DYNAMIC", static_cast<double>(type));
@@ -386,228 +382,96 @@ int KAMOBox2DWorld::_addBody(lua_State* L) {
 // addDistanceJoint(bodyA, bodyB, anchorAX, anchorAY, anchorBX, anchorBY, frequency, dampingRatio,
 // collideConnected) -> joint; the anchors are world points
 int KAMOBox2DWorld::_addDistanceJoint(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOBox2DWorld, "UUUNNNN")
-  if (self->RefuseWhileLocked(&state)) return 0;
-  KAMOBox2DBody *a, *b;
-  if (!jointBodies(state, *self, a, b)) return 0;
-  KAMOBox2DArgs args(state);
-  float u = self->GetUnitsToMeters();
-  b2Vec2 anchorA = scaled(args.Num(4, 0.0f), args.Num(5, 0.0f), u);
-  b2Vec2 anchorB = scaled(args.Num(6, 0.0f), args.Num(7, 0.0f), u);
+  KAMO_BOX2D_ADD_JOINT_SETUP("UUUNNNN")
+  b2Vec2 anchorA = args.Vec(4);
+  b2Vec2 anchorB = args.Vec(6);
   float frequency = args.Num(8, 0.0f);
   float dampingRatio = args.Num(9, 0.0f);
-  if (!args.Valid() || !checkSpring(state, frequency, dampingRatio)) return 0;
-  b2DistanceJointDef def;
-  def.Initialize(a->GetBody(), b->GetBody(), anchorA, anchorB);
-  def.collideConnected = args.Bool(10, false);
-  auto* joint = new KAMOBox2DDistanceJoint();
-  AddJoint(state, self, def, joint, a, b);
-  joint->SetSpring(frequency, dampingRatio);
-  return 1;
+  if (!args.Valid()) return 0;
+  return pushJoint(state, KAMOBox2DDistanceJoint::Create(*self, *bodyA, *bodyB, anchorA, anchorB, frequency,
+                                                         dampingRatio, args.Bool(10, false), &state));
 }
 
 // addFrictionJoint(bodyA, bodyB, anchorX, anchorY, maxForce, maxTorque) -> joint
 int KAMOBox2DWorld::_addFrictionJoint(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOBox2DWorld, "UUUNN")
-  if (self->RefuseWhileLocked(&state)) return 0;
-  KAMOBox2DBody *a, *b;
-  if (!jointBodies(state, *self, a, b)) return 0;
-  KAMOBox2DArgs args(state);
-  float u = self->GetUnitsToMeters();
-  b2Vec2 anchor = scaled(args.Num(4, 0.0f), args.Num(5, 0.0f), u);
-  float maxForce = args.Num(6, 0.0f) * u;
-  float maxTorque = args.Num(7, 0.0f) * u * u;
-  if (!args.Valid() || !kamo_box2d::CheckNotNegative(state, "A maximum force", maxForce) ||
-      !kamo_box2d::CheckNotNegative(state, "A maximum torque", maxTorque)) {
-    return 0;
-  }
-  b2FrictionJointDef def;
-  def.Initialize(a->GetBody(), b->GetBody(), anchor);
-  def.maxForce = maxForce;
-  def.maxTorque = maxTorque;
-  return AddJoint(state, self, def, new KAMOBox2DFrictionJoint(), a, b);
+  KAMO_BOX2D_ADD_JOINT_SETUP("UUUNN")
+  b2Vec2 anchor = args.Vec(4);
+  float maxForce = args.Num(6, 0.0f);
+  float maxTorque = args.Num(7, 0.0f);
+  if (!args.Valid()) return 0;
+  return pushJoint(state, KAMOBox2DFrictionJoint::Create(*self, *bodyA, *bodyB, anchor, maxForce, maxTorque, &state));
 }
 
 // addGearJoint(jointA, jointB, ratio) -> joint: couples two live revolute or
 // prismatic joints
 int KAMOBox2DWorld::_addGearJoint(lua_State* L) {
   KAMO_LUA_SETUP(KAMOBox2DWorld, "UUUN")
-  if (self->RefuseWhileLocked(&state)) return 0;
   auto* jointA = state.GetObject<KAMOBox2DJoint>(2, true);
   auto* jointB = state.GetObject<KAMOBox2DJoint>(3, true);
   if (!jointA || !jointB) return 0;
-  b2Joint* boxA = jointA->LiveJoint(state);
-  b2Joint* boxB = boxA ? jointB->LiveJoint(state) : nullptr;
-  if (!boxA || !boxB) return 0;
-  auto suitable = [](b2Joint* joint) {
-    return joint->GetType() == e_revoluteJoint || joint->GetType() == e_prismaticJoint;
-  };
-  if (jointA->GetWorld() != self || jointB->GetWorld() != self) {
-    kamo_log(&state, KAMOBox2DWorld_JointRefused_S, "a joint belongs to another world");
-    return 0;
-  }
-  if (!suitable(boxA) || !suitable(boxB)) {
-    kamo_log(&state, KAMOBox2DWorld_JointRefused_S, "a gear couples only revolute and prismatic joints");
-    return 0;
-  }
-  if (jointA == jointB) {
-    kamo_log(&state, KAMOBox2DWorld_JointRefused_S, "a gear couples two different joints");
-    return 0;
-  }
   KAMOBox2DArgs args(state);
   float ratio = args.Num(4, 0.0f);
   if (!args.Valid()) return 0;
-  b2GearJointDef def;
-  def.bodyA = boxA->GetBodyA();
-  def.bodyB = boxB->GetBodyB();
-  def.joint1 = boxA;
-  def.joint2 = boxB;
-  def.ratio = ratio;
-  auto* gear = new KAMOBox2DGearJoint();
-  self->AdoptJoint(*gear, def, nullptr, nullptr);
-  gear->SetCoupled(jointA, jointB);
-  gear->PushUserdata(state);
-  return 1;
+  return pushJoint(state, KAMOBox2DGearJoint::Create(*self, *jointA, *jointB, ratio, &state));
 }
 
 // addMouseJoint(bodyA, bodyB, targetX, targetY, maxForce, frequency, dampingRatio) -> joint
 int KAMOBox2DWorld::_addMouseJoint(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOBox2DWorld, "UUUNNN")
-  if (self->RefuseWhileLocked(&state)) return 0;
-  KAMOBox2DBody *a, *b;
-  if (!jointBodies(state, *self, a, b)) return 0;
-  KAMOBox2DArgs args(state);
-  float u = self->GetUnitsToMeters();
-  b2MouseJointDef def;
-  def.bodyA = a->GetBody();
-  def.bodyB = b->GetBody();
-  def.target = scaled(args.Num(4, 0.0f), args.Num(5, 0.0f), u);
-  def.maxForce = args.Num(6, 0.0f) * u;
+  KAMO_BOX2D_ADD_JOINT_SETUP("UUUNNN")
+  b2Vec2 target = args.Vec(4);
+  float maxForce = args.Num(6, 0.0f);
   float frequency = args.Num(7, 5.0f);
   float dampingRatio = args.Num(8, 0.7f);
-  if (!args.Valid() || !kamo_box2d::CheckNotNegative(state, "A maximum force", def.maxForce) ||
-      !checkSpring(state, frequency, dampingRatio)) {
-    return 0;
-  }
-  b2LinearStiffness(def.stiffness, def.damping, frequency, dampingRatio, def.bodyA, def.bodyB);
-  auto* joint = new KAMOBox2DMouseJoint();
-  AddJoint(state, self, def, joint, a, b);
-  joint->SetSpring(frequency, dampingRatio);
-  return 1;
+  if (!args.Valid()) return 0;
+  return pushJoint(
+      state, KAMOBox2DMouseJoint::Create(*self, *bodyA, *bodyB, target, maxForce, frequency, dampingRatio, &state));
 }
 
-// addPrismaticJoint(bodyA, bodyB, anchorX, anchorY, axisX, axisY) -> joint
-int KAMOBox2DWorld::_addPrismaticJoint(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOBox2DWorld, "UUUNNNN")
-  if (self->RefuseWhileLocked(&state)) return 0;
-  KAMOBox2DBody *a, *b;
-  if (!jointBodies(state, *self, a, b)) return 0;
-  KAMOBox2DArgs args(state);
-  b2Vec2 anchor = scaled(args.Num(4, 0.0f), args.Num(5, 0.0f), self->GetUnitsToMeters());
-  b2Vec2 axis(args.Num(6, 0.0f), args.Num(7, 0.0f));
-  if (!args.Valid() || !checkAxis(state, axis.x, axis.y)) return 0;
-  b2PrismaticJointDef def;
-  def.Initialize(a->GetBody(), b->GetBody(), anchor, axis);
-  return AddJoint(state, self, def, new KAMOBox2DPrismaticJoint(), a, b);
+// addPrismaticJoint / addWheelJoint(bodyA, bodyB, anchorX, anchorY, axisX, axisY) -> joint
+template <typename Kind>
+int KAMOBox2DWorld::_addAxisJoint(lua_State* L) {
+  KAMO_BOX2D_ADD_JOINT_SETUP("UUUNNNN")
+  b2Vec2 anchor = args.Vec(4);
+  b2Vec2 axis = args.Vec(6);
+  if (!args.Valid()) return 0;
+  return pushJoint(state, Kind::Create(*self, *bodyA, *bodyB, anchor, axis, &state));
+}
+
+// addRevoluteJoint / addWeldJoint(bodyA, bodyB, anchorX, anchorY) -> joint
+template <typename Kind>
+int KAMOBox2DWorld::_addAnchorJoint(lua_State* L) {
+  KAMO_BOX2D_ADD_JOINT_SETUP("UUUNN")
+  b2Vec2 anchor = args.Vec(4);
+  if (!args.Valid()) return 0;
+  return pushJoint(state, Kind::Create(*self, *bodyA, *bodyB, anchor, &state));
 }
 
 // addPulleyJoint(bodyA, bodyB, groundAnchorAX, groundAnchorAY, groundAnchorBX, groundAnchorBY, anchorAX,
 // anchorAY, anchorBX, anchorBY, ratio, lengthA, lengthB) -> joint
 int KAMOBox2DWorld::_addPulleyJoint(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOBox2DWorld, "UUUNNNNNNNNNNN")
-  if (self->RefuseWhileLocked(&state)) return 0;
-  KAMOBox2DBody *a, *b;
-  if (!jointBodies(state, *self, a, b)) return 0;
-  KAMOBox2DArgs args(state);
-  float u = self->GetUnitsToMeters();
-  b2Vec2 groundA = scaled(args.Num(4, 0.0f), args.Num(5, 0.0f), u);
-  b2Vec2 groundB = scaled(args.Num(6, 0.0f), args.Num(7, 0.0f), u);
-  b2Vec2 anchorA = scaled(args.Num(8, 0.0f), args.Num(9, 0.0f), u);
-  b2Vec2 anchorB = scaled(args.Num(10, 0.0f), args.Num(11, 0.0f), u);
+  KAMO_BOX2D_ADD_JOINT_SETUP("UUUNNNNNNNNNNN")
+  b2Vec2 groundA = args.Vec(4);
+  b2Vec2 groundB = args.Vec(6);
+  b2Vec2 anchorA = args.Vec(8);
+  b2Vec2 anchorB = args.Vec(10);
   float ratio = args.Num(12, 0.0f);
-  float lengthA = args.Num(13, 0.0f) * u;
-  float lengthB = args.Num(14, 0.0f) * u;
+  float lengthA = args.Num(13, 0.0f);
+  float lengthB = args.Num(14, 0.0f);
   if (!args.Valid()) return 0;
-  if (!(ratio > b2_epsilon)) {
-    kamo_log(&state, KAMOBox2D_BadValue_SSF, "A pulley ratio", "above 0", static_cast<double>(ratio));
-    return 0;
-  }
-  if (!kamo_box2d::CheckNotNegative(state, "A pulley length", lengthA) ||
-      !kamo_box2d::CheckNotNegative(state, "A pulley length", lengthB)) {
-    return 0;
-  }
-  b2PulleyJointDef def;
-  def.Initialize(a->GetBody(), b->GetBody(), groundA, groundB, anchorA, anchorB, ratio);
-  def.lengthA = lengthA;
-  def.lengthB = lengthB;
-  return AddJoint(state, self, def, new KAMOBox2DPulleyJoint(), a, b);
-}
-
-// addRevoluteJoint(bodyA, bodyB, anchorX, anchorY) -> joint
-int KAMOBox2DWorld::_addRevoluteJoint(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOBox2DWorld, "UUUNN")
-  if (self->RefuseWhileLocked(&state)) return 0;
-  KAMOBox2DBody *a, *b;
-  if (!jointBodies(state, *self, a, b)) return 0;
-  KAMOBox2DArgs args(state);
-  b2Vec2 anchor = scaled(args.Num(4, 0.0f), args.Num(5, 0.0f), self->GetUnitsToMeters());
-  if (!args.Valid()) return 0;
-  b2RevoluteJointDef def;
-  def.Initialize(a->GetBody(), b->GetBody(), anchor);
-  return AddJoint(state, self, def, new KAMOBox2DRevoluteJoint(), a, b);
+  return pushJoint(state, KAMOBox2DPulleyJoint::Create(*self, *bodyA, *bodyB, groundA, groundB, anchorA, anchorB, ratio,
+                                                       lengthA, lengthB, &state));
 }
 
 // addRopeJoint(bodyA, bodyB, maxLength, localAnchorAX, localAnchorAY, localAnchorBX, localAnchorBY,
 // collideConnected) -> joint; the anchors are in each body's own frame
 int KAMOBox2DWorld::_addRopeJoint(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOBox2DWorld, "UUU")
-  if (self->RefuseWhileLocked(&state)) return 0;
-  KAMOBox2DBody *a, *b;
-  if (!jointBodies(state, *self, a, b)) return 0;
-  KAMOBox2DArgs args(state);
-  float u = self->GetUnitsToMeters();
-  float maxLength = args.Num(4, 1.0f) * u;
-  b2DistanceJointDef def;
-  def.bodyA = a->GetBody();
-  def.bodyB = b->GetBody();
-  def.localAnchorA = scaled(args.Num(5, 0.0f), args.Num(6, 0.0f), u);
-  def.localAnchorB = scaled(args.Num(7, 0.0f), args.Num(8, 0.0f), u);
-  def.collideConnected = args.Bool(9, false);
-  if (!args.Valid() || !kamo_box2d::CheckNotNegative(state, "A rope length", maxLength)) return 0;
-  KAMOBox2DRopeJoint::Configure(def, maxLength);
-  return AddJoint(state, self, def, new KAMOBox2DRopeJoint(), a, b);
-}
-
-// addWeldJoint(bodyA, bodyB, anchorX, anchorY) -> joint
-int KAMOBox2DWorld::_addWeldJoint(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOBox2DWorld, "UUUNN")
-  if (self->RefuseWhileLocked(&state)) return 0;
-  KAMOBox2DBody *a, *b;
-  if (!jointBodies(state, *self, a, b)) return 0;
-  KAMOBox2DArgs args(state);
-  b2Vec2 anchor = scaled(args.Num(4, 0.0f), args.Num(5, 0.0f), self->GetUnitsToMeters());
+  KAMO_BOX2D_ADD_JOINT_SETUP("UUU")
+  float maxLength = args.Num(4, 1.0f);
+  b2Vec2 localAnchorA = args.Vec(5);
+  b2Vec2 localAnchorB = args.Vec(7);
   if (!args.Valid()) return 0;
-  b2WeldJointDef def;
-  def.Initialize(a->GetBody(), b->GetBody(), anchor);
-  return AddJoint(state, self, def, new KAMOBox2DWeldJoint(), a, b);
-}
-
-// addWheelJoint(bodyA, bodyB, anchorX, anchorY, axisX, axisY) -> joint
-int KAMOBox2DWorld::_addWheelJoint(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOBox2DWorld, "UUUNNNN")
-  if (self->RefuseWhileLocked(&state)) return 0;
-  KAMOBox2DBody *a, *b;
-  if (!jointBodies(state, *self, a, b)) return 0;
-  KAMOBox2DArgs args(state);
-  b2Vec2 anchor = scaled(args.Num(4, 0.0f), args.Num(5, 0.0f), self->GetUnitsToMeters());
-  b2Vec2 axis(args.Num(6, 0.0f), args.Num(7, 0.0f));
-  if (!args.Valid() || !checkAxis(state, axis.x, axis.y)) return 0;
-  b2WheelJointDef def;
-  def.Initialize(a->GetBody(), b->GetBody(), anchor, axis);
-  auto* joint = new KAMOBox2DWheelJoint();
-  AddJoint(state, self, def, joint, a, b);
-  joint->SetSpring(joint->GetFrequency(), joint->GetDampingRatio());
-  return 1;
+  return pushJoint(state, KAMOBox2DRopeJoint::Create(*self, *bodyA, *bodyB, maxLength, localAnchorA, localAnchorB,
+                                                     args.Bool(9, false), &state));
 }
 
 // getAngularSleepTolerance() -> degrees
@@ -627,10 +491,7 @@ int KAMOBox2DWorld::_getAutoClearForces(lua_State* L) {
 // getGravity() -> x, y
 int KAMOBox2DWorld::_getGravity(lua_State* L) {
   KAMO_LUA_SETUP(KAMOBox2DWorld, "U")
-  b2Vec2 gravity = self->GetBox2DWorld().GetGravity();
-  float u = self->GetUnitsToMeters();
-  state.PushFloat(gravity.x / u);
-  state.PushFloat(gravity.y / u);
+  kamo_box2d::PushVec(state, self->GetGravity());
   return 2;
 }
 
@@ -683,9 +544,8 @@ int KAMOBox2DWorld::_setDebugDrawFlags(lua_State* L) {
 int KAMOBox2DWorld::_setGravity(lua_State* L) {
   KAMO_LUA_SETUP(KAMOBox2DWorld, "U")
   KAMOBox2DArgs args(state);
-  b2Vec2 gravity = scaled(args.Num(2, 0.0f), args.Num(3, 0.0f), self->GetUnitsToMeters());
-  if (!args.Valid()) return 0;
-  self->GetBox2DWorld().SetGravity(gravity);
+  b2Vec2 gravity = args.Vec(2);
+  if (args.Valid()) self->SetGravity(gravity);
   return 0;
 }
 
@@ -735,8 +595,8 @@ int KAMOBox2DWorld::_getRayCast(lua_State* L) {
   KAMO_LUA_SETUP(KAMOBox2DWorld, "U")
   KAMOBox2DArgs args(state);
   float u = self->GetUnitsToMeters();
-  b2Vec2 p1 = scaled(args.Num(2, 0.0f), args.Num(3, 0.0f), u);
-  b2Vec2 p2 = scaled(args.Num(4, 0.0f), args.Num(5, 0.0f), u);
+  b2Vec2 p1 = u * args.Vec(2);
+  b2Vec2 p2 = u * args.Vec(4);
   if (!args.Valid()) return 0;
   b2Vec2 point;
   b2Fixture* fixture = nullptr;

@@ -1,3 +1,5 @@
+// The Box2D world: steps as an action and holds its bodies, fixtures and
+// joints.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -92,7 +94,15 @@ class KAMOBox2DWorld : public KAMOAction, public b2DestructionListener {
   uint32_t GetDebugDrawFlags() const;
   void SetDebugDrawFlags(uint32_t flags);
 
-  // Creation, with the holds; checked by the callers. Null when locked.
+  // In world units per second squared.
+  b2Vec2 GetGravity() const;
+  void SetGravity(const b2Vec2& gravity);
+  // Steps Box2D by the seconds, then marks the moved bodies for the node
+  // update (the action does this every simulation step).
+  void Step(float step);
+
+  // Creation, with the holds; checked by the callers. Null when locked. The
+  // body's position is in world units.
   KAMOBox2DBody* AddBody(b2BodyType type, const b2Vec2& position);
   void AdoptFixture(KAMOBox2DFixture& fixture, b2Fixture* box2dFixture);
   void AdoptJoint(KAMOBox2DJoint& joint, const b2JointDef& def, KAMOBox2DBody* bodyA, KAMOBox2DBody* bodyB);
@@ -131,21 +141,19 @@ class KAMOBox2DWorld : public KAMOAction, public b2DestructionListener {
   // Takes the head off a destroy list, destroys it and gives up the hold.
   void DestroyHead(KAMOBox2DPrim*& list);
   void Release(KAMOBox2DPrim& prim);
-  template <typename JointWrapper>
-  static int AddJoint(KAMOLuaState& state, KAMOBox2DWorld* self, const b2JointDef& def, JointWrapper* joint,
-                      KAMOBox2DBody* bodyA, KAMOBox2DBody* bodyB);
 
   static int _addBody(lua_State* L);
+  // The kinds made from an anchor and an axis, and from an anchor alone.
+  template <typename Kind>
+  static int _addAxisJoint(lua_State* L);
+  template <typename Kind>
+  static int _addAnchorJoint(lua_State* L);
   static int _addDistanceJoint(lua_State* L);
   static int _addFrictionJoint(lua_State* L);
   static int _addGearJoint(lua_State* L);
   static int _addMouseJoint(lua_State* L);
-  static int _addPrismaticJoint(lua_State* L);
   static int _addPulleyJoint(lua_State* L);
-  static int _addRevoluteJoint(lua_State* L);
   static int _addRopeJoint(lua_State* L);
-  static int _addWeldJoint(lua_State* L);
-  static int _addWheelJoint(lua_State* L);
   static int _getAngularSleepTolerance(lua_State* L);
   static int _getAutoClearForces(lua_State* L);
   static int _getGravity(lua_State* L);

@@ -1,3 +1,7 @@
+// KAMOLuaState: the engine's view of a Lua state.
+// Sections: indices and table walks, engine userdata, typed getters and
+// argument groups, fields, signature checks, objects and calls with
+// tracebacks, then the stream filters (hex, base64, zlib).
 #include "script/KAMOLuaState.h"
 
 #include <cmath>
@@ -131,6 +135,13 @@ const char* KAMOLuaState::GetCString(int index, const char* fallback) const {
   return lua_type(state_, index) == LUA_TSTRING ? lua_tostring(state_, index) : fallback;
 }
 
+std::string KAMOLuaState::GetString(int index, const char* fallback) const {
+  if (lua_type(state_, index) != LUA_TSTRING) return fallback ? fallback : "";
+  size_t length = 0;
+  const char* text = lua_tolstring(state_, index, &length);
+  return std::string(text, length);
+}
+
 const char* KAMOLuaState::GetPath(int index, const char* fallback) {
   if (lua_type(state_, index) != LUA_TSTRING) return fallback;
   return kamo_path_refused(state_, index) ? nullptr : lua_tostring(state_, index);
@@ -206,6 +217,12 @@ RKBox KAMOLuaState::GetBoxArgs(int index) const {
   box.Init(GetFloat(index, 0.0f), GetFloat(index + 4, 0.0f), GetFloat(index + 3, 0.0f), GetFloat(index + 1, 0.0f),
            GetFloat(index + 2, 0.0f), GetFloat(index + 5, 0.0f));
   return box;
+}
+
+RKMetaRect<float> KAMOLuaState::GetRectArgs(int index) const {
+  RKMetaRect<float> rect;
+  rect.Init(GetFloat(index, 0.0f), GetFloat(index + 1, 0.0f), GetFloat(index + 2, 0.0f), GetFloat(index + 3, 0.0f));
+  return rect;
 }
 
 RKColorVec KAMOLuaState::GetColorArgs(int index, float r, float g, float b, float a) const {

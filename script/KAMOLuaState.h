@@ -1,3 +1,5 @@
+// KAMOLuaState, the engine's view of a Lua state, and the prologue macros
+// of script functions.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include "script/RTTIBase.h"
 #include "util/RKBox.h"
 #include "util/RKColorVec.h"
+#include "util/RKMetaRect.h"
 
 class KAMOLuaObject;
 class KAMOLuaRef;
@@ -75,6 +78,8 @@ class KAMOLuaState {
   // Getters: the default unless the value has exactly the required type.
   bool GetBoolean(int index, bool fallback) const;
   const char* GetCString(int index, const char* fallback) const;
+  // The whole string, zero bytes included.
+  std::string GetString(int index, const char* fallback) const;
   // A file name a script gave: the string at index, or fallback when there
   // is none. A name holding a zero byte would name another file once cut at
   // it: it is refused with a logged message showing it, and the result is
@@ -91,6 +96,9 @@ class KAMOLuaState {
   // Six numbers from index: x min, y min, z min, x max, y max, z max (0 for
   // any that is not a number).
   RKBox GetBoxArgs(int index) const;
+  // Four numbers from index: x0, y0, x1, y1 as given (0 for any that is not
+  // a number).
+  RKMetaRect<float> GetRectArgs(int index) const;
   // Four numbers from index, each that is not a number its default; packed:
   // RGBA bytes, red lowest.
   RKColorVec GetColorArgs(int index, float r, float g, float b, float a) const;

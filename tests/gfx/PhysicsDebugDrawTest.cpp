@@ -55,7 +55,7 @@ class PhysicsDebugDrawTest : public ::testing::Test {
     world_->RetainObject();
     // 8 units to the meter: a box of half extent 1 meter is 16 pixels wide.
     world_->SetUnitsToMeters(0.125f);
-    KAMOBox2DBody* box = world_->AddBody(b2_staticBody, b2Vec2(2.0f, 2.0f));
+    KAMOBox2DBody* box = world_->AddBody(b2_staticBody, b2Vec2(16.0f, 16.0f));
     b2PolygonShape square;
     square.SetAsBox(1.0f, 1.0f);
     box->GetBody()->CreateFixture(&square, 0.0f);
@@ -118,7 +118,7 @@ TEST_F(PhysicsDebugDrawTest, FlagsChooseWhatIsDrawn) {
   expectColor(at(16, 16), {0, 0, 0}, "nothing with no flags");
   world_->SetDebugDrawFlags(KAMOBox2DWorld::DEBUG_DRAW_SHAPES);
   // A circle of a moving body in another colour, 1 meter to the right.
-  KAMOBox2DBody* ball = world_->AddBody(b2_dynamicBody, b2Vec2(5.0f, 5.0f));
+  KAMOBox2DBody* ball = world_->AddBody(b2_dynamicBody, b2Vec2(40.0f, 40.0f));
   b2CircleShape circle;
   circle.m_radius = 0.5f;
   ball->GetBody()->CreateFixture(&circle, 1.0f);

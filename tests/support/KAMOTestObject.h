@@ -1,3 +1,6 @@
+// The example engine class the README shows whole: a factory class with its
+// native behaviour in public methods and a script function for each, every
+// one a prologue and one call.
 #pragma once
 
 #include <string>
@@ -14,6 +17,8 @@ class KAMOTestObject : public KAMOInstanceEventSource {
   KAMO_LUA_FACTORY_CLASS(KAMOTestObject)
 
  public:
+  enum Event : uint32_t { EVENT_TEST = 7 };
+
   KAMOTestObject() { ++liveCount_; }
   ~KAMOTestObject() override;
 
@@ -24,6 +29,34 @@ class KAMOTestObject : public KAMOInstanceEventSource {
   void DeserializeState(KAMOLuaState& state, KAMODeserializer& deserializer) override;
 
   static int LiveCount() { return liveCount_; }
+  static double Add(double a, double b) { return a + b; }
+  // Calls the event's listener with self and the count of values from the
+  // stack index on.
+  void Fire(KAMOLuaState& state, uint32_t eventId, int first, int count);
+
+  KAMOTestObject* GetPartner() const { return partner_.Get(); }
+  void SetPartner(KAMOTestObject* partner) { partner_.Set(*this, partner); }
+  // Retains the object natively, without keeping its userdata; one at a time.
+  void HoldNatively(KAMOTestObject* object);
+  void DropNative();
+
+  // A value held without keeping it alive.
+  void PushWeak(KAMOLuaState& state) { weak_.PushTo(state); }
+  void SetWeak(KAMOLuaState& state, int index) { weak_.Assign(state, index); }
+  // A table kept with the object's state; anything else clears it.
+  void PushExtra(KAMOLuaState& state) { extra_.PushTo(state); }
+  void SetExtra(KAMOLuaState& state, int index);
+
+  double GetValue() const { return value_; }
+  void SetValue(double value) { value_ = value; }
+  double GetX() const { return x_; }
+  double GetY() const { return y_; }
+  void SetLoc(double x, double y) {
+    x_ = x;
+    y_ = y;
+  }
+  const std::string& GetLabel() const { return label_; }
+  void SetLabel(std::string label) { label_ = std::move(label); }
 
  private:
   static int _add(lua_State* L);
@@ -56,19 +89,3 @@ class KAMOTestObject : public KAMOInstanceEventSource {
   std::string label_;
   KAMOLuaStrongRef extra_;  // retained natively only, as the action tree holds actions
 };
-
-// A singleton that fires its event 0 when its context shuts down, as the
-// engine's own singletons tell scripts about shutdown.
-class KAMOTestSingleton : public KAMOGlobalClass<KAMOTestSingleton, KAMOGlobalEventSource> {
-  KAMO_LUA_SINGLETON_CLASS(KAMOTestSingleton)
-
- public:
-  void RegisterClassTable(KAMOLuaState& state) override;
-  void OnContextShutdown() override;
-
- private:
-  static int _fire(lua_State* L);
-};
-
-// Registers both classes in the current context.
-void kamo_register_test_classes();

@@ -1,3 +1,4 @@
+// Registers every test class for the test runner.
 #include "tests/support/KAMOTestSupport.h"
 
 #include "tests/support/KAMOTestAudio.h"
@@ -6,11 +7,13 @@
 #include "tests/support/KAMOTestHost.h"
 #include "tests/support/KAMOTestObject.h"
 #include "tests/support/KAMOTestSim.h"
+#include "tests/support/KAMOTestSingleton.h"
 #include "tests/support/KAMOTestTask.h"
 #include "tests/support/KAMOTestText.h"
 
 void kamo_register_test_support() {
-  kamo_register_test_classes();
+  kamo_register_factory_class<KAMOTestObject>();
+  kamo_register_singleton_class<KAMOTestSingleton>();
   kamo_register_sim_test_classes();
   kamo_register_audio_test_classes();
   kamo_register_game_test_classes();

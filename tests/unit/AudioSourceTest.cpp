@@ -95,6 +95,47 @@ TEST_F(AudioSourceTest, OggDecodesInMemoryAndStreamsTheSameSamplesAfterASeek) {
   for (size_t i = 0; i < pulled.size(); ++i) ASSERT_EQ(pulled[i], samples.get()[2 * (1000 + i)]) << i;
 }
 
+// A slow streamed source of a ramp: sample i of the sound is i. Each decode
+// call gives at most 50 frames and takes a millisecond, so a seek can come
+// while the decoder thread is in the middle of a pass.
+class SlowRampSource : public THRUM::BufferedAudioSource {
+ public:
+  SlowRampSource() {
+    info_.channels = 1;
+    info_.sampleRate = 1000.0;
+    info_.length = 4.0;
+    info_.bitsPerSample = 32;
+  }
+  ~SlowRampSource() override { close(); }
+
+ protected:
+  int64_t decodeData(float* out, uint32_t frames) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int64_t n = std::min<int64_t>({frames, 50, 4000 - position_});
+    for (int64_t i = 0; i < n; ++i) out[i] = static_cast<float>(position_ + i);
+    position_ += n;
+    return n;
+  }
+  void setDecoderPosition(int64_t frame) override { position_ = frame; }
+
+ private:
+  std::atomic<int64_t> position_{0};
+};
+
+TEST_F(AudioSourceTest, ASeekWhileTheDecoderThreadDecodesStreamsFromTheSeekPosition) {
+  for (int delayMs : {0, 5, 15}) {
+    SlowRampSource source;
+    ASSERT_TRUE(source.init("ramp", false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));  // the first pass is under way
+    source.setPosition(1.0);
+    SoundPlayState state;
+    state.currentFrame = 1000;
+    std::vector<float> pulled = pullStreamed(source, state, 500);
+    ASSERT_GE(pulled.size(), 500u) << "after " << delayMs << " ms";
+    for (size_t i = 0; i < 500; ++i) ASSERT_EQ(pulled[i], 1000.0f + i) << i << " after " << delayMs << " ms";
+  }
+}
+
 TEST_F(AudioSourceTest, SoundsOfOnePathInMemoryShareOneDecodedSource) {
   copySeed("ogg/mono.ogg", "tone.ogg");
   THRUM::AudioMixer mixer;

@@ -37,34 +37,44 @@ local engineOnly = {
 }
 
 local expected = {}
-for alias, name in pairs(aliases) do check(_G[alias] == _G[name], alias) end
 for _, name in ipairs(factories) do expected[name] = true end
 for _, name in ipairs(singletons) do expected[name] = true end
-local present = {}
-for name in pairs(_G) do
-  if type(name) == "string" and name:match("^KAMO") and not name:match("^KAMOTest") and not aliases[name] then
-    check(expected[name], "unexpected global class " .. name)
-    present[name] = true
+
+test("the aliases name the same classes", function()
+  for alias, name in pairs(aliases) do check(_G[alias] == _G[name], alias) end
+end)
+
+test("every engine class is a global named after itself, and no other", function()
+  local present = {}
+  for name in pairs(_G) do
+    if type(name) == "string" and name:match("^KAMO") and not name:match("^KAMOTest") and not aliases[name] then
+      check(expected[name], "unexpected global class " .. name)
+      present[name] = true
+    end
   end
-end
-for name in pairs(expected) do
-  check(present[name], "missing global class " .. name)
-  check_eq(_G[name].getClassName(), name)
-end
+  for name in pairs(expected) do
+    check(present[name], "missing global class " .. name)
+    check_eq(_G[name].getClassName(), name)
+  end
+end)
 
-for _, name in ipairs(factories) do
-  check(type(_G[name].new) == "function" and type(_G[name].extend) == "function", name)
-end
-for _, name in ipairs(singletons) do check_eq(rawget(getmetatable(_G[name]) or _G[name], "new"), nil, name) end
+test("factory classes have new and extend; singletons have no new", function()
+  for _, name in ipairs(factories) do
+    check(type(_G[name].new) == "function" and type(_G[name].extend) == "function", name)
+  end
+  for _, name in ipairs(singletons) do check_eq(rawget(getmetatable(_G[name]) or _G[name], "new"), nil, name) end
+end)
 
-local logName = os.tmpname()
-KAMOLogMgr.openFile(logName)
-for _, name in ipairs(engineOnly) do check_eq(select("#", _G[name].new()), 0, name) end
-KAMOLogMgr.closeFile()
-local f = assert(io.open(logName, "r"))
-local text = f:read("*a")
-f:close()
-os.remove(logName)
-local _, refusals = text:gsub("Method 'new' is unsupported%.", "")
-check_eq(refusals, #engineOnly)
-check(KAMOAction.new():getClassName() == "KAMOAction", "other factories create instances")
+test("classes whose instances only the engine makes refuse new", function()
+  local logName = os.tmpname()
+  KAMOLogMgr.openFile(logName)
+  for _, name in ipairs(engineOnly) do check_eq(select("#", _G[name].new()), 0, name) end
+  KAMOLogMgr.closeFile()
+  local f = assert(io.open(logName, "r"))
+  local text = f:read("*a")
+  f:close()
+  os.remove(logName)
+  local _, refusals = text:gsub("Method 'new' is unsupported%.", "")
+  check_eq(refusals, #engineOnly)
+  check(KAMOAction.new():getClassName() == "KAMOAction", "other factories create instances")
+end)

@@ -31,19 +31,21 @@ local chains = {
 }
 for n, case in ipairs(chains) do
   local name, link = case[1], case[2]
-  link()
-  updates = 0
-  nodes[1]:setAttr(VALUE, n)
-  frame(1)
-  check_eq(nodes[LENGTH]:getAttr(VALUE), n, name)
-  check_eq(updates, 1, name .. ": recomputed once")
-  if n == 1 then
-    -- Scheduling the last idle node lists every source before it.
-    nodes[LENGTH]:scheduleUpdate()
-    nodes[1]:setAttr(VALUE, -n)
+  test(name, function()
+    link()
+    updates = 0
+    nodes[1]:setAttr(VALUE, n)
     frame(1)
-    check_eq(nodes[LENGTH]:getAttr(VALUE), -n, name .. ", scheduled from the end")
-  end
+    check_eq(nodes[LENGTH]:getAttr(VALUE), n, name)
+    check_eq(updates, 1, name .. ": recomputed once")
+    if n == 1 then
+      -- Scheduling the last idle node lists every source before it.
+      nodes[LENGTH]:scheduleUpdate()
+      nodes[1]:setAttr(VALUE, -n)
+      frame(1)
+      check_eq(nodes[LENGTH]:getAttr(VALUE), -n, name .. ", scheduled from the end")
+    end
+  end)
   for i = 2, LENGTH do nodes[i]:clearAttrLink(VALUE) end
   frame(1)
 end
