@@ -22,22 +22,22 @@ sf_count_t lengthCallback(void* user) {
   return end;
 }
 
-sf_count_t seekCallback(sf_count_t offset, int whence, void* user) {
+sf_count_t seekFileCallback(sf_count_t offset, int whence, void* user) {
   RKVfsFile* file = fileOf(user);
   if (rk_fseek(file, static_cast<long>(offset), whence) != 0) return -1;
   return rk_ftell(file);
 }
 
-sf_count_t readCallback(void* buffer, sf_count_t count, void* user) {
+sf_count_t readFileCallback(void* buffer, sf_count_t count, void* user) {
   if (count <= 0) return 0;
   return static_cast<sf_count_t>(rk_fread(buffer, 1, static_cast<size_t>(count), fileOf(user)));
 }
 
 sf_count_t writeCallback(const void*, sf_count_t, void*) { return 0; }
 
-sf_count_t tellCallback(void* user) { return rk_ftell(fileOf(user)); }
+sf_count_t tellFileCallback(void* user) { return rk_ftell(fileOf(user)); }
 
-SF_VIRTUAL_IO kFileLayerIO = {&lengthCallback, &seekCallback, &readCallback, &writeCallback, &tellCallback};
+SF_VIRTUAL_IO kFileLayerIO = {&lengthCallback, &seekFileCallback, &readFileCallback, &writeCallback, &tellFileCallback};
 
 // The stored width of a sample, for getBitsPerSample.
 uint32_t bitsOf(int format) {

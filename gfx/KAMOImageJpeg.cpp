@@ -104,7 +104,7 @@ void installSource(j_decompress_ptr cinfo, RKStream& stream) {
   cinfo->src = &src->pub;
 }
 
-bool fail(KAMOImageCodecError& error, const char* text) {
+bool failJpeg(KAMOImageCodecError& error, const char* text) {
   std::snprintf(error.text, sizeof error.text, "%s", text);
   return false;
 }
@@ -135,7 +135,7 @@ bool decodeJpeg(j_decompress_ptr cinfo, KAMOImage& image, RKStream& stream, uint
   } else {
     image.SetHeader(imageWidth, imageHeight, KAMOImage::COLOR_FMT_NONE, KAMOImage::PIXEL_FMT_NONE);
     error.keepSize = true;
-    return fail(error, "CMYK is not a supported JPEG colour space");
+    return failJpeg(error, "CMYK is not a supported JPEG colour space");
   }
   uint32_t colorFormat = sourceFormat;
   if ((transform & KAMOImage::QUANTIZE) && sourceFormat == COLOR_FMT_RGB_888) colorFormat = COLOR_FMT_RGB_565;
@@ -143,10 +143,10 @@ bool decodeJpeg(j_decompress_ptr cinfo, KAMOImage& image, RKStream& stream, uint
   jpeg_start_decompress(cinfo);
   if (cinfo->output_width != width || cinfo->output_height != height ||
       cinfo->output_components != static_cast<int>(components)) {
-    return fail(error, "unexpected output layout");
+    return failJpeg(error, "unexpected output layout");
   }
   image.SetHeader(imageWidth, imageHeight, colorFormat, PIXEL_FMT_TRUECOLOR);
-  if (!image.Alloc()) return fail(error, "no memory for the pixels");
+  if (!image.Alloc()) return failJpeg(error, "no memory for the pixels");
   if (imageWidth != width || imageHeight != height) image.ClearBitmap();
 
   JSAMPROW staging = nullptr;
@@ -157,7 +157,7 @@ bool decodeJpeg(j_decompress_ptr cinfo, KAMOImage& image, RKStream& stream, uint
   while (cinfo->output_scanline < cinfo->output_height) {
     const uint32_t y = cinfo->output_scanline;
     JSAMPROW row = staging ? staging : image.GetRowAddress(y);
-    if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return fail(error, "the decoder stopped");
+    if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return failJpeg(error, "the decoder stopped");
     if (staging) ConvertRow(image.GetRowAddress(y), colorFormat, staging, sourceFormat, width);
   }
   // Neither grey nor RGB has alpha: premultiplying changes nothing.

@@ -9,9 +9,7 @@
 #include "script/KAMOLuaState.h"
 #include "util/RKFloat.h"
 
-namespace {
-constexpr float kDegToRad = 0.017453292519943295f;
-}  // namespace
+using RKFloat::kDegToRad;
 
 KAMOParticleEmitter::~KAMOParticleEmitter() { system_.Set(*this, nullptr); }
 

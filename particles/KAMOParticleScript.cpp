@@ -9,9 +9,10 @@
 #include "util/RKEase.h"
 #include "util/RKFloat.h"
 
+using RKFloat::kDegToRad;
+
 namespace {
 
-constexpr float kDegToRad = 0.017453292519943295f;
 constexpr double kTwoPow32 = 4294967296.0;
 
 uint32_t floatBits(float value) {

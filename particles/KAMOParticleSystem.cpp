@@ -9,10 +9,12 @@
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaState.h"
 #include "util/RKAffine3x4.h"
+#include "util/RKFloat.h"
+
+using RKFloat::kDegToRad;
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292519943295f;
 constexpr float kBoundsPad = 1.4f;  // room for any rotation of the item
 
 float largestAbs(const RKBox& box) {

@@ -5,8 +5,9 @@
 #include "scene/KAMOViewport.h"
 #include "util/RKFloat.h"
 
+using RKFloat::kDegToRad;
+
 namespace {
-constexpr float kDegToRad = 0.01745329238474369f;
 
 // A matrix of zeros, for the projections that set only a few elements.
 void zero(RKMatrix4& out) {

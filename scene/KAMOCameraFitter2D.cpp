@@ -7,10 +7,11 @@
 #include "util/RKGeometry.h"
 #include "util/RKMatrix4.h"
 
+using RKFloat::kDegToRad;
+
 namespace {
 
 // Degrees to radians through the single-precision value of pi / 180.
-constexpr float kDegToRad = 0.01745329238474369f;
 
 float centreOf(float min, float max) { return min + (max - min) * 0.5f; }
 

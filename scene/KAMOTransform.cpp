@@ -8,11 +8,13 @@
 #include "script/KAMOSerializer.h"
 #include "sim/KAMOEaseDriver.h"
 #include "util/RKEase.h"
+#include "util/RKFloat.h"
+
+using RKFloat::kDegToRad;
 
 namespace {
 
 // Degrees to radians through the single-precision value of pi / 180.
-constexpr float kDegToRad = 0.01745329238474369f;
 
 // The keys of the serialized state, with their defaults.
 constexpr const char* kPivX = "mPiv.mX";

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "util/RKFloat.h"
+
+using RKFloat::kRadToDeg;
+
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
-
-void pushVec(KAMOLuaState& state, const RKMetaVec3D<float>& v) {
+void pushVector(KAMOLuaState& state, const RKMetaVec3D<float>& v) {
   state.PushFloat(v.x);
   state.PushFloat(v.y);
   state.PushFloat(v.z);
@@ -97,7 +99,7 @@ int KAMOTransformBase::_getWorldDir(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTransformBase, "U")
   RKMetaVec3D<float> heading;
   self->GetLocalToWorldMtx().GetHeading(heading);
-  pushVec(state, heading);
+  pushVector(state, heading);
   return 3;
 }
 
@@ -106,7 +108,7 @@ int KAMOTransformBase::_getWorldLoc(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTransformBase, "U")
   RKMetaVec3D<float> location;
   self->GetLocalToWorldMtx().GetTranslation(location);
-  pushVec(state, location);
+  pushVector(state, location);
   return 3;
 }
 
@@ -122,6 +124,6 @@ int KAMOTransformBase::_getWorldScl(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTransformBase, "U")
   RKMetaVec3D<float> stretch;
   self->GetLocalToWorldMtx().GetStretch(stretch);
-  pushVec(state, stretch);
+  pushVector(state, stretch);
   return 3;
 }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-namespace {
-constexpr float kDegToRad = 0.01745329238474369f;
-}  // namespace
+#include "util/RKFloat.h"
+
+using RKFloat::kDegToRad;
 
 KAMOViewport::KAMOViewport() { Init(0.0f, 0.0f, 1.0f, 1.0f); }
 

@@ -80,13 +80,11 @@ int pushResult(lua_State* L, bool ok, const char* fileName, int fallbackError) {
   return 3;
 }
 
-constexpr const char* kZeroInName = KAMOLuaFileLibrary::kZeroInName;
-
 // A name holding a zero byte would reach another file once cut at it: it is
 // refused, logged, and answered as a failure of the standard function.
 int refuseName(lua_State* L) {
   lua_pushnil(L);
-  lua_pushstring(L, kZeroInName);
+  lua_pushstring(L, KAMOLuaFileLibrary::kZeroInName);
   lua_pushinteger(L, EINVAL);
   return 3;
 }
@@ -376,7 +374,7 @@ int io_flush(lua_State* L) {
 int setDefaultFile(lua_State* L, const char* key, const char* mode) {
   if (!lua_isnoneornil(L, 1)) {
     if (const char* path = lua_tostring(L, 1)) {
-      if (kamo_path_refused(L, 1)) return luaL_argerror(L, 1, kZeroInName);
+      if (kamo_path_refused(L, 1)) return luaL_argerror(L, 1, KAMOLuaFileLibrary::kZeroInName);
       LuaFile* f = newFile(L, FileKind::Plain);
       f->file = KAMOLuaFileLibrary::OpenFile(path, mode);
       if (!f->file) return raiseOpenError(L, 1, path);
@@ -400,7 +398,7 @@ int io_lines(lua_State* L) {
     return file_lines(L);
   }
   const char* path = luaL_checkstring(L, 1);
-  if (kamo_path_refused(L, 1)) return luaL_argerror(L, 1, kZeroInName);
+  if (kamo_path_refused(L, 1)) return luaL_argerror(L, 1, KAMOLuaFileLibrary::kZeroInName);
   LuaFile* f = newFile(L, FileKind::Plain);
   f->file = KAMOLuaFileLibrary::OpenFile(path, "r");
   if (!f->file) return raiseOpenError(L, 1, path);

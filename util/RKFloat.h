@@ -10,6 +10,10 @@ float rk_cot(float x);
 
 namespace RKFloat {
 
+// Degrees and radians, as 32-bit and 64-bit factors.
+constexpr float kDegToRad = 0.017453292519943295f;
+constexpr double kRadToDeg = 57.29577951308232;
+
 // min when min > value, otherwise max when max < value, otherwise value.
 float Clamp(float value, float min, float max);
 // Truncates toward zero through a signed 64-bit integer and keeps the low 32

@@ -4,10 +4,10 @@
 
 #include "util/RKFloat.h"
 
-namespace {
+using RKFloat::kDegToRad;
+using RKFloat::kRadToDeg;
 
-const float kDegToRad = 0.0174532924f;
-const double kRadToDeg = 57.29577951308232;
+namespace {
 
 float snapNearZero(float v) { return (v > -0.00001f && v < 0.00001f) ? 0.0f : v; }
 

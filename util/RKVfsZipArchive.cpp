@@ -11,6 +11,14 @@
 #include "util/RKVfs.h"
 #include "util/RKVfsPath.h"
 
+// Outside the anonymous namespace: the entry stream's Impl holds one.
+struct RKVfsZipFileCloser {
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<FILE, RKVfsZipFileCloser>;
+
 namespace {
 
 constexpr uint32_t kEndSignature = 0x06054b50;
@@ -22,13 +30,6 @@ constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kMaxCommentLength = 0xFFFF;
 constexpr uint32_t kInputLimit = 4096;
 constexpr uint16_t kFlagEncrypted = 1;
-
-struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) {

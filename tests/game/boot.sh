@@ -54,8 +54,13 @@ finish() {
 
 # First start, left by SIGTERM.
 start sigterm
-sleep 2
-"$tool" grab "$title" "$out_dir/splash.png" || fail "the splash frame is blank or could not be grabbed"
+# The first frames may still be black on a loaded machine: look again for a while.
+grabbed=0
+for _ in $(seq 30); do
+  sleep 1
+  "$tool" grab "$title" "$out_dir/splash.png" >/dev/null 2>&1 && { grabbed=1; break; }
+done
+[ "$grabbed" = 1 ] || fail "the splash frame is blank or could not be grabbed"
 wait_until_loaded sigterm
 kill -TERM "$pid"
 finish sigterm

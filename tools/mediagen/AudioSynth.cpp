@@ -26,7 +26,7 @@ class Noise {
   uint64_t state_;
 };
 
-double Unit(uint64_t hash, int shift) { return ((hash >> shift) & 0xffff) / 65535.0; }
+double WordUnit(uint64_t hash, int shift) { return ((hash >> shift) & 0xffff) / 65535.0; }
 
 // Sine by table with linear interpolation: synthesis stays a small part of
 // the run next to the encoder. Phases are in turns.
@@ -58,13 +58,13 @@ double NoteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA
 
 void Effect(std::vector<float>& out, uint64_t hash) {
   size_t n = out.size();
-  double pitch = 220.0 * std::pow(2.0, 3.0 * Unit(hash, 0));  // 220-1760 Hz
-  double glide = (Unit(hash, 16) - 0.5) * 0.8;                // up or down by up to 40 %
+  double pitch = 220.0 * std::pow(2.0, 3.0 * WordUnit(hash, 0));  // 220-1760 Hz
+  double glide = (WordUnit(hash, 16) - 0.5) * 0.8;                // up or down by up to 40 %
   bool noisy = (hash >> 40) % 4 == 0;
   Noise noise(hash);
   const SineTable& sine = Sine();
   double phase = 0, low = 0;
-  double decay = 3.0 + 5.0 * Unit(hash, 24);
+  double decay = 3.0 + 5.0 * WordUnit(hash, 24);
   double fall = std::exp(-decay / n), level = 1.0;
   for (size_t i = 0; i < n; ++i) {
     double t = double(i) / n;
@@ -130,7 +130,7 @@ void Ambient(std::vector<float>& out, uint64_t hash) {
 void Voice(std::vector<float>& out, uint64_t hash) {
   const SineTable& sine = Sine();
   Noise noise(hash);
-  double pitch = 110.0 + 90.0 * Unit(hash, 0), phase = 0, formant = 0;
+  double pitch = 110.0 + 90.0 * WordUnit(hash, 0), phase = 0, formant = 0;
   size_t syllable = 0, syllableLength = 1;
   bool silent = false;
   for (size_t i = 0; i < out.size(); ++i) {
@@ -151,7 +151,7 @@ void Voice(std::vector<float>& out, uint64_t hash) {
 }  // namespace
 
 int64_t SoundLength(MediaRole role, std::string_view id) {
-  double unit = Unit(HashId(id), 48);
+  double unit = WordUnit(HashId(id), 48);
   double seconds = 0;
   switch (role) {
     case MediaRole::kLoop:

@@ -15,7 +15,7 @@ constexpr Rgba kTransparent{0, 0, 0, 0};
 constexpr Rgba kBlack{0, 0, 0, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
 
-float Unit(uint64_t hash, int shift) { return ((hash >> shift) & 0xff) / 255.0f; }
+float ByteUnit(uint64_t hash, int shift) { return ((hash >> shift) & 0xff) / 255.0f; }
 
 Rgba TextColorOn(Rgba background) { return IsDark(background) ? Rgba{250, 250, 240, 255} : Rgba{20, 20, 30, 255}; }
 
@@ -38,10 +38,10 @@ bool InPolygon(const float (*points)[2], int count, float x, float y) {
 }  // namespace
 
 Blob::Blob(uint64_t hash)
-    : a1_(0.05f + 0.15f * Unit(hash, 0)),
-      a2_(0.12f * Unit(hash, 8)),
-      p1_(2 * kPi * Unit(hash, 16)),
-      p2_(2 * kPi * Unit(hash, 24)),
+    : a1_(0.05f + 0.15f * ByteUnit(hash, 0)),
+      a2_(0.12f * ByteUnit(hash, 8)),
+      p1_(2 * kPi * ByteUnit(hash, 16)),
+      p2_(2 * kPi * ByteUnit(hash, 24)),
       k1_(2 + int((hash >> 32) % 4)),
       k2_(3 + int((hash >> 40) % 5)) {}
 
@@ -114,16 +114,16 @@ Canvas ImagePainter::PaintBackground(const MediaEntry& entry, int frame) {
   Rgba sky = Scaled(base, 1.5f), ground = Scaled(base, 0.45f);
   int w = entry.width, h = entry.height;
   Canvas canvas(w, h);
-  float horizon = h * (0.45f + 0.2f * Unit(hash, 40));
-  float amplitude = h * (0.04f + 0.06f * Unit(hash, 48)), wave = 2 * kPi * (1 + (hash >> 56) % 3) / std::max(w, 1);
-  Rgba hill = Scaled(FromHsv(Unit(hash, 8) + 0.3f, 0.5f, 0.6f), 0.8f);
-  float sunX = w * (0.2f + 0.6f * Unit(hash, 24)), sunY = horizon * 0.4f, sunR = std::max(4.0f, h * 0.07f);
+  float horizon = h * (0.45f + 0.2f * ByteUnit(hash, 40));
+  float amplitude = h * (0.04f + 0.06f * ByteUnit(hash, 48)), wave = 2 * kPi * (1 + (hash >> 56) % 3) / std::max(w, 1);
+  Rgba hill = Scaled(FromHsv(ByteUnit(hash, 8) + 0.3f, 0.5f, 0.6f), 0.8f);
+  float sunX = w * (0.2f + 0.6f * ByteUnit(hash, 24)), sunY = horizon * 0.4f, sunR = std::max(4.0f, h * 0.07f);
   for (int y = 0; y < h; ++y) {
     float t = float(y) / std::max(h - 1, 1);
     Rgba row{uint8_t(sky.r + (ground.r - sky.r) * t), uint8_t(sky.g + (ground.g - sky.g) * t),
              uint8_t(sky.b + (ground.b - sky.b) * t), 255};
     for (int x = 0; x < w; ++x) {
-      float ridge = horizon + amplitude * std::sin(wave * x + 6 * Unit(hash, 32));
+      float ridge = horizon + amplitude * std::sin(wave * x + 6 * ByteUnit(hash, 32));
       float dx = x - sunX, dy = y - sunY;
       if (dx * dx + dy * dy < sunR * sunR) {
         canvas.Set(x, y, Scaled(FromHsv(0.13f, 0.5f, 1.0f), 1.0f));
