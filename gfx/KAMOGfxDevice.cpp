@@ -207,6 +207,7 @@ void KAMOGfxDevice::BeginPrim(uint32_t primType) {
 
 void KAMOGfxDevice::BeginPrim() {
   overrun_ = false;
+  primStart_ = cursor_;
   if (primSize_ == 0) return;
   uint32_t vertexSize = vertexFormat_ ? vertexFormat_->GetVertexSize() : 0;
   if (vertexSize == 0) return;
