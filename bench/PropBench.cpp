@@ -1,11 +1,12 @@
 // 10,000 sprites of one texture in a layer, every one moved each frame, as
 // the layer benchmark's bunnies: the node update of the moved props (ns per
-// prop, against a bare loop writing the same locations) and the draw calls
+// prop in the thread's CPU time, against a bare loop writing the same
+// locations) and the draw calls
 // of the layer's render into the recording GL back end.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "bench/BenchContext.h"
@@ -21,9 +22,13 @@ constexpr int kProps = 10000;
 constexpr float kWidth = 1024;
 constexpr float kHeight = 768;
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+// The thread's CPU time: on a shared machine the wall clock counts the other
+// processes' turns too.
+double cpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // The layer and its props, built by a script as a game builds them.
 struct Bunnies {
@@ -112,15 +117,15 @@ void BM_PropUpdate10000(benchmark::State& state) {
   double bareSeconds = 0;
   uint32_t drawCalls = 0;
   for (auto _ : state) {
-    auto start = Clock::now();
+    double start = cpuSeconds();
     move(locations);
     benchmark::DoNotOptimize(locations.data());
-    bareSeconds += secondsSince(start);
+    bareSeconds += cpuSeconds() - start;
 
-    start = Clock::now();
+    start = cpuSeconds();
     for (int i = 0; i < kProps; ++i) bunnies.props[i]->SetLoc(locations[i].x, locations[i].y, 0);
     KAMONodeMgr::Get()->Update();
-    updateSeconds += secondsSince(start);
+    updateSeconds += cpuSeconds() - start;
 
     uint32_t before = device->GetDrawCount();
     bunnies.layer->Render();
