@@ -62,10 +62,18 @@ uint32_t primSizeOf(uint32_t primType) {
 
 int32_t truncated(float value) { return static_cast<int32_t>(value); }
 
+// Quads are written as vertices of vertex preset 1: position, uv, colour.
+constexpr uint32_t kQuadVertexSize = 28;
+constexpr uint32_t kQuadBytes = 4 * kQuadVertexSize;
+// A batch of quads holds at most this many vertices, so 16-bit indices reach them all.
+static_assert(KAMOGfxDevice::BUFFER_SIZE / kQuadVertexSize <= 65536, "quad indices are 16 bits");
+
 }  // namespace
 
 KAMOGfxDevice::KAMOGfxDevice() {
   buffer_ = static_cast<uint8_t*>(rk_malloc(BUFFER_SIZE));
+  // Six indices for every four vertices at most.
+  indices_.reserve(BUFFER_SIZE / kQuadVertexSize * 3 / 2 + 6);
   for (RKMatrix4& m : vertexTransforms_) m.Ident();
   for (RKMatrix4& m : cpuCache_) m.Ident();
   cpuVertexMtx_.Ident();
@@ -199,6 +207,7 @@ void KAMOGfxDevice::BeginPrim(uint32_t primType) {
 
 void KAMOGfxDevice::BeginPrim() {
   overrun_ = false;
+  primStart_ = cursor_;
   if (primSize_ == 0) return;
   uint32_t vertexSize = vertexFormat_ ? vertexFormat_->GetVertexSize() : 0;
   if (vertexSize == 0) return;
@@ -213,6 +222,7 @@ void KAMOGfxDevice::BeginPrim() {
   // After a change of vertex size the batch may hold less than a whole
   // primitive's room.
   if (cursor_ + primBytes > BUFFER_SIZE) Flush();
+  primStart_ = cursor_;
   primEnd_ = cursor_ + primBytes;
 }
 
@@ -257,18 +267,31 @@ void KAMOGfxDevice::EndPrim() {
       cursor_ = 0;
       primCount_ = 0;
     } else {
-      cursor_ = primCount_ * primSize_ * (vertexFormat_ ? vertexFormat_->GetVertexSize() : 0);
+      cursor_ = primStart_;
     }
     return;
   }
-  if (primSize_ != 0) cursor_ = primEnd_;
+  if (primSize_ != 0) {
+    if (indexed_ && vertexFormat_) {
+      uint32_t first = primStart_ / vertexFormat_->GetVertexSize();
+      for (uint32_t i = 0; i < primSize_; ++i) indices_.push_back(static_cast<uint16_t>(first + i));
+    }
+    cursor_ = primEnd_;
+  }
   ++primCount_;
   if (primSize_ == 0 || primCount_ >= maxPrims_) Flush();
 }
 
 void KAMOGfxDevice::Flush() {
   uint32_t vertexSize = vertexFormat_ ? vertexFormat_->GetVertexSize() : 0;
-  if (vertexSize != 0) {
+  if (indexed_) {
+    if (!indices_.empty()) {
+      rglDrawElements(primType_, static_cast<int32_t>(indices_.size()), RGL_ATTR_UNSIGNED_SHORT, indices_.data());
+      ++drawCount_;
+    }
+    indices_.clear();
+    indexed_ = false;
+  } else if (vertexSize != 0) {
     uint32_t count = primSize_ != 0 ? primCount_ * primSize_ : cursor_ / vertexSize;
     if (count != 0 && primType_ != NO_PRIM) {
       rglDrawArrays(primType_, 0, static_cast<int32_t>(count));
@@ -277,8 +300,15 @@ void KAMOGfxDevice::Flush() {
     }
   }
   cursor_ = 0;
+  primStart_ = 0;
   primEnd_ = 0;
   primCount_ = 0;
+}
+
+void KAMOGfxDevice::StartIndexing() {
+  indexed_ = true;
+  uint32_t vertices = cursor_ / kQuadVertexSize;
+  for (uint32_t i = 0; i < vertices; ++i) indices_.push_back(static_cast<uint16_t>(i));
 }
 
 uint32_t KAMOGfxDevice::GetFreeVertices() const {
@@ -309,16 +339,28 @@ void KAMOGfxDevice::WriteQuad(const RKMetaVec4D<float> vtx[4], const RKMetaVec2D
       p.y = w;
     }
   }
-  BeginPrim();
-  PutVertex(v[0], t[0]);
-  PutVertex(v[3], t[3]);
-  PutVertex(v[2], t[2]);
-  EndPrim();
-  BeginPrim();
-  PutVertex(v[0], t[0]);
-  PutVertex(v[2], t[2]);
-  PutVertex(v[1], t[1]);
-  EndPrim();
+  uint32_t vertexSize = vertexFormat_ ? vertexFormat_->GetVertexSize() : 0;
+  if (primType_ != RGL_TRIANGLES || vertexSize != kQuadVertexSize) {
+    // Not a batch of quads: two triangles as written, for GL to refuse or draw.
+    BeginPrim();
+    PutVertex(v[0], t[0]);
+    PutVertex(v[3], t[3]);
+    PutVertex(v[2], t[2]);
+    EndPrim();
+    BeginPrim();
+    PutVertex(v[0], t[0]);
+    PutVertex(v[2], t[2]);
+    PutVertex(v[1], t[1]);
+    EndPrim();
+    return;
+  }
+  overrun_ = false;
+  if (cursor_ + kQuadBytes > BUFFER_SIZE) Flush();
+  if (!indexed_) StartIndexing();
+  uint16_t first = static_cast<uint16_t>(cursor_ / kQuadVertexSize);
+  for (int i = 0; i < 4; ++i) PutVertex(v[i], t[i]);
+  const uint16_t pattern[6] = {0, 3, 2, 0, 2, 1};
+  for (uint16_t offset : pattern) indices_.push_back(static_cast<uint16_t>(first + offset));
 }
 
 void KAMOGfxDevice::WriteQuad(const float* xy8, const float* uv8) { WriteQuad(xy8, uv8, 0, 0, 0, 1, 1, 0, 0, 1, 1); }

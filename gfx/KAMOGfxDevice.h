@@ -23,8 +23,9 @@ class KAMOTextureBase;
 class KAMOVertexFormat;
 
 // The one drawing interface of a context. It caches the GL state it has set
-// and collects vertices in one 32,768-byte batch that it draws in as few calls
-// as it can: every setter compares with the cached value and, only on a real
+// and collects vertices in one batch of BUFFER_SIZE bytes that it draws in as few calls
+// as it can (quads as four vertices and six indices, so a layer of one
+// texture draws in a call or two): every setter compares with the cached value and, only on a real
 // change, first flushes what is pending so it draws under the state it was
 // written with. Colours travel in the vertices and never flush. Vertices can
 // be taken to clip space on the CPU, so sprites with different transforms
@@ -41,7 +42,7 @@ class KAMOGfxDevice : public KAMOGlobalClass<KAMOGfxDevice, KAMOGlobalEventSourc
 
  public:
   static constexpr uint32_t EVENT_RESIZE = 0;
-  static constexpr uint32_t BUFFER_SIZE = 32768;
+  static constexpr uint32_t BUFFER_SIZE = 1u << 20;
   static constexpr uint32_t NO_PRIM = 0xFFFFFFFF;
 
   // Spaces of the vertex chain and the transforms between them.
@@ -90,7 +91,8 @@ class KAMOGfxDevice : public KAMOGlobalClass<KAMOGfxDevice, KAMOGlobalEventSourc
   void EndPrim();
   void Flush();
   // A quad as the two triangles (0, 3, 2) and (0, 2, 1); needs GL_TRIANGLES
-  // and vertex preset 1.
+  // and vertex preset 1. Its four vertices are written once and the
+  // triangles drawn through indices.
   void WriteQuad(const RKMetaVec4D<float> vtx[4], const RKMetaVec2D<float> uv[4]);
   void WriteQuad(const float* xy8, const float* uv8);
   void WriteQuad(const float* xy8, const float* uv8, float xOff, float yOff, float zOff, float xScale, float yScale);
@@ -230,6 +232,9 @@ class KAMOGfxDevice : public KAMOGlobalClass<KAMOGfxDevice, KAMOGlobalEventSourc
   // False, with a logged message, when count more bytes would overrun the
   // batch; what was written of an unbatched primitive is then drawn first.
   bool Reserve(uint32_t bytes);
+  // From the first quad on, the batch draws through indices: those of the
+  // triangles already written are filled in.
+  void StartIndexing();
   void SetGLScissor(const RKMetaRect<float>& rect);
 
   bool hasContext_ = false;
@@ -256,6 +261,11 @@ class KAMOGfxDevice : public KAMOGlobalClass<KAMOGfxDevice, KAMOGlobalEventSourc
   uint32_t primCount_ = 0;
   uint32_t maxPrims_ = 0;
   uint32_t primEnd_ = 0;
+  // Where the primitive being written began.
+  uint32_t primStart_ = 0;
+  // Set while the batch draws through indices_.
+  bool indexed_ = false;
+  std::vector<uint16_t> indices_;
   // Set when a primitive ran out of room: its remaining writes are dropped.
   bool overrun_ = false;
 

@@ -1,5 +1,6 @@
 #include "particles/KAMOParticleScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -199,7 +200,15 @@ void KAMOParticleScript::PushInstruction(const Instruction& instruction) {
 const RKLeanArray<uint8_t>& KAMOParticleScript::Compile() {
   if (compiled_) return bytecode_;
   uint32_t total = 0;
-  for (const Instruction& instruction : instructions_) total += instruction.size;
+  usedRegisters_ = 0;
+  for (const Instruction& instruction : instructions_) {
+    total += instruction.size;
+    for (uint32_t i = 0; instruction.format[i] && i < kMaxOperands; ++i) {
+      uint8_t type = instruction.types[i];
+      if (instruction.format[i] == 'I' || !namesRegister(type) || type == TYPE_SPRITE) continue;
+      usedRegisters_ = std::max(usedRegisters_, (instruction.values[i] & 0xFFu) + 1);
+    }
+  }
   bytecode_.Init(total + 1);
   if (bytecode_.Size() == total + 1) {
     uint8_t* out = bytecode_.Data();
@@ -227,7 +236,8 @@ void KAMOParticleScript::Run(KAMOParticleSystem& system, KAMOParticle& particle,
   uint32_t count = system.GetRegisterCount();
   if (count > kRegisterFileSize) count = kRegisterFileSize;
   std::memcpy(regs.file, particle.registers, count * sizeof(float));
-  std::memset(regs.file + count, 0, (kRegisterFileSize - count) * sizeof(float));
+  // Registers past the particle's read as 0; the script names none past usedRegisters_.
+  if (usedRegisters_ > count) std::memset(regs.file + count, 0, (usedRegisters_ - count) * sizeof(float));
   std::memset(regs.sprite, 0, sizeof regs.sprite);
 
   CodeReader code(bytecode_.Data(), bytecode_.Size());

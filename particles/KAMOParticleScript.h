@@ -119,6 +119,8 @@ class KAMOParticleScript : public virtual KAMOLuaObject {
 
   std::vector<Instruction> instructions_;
   RKLeanArray<uint8_t> bytecode_;
+  // One past the highest register of the particle's file the byte code names.
+  uint32_t usedRegisters_ = 0;
   bool compiled_ = false;
   bool reportedEmptyRange_ = false;
 };

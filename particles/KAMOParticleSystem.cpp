@@ -243,19 +243,34 @@ bool KAMOParticleSystem::PushSprite(const BASOParticleSprite& sprite) {
   // The count wraps only after four billion sprites; the ring stays full.
   if (spriteCount_ != UINT32_MAX) ++spriteCount_;
   sprites_[slot] = sprite;
+  // Bounds nobody asks for are not kept: most systems count as everywhere.
+  if (computeBounds_) GrowBounds(sprite, *deck, spriteCount_ == 1);
+  return true;
+}
 
-  RKBox box = deck->GetBounds(sprite.deckIndex, GetRemapper());
+void KAMOParticleSystem::GrowBounds(const BASOParticleSprite& sprite, KAMODeck& deck, bool first) {
+  RKBox box = deck.GetBounds(sprite.deckIndex, GetRemapper());
   box.Scale(RKMetaVec3D<float>{sprite.xScale, sprite.yScale, 0.0f});
   float r = largestAbs(box) * kBoundsPad;
   RKBox spriteBox;
   spriteBox.Init(-r, r, r, -r, -r, r);
   spriteBox.Offset(RKMetaVec3D<float>{sprite.x, sprite.y, 0.0f});
-  if (spriteCount_ == 1) {
+  if (first) {
     bounds_ = spriteBox;
   } else {
     bounds_.Grow(spriteBox);
   }
-  return true;
+}
+
+void KAMOParticleSystem::SetComputeBounds(bool compute) {
+  if (compute && !computeBounds_) {
+    // The box of the sprites pushed while bounds were not kept.
+    bounds_.Init(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    KAMODeck* deck = GetDeck();
+    uint32_t n = deck ? GetDrawnSpriteCount() : 0;
+    for (uint32_t i = 0; i < n; ++i) GrowBounds(GetDrawnSprite(i), *deck, i == 0);
+  }
+  computeBounds_ = compute;
 }
 
 BASOParticleSprite* KAMOParticleSystem::GetLastSprite() {

@@ -69,7 +69,7 @@ class KAMOParticleSystem : public KAMOProp, public KAMOAction {
   const BASOParticleSprite& GetDrawnSprite(uint32_t i) const;
   // The n-th live particle, oldest first (from 0), or null.
   const KAMOParticle* GetLiveParticle(uint32_t n) const;
-  void SetComputeBounds(bool compute) { computeBounds_ = compute; }
+  void SetComputeBounds(bool compute);
 
  protected:
   void OnUpdate(float step) override;
@@ -80,6 +80,9 @@ class KAMOParticleSystem : public KAMOProp, public KAMOAction {
   // one is retained for it before the old one is let go.
   void TrackState(KAMOParticle& particle, KAMOParticleState* before);
   void DropParticles();
+  // Adds the sprite's reach (the item's, padded for any rotation) to the
+  // bounds; the first sprite starts them.
+  void GrowBounds(const BASOParticleSprite& sprite, KAMODeck& deck, bool first);
 
   static int _capParticles(lua_State* L);
   static int _capSprites(lua_State* L);

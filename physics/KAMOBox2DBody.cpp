@@ -83,7 +83,7 @@ void KAMOBox2DBody::SyncTransform() {
   m[4] = xf.q.c;
   m[9] = xf.p.x / u;
   m[10] = xf.p.y / u;
-  mWorldToLocalMtx.Inverse(mLocalToWorldMtx);
+  InvalidateWorldToLocal();
 }
 
 bool KAMOBox2DBody::MoveTo(const b2Vec2& position, float angle) {

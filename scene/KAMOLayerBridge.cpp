@@ -67,7 +67,7 @@ void KAMOLayerBridge::OnRecompute() {
   mLocalToWorldMtx.m[9] += mapped.x;
   mLocalToWorldMtx.m[10] += mapped.y;
   mLocalToWorldMtx.m[11] += mapped.z;
-  mWorldToLocalMtx.Inverse(mLocalToWorldMtx);
+  InvalidateWorldToLocal();
 }
 
 // init(transform, sourceLayer, destinationLayer): all three, or nothing is stored

@@ -388,7 +388,7 @@ bool KAMOProp::GetGridCellRange(KAMOCellCoord& c0, KAMOCellCoord& c1) {
   KAMOGfxDevice* device = KAMOGfxDevice::Get();
   if (!device || !mGrid) return false;
   RKMetaRect<float> rect;
-  if (!device->GetViewVolume().GetXYPlaneRect(mWorldToLocalMtx, rect)) return false;
+  if (!device->GetViewVolume().GetXYPlaneRect(GetWorldToLocalMtx(), rect)) return false;
   RKMetaRect<float> pad;
   pad.Init(0.0f, 0.0f, 0.0f, 0.0f);
   if (mDeck) mDeck->GetOverallBounds().GetRect(pad, RKBox::PLANE_XY);
@@ -448,7 +448,7 @@ void KAMOProp::AddQueryResults(KAMOPartitionResultBuffer& buffer, uint32_t key) 
 
 bool KAMOProp::Inside(float x, float y, float z, float pad) {
   RKMetaVec3D<float> point{x, y, z};
-  mWorldToLocalMtx.Transform(point);
+  GetWorldToLocalMtx().Transform(point);
   RKBox box;
   box.Init(RKMetaVec3D<float>{0.0f, 0.0f, 0.0f});
   uint32_t status = GetModelBounds(box);

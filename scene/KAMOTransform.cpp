@@ -272,8 +272,7 @@ void KAMOTransform::BuildTransforms() {
     mLocalToWorldMtx.Multiply(pivot, mLocalToWorldMtx);
   }
 
-  // A singular matrix has no inverse: the world-to-local matrix becomes a copy.
-  mWorldToLocalMtx.Inverse(mLocalToWorldMtx);
+  InvalidateWorldToLocal();
 }
 
 void KAMOTransform::GetLocalToWorldBillboard(RKAffine3x4& out, const RKAffine3x4& billboard) const {

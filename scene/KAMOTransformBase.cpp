@@ -47,6 +47,15 @@ void KAMOTransformBase::RegisterInstanceMethods(KAMOLuaState& state) {
   luaL_register(state, nullptr, methods);
 }
 
+const RKAffine3x4& KAMOTransformBase::GetWorldToLocalMtx() const {
+  if (mWorldToLocalStale) {
+    // A singular matrix has no inverse: the world-to-local matrix becomes a copy.
+    mWorldToLocalMtx.Inverse(mLocalToWorldMtx);
+    mWorldToLocalStale = false;
+  }
+  return mWorldToLocalMtx;
+}
+
 float KAMOTransformBase::GetWorldRot() const {
   const float* m = mLocalToWorldMtx.m;
   return static_cast<float>(std::atan2(static_cast<double>(m[1]), static_cast<double>(m[0])) * kRadToDeg);

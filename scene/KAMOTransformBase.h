@@ -6,7 +6,7 @@
 #include "util/RKAffine3x4.h"
 
 // The base of everything placed in the world: a node that owns the
-// local-to-world matrix and its inverse. Subclasses build the matrices (the
+// local-to-world matrix and its inverse. Subclasses build the matrix (the
 // transform from its pivot, location, rotation and scale); the base offers
 // them to native code, to linked nodes (TRANSFORM_TRAIT hands out a pointer to
 // the local-to-world matrix, which is how children inherit a parent) and to
@@ -33,13 +33,21 @@ class KAMOTransformBase : public virtual KAMONode {
   bool HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCode) override;
 
   const RKAffine3x4& GetLocalToWorldMtx() const { return mLocalToWorldMtx; }
-  const RKAffine3x4& GetWorldToLocalMtx() const { return mWorldToLocalMtx; }
+  // Made from the local-to-world matrix when first asked for after it
+  // changed: most moved props are never hit-tested.
+  const RKAffine3x4& GetWorldToLocalMtx() const;
   // The rotation about z of the model's x axis in the world, in degrees.
   float GetWorldRot() const;
 
  protected:
+  // After every change of mLocalToWorldMtx.
+  void InvalidateWorldToLocal() { mWorldToLocalStale = true; }
+
   RKAffine3x4 mLocalToWorldMtx;
-  RKAffine3x4 mWorldToLocalMtx;
+
+ private:
+  mutable RKAffine3x4 mWorldToLocalMtx;
+  mutable bool mWorldToLocalStale = false;
 
  private:
   static int _getWorldDir(lua_State* L);

@@ -107,8 +107,15 @@ void KAMONode::DepNodeUpdate() {
     uint32_t position;      // its place in the node's list
     bool waitingForSource;  // the link's source is being updated
   };
-  std::vector<Level> levels;
   state_ = STATE_UPDATING;
+  if (!pullLinks_) {
+    // Most nodes (every free-standing prop) pull nothing: no walk to set up.
+    FireUpdateEvent();
+    OnRecompute();
+    FinishUpdate();
+    return;
+  }
+  std::vector<Level> levels;
   levels.push_back({this, pullLinks_, 0, false});
   while (!levels.empty()) {
     Level& level = levels.back();

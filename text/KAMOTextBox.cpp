@@ -79,7 +79,7 @@ void KAMOTextBox::ApplyYFlip() {
   flip.m[4] = -1.0f;
   flip.m[10] = layout_.mFrame.yMin + layout_.mFrame.yMax;
   mLocalToWorldMtx.Multiply(flip, mLocalToWorldMtx);
-  mWorldToLocalMtx.Inverse(mLocalToWorldMtx);
+  InvalidateWorldToLocal();
 }
 
 void KAMOTextBox::SetString(const char* text, size_t length) {

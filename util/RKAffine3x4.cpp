@@ -53,10 +53,25 @@ bool RKAffine3x4::Inverse(const RKAffine3x4& src) {
   return true;
 }
 
+namespace {
+// A 2D transform turns about z alone: the other angles are 0, whose sine
+// (keeping the angle's sign) and cosine need no call.
+void sinCos(float angle, float& s, float& c) {
+  if (angle == 0.0f) {
+    s = angle;
+    c = 1.0f;
+    return;
+  }
+  s = rk_sin(angle);
+  c = rk_cos(angle);
+}
+}  // namespace
+
 void RKAffine3x4::ScRoTr(float kx, float ky, float kz, float rx, float ry, float rz, float tx, float ty, float tz) {
-  float cx = rk_cos(rx), sx = rk_sin(rx);
-  float cy = rk_cos(ry), sy = rk_sin(ry);
-  float cz = rk_cos(rz), sz = rk_sin(rz);
+  float cx, sx, cy, sy, cz, sz;
+  sinCos(rx, sx, cx);
+  sinCos(ry, sy, cy);
+  sinCos(rz, sz, cz);
 
   m[0] = kx * (cz * cy);
   m[1] = kx * (sz * cy);

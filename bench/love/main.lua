@@ -1,8 +1,9 @@
 -- The workloads of bench/layer_bench.lua drawn by LOVE: the hidden-object
 -- scene (a background and 200 objects of 128 x 128 from 32 textures) and
--- bunnies (32 x 32 sprites of one texture, all moved every frame). Each
--- prints "NAME ms draw-calls": the median ms of a frame's update, draw and
--- present, as a line bench/layer_vs_love.sh reads.
+-- bunnies (32 x 32 sprites of one texture, all moved every frame), textures
+-- filtered linearly (LOVE's default). Each prints a line as
+-- bench/layer_bench.lua does: the medians of the whole frame and of its
+-- update, draw and present, and the draw calls.
 local W, H = 1024, 768
 local lg = love.graphics
 
@@ -13,31 +14,40 @@ local function textureOf(size, seed)
   return lg.newImage(data)
 end
 
+local function median(list)
+  table.sort(list)
+  return list[math.floor(#list / 2) + 1]
+end
+
+-- The medians (ms) of frames frames, whole and by part, as
+-- bench/layer_bench.lua measures ours; and the draw calls of the last.
 local function measure(frames, update, draw)
-  local times = {}
+  local total, updates, draws, presents, calls = {}, {}, {}, {}, 0
+  local now = love.timer.getTime
   for i = 1, frames do
-    local start = love.timer.getTime()
+    local t0 = now()
     if update then update() end
+    local t1 = now()
     lg.origin()
     lg.clear(0, 0, 0, 1)
     draw()
-    local calls = lg.getStats().drawcalls
-    -- The present makes the software renderer draw the frame's pixels,
-    -- which the engine's render does before it returns.
+    local t2 = now()
+    calls = lg.getStats().drawcalls
+    -- The present flushes LOVE's batch and makes the software renderer
+    -- draw the frame's pixels, as our swap does.
     lg.present()
-    times[i] = (love.timer.getTime() - start) * 1000
-    times.calls = calls
+    local t3 = now()
+    total[i], updates[i], draws[i], presents[i] = t3 - t0, t1 - t0, t2 - t1, t3 - t2
   end
-  local calls = times.calls
-  times.calls = nil
-  table.sort(times)
-  return times[math.floor(frames / 2) + 1], calls
+  local ms = function(list) return median(list) * 1000 end
+  return ms(total), ms(updates), ms(draws), ms(presents), calls
 end
 
 local function run(name, frames, update, draw)
   measure(2, update, draw)
-  local ms, calls = measure(frames, update, draw)
-  print(string.format("%s %.3f %d", name, ms, calls))
+  local total, u, d, p, calls = measure(frames, update, draw)
+  print(string.format("%-14s %8.3f ms/frame  update %7.3f  draw %7.3f  present %7.3f  %5d draw calls", name, total,
+    u, d, p, calls))
   io.stdout:flush()
 end
 

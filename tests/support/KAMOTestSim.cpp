@@ -40,6 +40,7 @@ void KAMOTestSim::RegisterClassTable(KAMOLuaState& state) {
       {"useRealClock", &_useRealClock},
       {"update", &_update},
       {"render", &_render},
+      {"present", &_present},
       {"setFrameBufferSize", &_setFrameBufferSize},
       {"enqueueButton", &_enqueueButton},
       {"enqueueKey", &_enqueueKey},
@@ -152,6 +153,18 @@ int KAMOTestSim::_update(lua_State* L) {
 int KAMOTestSim::_render(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("")
   baso_render();
+  return 0;
+}
+
+// present(): the window's buffer swap that ends the host's frame, without
+// waiting for the display (a benchmark's frames are not paced)
+int KAMOTestSim::_present(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("")
+  static bool unpaced = false;
+  if (SDL_Window* window = host_window()) {
+    if (!unpaced) unpaced = SDL_GL_SetSwapInterval(0) == 0;
+    SDL_GL_SwapWindow(window);
+  }
   return 0;
 }
 

@@ -4,7 +4,8 @@
 #include "script/KAMOLuaClass.h"
 
 // What the simulation's script tests drive from Lua: the engine clock (a
-// test clock that only moves when told), engine updates and renders, input records of
+// test clock that only moves when told), engine updates, renders and buffer
+// swaps (the three parts of the host's frame), input records of
 // every sensor kind, the input layout, recording window callbacks, and
 // window-system events pushed into the host's event queue.
 class KAMOTestSim : public KAMOGlobalClass<KAMOTestSim, KAMOLuaObject> {
@@ -22,6 +23,7 @@ class KAMOTestSim : public KAMOGlobalClass<KAMOTestSim, KAMOLuaObject> {
   static int _useRealClock(lua_State* L);
   static int _update(lua_State* L);
   static int _render(lua_State* L);
+  static int _present(lua_State* L);
   static int _setFrameBufferSize(lua_State* L);
 
   static int _enqueueButton(lua_State* L);

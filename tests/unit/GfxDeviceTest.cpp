@@ -79,9 +79,13 @@ class GfxDeviceTest : public ::testing::Test {
     device->SetVertexPreset(KAMOVertexFormatMgr::XYZWUVC);
     device->SetPrimType(RGL_TRIANGLES);
   }
+  // The vertices (or indices) of each draw call, in order.
   std::vector<int> drawCounts() {
     std::vector<int> counts;
-    for (const auto& call : gl.CallsNamed("glDrawArrays")) counts.push_back(static_cast<int>(call.args[2]));
+    for (const auto& call : gl.Calls()) {
+      if (call.name == "glDrawArrays") counts.push_back(static_cast<int>(call.args[2]));
+      if (call.name == "glDrawElements") counts.push_back(static_cast<int>(call.args[1]));
+    }
     return counts;
   }
   // Runs a script on the engine's state.
@@ -200,26 +204,56 @@ TEST_F(GfxDeviceTest, DetectionFillsTheDevice) {
 }
 
 TEST_F(GfxDeviceTest, SameStateQuadsBatchInFullBuffers) {
-  // 390 triangles of 28 bytes fill the 32,768-byte buffer.
-  for (uint32_t n : {1u, 195u, 196u, 390u, 400u, 1000u}) {
+  // A quad is four vertices of 28 bytes and six indices.
+  const uint32_t perCall = KAMOGfxDevice::BUFFER_SIZE / 112;
+  for (uint32_t n : {1u, perCall - 1, perCall, perCall + 1, 2 * perCall + 7}) {
     gl.Clear();
     beginQuads();
     for (uint32_t i = 0; i < n; ++i) quad(static_cast<float>(i));
     device->Flush();
     std::vector<int> counts = drawCounts();
-    EXPECT_EQ(counts.size(), (2 * n + 389) / 390) << n;
-    int vertices = 0;
+    EXPECT_EQ(counts.size(), (n + perCall - 1) / perCall) << n;
+    EXPECT_EQ(gl.Count("glDrawArrays"), 0u) << n;
+    int indices = 0;
     for (int count : counts) {
-      EXPECT_LE(count, 390 * 3);
-      vertices += count;
+      EXPECT_LE(count, static_cast<int>(perCall * 6));
+      indices += count;
     }
-    EXPECT_EQ(vertices, static_cast<int>(6 * n)) << n;
+    EXPECT_EQ(indices, static_cast<int>(6 * n)) << n;
   }
   gl.Clear();
   beginQuads();
-  for (int i = 0; i < 400; ++i) quad();
+  for (uint32_t i = 0; i < perCall + 10; ++i) quad();
   device->Flush();
-  EXPECT_EQ(drawCounts(), (std::vector<int>{1170, 1170, 60}));
+  EXPECT_EQ(drawCounts(), (std::vector<int>{static_cast<int>(perCall * 6), 60}));
+}
+
+TEST_F(GfxDeviceTest, QuadsAndTrianglesShareOneIndexedBatch) {
+  // Triangles written before and after quads keep their own vertices, in order.
+  beginQuads();
+  auto triangle = [&](float x) {
+    device->BeginPrim();
+    for (int i = 0; i < 3; ++i) {
+      device->WriteVtx(x + static_cast<float>(i), 0);
+      device->WriteUV(0, 0);
+      device->WriteFinalColor4b();
+    }
+    device->EndPrim();
+  };
+  triangle(0);
+  quad(10);
+  triangle(20);
+  quad(30);
+  device->Flush();
+  ASSERT_EQ(drawCounts(), (std::vector<int>{18}));
+  EXPECT_EQ(gl.Count("glDrawArrays"), 0u);
+  // Triangles alone draw as arrays.
+  gl.Clear();
+  triangle(0);
+  triangle(1);
+  device->Flush();
+  EXPECT_EQ(gl.Count("glDrawArrays"), 1u);
+  EXPECT_EQ(drawCounts(), (std::vector<int>{6}));
 }
 
 TEST_F(GfxDeviceTest, EverySetterCalledTwiceMakesOneGLCall) {
@@ -306,12 +340,15 @@ TEST_F(GfxDeviceTest, FinalColourIsPenTimesAmbient) {
 
 TEST_F(GfxDeviceTest, LongPrimitivesNeverPassTheBuffer) {
   device->SetVertexPreset(KAMOVertexFormatMgr::XYZWC);
-  // A circle of 5,000 segments as lines: batched, split into full buffers.
+  // A circle of segments as lines, three buffers and a bit (a line is two
+  // vertices of 20 bytes): batched, split into full buffers.
+  const int linesPerCall = static_cast<int>(KAMOGfxDevice::BUFFER_SIZE / 40);
+  const int segments = 3 * linesPerCall + 100;
   device->SetPrimType(RGL_LINES);
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < segments; ++i) {
     device->BeginPrim();
     for (int end = 0; end < 2; ++end) {
-      float angle = static_cast<float>(i + end) * 6.2831853f / 5000.0f;
+      float angle = static_cast<float>(i + end) * 6.2831853f / static_cast<float>(segments);
       device->WriteVtx(std::cos(angle), std::sin(angle));
       device->WriteFinalColor4b();
     }
@@ -320,15 +357,16 @@ TEST_F(GfxDeviceTest, LongPrimitivesNeverPassTheBuffer) {
   device->Flush();
   int vertices = 0;
   for (int count : drawCounts()) vertices += count;
-  EXPECT_EQ(vertices, 10000);
-  EXPECT_EQ(drawCounts().size(), 7u);  // 819 lines a call
+  EXPECT_EQ(vertices, 2 * segments);
+  EXPECT_EQ(drawCounts(), (std::vector<int>{2 * linesPerCall, 2 * linesPerCall, 2 * linesPerCall, 200}));
 
-  // A strip of thousands of points cannot be split: refused whole, logged,
-  // and the next primitive draws as usual.
+  // A strip of more points than the buffer holds cannot be split: refused
+  // whole, logged, and the next primitive draws as usual.
   gl.Clear();
+  const int points = static_cast<int>(KAMOGfxDevice::BUFFER_SIZE / 20) + 100;
   std::string log = logged([&] {
     device->BeginPrim(RGL_LINE_STRIP);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < points; ++i) {
       device->WriteVtx(static_cast<float>(i), 0);
       device->WriteFinalColor4b();
     }
@@ -341,12 +379,13 @@ TEST_F(GfxDeviceTest, LongPrimitivesNeverPassTheBuffer) {
     }
     device->EndPrim();
   });
-  EXPECT_NE(log.find("does not fit the 32768-byte vertex buffer"), std::string::npos) << log;
+  std::string message = "does not fit the " + std::to_string(KAMOGfxDevice::BUFFER_SIZE) + "-byte vertex buffer";
+  EXPECT_NE(log.find(message), std::string::npos) << log;
   EXPECT_EQ(drawCounts(), (std::vector<int>{3}));
 
   // A script's format whose triangle alone outgrows the buffer is refused too.
   KAMOVertexFormat huge;
-  huge.DeclareAttribute(0, RGL_ATTR_FLOAT, 3000, KAMOVertexFormat::USE_COORD, false);
+  huge.DeclareAttribute(0, RGL_ATTR_FLOAT, KAMOGfxDevice::BUFFER_SIZE / 8, KAMOVertexFormat::USE_COORD, false);
   static float data[4] = {};
   device->SetVertexFormat(huge, data);
   gl.Clear();
