@@ -17,6 +17,10 @@ void flipBox(RKBox& box, uint32_t index) {
   box.Normalize();
 }
 
+void pushBox(KAMOLuaState& state, const RKBox& box) {
+  for (float value : {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z}) state.PushFloat(value);
+}
+
 }  // namespace
 
 KAMODeck::~KAMODeck() {
@@ -96,12 +100,31 @@ void KAMODeck::GetDrawState(KAMODeckGfxState& state) {
 void KAMODeck::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMOLuaObject::RegisterInstanceMethods(state);
   static const luaL_Reg methods[] = {
+      {"getOverallBounds", &_getOverallBounds},
+      {"inside", &_inside},
       {"setBoundsDeck", &_setBoundsDeck},
       {"setShader", &_setShader},
       {"setTexture", &_setTexture},
       {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
+}
+
+// getOverallBounds() -> xMin, yMin, zMin, xMax, yMax, zMax of every item in
+// every flip
+int KAMODeck::_getOverallBounds(lua_State* L) {
+  KAMO_LUA_SETUP(KAMODeck, "U")
+  pushBox(state, self->GetOverallBounds());
+  return 6;
+}
+
+// inside(index, x, y) -> whether the model point lies on the item, by the
+// deck's own hit test (a list of quads misses between its quads)
+int KAMODeck::_inside(lua_State* L) {
+  KAMO_LUA_SETUP(KAMODeck, "UNNN")
+  state.PushBoolean(
+      self->Inside(state.GetU32(2, 1), nullptr, {state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f), 0.0f}));
+  return 1;
 }
 
 // setBoundsDeck(boundsDeck or nil): the boxes of its items stand for this

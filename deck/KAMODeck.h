@@ -91,6 +91,8 @@ class KAMODeck : public virtual KAMOLuaObject {
   void SetDefaultShaderId(uint32_t id) { defaultShaderId_ = id; }
 
  private:
+  static int _getOverallBounds(lua_State* L);
+  static int _inside(lua_State* L);
   static int _setBoundsDeck(lua_State* L);
   static int _setShader(lua_State* L);
   static int _setTexture(lua_State* L);

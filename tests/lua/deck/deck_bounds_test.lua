@@ -7,14 +7,10 @@ local XFLIP = 0x20000000
 
 -- The bounds of an item as a prop sees them, and the deck's overall bounds.
 local function bounds(deck, index)
-  local r = KAMOTestRenderable.new()
-  r:setDeck(deck, index or 1)
-  return decks.box(r:getDeckBounds())
+  return decks.box(decks.item(deck, index):getBounds())
 end
 local function overall(deck)
-  local r = KAMOTestRenderable.new()
-  r:setDeck(deck, 1)
-  return decks.box(r:getDeckOverallBounds())
+  return decks.box(deck:getOverallBounds())
 end
 
 local UNIT = "-0.5,-0.5,-0.5:0.5,0.5,0.5"

@@ -1,6 +1,6 @@
--- Drawing deck items in a window and reading the pixels back, as a prop in a
--- layer of the game will: the game's viewport (window pixels, y down, origin
--- at the top left) and one test renderable per item.
+-- Drawing deck items in a window and reading the pixels back the way a game
+-- does: each item a prop, drawn by a layer in the game's viewport (window
+-- pixels, y down, origin at the top left).
 local decks = { W = 64, H = 48 }
 
 function decks.open(title)
@@ -13,18 +13,41 @@ function decks.open(title)
   decks.viewport:setOffset(-1, 1)
 end
 
--- A renderable drawing item index of the deck at (x, y).
+-- A prop drawing item index of the deck at (x, y).
 function decks.item(deck, index, x, y, remapper)
-  local r = KAMOTestRenderable.new()
-  r:setDeck(deck, index, remapper)
-  r:setLoc(x or 0, y or 0)
-  r:setViewport(decks.viewport)
-  return r
+  local prop = KAMOProp.new()
+  prop:setDeck(deck)
+  prop:setIndex(index or 1)
+  if remapper then prop:setRemapper(remapper) end
+  prop:setLoc(x or 0, y or 0)
+  return prop
 end
 
--- Renders the renderables in one frame and returns the frame.
+-- A layer drawing the props in the viewport (the game's by default), in
+-- the order given.
+function decks.layer(viewport, ...)
+  local layer = KAMOLayer.new()
+  layer:setViewport(viewport or decks.viewport)
+  layer.props = { ... }
+  for _, prop in ipairs(layer.props) do
+    layer:insertProp(prop)
+  end
+  return layer
+end
+
+-- Renders one frame and returns it: each prop given in a layer of its own
+-- in the game's viewport, anything else (layers) as it is. The props of
+-- decks.layer are brought up to date first, as a frame's node updates do.
 function decks.frame(...)
-  decks.window:setRenderTable({ ... })
+  local renderables = {}
+  for i, r in ipairs({ ... }) do
+    if r:getClassName() == "KAMOProp" then r = decks.layer(nil, r) end
+    for _, prop in ipairs(r.props or {}) do
+      prop:forceUpdate()
+    end
+    renderables[i] = r
+  end
+  decks.window:setRenderTable(renderables)
   local frame = KAMOImage.new()
   decks.window:grabNextFrame(frame)
   KAMOTestSim.render()

@@ -70,9 +70,9 @@ test("a grid deck draws patches of its grid as items", function()
   for _, case in ipairs(cases) do
     local r = decks.item(deck, case[1])
     check_eq(decks.colors(decks.frame(r), case[2]), case[3], "item " .. case[1])
-    check_eq(decks.box(r:getDeckBounds()), case[4], "item " .. case[1])
+    check_eq(decks.box(r:getBounds()), case[4], "item " .. case[1])
   end
-  check_eq(decks.box(decks.item(deck, 1):getDeckOverallBounds()), "-64,-32,0:64,32,0")
+  check_eq(decks.box(deck:getOverallBounds()), "-64,-32,0:64,32,0")
   -- Tiles change at the next draw; a remapper redirects them.
   grid:setTile(2, 1, 4)
   local remapper = KAMODeckRemapper.new()
@@ -84,7 +84,7 @@ test("a grid deck draws patches of its grid as items", function()
   deck:setGrid(nil)
   local r = decks.item(deck, 2)
   check_eq(decks.colors(decks.frame(r), row(2, 4)), "black black black black")
-  check_eq(decks.box(r:getDeckBounds()), "0,0,0:0,0,0")
+  check_eq(decks.box(r:getBounds()), "0,0,0:0,0,0")
 end)
 
 test("a grid deck never draws through itself; bad arguments change nothing", function()

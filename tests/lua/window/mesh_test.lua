@@ -114,6 +114,7 @@ test("values are stored as their types: bytes keep the low byte", function()
     vb:writeFloat(p[1], p[2], "not a number", 0)
     vb:writeInt8(300, -256, 0, 255)
   end
+  vb:bless() -- bounds for the layer to find the mesh by
   check_eq(draw(mesh(vb)), "44,0,0 44,0,0 black")
 end)
 
@@ -134,10 +135,10 @@ end
 
 test("a mesh's bounds are the blessed vertex buffer's", function()
   local r = decks.item(mesh(nil), 1)
-  check_eq(box(r:getDeckBounds()), "0,0,0:0,0,0", "no vertex buffer")
+  check_eq(box(r:getBounds()), "0,0,0:0,0,0", "no vertex buffer")
   local vb = vertices(square)
   r = decks.item(mesh(vb), 1)
-  check_eq(box(r:getDeckBounds()), "8,8,0:24,24,0")
+  check_eq(box(r:getBounds()), "8,8,0:24,24,0")
   -- Bless reads only what was written.
   vb:reset()
   vb:writeFloat(0, 0, 0, 0)
@@ -145,13 +146,13 @@ test("a mesh's bounds are the blessed vertex buffer's", function()
   vb:writeFloat(4, 2, 0, 0)
   vb:writeColor32()
   vb:bless()
-  check_eq(box(r:getDeckBounds()), "0,0,0:4,2,0")
+  check_eq(box(r:getBounds()), "0,0,0:4,2,0")
   -- A format without float coordinates has no bounds.
   local flat = V.new()
   flat:declareCoord(1, V.GL_SHORT, 2)
   vb:setFormat(flat)
   vb:bless()
-  check_eq(box(r:getDeckBounds()), "0,0,0:0,0,0")
+  check_eq(box(r:getBounds()), "0,0,0:0,0,0")
 end)
 
 test("bad input is refused and logged, and changes nothing", function()

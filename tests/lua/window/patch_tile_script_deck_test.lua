@@ -60,9 +60,9 @@ test("stretch patches keep their fixed borders when scaled up and shrink evenly 
   r = decks.item(deck, XFLIP + 1, 4, 20)
   r:setScl(6, 2)
   check_eq(row(decks.frame(r), 28, { 5, 40, 51 }), "red green blue")
-  r:setDeck(deck, 1)
-  check_eq(decks.box(r:getDeckBounds()), "0,0,0:8,8,0")
-  check_eq(decks.box(r:getDeckOverallBounds()), "-8,-8,0:8,8,0")
+  r:setIndex(1)
+  check_eq(decks.box(r:getBounds()), "0,0,0:8,8,0")
+  check_eq(decks.box(deck:getOverallBounds()), "-8,-8,0:8,8,0")
 end)
 
 test("stretch patch items select UV rects; spans are checked before anything changes", function()
@@ -72,7 +72,7 @@ test("stretch patch items select UV rects; spans are checked before anything cha
   local r = decks.item(deck, 2, 4, 20)
   r:setScl(6, 2)
   check_eq(row(decks.frame(r), 28, { 5, 40, 51 }), "blue blue blue")
-  r:setDeck(deck, 3) -- wraps to rect 1, the whole texture
+  r:setIndex(3) -- wraps to rect 1, the whole texture
   check_eq(row(decks.frame(r), 28, { 5, 40, 51 }), "red green blue")
 
   local cases = {
@@ -87,7 +87,7 @@ test("stretch patch items select UV rects; spans are checked before anything cha
     local logged = decks.logged(case[1])
     check(logged:find(case[2], 1, true), logged)
   end
-  r:setDeck(deck, 1)
+  r:setIndex(1)
   check_eq(row(decks.frame(r), 28, { 3, 5, 40, 51, 53 }), "black red green blue black", "nothing changed")
 
   local empty = KAMOStretchPatch2D.new()
@@ -96,7 +96,7 @@ test("stretch patch items select UV rects; spans are checked before anything cha
   empty:setRow(1, 1, false)
   local rowsOnly = decks.item(empty, 1, 4, 20)
   check_eq(decks.color(decks.frame(rowsOnly), 8, 24), "black", "rows without columns draw nothing")
-  check_eq(decks.box(rowsOnly:getDeckBounds()), "0,0,0:8,8,0")
+  check_eq(decks.box(rowsOnly:getBounds()), "0,0,0:8,8,0")
 end)
 
 -- A y-up viewport over the window, as the engine's own default.
@@ -117,7 +117,7 @@ test("tile decks draw tile n as item n, numbered row by row from the texture's t
   local frame = decks.frame(unpack(items))
   check_eq(row(frame, 24, { 6, 18, 30, 42, 54 }), "red green blue white red")
   check_eq(row(frame, 24, { 11, 60 }), "black black", "every item 8 wide")
-  check_eq(decks.box(items[3]:getDeckBounds()), "-4,-4,0:4,4,0")
+  check_eq(decks.box(items[3]:getBounds()), "-4,-4,0:4,4,0")
 
   -- One tile, the whole texture: its top row at the item's greater y, so
   -- upright with y up, and mirrored by the flip bit.
@@ -125,19 +125,19 @@ test("tile decks draw tile n as item n, numbered row by row from the texture's t
   deck:setRect(-16, -16, 16, 16)
   local corners = { { 20, 12 }, { 44, 12 }, { 20, 36 }, { 44, 36 } }
   local r = decks.item(deck, 1, 0, 0)
-  r:setViewport(yUp())
-  check_eq(decks.colors(decks.frame(r), corners), "red green blue white")
-  r:setDeck(deck, XFLIP + 1)
-  check_eq(decks.colors(decks.frame(r), corners), "green red white blue")
+  local layer = decks.layer(yUp(), r)
+  check_eq(decks.colors(decks.frame(layer), corners), "red green blue white")
+  r:setIndex(XFLIP + 1)
+  check_eq(decks.colors(decks.frame(layer), corners), "green red white blue")
 
   -- A gutter: cells of half the texture, tiles a quarter of it, shifted
   -- into the cell's middle; the UV rect shows the middle half of each tile.
   deck:setSize(2, 2, 0.5, 0.5, 0.125, 0.125, 0.25, 0.25)
-  r:setDeck(deck, 4)
-  check_eq(decks.colors(decks.frame(r), corners), "white white white white")
+  r:setIndex(4)
+  check_eq(decks.colors(decks.frame(layer), corners), "white white white white")
   deck:setSize(1, 1)
   deck:setUVRect(-0.25, -0.25, 0.25, 0.25)
-  check_eq(decks.colors(decks.frame(r), corners), "red green blue white",
+  check_eq(decks.colors(decks.frame(layer), corners), "red green blue white",
     "the middle half of a 4 x 4 texture still shows its four quadrants")
 end)
 
@@ -150,6 +150,7 @@ test("script decks draw items through their callback, with the item, offsets and
     KAMODraw.fillRect(0, 0, item * 4 * xScale, 8 * yScale)
   end
   deck:setDrawCallback(bar)
+  deck:setRect(0, 0, 12, 8) -- bounds for the layer to find the widest bar by
   local r = decks.item(deck, 2, 32, 20)
   r:setColor(0, 1, 0, 1)
   local frame = decks.frame(r)
@@ -157,7 +158,7 @@ test("script decks draw items through their callback, with the item, offsets and
   check_eq(table.concat(calls, ","), "2 0 0 1 1")
 
   calls = {}
-  r:setDeck(deck, XFLIP + 3)
+  r:setIndex(XFLIP + 3)
   frame = decks.frame(r)
   check_eq(row(frame, 24, { 19, 21, 31, 33 }), "black green green black", "drawn mirrored to the left")
   check_eq(table.concat(calls, ","), "3 0 0 -1 1")
@@ -172,8 +173,9 @@ test("script decks draw items through their callback, with the item, offsets and
   KAMOSim.setTraceback(function(message) reported = message end)
   local failing = KAMOScriptDeck.new()
   failing:setDrawCallback(function() error("broken draw callback") end)
+  failing:setRect(0, 0, 4, 8)
   deck:setDrawCallback(bar)
-  r:setDeck(deck, 2)
+  r:setIndex(2)
   check_eq(decks.color(decks.frame(decks.item(failing, 1, 32, 20), r), 33, 24), "green",
     "the next item still draws")
   KAMOSim.setTraceback()
