@@ -1,17 +1,11 @@
 #include "tests/support/KAMOTestRenderable.h"
 
-#include "deck/KAMODeck.h"
-#include "deck/KAMODeckRemapper.h"
-#include "deck/KAMODraw.h"
-#include "deck/KAMOGrid.h"
 #include "gfx/KAMOFrameBuffer.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOShader.h"
 #include "gfx/KAMOTextureBase.h"
 #include "gfx/KAMOVertexFormatMgr.h"
 #include "gfx/RGL.h"
-#include "scene/KAMOScissorRect.h"
-#include "scene/KAMOViewport.h"
 #include "script/KAMOLuaRuntime.h"
 #include "text/KAMOFont.h"
 #include "text/KAMOGlyphDrawer.h"
@@ -95,82 +89,22 @@ KAMOTestRenderable::~KAMOTestRenderable() {
   texture_.Set(*this, nullptr);
   shader_.Set(*this, nullptr);
   font_.Set(*this, nullptr);
-  deck_.Set(*this, nullptr);
-  remapper_.Set(*this, nullptr);
-  viewport_.Set(*this, nullptr);
-  scissorRect_.Set(*this, nullptr);
 }
 
 void KAMOTestRenderable::Render() {
   ++renderCount_;
   renderLog_.push_back(name_);
   if (hasRect_) DrawQuad();
-  if (deck_) DrawDeck();
   if (!onDraw_.IsEmpty()) RunOnDraw();
 }
 
+// A script run inside the render, as script decks' callbacks are: errors go
+// to the traceback function, or on to the render's caller without one.
 void KAMOTestRenderable::RunOnDraw() {
-  KAMOGfxDevice* device = KAMOGfxDevice::Get();
   KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  if (!device || !device->HasContext() || !device->IsProgrammable() || !runtime) return;
-  ApplyDeckView(*device);
-  KAMODraw::Bind();
-  device->SetVertexMtxMode(KAMOGfxDevice::MODEL, KAMOGfxDevice::CLIP);
-  device->SetPenColor(color_);
+  if (!runtime) return;
   KAMOScopedLuaState state = runtime->GetScopedState();
   if (onDraw_.PushTo(state)) state.CallWithTraceback(0, 0);
-  device->Flush();
-  device->ResetScissorRect();
-  device->SetShader(nullptr);
-  device->SetTexture(nullptr);
-}
-
-void KAMOTestRenderable::ApplyDeckView(KAMOGfxDevice& device) {
-  RKMatrix4 world, view, proj;
-  world.Scale(sclX_, sclY_, 1.0f);
-  RKMatrix4 move;
-  move.Translate(locX_, locY_, 0.0f);
-  world.Append(move);
-  view.Ident();
-  if (viewport_) {
-    device.SetViewRect(viewport_->GetRect());
-    viewport_->GetProjMtx(proj);
-  } else {
-    RKMetaRect<float> whole;
-    whole.Init(0.0f, 0.0f, static_cast<float>(device.GetWidth()), static_cast<float>(device.GetHeight()));
-    device.SetViewRect(whole);
-    proj.Ident();
-  }
-  device.SetVertexTransform(KAMOGfxDevice::WORLD_TRANSFORM, world);
-  device.SetVertexTransform(KAMOGfxDevice::VIEW_TRANSFORM, view);
-  device.SetVertexTransform(KAMOGfxDevice::PROJ_TRANSFORM, proj);
-  // As a layer does before its props draw: grid props cull by the volume.
-  device.UpdateViewVolume();
-  if (scissorRect_) {
-    device.SetScissorRect(scissorRect_->GetScissorRect(device.GetWorldToWndMtx()));
-  } else {
-    device.ResetScissorRect();
-  }
-}
-
-void KAMOTestRenderable::DrawDeck() {
-  KAMOGfxDevice* device = KAMOGfxDevice::Get();
-  if (!device || !device->HasContext() || !device->IsProgrammable()) return;
-  ApplyDeckView(*device);
-  KAMODeckGfxState drawState;
-  deck_->GetDrawState(drawState);
-  if (!KAMOGfxState::ApplyIfSet(drawState.texture)) device->SetTexture(nullptr);
-  KAMOGfxState::ApplyIfSet(drawState.shader);
-  device->SetPenColor(color_);
-  if (KAMOGrid* grid = grid_.Get()) {
-    grid->Draw(deck_.Get(), remapper_.Get(), {0, 0}, {grid->GetWidth() - 1, grid->GetHeight() - 1});
-  } else {
-    deck_->Draw(index_, remapper_.Get());
-  }
-  device->Flush();
-  device->ResetScissorRect();
-  device->SetShader(nullptr);
-  device->SetTexture(nullptr);
 }
 
 void KAMOTestRenderable::DrawQuad() {
@@ -265,19 +199,10 @@ void KAMOTestRenderable::RegisterClassTable(KAMOLuaState& state) {
 void KAMOTestRenderable::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMORenderable::RegisterInstanceMethods(state);
   static const luaL_Reg methods[] = {
-      {"getDeckBounds", &_getDeckBounds},
-      {"getDeckOverallBounds", &_getDeckOverallBounds},
       {"getRenderCount", &_getRenderCount},
-      {"isInsideDeck", &_isInsideDeck},
       {"getShaderAge", &_getShaderAge},
       {"setColor", &_setColor},
-      {"setDeck", &_setDeck},
-      {"setGrid", &_setGrid},
-      {"setLoc", &_setLoc},
-      {"setScl", &_setScl},
       {"setOnDraw", &_setOnDraw},
-      {"setScissorRect", &_setScissorRect},
-      {"setViewport", &_setViewport},
       {"setName", &_setName},
       {"setRect", &_setRect},
       {"setShader", &_setShader},
@@ -286,40 +211,6 @@ void KAMOTestRenderable::RegisterInstanceMethods(KAMOLuaState& state) {
       {nullptr, nullptr},
   };
   luaL_register(state, nullptr, methods);
-}
-
-namespace {
-
-int pushBox(KAMOLuaState& state, const RKBox& box) {
-  const float values[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
-  for (float v : values) state.PushFloat(v);
-  return 6;
-}
-
-}  // namespace
-
-// getDeckBounds() -> the bounds of the deck item (after remapping and flips)
-int KAMOTestRenderable::_getDeckBounds(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestRenderable, "U")
-  if (!self->deck_) return 0;
-  return pushBox(state, self->deck_->GetBounds(self->index_, self->remapper_.Get()));
-}
-
-// getDeckOverallBounds() -> the deck's bounds of every item in every flip
-int KAMOTestRenderable::_getDeckOverallBounds(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestRenderable, "U")
-  if (!self->deck_) return 0;
-  return pushBox(state, self->deck_->GetOverallBounds());
-}
-
-// isInsideDeck(x, y) -> whether the model point lies on the deck item
-int KAMOTestRenderable::_isInsideDeck(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestRenderable, "UNN")
-  if (!self->deck_) return 0;
-  RKMetaVec3D<float> point;
-  point.Init(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), 0.0f);
-  state.PushBoolean(self->deck_->Inside(self->index_, self->remapper_.Get(), point));
-  return 1;
 }
 
 // getRenderCount() -> how often it was rendered
@@ -345,23 +236,7 @@ int KAMOTestRenderable::_setColor(lua_State* L) {
   return 0;
 }
 
-// setDeck(deck or nil, index = 1, remapper = nil): the item drawn
-int KAMOTestRenderable::_setDeck(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestRenderable, "U")
-  self->deck_.Set(*self, state.GetObject<KAMODeck>(2, true));
-  self->index_ = state.GetU32(3, 1);
-  self->remapper_.Set(*self, state.GetObject<KAMODeckRemapper>(4, true));
-  return 0;
-}
-
-// setGrid(grid or nil): the grid drawn through the deck in place of one item
-int KAMOTestRenderable::_setGrid(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestRenderable, "U")
-  self->grid_.Set(*self, state.GetObject<KAMOGrid>(2, true));
-  return 0;
-}
-
-// setOnDraw(fn or nil): called in each render, to draw with KAMODraw
+// setOnDraw(fn or nil): called in each render
 int KAMOTestRenderable::_setOnDraw(lua_State* L) {
   KAMO_LUA_SETUP(KAMOTestRenderable, "U")
   if (lua_isfunction(L, 2)) {
@@ -369,36 +244,6 @@ int KAMOTestRenderable::_setOnDraw(lua_State* L) {
   } else {
     self->onDraw_.Reset();
   }
-  return 0;
-}
-
-// setLoc(x = 0, y = 0): where the deck item is drawn, in world units
-int KAMOTestRenderable::_setLoc(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestRenderable, "U")
-  self->locX_ = state.GetFloat(2, 0.0f);
-  self->locY_ = state.GetFloat(3, 0.0f);
-  return 0;
-}
-
-// setScl(x = 1, y = 1): the deck item's scale, about its origin
-int KAMOTestRenderable::_setScl(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestRenderable, "Unn")
-  self->sclX_ = state.GetFloat(2, 1.0f);
-  self->sclY_ = state.GetFloat(3, 1.0f);
-  return 0;
-}
-
-// setScissorRect(scissorRect or nil): the deck item is clipped to it
-int KAMOTestRenderable::_setScissorRect(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestRenderable, "U")
-  self->scissorRect_.Set(*self, state.GetObject<KAMOScissorRect>(2, true));
-  return 0;
-}
-
-// setViewport(viewport or nil): the projection of the deck item
-int KAMOTestRenderable::_setViewport(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestRenderable, "U")
-  self->viewport_.Set(*self, state.GetObject<KAMOViewport>(2, true));
   return 0;
 }
 

@@ -13,20 +13,15 @@
 #include "util/RKMetaRect.h"
 
 class KAMOFont;
-class KAMODeck;
-class KAMODeckRemapper;
-class KAMOGrid;
 class KAMOGfxDevice;
-class KAMOScissorRect;
-class KAMOViewport;
 class KAMOShader;
 class KAMOTestFlatShader;
 class KAMOGfxState;
 
-// What a render table can hold until props and layers exist: a renderable
-// that records every Render call in a log shared by all of them (its name,
-// in call order) and, once given a rectangle, draws it as a quad of its
-// colour (or textured, image row 0 at the top, tinted by the colour) in
+// The plainest thing a render table holds, for tests of the render itself:
+// a renderable that records every Render call in a log shared by all of them
+// (its name, in call order) and, once given a rectangle, draws it as a quad
+// of its colour (or textured, image row 0 at the top, tinted by the colour) in
 // window pixels of the frame buffer being rendered (y down). Each draw is one
 // draw call. Given a text instead, it draws the text's glyphs through the
 // glyph drawer, the pen starting at the rectangle's top left on the
@@ -35,17 +30,9 @@ class KAMOGfxState;
 //   local r = KAMOTestRenderable.new()
 //   r:setName("a"); r:setRect(0, 0, 32, 32); r:setColor(1, 0, 0, 1)
 //   KAMOTestRenderable.takeRenderLog() --> { "a", ... } since the last take
-//
-// Until props and layers exist it also draws a deck item the way a prop
-// will: at a location, under a viewport's projection (the whole frame
-// buffer as a y-up unit square without one), with the deck's draw state and
-// its colour as the pen, clipped to a scissor rect when given one.
-//   r:setDeck(deck, index, remapper); r:setLoc(x, y); r:setScl(x, y)
-//   r:setViewport(viewport)
-//   r:setGrid(grid) --> draws every cell of the grid through the deck instead
-//   r:getDeckBounds() --> the item's bounds, xMin, yMin, zMin, xMax, yMax, zMax
-// A draw function set with setOnDraw runs in the render the same way, after
-// KAMODraw.bind and with its colour as the pen: scripts draw with KAMODraw.
+// A function set with setOnDraw runs in each render after the rectangle:
+// a script called while the frame is drawn, for tests of how the render
+// copes with script errors.
 class KAMOTestRenderable : public KAMORenderable {
   KAMO_LUA_FACTORY_CLASS(KAMOTestRenderable)
 
@@ -60,24 +47,13 @@ class KAMOTestRenderable : public KAMORenderable {
  private:
   void DrawQuad();
   void DrawText(KAMOGfxDevice& device);
-  void DrawDeck();
   void RunOnDraw();
-  void ApplyDeckView(KAMOGfxDevice& device);
   static void WriteRect(KAMOGfxDevice& device, float x0, float y0, float x1, float y1);
 
-  static int _getDeckBounds(lua_State* L);
-  static int _getDeckOverallBounds(lua_State* L);
   static int _getRenderCount(lua_State* L);
-  static int _isInsideDeck(lua_State* L);
   static int _getShaderAge(lua_State* L);
   static int _setColor(lua_State* L);
-  static int _setDeck(lua_State* L);
-  static int _setGrid(lua_State* L);
   static int _setOnDraw(lua_State* L);
-  static int _setLoc(lua_State* L);
-  static int _setScl(lua_State* L);
-  static int _setScissorRect(lua_State* L);
-  static int _setViewport(lua_State* L);
   static int _setName(lua_State* L);
   static int _setRect(lua_State* L);
   static int _setShader(lua_State* L);
@@ -99,15 +75,5 @@ class KAMOTestRenderable : public KAMORenderable {
   KAMORetainedPtr<KAMOFont> font_;
   float textSize_ = 0.0f;
   std::string text_;
-  KAMORetainedPtr<KAMODeck> deck_;
-  KAMORetainedPtr<KAMOGrid> grid_;  // drawn whole through the deck when set
-  KAMORetainedPtr<KAMODeckRemapper> remapper_;
-  KAMORetainedPtr<KAMOViewport> viewport_;
-  KAMORetainedPtr<KAMOScissorRect> scissorRect_;
   KAMOLuaOwnerRef onDraw_;
-  uint32_t index_ = 1;
-  float locX_ = 0.0f;
-  float locY_ = 0.0f;
-  float sclX_ = 1.0f;
-  float sclY_ = 1.0f;
 };

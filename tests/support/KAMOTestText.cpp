@@ -88,7 +88,7 @@ void KAMOTestText::RegisterClassTable(KAMOLuaState& state) {
       {"getPages", &_getPages},     {"getPagePixel", &_getPagePixel},
       {"measure", &_measure},       {"kerning", &_kerning},
       {"drawGlyphs", &_drawGlyphs}, {"getLayout", &_getLayout},
-      {"drawDebug", &_drawDebug},   {nullptr, nullptr},
+      {nullptr, nullptr},
   };
   luaL_register(state, nullptr, functions);
 }
@@ -389,18 +389,6 @@ int KAMOTestText::_getLayout(lua_State* L) {
   pushLayout(state, box->GetLayout());
   state.SetFields({{"reveal", box->GetReveal()}});
   return 1;
-}
-
-// drawDebug(box): the box's debug lines, drawn at once (as a layer would
-// after its props)
-int KAMOTestText::_drawDebug(lua_State* L) {
-  KAMO_LUA_SETUP_CLASS("U")
-  KAMOTextBox* box = state.GetObject<KAMOTextBox>(1, true);
-  KAMOGfxDevice* device = KAMOGfxDevice::Get();
-  if (!box || !device) return 0;
-  box->DrawDebug(KAMOProp::NO_SUBPRIM_ID);
-  device->Flush();
-  return 0;
 }
 
 // layout() -> the page (see pushLayout)

@@ -61,7 +61,6 @@ class KAMOTestText : public KAMOGlobalClass<KAMOTestText, KAMOLuaObject> {
   static int _kerning(lua_State* L);
   static int _drawGlyphs(lua_State* L);
   static int _getLayout(lua_State* L);
-  static int _drawDebug(lua_State* L);
 };
 
 // Stands in for a text prop: holds styles and a text, parses its markup and

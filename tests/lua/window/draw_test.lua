@@ -1,4 +1,4 @@
--- Immediate drawing from a draw callback, as script decks will draw: the
+-- Immediate drawing from a script deck's draw callback: the
 -- primitives land where asked in the game's viewport, primitives of any
 -- length draw whole without overrunning the vertex buffer, and the debug
 -- line styles refuse what they cannot hold.
@@ -6,14 +6,21 @@ local decks = dofile("support/decks.lua")
 local D = KAMODraw
 decks.open("immediate drawing")
 
--- One frame of fn drawing in red, and what was logged meanwhile.
+-- The whole window as a y-up square from -1 to 1: drawing in clip space.
+local clip = KAMOViewport.new()
+clip:setSize(0, 0, decks.W, decks.H)
+clip:setScale(2, 2)
+
+-- One frame of fn drawing in red through a script deck, in the game's view
+-- (or in clip space when viewport is false), and what was logged meanwhile.
 local function draw(fn, viewport)
-  local r = KAMOTestRenderable.new()
-  r:setViewport(viewport == nil and decks.viewport or viewport or nil)
-  r:setColor(1, 0, 0, 1)
-  r:setOnDraw(fn)
+  local deck = KAMOScriptDeck.new()
+  deck:setRect(-decks.W, -decks.H, decks.W, decks.H) -- bounds the layer finds it by
+  deck:setDrawCallback(fn)
+  local prop = decks.item(deck, 1)
+  prop:setColor(1, 0, 0, 1)
   local frame
-  local logged = decks.logged(function() frame = decks.frame(r) end)
+  local logged = decks.logged(function() frame = decks.frame(decks.layer(viewport == false and clip or nil, prop)) end)
   return frame, logged
 end
 

@@ -1,4 +1,4 @@
--- Particle systems drawn straight from the window's render table: each
+-- Particle systems drawn by a layer in the game's viewport: each
 -- sprite of the latest step is the deck's item at the sprite's place, turned
 -- and scaled, in the sprite's colour, moved by the system's transform.
 -- Pixels are read back.
@@ -6,10 +6,6 @@ local P = dofile("support/particles.lua")
 local decks = dofile("support/decks.lua")
 decks.open("particles")
 P.clock.frame(0)
-
-local view = KAMOTestRenderable.new()
-view:setViewport(decks.viewport)
-view:setOnDraw(function() end)
 
 local function quadrantDeck(half)
   local deck = KAMOGfxQuad2D.new()
@@ -27,7 +23,7 @@ local function system()
 end
 
 local function drawn(...)
-  return decks.frame(view, ...)
+  return decks.frame(decks.layer(nil, ...))
 end
 
 test("sprites draw the item at their places; none before a push or after clearSprites", function()

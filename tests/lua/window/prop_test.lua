@@ -1,4 +1,4 @@
--- Props drawn straight from the window's render table, with no layer: a deck
+-- Props drawn by a layer in the game's viewport: a deck
 -- item at the prop's place, flipped by its index and tinted by its final
 -- colour; hidden props; the prop's scissor rect; a grid of items. Pixels are
 -- read back.
@@ -6,12 +6,6 @@ local clock = dofile("support/simclock.lua")
 local decks = dofile("support/decks.lua")
 decks.open("props")
 clock.frame(0)
-
--- Sets the game's view (window pixels, y down) for what follows it in the
--- table, as a layer does for its props.
-local view = KAMOTestRenderable.new()
-view:setViewport(decks.viewport)
-view:setOnDraw(function() end)
 
 -- The quadrants of a 32 x 32 sprite centred at (32, 24).
 local corners = { { 20, 12 }, { 44, 12 }, { 20, 36 }, { 44, 36 } }
@@ -26,7 +20,7 @@ end
 
 local function drawn(...)
   clock.frame(1)
-  return decks.frame(view, ...)
+  return decks.frame(decks.layer(nil, ...))
 end
 
 test("a prop draws its item at its place, flipped by its index, in its final colour", function()

@@ -15,19 +15,13 @@ local FRAME = { 16, 8, 112, 56 }
 local font = KAMOFont.new()
 font:loadFromTTF(DEJAVU, "T", 24)
 
--- Sets the view for what follows it in the table, as a layer does.
-local function view(viewport)
-  local r = KAMOTestRenderable.new()
-  r:setViewport(viewport)
-  r:setOnDraw(function() end)
-  return r
-end
-local yDown = view(decks.viewport)
+-- The views the boxes are drawn in, each by a layer of its own.
+local yDown = decks.viewport
 local yUpViewport = KAMOViewport.new()
 yUpViewport:setSize(0, 0, W, H)
 yUpViewport:setScale(W, H)
 yUpViewport:setOffset(-1, -1)
-local yUp = view(yUpViewport)
+local yUp = yUpViewport
 
 local function newBox(text)
   local box = KAMOTextBox.new()
@@ -62,9 +56,9 @@ local function ink(image, screenFrame)
   return found
 end
 
-local function draw(viewRenderable, box, screenFrame)
+local function draw(viewport, box, screenFrame)
   clock.frame(1)
-  return ink(decks.frame(viewRenderable, box), screenFrame or FRAME)
+  return ink(decks.frame(decks.layer(viewport, box)), screenFrame or FRAME)
 end
 
 -- A T stands upright when its bar (the widest rows) is at the top of its ink.
@@ -126,11 +120,10 @@ test("debug lines outline the frame and mark each baseline", function()
     local box = newBox(string.rep("T", case.lines, "\n"))
     box:setTextSize(case.size)
     box:setReveal(0)
-    local debug = KAMOTestRenderable.new()
-    debug:setViewport(decks.viewport)
-    debug:setOnDraw(function() KAMOTestText.drawDebug(box) end)
+    local layer = decks.layer(nil, box)
+    layer:showDebugLines()
     clock.frame(1)
-    local image = decks.frame(debug)
+    local image = decks.frame(layer)
     local greenRows, blueRows = {}, {}
     for y = 0, H - 1 do
       for x = 0, W - 1 do
