@@ -372,6 +372,7 @@ void KAMOTextBox::RegisterInstanceMethods(KAMOLuaState& state) {
   static const luaL_Reg methods[] = {
       {"clearHighlights", &_clearHighlights},
       {"getAlignment", &_getAlignment},
+      {"getAnonymousStyleCount", &_getAnonymousStyleCount},
       {"getGlyphScale", &_getGlyphScale},
       {"getLineSpacing", &_getLineSpacing},
       {"getRect", &_getRect},
@@ -453,6 +454,15 @@ int KAMOTextBox::_getStringBounds(lua_State* L) {
   state.PushFloat(rect.xMax);
   state.PushFloat(rect.yMax);
   return 4;
+}
+
+// getAnonymousStyleCount() -> the styles the markup made (laid out first,
+// which parses the text)
+int KAMOTextBox::_getAnonymousStyleCount(lua_State* L) {
+  KAMO_LUA_SETUP(KAMOTextBox, "U")
+  self->Layout();
+  state.PushU32(static_cast<uint32_t>(self->GetAnonymousStyleCount()));
+  return 1;
 }
 
 // getStyle([name]) -> the named style, else the default, or nothing

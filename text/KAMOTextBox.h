@@ -53,6 +53,8 @@ class KAMOTextBox : public KAMOProp, public KAMOAction {
   // removes the name. The markup is parsed again at the next layout.
   void SetStyle(const std::string& name, KAMOTextStyle* style);
   KAMOTextStyle* GetStyle(const std::string& name) { return styles_.GetStyle(name); }
+  // The styles the markup of the text made (colour tags), once parsed.
+  size_t GetAnonymousStyleCount() const { return styles_.GetAnonymousCount(); }
   // Not reordered: x0, y0, x1, y1 become x min, y min, x max, y max.
   void SetRect(float x0, float y0, float x1, float y1);
   const RKMetaRect<float>& GetRect() const { return layout_.mFrame; }
@@ -113,6 +115,7 @@ class KAMOTextBox : public KAMOProp, public KAMOAction {
 
   static int _clearHighlights(lua_State* L);
   static int _getAlignment(lua_State* L);
+  static int _getAnonymousStyleCount(lua_State* L);
   static int _getGlyphScale(lua_State* L);
   static int _getLineSpacing(lua_State* L);
   static int _getRect(lua_State* L);

@@ -6,13 +6,10 @@
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOImageTexture.h"
 #include "gfx/KAMOTexture.h"
-#include "sim/KAMOAnimCurve.h"
 #include "text/KAMOFont.h"
 #include "text/KAMOGlyphCache.h"
 #include "text/KAMOGlyphDrawer.h"
 #include "text/KAMOTextBox.h"
-#include "text/KAMOTextDesigner.h"
-#include "text/KAMOTextStyleParser.h"
 
 void KAMOTestFontReader::RegisterInstanceMethods(KAMOLuaState& state) {
   KAMOLuaObject::RegisterInstanceMethods(state);
@@ -254,95 +251,25 @@ int KAMOTestText::_drawGlyphs(lua_State* L) {
   return 2;
 }
 
-KAMOTestTextLayout::~KAMOTestTextLayout() {
-  SetCurves({});
-  styles_.Clear();
-}
+namespace {
 
-void KAMOTestTextLayout::RegisterInstanceMethods(KAMOLuaState& state) {
-  KAMONode::RegisterInstanceMethods(state);
-  static const luaL_Reg methods[] = {
-      {"getAnonymousCount", &_getAnonymousCount},
-      {"getSpans", &_getSpans},
-      {"getStyle", &_getStyle},
-      {"layout", &_layout},
-      {"nextPage", &_nextPage},
-      {"setAlignment", &_setAlignment},
-      {"setCurves", &_setCurves},
-      {"setGlyphScale", &_setGlyphScale},
-      {"setLineSpacing", &_setLineSpacing},
-      {"setRect", &_setRect},
-      {"setSnap", &_setSnap},
-      {"setString", &_setString},
-      {"setStyle", &_setStyle},
-      {"setWordBreak", &_setWordBreak},
-      {nullptr, nullptr},
-  };
-  luaL_register(state, nullptr, methods);
-}
-
-// As a text prop lays out: styles whose font or size changed request their
-// glyphs again; a text without spans is parsed first.
-void KAMOTestTextLayout::Layout() {
-  const bool changed = styles_.CheckStylesChanged();
-  if (layout_.mSpans.Top() == 0) {
-    KAMOTextStyleParser::Parse(layout_, styles_);
-  } else if (changed) {
-    styles_.RequestGlyphs(layout_);
-  }
-  layout_.ResetLayout();
-  KAMOTextDesigner designer;
-  designer.Init(layout_);
-  designer.BuildLayout();
-}
-
-void KAMOTestTextLayout::SetCurves(const std::vector<KAMOAnimCurve*>& curves) {
-  for (KAMOAnimCurve* curve : curves) AcquireMember(curve);
-  for (KAMOAnimCurve* curve : curves_) ReleaseMember(curve);
-  curves_ = curves;
-  layout_.mCurves.assign(curves.begin(), curves.end());
-}
-
-// getAnonymousCount() -> the styles the markup made
-int KAMOTestTextLayout::_getAnonymousCount(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
-  state.PushU32(static_cast<uint32_t>(self->styles_.GetAnonymousCount()));
-  return 1;
-}
-
-// getSpans() -> array of {text, style}, parsing first when needed
-int KAMOTestTextLayout::_getSpans(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
-  if (self->layout_.mSpans.Top() == 0) KAMOTextStyleParser::Parse(self->layout_, self->styles_);
+// {spans = {{text, style}}, more, page, nextPage, lines = {{first, count,
+// xMin, yMin, xMax, yMax, ascent}}, sprites = {{index, code, x, y, scale,
+// color, flags, style}}} (indices into the text and the sprites counted
+// from 1).
+void pushLayout(KAMOLuaState& state, const KAMOTextLayout& layout) {
   lua_newtable(state);
-  for (uint32_t i = 0; i < self->layout_.mSpans.Top(); ++i) {
-    const KAMOTextStyleSpan& span = self->layout_.mSpans[i];
+  lua_newtable(state);
+  for (uint32_t i = 0; i < layout.mSpans.Top(); ++i) {
+    const KAMOTextStyleSpan& span = layout.mSpans[i];
     lua_newtable(state);
-    state.PushString(self->layout_.mText.substr(span.mBase, span.mTop - span.mBase));
+    state.PushString(layout.mText.substr(span.mBase, span.mTop - span.mBase));
     lua_setfield(state, -2, "text");
     state.PushObjectOrNil(span.mStyle);
     lua_setfield(state, -2, "style");
     lua_rawseti(state, -2, static_cast<int>(i + 1));
   }
-  return 1;
-}
-
-// getStyle([name]) -> the named style, else the default, or nothing
-int KAMOTestTextLayout::_getStyle(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
-  KAMOTextStyle* style = self->styles_.GetStyle(state.GetCString(2, ""));
-  if (!style) return 0;
-  style->PushUserdata(state);
-  return 1;
-}
-
-namespace {
-
-// {more, page, nextPage, lines = {{first, count, xMin, yMin, xMax, yMax,
-// ascent}}, sprites = {{index, code, x, y, scale, color, flags, style}}}
-// (indices into the text and the sprites counted from 1).
-void pushLayout(KAMOLuaState& state, const KAMOTextLayout& layout) {
-  lua_newtable(state);
+  lua_setfield(state, -2, "spans");
   state.PushBoolean(layout.mMore);
   lua_setfield(state, -2, "more");
   state.SetFields({{"nextPage", layout.mNextPage + 1}, {"page", layout.mCurrentPage + 1}});
@@ -380,8 +307,8 @@ void pushLayout(KAMOLuaState& state, const KAMOTextLayout& layout) {
 
 }  // namespace
 
-// getLayout(box) -> the text box's last layout as layout() gives it, with
-// the number of sprites it reveals (reveal), without laying out
+// getLayout(box) -> the text box's last layout (see pushLayout), with the
+// number of sprites it reveals (reveal), without laying out
 int KAMOTestText::_getLayout(lua_State* L) {
   KAMO_LUA_SETUP_CLASS("U")
   KAMOTextBox* box = state.GetObject<KAMOTextBox>(1, true);
@@ -391,97 +318,7 @@ int KAMOTestText::_getLayout(lua_State* L) {
   return 1;
 }
 
-// layout() -> the page (see pushLayout)
-int KAMOTestTextLayout::_layout(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
-  self->Layout();
-  pushLayout(state, self->layout_);
-  return 1;
-}
-
-// nextPage(): the following page, or the first after the last
-int KAMOTestTextLayout::_nextPage(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
-  self->layout_.NextPage();
-  return 0;
-}
-
-// setAlignment(horizontal = 0, vertical = 0)
-int KAMOTestTextLayout::_setAlignment(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "Unn")
-  self->layout_.mHAlign = state.GetU32(2, 0);
-  self->layout_.mVAlign = state.GetU32(3, 0);
-  return 0;
-}
-
-// setCurves(curve or false, ...): one slot per argument
-int KAMOTestTextLayout::_setCurves(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
-  std::vector<KAMOAnimCurve*> curves;
-  for (int i = 2; i <= state.StackTop(); ++i) curves.push_back(state.GetObject<KAMOAnimCurve>(i, false));
-  self->SetCurves(curves);
-  return 0;
-}
-
-// setGlyphScale(scale = 1)
-int KAMOTestTextLayout::_setGlyphScale(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "Un")
-  self->layout_.mGlyphScale = state.GetFloat(2, 1.0f);
-  return 0;
-}
-
-// setLineSpacing(spacing = 0)
-int KAMOTestTextLayout::_setLineSpacing(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "Un")
-  self->layout_.mLineSpacing = state.GetFloat(2, 0.0f);
-  return 0;
-}
-
-// setRect(x0, y0, x1, y1)
-int KAMOTestTextLayout::_setRect(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "Unnnn")
-  self->layout_.mFrame.Init(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetFloat(4, 0.0f),
-                            state.GetFloat(5, 0.0f));
-  return 0;
-}
-
-// setSnap(flag)
-int KAMOTestTextLayout::_setSnap(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "UB")
-  self->layout_.mSnap = state.GetBoolean(2, true);
-  return 0;
-}
-
-// setString(text): parsed again at the next layout, from its first page
-int KAMOTestTextLayout::_setString(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "US")
-  size_t length = 0;
-  const char* text = lua_tolstring(state, 2, &length);
-  self->styles_.ReleaseAnonymousStyles();
-  self->layout_.SetText(text, length);
-  return 0;
-}
-
-// setStyle([name,] style or nil)
-int KAMOTestTextLayout::_setStyle(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "U")
-  const bool named = state.HasType(2, LUA_TSTRING) && lua_objlen(state, 2) > 0;
-  const int styleIndex = named ? 3 : 2;
-  self->styles_.SetStyle(named ? state.GetCString(2, "") : "", state.GetObject<KAMOTextStyle>(styleIndex, true));
-  self->styles_.ReleaseAnonymousStyles();
-  self->layout_.mSpans.Reset();
-  return 0;
-}
-
-// setWordBreak(mode = 0)
-int KAMOTestTextLayout::_setWordBreak(lua_State* L) {
-  KAMO_LUA_SETUP(KAMOTestTextLayout, "Un")
-  self->layout_.mWordBreak = state.GetU32(2, 0);
-  return 0;
-}
-
 void kamo_register_text_test_classes() {
-  kamo_register_factory_class<KAMOTestTextLayout>();
   kamo_register_factory_class<KAMOTestFontReader>();
   kamo_register_singleton_class<KAMOTestText>();
 }

@@ -2,16 +2,11 @@
 
 #include <cstdint>
 #include <map>
-#include <vector>
 
 #include "script/KAMOContextGlobals.h"
 #include "script/KAMOLuaClass.h"
-#include "sim/KAMONode.h"
 #include "text/KAMOFreeTypeFontReader.h"
 #include "text/KAMOTextLayout.h"
-#include "text/KAMOTextStyleSet.h"
-
-class KAMOAnimCurve;
 
 // A FreeType reader that counts the opens and closes of the font file and,
 // for codes given a size, renders a blank box of that size instead (so the
@@ -61,42 +56,6 @@ class KAMOTestText : public KAMOGlobalClass<KAMOTestText, KAMOLuaObject> {
   static int _kerning(lua_State* L);
   static int _drawGlyphs(lua_State* L);
   static int _getLayout(lua_State* L);
-};
-
-// Stands in for a text prop: holds styles and a text, parses its markup and
-// lays out its pages on request, and hands the spans, sprites and lines to
-// the script as tables (indices into the text counted from 1).
-class KAMOTestTextLayout : public KAMONode {
-  KAMO_LUA_FACTORY_CLASS(KAMOTestTextLayout)
-
- public:
-  KAMOTestTextLayout() : styles_(*this) {}
-  ~KAMOTestTextLayout() override;
-
-  void RegisterInstanceMethods(KAMOLuaState& state) override;
-  void Layout();
-
- private:
-  void SetCurves(const std::vector<KAMOAnimCurve*>& curves);
-
-  static int _getSpans(lua_State* L);
-  static int _getStyle(lua_State* L);
-  static int _getAnonymousCount(lua_State* L);
-  static int _layout(lua_State* L);
-  static int _nextPage(lua_State* L);
-  static int _setAlignment(lua_State* L);
-  static int _setCurves(lua_State* L);
-  static int _setGlyphScale(lua_State* L);
-  static int _setLineSpacing(lua_State* L);
-  static int _setRect(lua_State* L);
-  static int _setSnap(lua_State* L);
-  static int _setString(lua_State* L);
-  static int _setStyle(lua_State* L);
-  static int _setWordBreak(lua_State* L);
-
-  KAMOTextLayout layout_;
-  KAMOTextStyleSet styles_;
-  std::vector<KAMOAnimCurve*> curves_;
 };
 
 void kamo_register_text_test_classes();

@@ -3,7 +3,6 @@
 -- (lines are DejaVuSans's line height H apart, baselines its ascent A below
 -- a line's top). Paging always ends, whatever the frame.
 local DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-local L = KAMOTestTextLayout
 local CENTER, RIGHT = 1, 2
 
 -- Letters a-z 10 wide, i 5, M 30, W 100; a space advances 5.
@@ -24,7 +23,7 @@ end
 local font = boxFont()
 
 local function newText(text, x1, y1, size)
-  local t = L.new()
+  local t = KAMOTextBox.new()
   local s = KAMOTextStyle.new()
   s:setFont(font)
   s:setSize(size or 20)
@@ -34,7 +33,25 @@ local function newText(text, x1, y1, size)
   return t, s
 end
 
-newText("a"):layout()
+-- The text box's page laid out afresh (its own rect set again: glyph scale,
+-- word break and snap wait for a layout something else causes), as
+-- KAMOTestText.getLayout gives it.
+local function layout(t)
+  t:setRect(t:getRect())
+  t:more()
+  return KAMOTestText.getLayout(t)
+end
+
+-- The curves of the sprites' y offsets by line, false for none.
+local function setCurves(t, ...)
+  local curves = { ... }
+  t:reserveCurves(#curves)
+  for i, curve in ipairs(curves) do
+    if curve then t:setCurve(i, curve) end
+  end
+end
+
+layout(newText("a"))
 local metrics = KAMOTestText.getGlyph(font, 20, 97)
 local H, A = metrics.setHeight, metrics.setAscent
 check(H > 10 and A > 0 and A < H, "line metrics " .. H .. " " .. A)
@@ -42,7 +59,7 @@ check(H > 10 and A > 0 and A < H, "line metrics " .. H .. " " .. A)
 -- The laid-out page as text: each line's characters with their x, and the
 -- lines' tops: "ab@0,10 cd@30,40 | ..." (sprite y checked on the baseline).
 local function show(t, text)
-  local r = t:layout()
+  local r = layout(t)
   local out = {}
   for i, line in ipairs(r.lines) do
     local parts = {}
@@ -132,7 +149,7 @@ test("alignment and snapping", function()
     local t = newText("ab")
     t:setRect(10, 20, 110, 120)
     t:setAlignment(case[1], case[2])
-    local r = t:layout()
+    local r = layout(t)
     local name = case[1] .. "," .. case[2]
     check_eq(r.sprites[1].x, case[3], name)
     check_eq(r.lines[1].xMin, case[3], name)
@@ -142,9 +159,9 @@ test("alignment and snapping", function()
   -- "iii" is 15 wide: centred in 100 it starts at 42.5, snapped at 43.
   local t = newText("iii")
   t:setAlignment(CENTER, 0)
-  check_eq(t:layout().sprites[1].x, 43)
-  t:setSnap(false)
-  check_eq(t:layout().sprites[1].x, 42.5)
+  check_eq(layout(t).sprites[1].x, 43)
+  t:setSnapToViewportScale(false)
+  check_eq(layout(t).sprites[1].x, 42.5)
   -- Each line is centred on its own.
   t = newText("abc def i", 50)
   t:setAlignment(CENTER, 0)
@@ -161,16 +178,16 @@ test("curves bend lines in turn", function()
   end
   local flat, ramp = curve(5, 5), curve(0, 100)
   local t = newText("ab\ncd\nef")
-  t:setCurves(flat, ramp)
-  local r = t:layout()
+  setCurves(t, flat, ramp)
+  local r = layout(t)
   local function dy(i) return r.sprites[i].y - (r.lines[math.floor((i + 1) / 2)].yMin + A) end
   check_eq(dy(1), 5, "line 0: the first curve")
   check_eq(dy(2), 5)
   check_eq(dy(3), 0, "line 1: the second, at x / width")
   check_near(dy(4), 10, 1e-4)
   check_eq(dy(5), 5, "line 2: the first again")
-  t:setCurves(flat, false)
-  r = t:layout()
+  setCurves(t, flat, false)
+  r = layout(t)
   check_eq(dy(4), 0, "an empty slot leaves its lines straight")
   check_eq(dy(6), 5)
 end)
@@ -199,7 +216,7 @@ test("pages", function()
   -- Two lines of "ab cd" fit a frame 2H + 1 high and 50 wide.
   local text = "ab cd ef gh ij kl"
   local t = newText(text, 50, 2 * H + 1)
-  local r = t:layout()
+  local r = layout(t)
   check_eq(#r.lines, 2)
   check_eq(#r.sprites, 8)
   check(r.more)
@@ -209,7 +226,7 @@ test("pages", function()
   check_eq(pages[2], "i@0 j@5 k@20 l@30/0")
   -- After the last page, the first again.
   t:nextPage()
-  check_eq(t:layout().page, 1)
+  check_eq(layout(t).page, 1)
   -- Vertically centred, a full page is centred on the lines it keeps: here
   -- the third line is dropped once its big k does not fit.
   local big = KAMOTextStyle.new()
@@ -219,7 +236,7 @@ test("pages", function()
   t = newText(text, 50, 3 * H + 1)
   t:setStyle("big", big)
   t:setAlignment(0, CENTER)
-  r = t:layout()
+  r = layout(t)
   check_eq(#r.lines, 2)
   check_eq(text:sub(r.nextPage, r.nextPage), "i")
   check_eq(r.lines[1].yMin, math.floor((H + 1) / 2 + 0.5), "the dropped line does not count")
@@ -265,14 +282,14 @@ test("paging always ends", function()
   end
   -- Only glyphs too wide for the frame: one empty last page.
   local t = newText("WWW", 50)
-  local r = t:layout()
+  local r = layout(t)
   check_eq(#r.sprites, 0)
   check_eq(r.more, false)
 end)
 
 test("text without styles or characters lays out nothing", function()
   local t = newText("")
-  local r = t:layout()
+  local r = layout(t)
   check_eq(#r.sprites + #r.lines, 0)
   check_eq(r.more, false)
   -- A malformed sequence that decodes to 0 is skipped, not the end.

@@ -44,12 +44,22 @@ test("a style's values", function()
   check_eq(s:getFont(), nil, "not a font: none")
 end)
 
+-- The text box's spans and page, laid out first, as KAMOTestText.getLayout
+-- gives them.
+local function layout(t)
+  t:more()
+  return KAMOTestText.getLayout(t)
+end
+local function getSpans(t)
+  return layout(t).spans
+end
+
 -- Markup cases: the text and the spans it gives, each span as its text and
 -- the name of its style ("" the default, "#" a colour tag's style).
 local b, cb = style(20), style(20)
 local names = {}
 local function newText(markup)
-  local t = KAMOTestTextLayout.new()
+  local t = KAMOTextBox.new()
   local default = style(20)
   t:setStyle(default)
   t:setStyle("b", b)
@@ -60,7 +70,7 @@ local function newText(markup)
 end
 local function spans(t)
   local out = {}
-  for _, span in ipairs(t:getSpans()) do
+  for _, span in ipairs(getSpans(t)) do
     out[#out + 1] = span.text .. "=" .. (names[span.style] or "#")
   end
   return table.concat(out, " ")
@@ -119,7 +129,7 @@ test("colour tags make coloured copies of the current style", function()
     { "12345", "255,255,255,255", "five digits: white" },
   }) do
     local t = newText("<c:" .. case[1] .. ">x")
-    check_eq(bytes(t:getSpans()[1].style), case[2], case[3] or case[1])
+    check_eq(bytes(getSpans(t)[1].style), case[2], case[3] or case[1])
   end
 
   -- The copy takes the current style's font, size and scale.
@@ -128,7 +138,7 @@ test("colour tags make coloured copies of the current style", function()
   t:setStyle("big", big)
   names[big] = "big"
   t:setString("a<big><c:f00>r<c:0f0>g</>r</>b</>d")
-  local list = t:getSpans()
+  local list = getSpans(t)
   check_eq(spans(t), "a= r=# g=# r=# b=big d=")
   local red = list[2].style
   check_eq(bytes(red), "255,0,0,255")
@@ -137,10 +147,10 @@ test("colour tags make coloured copies of the current style", function()
   check(red:getFont() == font)
   check_eq(red:getSize(), 40)
   check_eq(red:getScale(), 2)
-  check_eq(t:getAnonymousCount(), 2)
+  check_eq(t:getAnonymousStyleCount(), 2)
   -- A new string (or style) drops them; the next parse makes new ones.
   t:setString("plain")
-  check_eq(t:getAnonymousCount(), 0)
+  check_eq(t:getAnonymousStyleCount(), 0)
   check_eq(spans(t), "plain=")
 end)
 
@@ -151,20 +161,20 @@ test("two hundred thousand colour tags lay out and go", function()
   local count = 200000
   local t = newText(string.rep("<c:f00>x", count))
   t:setRect(0, 0, 1e6, 1e6)
-  t:layout()
-  check_eq(t:getAnonymousCount(), count)
+  layout(t)
+  check_eq(t:getAnonymousStyleCount(), count)
   t:setString("plain")
-  check_eq(t:getAnonymousCount(), 0)
+  check_eq(t:getAnonymousStyleCount(), 0)
   check_eq(spans(t), "plain=")
 end)
 
 test("without a default style nothing is parsed", function()
-  local t = KAMOTestTextLayout.new()
+  local t = KAMOTextBox.new()
   t:setStyle("b", b)
   t:setString("a<b>c")
-  check_eq(#t:getSpans(), 0)
-  check_eq(#t:layout().sprites, 0)
-  check_eq(t:layout().more, false)
+  check_eq(#getSpans(t), 0)
+  check_eq(#layout(t).sprites, 0)
+  check_eq(layout(t).more, false)
   -- Removing a named style: its tags push the default.
   local u = newText("<b>x")
   u:setStyle("b", nil)
@@ -175,9 +185,9 @@ test("a new font or size of its styles schedules the text", function()
   local clock = dofile("support/simclock.lua")
   clock.restart()
   local t = newText("a<c:f00>b")
-  local colored = t:getSpans()[2].style
+  local colored = getSpans(t)[2].style
   local updates = 0
-  t:setListener(KAMOTestTextLayout.EVENT_UPDATE, function() updates = updates + 1 end)
+  t:setListener(KAMOTextBox.EVENT_UPDATE, function() updates = updates + 1 end)
   local default = t:getStyle()
   clock.frame(1)
   for _, case in ipairs({
@@ -186,9 +196,14 @@ test("a new font or size of its styles schedules the text", function()
     { function() default:setScale(2) end, 0, "nor a scale" },
     { function() b:setFont(font) end, 1, "a named style's font" },
     { function() colored:setSize(12) end, 1, "a colour tag's style" },
-    { function() t:setStyle("b", nil); b:setSize(31) end, 0, "a style no longer held" },
-    { function() t:setString("x"); colored:setSize(13) end, 0, "a colour style of the old string" },
+    { function() b:setSize(31) end, 0, "a style no longer held", function() t:setStyle("b", nil) end },
+    { function() colored:setSize(13) end, 0, "a colour style of the old string", function() t:setString("x") end },
   }) do
+    -- The box's own change (which lays out again) in a frame of its own.
+    if case[4] then
+      case[4]()
+      clock.frame(1)
+    end
     updates = 0
     case[1]()
     clock.frame(1)
