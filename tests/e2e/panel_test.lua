@@ -66,6 +66,10 @@ local again = waitUntil(function()
   return latest ~= asked and latest
 end, 20, "the next sparkle hint")
 check(math.abs((again.step - asked.step) / 60 - 18) < 0.1, "the sparkle cycle lasts 6 + 12 s")
+clickOn("Diary")
+check(lastMessage("show_DIA") and CPN.sparkle == nil and not CPN.sparkleHintIsBusy, "opening the diary ends it")
+KVFMessages:sendMessage("run_sHint", director, nil)
+waitUntil(function() return CPN.sparkle ~= nil end, 1, "the sparkle hint again")
 
 -- A pop-up whose outcome puts the ladder into the inventory; its route
 -- switches a field on, the field id sent as plain text.
