@@ -170,6 +170,39 @@ send("return_hint_loc", { x = 300, y = 400, hog = false })
 waitUntil(function() return hint.offLoc ~= nil end, 10, "the second fly-off")
 check(hint.offLoc.x == 600 and hint.offLoc.y == -200, "a target at (300, 400) sends them towards (600, -200)")
 
+-- A hidden-object game's strip takes the inventory's place: both slide down
+-- by 100 with the pointer locked, and back up when the game gives it back.
+local strip = KVFSceneLayer.new()
+strip:init("L01_S01_HOS_CPNLayer")
+function strip:slide(offset, duration, autoremove, parent)
+  self.slid = (self.slid or 0) + offset
+  if autoremove and parent then performWithDelayTmp(self, duration, function() parent:removeLayer(self) end) end
+end
+KVFMessages:sendMessage("CPN_bind_layer", director, { type = "HOG", layer = strip })
+waitUntil(function() return CPN.lHOG == strip end, 1, "the strip to be bound")
+check(director.pointerLock and not inventory:getMouseEnabled(), "the inventory slides away locked")
+check(strip.priority == inventory.priority + 1 and strip.slid == 100, "the strip slides in above the inventory")
+waitUntil(function() return not director.pointerLock end, 1, "the slide")
+local _, stripY = inventory.bg:getLoc()
+check(near(stripY, 816, 0.01), "the inventory is 100 lower")
+send("CPN_unbind_layer", { type = "HOG" })
+wait(0.6)
+_, stripY = inventory.bg:getLoc()
+check(near(stripY, 716, 0.01) and inventory:getMouseEnabled(), "the inventory is back and takes clicks")
+check(CPN.lHOG == nil and strip.slid == 0 and select(2, CPN:findLayer(strip.id)) == -1, "the strip is gone")
+
+-- The story scroll: it darkens the screen and unrolls; open, the engine
+-- draws it alone until the diary gives the render table back.
+send("CPN_show_scroll")
+local scroll = CPN.lScroll
+waitUntil(function() return scroll.isOpened and not director.pointerLock end, 10, "the scroll")
+check(#director.renderTable == 1 and director.renderTable[1] == scroll, "the scroll is drawn alone")
+send("CPN_hide_scroll")
+waitUntil(function() return not scroll.isOpened and not scroll.isBusy and not director.pointerLock end, 10,
+  "the scroll to close")
+director:refreshRenderTable()
+check(not scroll:getMouseEnabled(), "the closed scroll takes no clicks")
+
 -- The save keeps the inventory in strip order and no tutorial decision.
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
 waitUntil(settled("L01_S02"), 10, "L01_S02")

@@ -103,7 +103,7 @@ function KVFControlPanel:new()
       self:panelClickLock(false)
     elseif kind == "CPN_put_item_in_INV" then
       self:panelClickLock(false)
-      self.lInventory:putItemInINV(fields.item, fields.parent)
+      if fields.item then self.lInventory:putItemInINV(fields.item, fields.parent) end
     elseif kind == "CPN_show_info_string" then
       self.lInfoBar:showInfoString(payload)
     elseif kind == "CPN_show_info" then
