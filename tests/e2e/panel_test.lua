@@ -5,19 +5,6 @@
 -- and a pop-up whose outcome puts an item into the inventory.
 local director = KVFDirector
 
-local function settled(sceneID)
-  return function()
-    return director.scene ~= nil and director.scene == director.scenes[sceneID] and not director.pointerLock
-  end
-end
-
-local function lastMessage(messageType)
-  local trace = messages()
-  for i = #trace, 1, -1 do
-    if trace[i].type == messageType then return trace[i] end
-  end
-end
-
 local function near(a, b, tolerance) return math.abs(a - b) <= (tolerance or 0.5) end
 local function send(messageType, payload) KVFMessages:sendMessage(messageType, director, payload, true) end
 

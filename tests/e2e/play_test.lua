@@ -3,20 +3,6 @@
 -- back, and the menu's Exit, which saves and ends the process with status 0.
 local director = KVFDirector
 
-local function settled(sceneID)
-  return function()
-    return director.scene == director.scenes[sceneID] and director.scene ~= nil and not director.pointerLock
-  end
-end
-
--- The latest message of that type in the trace.
-local function lastMessage(messageType)
-  local trace = messages()
-  for i = #trace, 1, -1 do
-    if trace[i].type == messageType then return trace[i] end
-  end
-end
-
 local function savedScene()
   local root = readSave()
   return root and root.p[root.playerID].sceneID

@@ -5,12 +5,6 @@
 -- sequence; the save keeps the tutorial's progress.
 local director = KVFDirector
 
-local function settled(sceneID)
-  return function()
-    return director.scene ~= nil and director.scene == director.scenes[sceneID] and not director.pointerLock
-  end
-end
-
 local function send(messageType, payload) KVFMessages:sendMessage(messageType, director, payload, true) end
 
 -- The bubbles shown from now on, in order.

@@ -350,37 +350,36 @@ function KVFTutorial:new()
     end
   end
 
-  local function nextMiniGame(self)
-    if self.mngSequenceNo >= #self.mngSequence then
-      self.isMngSequence = false
-      self.phases.mng = true
-      self:showBubble("Locked", true, 0.5)
-      performWithDelayTmp(self, 6, unlockClick)
-      return
-    end
-    self.mngSequenceNo = self.mngSequenceNo + 1
-    self:showBubble(self.mngSequence[self.mngSequenceNo], true, self.mngSequenceNo == 1 and 1 or 0.5)
-  end
+  -- The mini-game and cooking sequences: their bubbles with autohide, then
+  -- the phase is done and a last bubble shows; the pointer comes free later.
+  local closingSequences = {
+    mng = { flag = "isMngSequence", position = "mngSequenceNo", list = "mngSequence", phase = "mng",
+      last = "Locked", lastAutohide = true, unlockAfter = 6, delays = { 1, 0.5 } },
+    ckg = { flag = "isCkgSequence", position = "ckgSequenceNo", list = "ckgSequence", phase = "cooking",
+      last = "Ckg_E", lastAutohide = false, unlockAfter = 2, delays = { 1, 0.3 } },
+  }
 
-  local function nextCooking(self)
-    if self.ckgSequenceNo >= #self.ckgSequence then
-      self.phases.cooking = true
-      self.isCkgSequence = false
-      self:showBubble("Ckg_E", false, 0.5)
-      performWithDelayTmp(self, 2, unlockClick)
+  local function nextInSequence(self, sequence)
+    local position, list = self[sequence.position], self[sequence.list]
+    if position >= #list then
+      self[sequence.flag] = false
+      self.phases[sequence.phase] = true
+      self:showBubble(sequence.last, sequence.lastAutohide, 0.5)
+      performWithDelayTmp(self, sequence.unlockAfter, unlockClick)
       return
     end
-    self.ckgSequenceNo = self.ckgSequenceNo + 1
-    self:showBubble(self.ckgSequence[self.ckgSequenceNo], true, self.ckgSequenceNo == 1 and 1 or 0.3)
+    position = position + 1
+    self[sequence.position] = position
+    self:showBubble(list[position], true, sequence.delays[position])
   end
 
   function tutorial:showNextBubble()
     if self.isPanelSequence then
       nextPanel(self)
     elseif self.isMngSequence then
-      nextMiniGame(self)
+      nextInSequence(self, closingSequences.mng)
     elseif self.isCkgSequence then
-      nextCooking(self)
+      nextInSequence(self, closingSequences.ckg)
     end
   end
 
