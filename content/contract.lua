@@ -58,7 +58,7 @@ return {
     images = join(states("CPN_BTN__", { "Menu", "Hint", "Diary" }), { "CPN_BGD__Background",
       "CPN_BGD__dragon_outline", "CPN_BGD__dragon_outline_glow", "CPN_INV__Background", "CPN_INV__Frame",
       "CPN_IFO__Background", "CPN_SCR__scroll_centre", "CPN_HNT__popup_result", "CPN_INV__dragon charmer",
-      "CPN_INV__ladder" }),
+      "CPN_INV__ladder", "POP_BGD__Curtain" }),
     anims = { "CPN_SCR__anim_scroll_show", "CPN_SCR__anim_scroll_hide" },
     pScripts = { "CPN_BGD__hint", "CPN_BGD__hint_sparkles", "CPN_BGD__diaryNew" },
     sounds = { "GLB_CSR__click", "GLB_GLB__menuOver", "GLB_GLB__itemTOinv", "GLB_GLB__hint", "GLB_ZOM__opening" },

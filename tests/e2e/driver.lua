@@ -135,6 +135,22 @@ end
 -- messages(): the trace so far (records as waitMessage returns them).
 function api.messages() return trace end
 
+-- lastMessage(type): the latest record of that type in the trace, or nil.
+function api.lastMessage(messageType)
+  for i = #trace, 1, -1 do
+    if trace[i].type == messageType then return trace[i] end
+  end
+end
+
+-- settled(sceneID) -> a predicate for waitUntil: that scene is the current
+-- one and the pointer is free.
+function api.settled(sceneID)
+  return function()
+    local director = KVFDirector
+    return director.scene ~= nil and director.scene == director.scenes[sceneID] and not director.pointerLock
+  end
+end
+
 ---------------------------------------------------------------------------
 -- Input, in game units, through the window system's event queue.
 

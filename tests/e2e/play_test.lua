@@ -1,21 +1,7 @@
 -- Play through the director: from the menu into the player's first scene
--- behind the curtain, scene changes that save, the menu and back, and the
--- menu's Exit, which saves and ends the process with status 0.
+-- behind the curtain, scene changes that save, the panel's menu button and
+-- back, and the menu's Exit, which saves and ends the process with status 0.
 local director = KVFDirector
-
-local function settled(sceneID)
-  return function()
-    return director.scene == director.scenes[sceneID] and director.scene ~= nil and not director.pointerLock
-  end
-end
-
--- The latest message of that type in the trace.
-local function lastMessage(messageType)
-  local trace = messages()
-  for i = #trace, 1, -1 do
-    if trace[i].type == messageType then return trace[i] end
-  end
-end
 
 -- A first run opens the book on the opening cut-scene; this driver skips it
 -- (the diary's own driver plays it through).
@@ -58,20 +44,29 @@ check(savedScene() == "L01_S01", "the change saved the scene")
 skipIntro()
 check(not director:isFirstRun(), "the opening cut-scene ends the first run")
 check(director.renderTable[#director.renderTable] == Cursor:getLayer(), "the cursor's layer is drawn last")
+-- A first run's intro ends with the tutorial's question: no tutorial.
+waitUntil(function() return Tutorial.popup and Tutorial.popup.btnNo.isEnabled and not director.pointerLock end, 5,
+  "the tutorial's question")
+clickOn("btnNo")
+waitUntil(function() return Tutorial.isDestroyed and not director.pointerLock end, 3, "the question to close")
 screenshot("L01_S01")
 
 -- A way out switched on by a result: hovered, it gives its cursor and
--- names the scene; clicked, it changes scene in the next step.
+-- names the scene in the information bar; clicked, it changes scene in the
+-- next step.
 KVFMessages:sendMessage("activate_HST", director, { id = "goto_scene_U__S02" }, true)
 move(300, 600)
 wait(0.1)
 move(512, 130)
-wait(0.1)
-local info = lastMessage("CPN_show_info_string")
-check(info.message == 'Go to "The Lodge in the Heart of the Forest"', "hovering names the scene: " .. tostring(info.message))
+wait(0.2)
+local bar = CPN.lInfoBar
+check(bar.isShown and bar.tb.markedText == 'Go to "The Lodge in the Heart of the Forest"',
+  "hovering names the scene: " .. tostring(bar.tb.markedText))
 check(Cursor.currStateID == "goto_U", "the cursor points up, not " .. tostring(Cursor.currStateID))
 move(300, 600)
 check(Cursor.currStateID == "default", "leaving the field gives the default cursor back")
+wait(0.2)
+check(not bar.isShown, "leaving the field hides the information bar")
 move(512, 130)
 click(512, 130)
 wait(1 / 30)
@@ -110,6 +105,7 @@ check(Cursor.item == tall and math.abs(tall:getScl() - 0.667) < 1e-3, "40 by 90 
 KVFMessages:sendMessage("csr_return_item", director, nil, true)
 wait(0.2)
 check(Cursor.item == nil and Cursor.currStateID == "default", "the returned item leaves a default cursor")
+check(CPN.lockersNo == 0 and CPN.lButtons.buttons.Menu.isEnabled, "after a swap the panel's lock count is balanced")
 
 -- Misclick: four releases 0.1 s apart freeze the cursor.
 director:enableCheckClick()
@@ -120,7 +116,7 @@ end
 check(Cursor.isFrozen, "four quick clicks froze the cursor")
 director:disableCheckClick()
 waitUntil(function() return not Cursor.isFrozen end, 3, "the cursor to come back")
-director:showMenu()
+clickOn("Menu")
 waitUntil(settled("MNU"), 5, "the menu again")
 check(savedScene() == "L01_S02", "in the menu the save keeps the scene left")
 local menu = director.sceneMenu
@@ -131,7 +127,7 @@ director:returnToGame()
 waitUntil(settled("L01_S02"), 5, "the return to L01_S02")
 
 -- Exit: the save is written and the process ends once this step is over.
-director:showMenu()
+clickOn("Menu")
 waitUntil(settled("MNU"), 5, "the menu before exit")
 KVFAssets.players.p[KVFAssets.playerID].sceneID = "stale"
 print("e2e: driver finished with status 0")

@@ -3,19 +3,6 @@
 -- return to life at the end.
 local director = KVFDirector
 
-local function settled(sceneID)
-  return function()
-    return director.scene ~= nil and director.scene == director.scenes[sceneID] and not director.pointerLock
-  end
-end
-
-local function lastMessage(messageType)
-  local trace = messages()
-  for i = #trace, 1, -1 do
-    if trace[i].type == messageType then return trace[i] end
-  end
-end
-
 -- A first run opens the book on the opening cut-scene; this driver skips it
 -- (the diary's own driver plays it through).
 local function skipIntro()
