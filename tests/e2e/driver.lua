@@ -151,6 +151,19 @@ function api.settled(sceneID)
   end
 end
 
+-- skipIntro(): a first run opens the book on the opening cut-scene; this
+-- skips it and waits for the book to close (the diary's own driver plays it
+-- through).
+function api.skipIntro()
+  local director = KVFDirector
+  api.waitUntil(function()
+    local x, _, button = api.find("Skip")
+    return Diary.isOpened and x ~= nil and button:getVisible() and not director.pointerLock
+  end, 5, "the opening cut-scene")
+  api.clickOn("Skip")
+  api.waitUntil(function() return not Diary.isOpened and not director.pointerLock end, 5, "the book to close")
+end
+
 ---------------------------------------------------------------------------
 -- Input, in game units, through the window system's event queue.
 

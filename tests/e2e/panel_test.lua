@@ -19,6 +19,7 @@ check(hint.maxTime == 5, "the first charge of a first run takes 5 s, not " .. to
 -- The intro ends with the tutorial's question; "No" destroys the tutorial.
 local intro = lastMessage("show_CSC")
 check(intro and intro.message.id == "intro", "entering L01_S01 on a first run plays the intro")
+skipIntro()
 waitUntil(function() return Tutorial.popup and Tutorial.popup.btnNo.isEnabled and not director.pointerLock end, 5,
   "the tutorial's question")
 clickOn("btnNo")
@@ -60,6 +61,16 @@ end, 20, "the next sparkle hint")
 check(math.abs((again.step - asked.step) / 60 - 18) < 0.1, "the sparkle cycle lasts 6 + 12 s")
 clickOn("Diary")
 check(lastMessage("show_DIA") and CPN.sparkle == nil and not CPN.sparkleHintIsBusy, "opening the diary ends it")
+-- The open book locks the scene, which then has no hint to give; closed, it
+-- gives one again.
+waitUntil(function()
+  local x, _, button = find("Close")
+  return x ~= nil and button:getVisible() and not director.pointerLock
+end, 5, "the book")
+clickOn("Close")
+waitUntil(function()
+  return not Diary.isOpened and not CPN.lScroll.isOpened and not CPN.lScroll.isBusy and not director.pointerLock
+end, 5, "the book to close")
 KVFMessages:sendMessage("run_sHint", director, nil)
 waitUntil(function() return CPN.sparkle ~= nil end, 1, "the sparkle hint again")
 

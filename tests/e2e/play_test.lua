@@ -3,17 +3,6 @@
 -- back, and the menu's Exit, which saves and ends the process with status 0.
 local director = KVFDirector
 
--- A first run opens the book on the opening cut-scene; this driver skips it
--- (the diary's own driver plays it through).
-local function skipIntro()
-  waitUntil(function()
-    local x, _, button = find("Skip")
-    return Diary.isOpened and x ~= nil and button:getVisible() and not director.pointerLock
-  end, 5, "the opening cut-scene")
-  clickOn("Skip")
-  waitUntil(function() return not Diary.isOpened and not director.pointerLock end, 5, "the book to close")
-end
-
 local function savedScene()
   local root = readSave()
   return root and root.p[root.playerID].sceneID

@@ -3,17 +3,6 @@
 -- return to life at the end.
 local director = KVFDirector
 
--- A first run opens the book on the opening cut-scene; this driver skips it
--- (the diary's own driver plays it through).
-local function skipIntro()
-  waitUntil(function()
-    local x, _, button = find("Skip")
-    return Diary.isOpened and x ~= nil and button:getVisible() and not director.pointerLock
-  end, 5, "the opening cut-scene")
-  clickOn("Skip")
-  waitUntil(function() return not Diary.isOpened and not director.pointerLock end, 5, "the book to close")
-end
-
 local function background(sceneID) return director.scenes[sceneID].layouts.background end
 local function shows(sceneID, imageID) return background(sceneID):getBackground().image == KVFAssets:getImage(imageID) end
 local function profile()

@@ -39,10 +39,16 @@ KVFSceneLayer.extend("KVFScroll", function(interface, class, superInterface, sup
     end)
   end
 
+  -- The opened scroll is drawn alone, unless the diary has already put its
+  -- pages over it (an opening that outlasts the diary's delay); a hide asked
+  -- for while it was opening follows now.
   function interface:onShown()
     self.isOpened, self.isBusy = true, false
-    KVFDirector:setRenderTable({ self })
+    local hideAsked, drawn = self.hideAsked, KVFDirector.renderTable
+    self.hideAsked = nil
+    if hideAsked == nil and not (drawn and drawn[1] == self) then KVFDirector:setRenderTable({ self }) end
     unlockClick()
+    if hideAsked ~= nil then self:hide(hideAsked) end
   end
 
   local function closed(self)
@@ -53,6 +59,10 @@ KVFSceneLayer.extend("KVFScroll", function(interface, class, superInterface, sup
 
   -- fast (a scene left with the scroll open): everything hidden at once.
   function interface:hide(fast)
+    if self.isBusy and not self.isOpened then
+      self.hideAsked = fast == true
+      return
+    end
     if not self.isOpened then return end
     self.isBusy = true
     lockClick()
