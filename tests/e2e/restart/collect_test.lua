@@ -104,7 +104,8 @@ if run == "1" then
       "slot " .. n .. " sits at " .. degrees .. " degrees")
   end
   local board = collect(glade, 1, 1)
-  check(board.isOpened and math.abs(board.targets[1]:getAlpha() - 1) < 1e-3, "the first part shines in its slot")
+  waitUntil(function() return board.isOpened and math.abs(board.targets[1]:getAlpha() - 1) < 1e-3 end, 1,
+    "the first part to shine in its slot")
   check(math.abs(board.targets[2]:getAlpha() - 0.5) < 1e-3, "a missing part shows pale")
   screenshot("collector_board")
   for part = 2, 4 do collect(glade, 1, part) end
@@ -117,8 +118,9 @@ if run == "1" then
   check(layouts("L01_S01").hotspots.activeFields["open_COL__1"] == false, "the hotspot stays off")
   check(glade:save().COL1 == nil and not Cursor.sthIsOpened, "a finished collector leaves the save")
 
-  -- Two of the five parts of the lodge's fireplace kit; a click beside the
-  -- parts closes the board.
+  -- Two of the five parts of the lodge's fireplace kit. A slot refuses an
+  -- item that is not its part; a click on a part while carrying an item
+  -- gives the item back and closes the board.
   gotoScene("S02")
   local saved = profile().scenes.S01.actors
   check(saved.COL1 == nil and saved.HST["open_COL__1"] == false, "the save has no glade collector")
@@ -126,9 +128,26 @@ if run == "1" then
   collect(lodge, 2, 1)
   local kit = collect(lodge, 2, 2)
   waitUntil(function() return not director.pointerLock end, 2, "the pointer")
-  click(60, 700)
+  local image = KAMOImage.new()
+  image:init(40, 40, KAMOImage.COLOR_FMT_RGBA_8888)
+  image:fillRect(0, 0, 40, 40, 0.5, 0.5, 0.5, 1)
+  local texture = KAMOTexture.new()
+  texture:load(image)
+  local pebble = KVFSprite.new()
+  pebble:init("pebble", texture, 0, 0)
+  KVFMessages:sendMessage("csr_catch_item", director, { item = pebble }, true)
+  wait(0.2)
+  click(kit.slotLocs[3].x, kit.slotLocs[3].y)
+  local asked = lastMessage("csr_check_item")
+  check(asked and asked.message == "L01_S02_COL2__3", "the slot asks the cursor for its part")
+  waitUntil(function() return not Cursor.item end, 1, "the wrong item to go back")
+  check(lastMessage("csr_item_checked").message.result == "wrong" and not kit.foundIDs["3"], "the slot stays open")
+  KVFMessages:sendMessage("csr_catch_item", director, { item = pebble }, true)
+  wait(0.2)
+  click(lodge.items.parts["L01_S02_COL2__4"]:getLoc())
   waitMessage("run_sHint", 2)
-  check(not kit.isOpened and not kit:getVisible(), "the unfinished board closed")
+  check(not Cursor.item and not kit.isOpened and not kit:getVisible(), "the item went back and the board closed")
+  check(lodge.items.parts["L01_S02_COL2__4"], "the part still lies in the scene")
 
   KVFMessages:sendMessage("petrificate", director, {})
   waitUntil(function() return KVFPetrification.isPetrificated and not director.pointerLock end, 25, "the stone")

@@ -200,9 +200,12 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
 
   function interface:onCentreClick() KVFMessages:sendMessage("csr_return_item", self, nil, true) end
 
-  local function bounce(sprite, steps, delay, onFinish)
-    for _, step in ipairs(steps) do sprite:queueAction({ ms = step[1] }, step[2], step[3] or "SOFT_SMOOTH") end
-    sprite:startActionSequence(delay, onFinish)
+  -- The steps of a bounce; the first may also bring the sprite to full alpha.
+  local function bounce(sprite, steps, onFinish, alpha)
+    for i, step in ipairs(steps) do
+      sprite:queueAction({ ms = step[1], alpha = i == 1 and alpha or nil }, step[2], step[3] or "SOFT_SMOOTH")
+    end
+    sprite:startActionSequence(0, onFinish)
   end
 
   function interface:onItemChecked(msg)
@@ -222,8 +225,7 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     self.tgLeft = self.tgLeft - 1
     self.foundIDs[tostring(n)] = true
     KVFMessages:sendMessage("csr_remove_item", self, nil, true)
-    target:setAlpha(1)
-    bounce(target, class.bounce, 0, function() self:onPartPlaced() end)
+    bounce(target, class.bounce, function() self:onPartPlaced() end, 1)
   end
 
   function interface:onPartPlaced()
@@ -234,7 +236,7 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     end
     KVFAudio:playSound("GLB_COL__success")
     self.result:doAction({ alpha = 1 }, 0.5, 0, "SOFT_SMOOTH", true, function()
-      bounce(self.result, class.resultBounce, 0, function() self:close() end)
+      bounce(self.result, class.resultBounce, function() self:close() end)
     end)
   end
 
