@@ -135,6 +135,35 @@ end
 -- messages(): the trace so far (records as waitMessage returns them).
 function api.messages() return trace end
 
+-- lastMessage(type): the latest record of that type in the trace, or nil.
+function api.lastMessage(messageType)
+  for i = #trace, 1, -1 do
+    if trace[i].type == messageType then return trace[i] end
+  end
+end
+
+-- settled(sceneID): a condition for waitUntil, true once that scene is
+-- current and the curtain has let the pointer go.
+function api.settled(sceneID)
+  return function()
+    local director = KVFDirector
+    return director.scene ~= nil and director.scene == director.scenes[sceneID] and not director.pointerLock
+  end
+end
+
+-- plainSprite(id, w, h, x, y): a KVFSprite of one colour, w by h pixels, for
+-- a driver to hand to the game (an item to carry, a target to click).
+function api.plainSprite(id, w, h, x, y)
+  local image = KAMOImage.new()
+  image:init(w, h, KAMOImage.COLOR_FMT_RGBA_8888)
+  image:fillRect(0, 0, w, h, 0.2, 0.6, 1, 1)
+  local texture = KAMOTexture.new()
+  texture:load(image)
+  local sprite = KVFSprite.new()
+  sprite:init(id, texture, x or 0, y or 0)
+  return sprite
+end
+
 ---------------------------------------------------------------------------
 -- Input, in game units, through the window system's event queue.
 

@@ -3,19 +3,6 @@
 -- return to life at the end.
 local director = KVFDirector
 
-local function settled(sceneID)
-  return function()
-    return director.scene ~= nil and director.scene == director.scenes[sceneID] and not director.pointerLock
-  end
-end
-
-local function lastMessage(messageType)
-  local trace = messages()
-  for i = #trace, 1, -1 do
-    if trace[i].type == messageType then return trace[i] end
-  end
-end
-
 local function background(sceneID) return director.scenes[sceneID].layouts.background end
 local function shows(sceneID, imageID) return background(sceneID):getBackground().image == KVFAssets:getImage(imageID) end
 local function profile()

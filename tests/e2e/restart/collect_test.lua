@@ -7,19 +7,6 @@
 local director = KVFDirector
 local run = os.getenv("KVF_TEST_RUN")
 
-local function settled(sceneID)
-  return function()
-    return director.scene ~= nil and director.scene == director.scenes[sceneID] and not director.pointerLock
-  end
-end
-
-local function lastMessage(messageType)
-  local trace = messages()
-  for i = #trace, 1, -1 do
-    if trace[i].type == messageType then return trace[i] end
-  end
-end
-
 local function layouts(sceneID) return director.scenes[sceneID].layouts end
 local function shows(sceneID, imageID)
   return layouts(sceneID).background:getBackground().image == KVFAssets:getImage(imageID)
@@ -128,13 +115,7 @@ if run == "1" then
   collect(lodge, 2, 1)
   local kit = collect(lodge, 2, 2)
   waitUntil(function() return not director.pointerLock end, 2, "the pointer")
-  local image = KAMOImage.new()
-  image:init(40, 40, KAMOImage.COLOR_FMT_RGBA_8888)
-  image:fillRect(0, 0, 40, 40, 0.5, 0.5, 0.5, 1)
-  local texture = KAMOTexture.new()
-  texture:load(image)
-  local pebble = KVFSprite.new()
-  pebble:init("pebble", texture, 0, 0)
+  local pebble = plainSprite("pebble", 40, 40)
   KVFMessages:sendMessage("csr_catch_item", director, { item = pebble }, true)
   wait(0.2)
   click(kit.slotLocs[3].x, kit.slotLocs[3].y)
