@@ -48,12 +48,15 @@ function KVFCollectors:new()
     self.items = KVFCollectorItems.new()
     self.items:init(self.id .. "_items", self, KVFCollectors.itemRecords(self.records))
     self:addLayer(self.items, nil, true, true, true)
-    for n, cfg in pairs(self.records) do
-      local board = KVFCollector.new()
-      board:init(self.id, n, cfg, self)
-      self:addLayer(board, nil, cfg.itemsVisible, cfg.active ~= false, false)
-      self.items:enableCollector(n, cfg.active ~= false)
-      self.collectors[n] = board
+    for n = 1, KVFCollectors.maxCollectors do
+      local cfg = self.records[n]
+      if cfg then
+        local board = KVFCollector.new()
+        board:init(self.id, n, cfg, self)
+        self:addLayer(board, nil, cfg.itemsVisible, cfg.active ~= false, false)
+        self.items:enableCollector(n, cfg.active ~= false)
+        self.collectors[n] = board
+      end
     end
   end
 
