@@ -280,7 +280,8 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
 
   function interface:close(withoutAnimation)
     if not (self.isOpened or self.isOpening) or self.isClosing then return end
-    self.isClosing = true
+    -- A board still opening is stopped on its way: it never counts as open.
+    self.isClosing, self.isOpening = true, false
     Cursor.sthIsOpened = false
     lockClick()
     KVFMessages:sendMessage("CPN_hide_info", self, nil, true)
