@@ -109,7 +109,6 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
       local targetID = partImages[tostring(n)] and self.id .. "__" .. n or (cfg.invItems or {})[n]
       local slot = hidden(targetID, KVFAssets:getImage("POP_COL__slot"), cx, cy)
       slot:setPriority(2)
-      slot.slotNumber = n
       local target = hidden("target_" .. n, KVFAssets:getImage(targetID), cx, cy)
       target:setPriority(3)
       target.fit = fitScale(target, class.targetFit * self.slotDiameter)
