@@ -164,6 +164,19 @@ function api.skipIntro()
   api.waitUntil(function() return not Diary.isOpened and not director.pointerLock end, 5, "the book to close")
 end
 
+-- plainSprite(id, w, h, x, y): a KVFSprite of one colour, w by h pixels, for
+-- a driver to hand to the game (an item to carry, a target to click).
+function api.plainSprite(id, w, h, x, y)
+  local image = KAMOImage.new()
+  image:init(w, h, KAMOImage.COLOR_FMT_RGBA_8888)
+  image:fillRect(0, 0, w, h, 0.2, 0.6, 1, 1)
+  local texture = KAMOTexture.new()
+  texture:load(image)
+  local sprite = KVFSprite.new()
+  sprite:init(id, texture, x or 0, y or 0)
+  return sprite
+end
+
 ---------------------------------------------------------------------------
 -- Input, in game units, through the window system's event queue.
 

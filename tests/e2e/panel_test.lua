@@ -43,13 +43,17 @@ send("CPN_unlock_buttons")
 check(CPN.lockersNo == 0 and menu.isEnabled, "a third unlock keeps the count at 0")
 
 -- The sparkle hint: 6 s quiet, then 12 s of sparkles at the first hint
--- location, then the scene is asked again.
+-- location, then the scene is asked again. (The scene's collector may have
+-- started one when the question closed: it is stopped first.)
+CPN:removeSparkleHint()
 KVFMessages:sendMessage("run_sHint", director, nil)
 local asked = waitMessage("get_sHint_loc", 1)
 check(CPN.sparkle and CPN.sparkleHintIsBusy, "the sparkle hint runs")
 local sparkles = KVFParticles:getSystem(CPN.sparkle)
 local x, y = sparkles:getLoc()
-check(x == 520 and y == 250, string.format("the sparkles are at the first hint location, not %g, %g", x, y))
+local answer = lastMessage("return_sHint_loc").message
+check(x == answer.x and y == answer.y and x > 0 and y > 0,
+  string.format("the sparkles are at the first hint location, not %g, %g", x, y))
 wait(5.9)
 check(not sparkles:isActive(), "the first 6 s are quiet")
 wait(0.2)
@@ -145,9 +149,11 @@ check(bar.isShown, "the bar stays 15 s")
 wait(0.5)
 check(not bar.isShown and not bar:getVisible(), "the bar hides after 15 s")
 
--- With nothing to do, the hint shows a pop-up and keeps its charge.
+-- With nothing to do (no way out, no collector part in sight), the hint
+-- shows a pop-up and keeps its charge.
 send("deactivate_HST", "open_ZOM__2")
 send("deactivate_HST", "goto_scene_U__S02")
+for _, part in pairs(director.scene.layouts.collectors.items.parts) do part:setVisible(false) end
 clickOn("Hint")
 local shown = lastMessage("POP_show_RES")
 check(shown.message.message.info == "CPN_HNT__popup_noHint", "the pop-up says there is nothing to do")

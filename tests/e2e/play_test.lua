@@ -67,17 +67,7 @@ check(savedScene() == "L01_S02", "the change to L01_S02 saved it")
 -- The cursor carries an item scaled to fit 60 by 60 by its longer side;
 -- a catch while carrying returns the first item; messages during the
 -- 0.12 s animations are ignored.
-local function item(id, w, h)
-  local image = KAMOImage.new()
-  image:init(w, h, KAMOImage.COLOR_FMT_RGBA_8888)
-  image:fillRect(0, 0, w, h, 0.2, 0.6, 1, 1)
-  local texture = KAMOTexture.new()
-  texture:load(image)
-  local sprite = KVFSprite.new()
-  sprite:init(id, texture, 0, 0)
-  return sprite
-end
-local wide, tall = item("wide", 120, 80), item("tall", 40, 90)
+local wide, tall = plainSprite("wide", 120, 80), plainSprite("tall", 40, 90)
 KVFMessages:sendMessage("csr_catch_item", director, { item = wide }, true)
 KVFMessages:sendMessage("csr_change_state", director, "zoom", true)
 check(Cursor.currStateID == "withItem", "a state change while catching is ignored")

@@ -36,6 +36,24 @@ check(profile().petrification == true, "the save keeps the stone")
 -- inventory and a new save.
 KVFMessages:sendMessage("show_map_LDR", director, {})
 waitUntil(function() return find("LDR_LOC__Bg") end, 5, "the travel map")
+-- The route is drawn as the location loads: dots along L02's route, in
+-- its order, with the pointer on the last.
+local loader = KVFLocationLoader
+waitUntil(function() return #loader.dots >= 100 end, 30, "the route to be drawn")
+local route = KVFAssets:getLocationLdrCfg().routes.L02
+local startX, startY = route[1][2], route[1][3]
+local reached = 1
+for n, dot in ipairs(loader.dots) do
+  local x, y = dot:getLoc()
+  local at = reached + 1
+  while route[at] and distance(x, y, startX + route[at][1], startY + route[at][2]) > 0.5 do at = at + 1 end
+  check(route[at] and dot:getVisible(), string.format("dot %d at (%.0f, %.0f) is on the route, after point %d", n, x, y,
+    reached))
+  reached = at
+end
+local px, py = find("LDR_LOC__Pointer")
+check(px and distance(px, py, startX + route[reached][1], startY + route[reached][2]) < 1, "the pointer leads the dots")
+screenshot("travel_map")
 waitUntil(settled("L02_S01"), 60, "L02_S01")
 local cpn = KVFAssets:getSavedCPN()
 check(#cpn.invItems == 1 and cpn.invItems[1] == "CPN_INV__postcard", "L02 starts with the postcard")
