@@ -66,6 +66,8 @@ function KVFGameHOF:new()
 
   function game:onActionFinish(item)
     self:finishFlight(item)
+    -- Flights overlap: only the one that found the last object ends the game.
+    local last = self.itemsLeft == 0
     local fragment = self.layerCPN:getChildByName(item.id)
     fragment:queueAction({ alpha = 1 }, 0.125, "SOFT_SMOOTH")
     pulse(fragment, { 0.25, -0.5, 0.35, -0.15 }, 0.15, 0.25)
@@ -73,11 +75,7 @@ function KVFGameHOF:new()
     fragment:startActionSequence(0, function()
       self.layerCPN:removeItem(fragment)
       fragment:destroy()
-      if self.itemsLeft > 0 then
-        base_onActionFinish(self)
-      else
-        showPicture(self)
-      end
+      if last then showPicture(self) else base_onActionFinish(self) end
     end)
   end
 

@@ -51,6 +51,8 @@ function KVFGameHON:new()
   -- becomes clickable once the name is in.
   function game:onActionFinish(item)
     self:finishFlight(item)
+    -- Flights overlap: only the one that found the last object ends the game.
+    local last = self.itemsLeft == 0
     local label = self.cpnLabels[item.id]
     label:doAction({ alpha = 0 }, 0.5, 0, "SOFT_SMOOTH", true, function()
       local x, y = label:getLoc()
@@ -66,7 +68,7 @@ function KVFGameHON:new()
           if object and self.hasListeners then object:enableMouse(true) end
         end)
       end
-      if self.itemsLeft == 0 then self:onHOGComplete() else base_onActionFinish(self) end
+      if last then self:onHOGComplete() else base_onActionFinish(self) end
     end)
   end
 

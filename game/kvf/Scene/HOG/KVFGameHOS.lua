@@ -56,6 +56,8 @@ function KVFGameHOS:new()
   -- The silhouette pulses and fades; the next hidden one takes its place.
   function game:onActionFinish(item)
     self:finishFlight(item)
+    -- Flights overlap: only the one that found the last object ends the game.
+    local last = self.itemsLeft == 0
     local shape = self.cpnItems[shapeID(item.id)].item
     shape:queueAction({ ms = 0.05 }, 0.15, "SOFT_EASE_IN")
     shape:queueAction({ ms = -0.1 }, 0.25, "SOFT_EASE_OUT")
@@ -75,7 +77,7 @@ function KVFGameHOS:new()
           if object and self.hasListeners then object:enableMouse(true) end
         end)
       end
-      if self.itemsLeft == 0 then self:onHOGComplete() else base_onActionFinish(self) end
+      if last then self:onHOGComplete() else base_onActionFinish(self) end
     end)
   end
 

@@ -48,16 +48,18 @@ function KVFGameHOT:new()
 
   function game:onActionFinish(item)
     self:finishFlight(item)
+    -- Flights overlap: only the one that found the last object ends the game.
+    local last = self.itemsLeft == 0
     local counter = self.counterLabel
     counter:setString((self.itemsNo - self.itemsLeft) .. "/" .. self.itemsNo)
     counter:queueAction({ mvGreen = 0.5, mvAlpha = -0.5 }, 0.25, "SOFT_SMOOTH")
     counter:queueAction({ mvGreen = -0.5, mvAlpha = 0.5 }, 0.25, "SOFT_SMOOTH")
     counter:startActionSequence(0, function()
-      if self.itemsLeft > 0 then return end
+      if not last then return end
       fadeAway(self, self.nameLabel, 0.5)
       fadeAway(self, counter, 0.6, function() self:onHOGComplete() end)
     end)
-    if self.itemsLeft > 0 then base_onActionFinish(self) end
+    if not last then base_onActionFinish(self) end
   end
 
   function game:destroy()
