@@ -1,8 +1,8 @@
 -- Cooks the boards of the real content by input, for the drivers
 -- cooking_*_test.lua (loaded like hog_games.lua, which it uses): opens a
 -- board through its hotspot, prepares every ingredient with its tool, then
--- fills the kettle in the recipe's order, 0.55 s between clicks so the
--- misclick rule never counts.
+-- fills the kettle in the recipe's order. The board leaves the misclick rule
+-- off, so clicks follow each other as fast as the board takes them.
 local env, hog = ...
 setfenv(1, setmetatable({}, { __index = function(_, name) return env[name] end }))
 
@@ -24,7 +24,6 @@ end
 
 function cooking.pick(board, name)
   click(board.ingredients[name]:getLoc())
-  wait(0.55)
 end
 
 function cooking.use(board, tool)
@@ -47,7 +46,6 @@ function cooking.prepare(board, name)
   cooking.use(board, board.mapIngToTool[name])
   waitUntil(function() return idle() and board.ingredients[board.mapIngToResult[name]] ~= nil end, 15,
     board.id .. ": " .. name .. " prepared")
-  wait(0.55)
 end
 
 -- Prepares up to `count` raw ingredients (all by default).
@@ -67,7 +65,6 @@ function cooking.fillKettle(board, count)
     cooking.use(board, "kettle")
     waitUntil(function() return board.cookingStep == step and (idle() or board.isCompleting) end, 10,
       board.id .. ": " .. queue[step] .. " into the kettle")
-    wait(0.55)
   end
 end
 

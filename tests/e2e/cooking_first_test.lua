@@ -19,12 +19,9 @@ cooking.pick(board, flower)
 cooking.pick(board, flower)
 check(board.selectedIngID == nil, "a second click deselects the ingredient")
 cooking.use(board, "knife")
-wait(0.55)
 cooking.use(board, "spoon")
-wait(0.55)
 check(board.selectedToolID == "spoon", "another tool replaces the selected one")
 cooking.use(board, "spoon")
-wait(0.55)
 
 -- The right tool of another ingredient is refused after 0.5 s.
 cooking.pick(board, flower)
@@ -34,7 +31,6 @@ check(board.selectedIngID == flower and director.pointerLock, "the refusal waits
 waitUntil(function() return not director.pointerLock end, 1, "the refusal")
 check(board.selectedIngID == nil and board.selectedToolID == nil, "the refusal clears the selection")
 check(board.ingredients[flower] and board.ingLeft == 12, "the flower stays raw")
-wait(0.55)
 
 -- Two prepared, then the board is closed and opened again: it continues.
 cooking.prepare(board, flower)
@@ -44,7 +40,7 @@ check(board.ingredients.flower and board.ingredients["yellow shavings bowl"] and
 click(board.interface.close:getLoc())
 waitUntil(function() return not board.isOpened and not director.pointerLock end, 5, "the board to close")
 check(not Cursor.sthIsOpened, "closed, the board lets the cursor go")
-wait(0.55)
+wait(0.5) -- the curtain fades away
 board = cooking.open("L01_S02")
 check(board.ingLeft == 10 and board.ingredients.flower ~= nil and not board.cookingPhase, "reopened where it was")
 
@@ -62,7 +58,6 @@ cooking.use(board, "kettle")
 waitUntil(function() return not director.pointerLock end, 3, "the burst")
 check(board.cookingStep == 0 and board.ingredients[queue[2]] ~= nil and board.selectedIngID == nil,
   "the wrong ingredient stays out of the kettle")
-wait(0.55)
 cooking.fillKettle(board)
 check(#board.ingsInKettle == 12, "all twelve are in the kettle")
 cooking.finish(board, from)
