@@ -175,17 +175,10 @@ function KVFGameHOBase:new()
   -- The game's one delay: asking for a second while one is pending is a fault.
   function game:performWithDelay(delay, callback, ...)
     if self.timer then error("Timer error", 2) end
-    local args = { n = select("#", ...), ... }
-    local timer = KAMOTimer.new()
-    timer:setSpan(delay)
-    timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function()
-      timer:stop()
-      timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, nil)
-      self.timer = nil
-      callback(self, unpack(args, 1, args.n))
-    end)
-    self.timer = timer
-    timer:start()
+    self.timer = performWithDelayTmp(self, delay, function(owner, ...)
+      owner.timer = nil
+      callback(owner, ...)
+    end, ...)
   end
 
   function game:kind() return string.match(self.type, "^<KVFGame(HO%u)>$") end
