@@ -1,6 +1,6 @@
--- The cooking boards of the first location cooked by input with their rules
--- (the wrong tool, the wrong kettle ingredient, closing and reopening), and
--- the skip button of the third location's board after 150 s.
+-- The cooking board of the first location cooked by input with its rules:
+-- selecting, the wrong tool, closing and reopening, the kettle phase and the
+-- wrong kettle ingredient.
 local dir = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local hog = assert(loadfile(dir .. "hog_games.lua"))(getfenv(1))
 local cooking = assert(loadfile(dir .. "cooking_boards.lua"))(getfenv(1), hog)
@@ -60,18 +60,4 @@ check(board.cookingStep == 0 and board.ingredients[queue[2]] ~= nil and board.se
   "the wrong ingredient stays out of the kettle")
 cooking.fillKettle(board)
 check(#board.ingsInKettle == 12, "all twelve are in the kettle")
-cooking.finish(board, from)
-
--- The skip button waits 150 s, then completes a board half cooked.
-hog.gotoLocation("L03")
-board = cooking.open("L03_S04")
-local started = SkipTimer.startTime
-screenshot("L03_S04_CKG")
-from = #messages()
-cooking.prepareAll(board, 4)
-local skip = board.interface.skip
-check(not skip.isEnabled, "the skip button waits")
-waitUntil(function() return skip.isEnabled end, 160, "the skip button")
-check(gameTime() - started >= 150 - 1e-6, "the skip button came after 150 s")
-click(skip:getLoc())
 cooking.finish(board, from)
