@@ -140,7 +140,8 @@ return {
     sounds = { "GLB_CKG__grater", "GLB_CKG__kettle", "GLB_CKG__knife", "GLB_CKG__water", "GLB_CKG__spoon",
       "GLB_CKG__nutcracker", "GLB_CKG__mortar", "GLB_CKG__kettleMismatch", "GLB_CKG__boiling",
       "GLB_CKG__recipe_open", "GLB_CKG__recipe_close", "GLB_CKG__final", "GLB_COL__opening", "GLB_COL__closing",
-      "GLB_GLB__sparkles", "GLB_GLB__itemTOinv", "GLB_GLB__wrongItem", "GLB_ZOM__success", "GLB_MNG__skip" },
+      "GLB_GLB__sparkles", "GLB_GLB__itemTOinv", "GLB_GLB__wrongItem", "GLB_ZOM__success", "GLB_MNG__skip",
+      "GLB_CSR__click" },
   },
   KVFDiary = {
     images = join(states("DIA_CSC__", { "btn_L", "btn_R", "btn_Close", "btn_Play", "btn_Skip" }),

@@ -456,7 +456,8 @@ function P.location(locID)
     end
 
     -- Hidden-object game. objects: names (HON, HOS), a base name and a
-    -- count (HOF fragments, HOT counter).
+    -- count (HOF fragments, HOT counter); masks: obstacles to click away;
+    -- decor: objects drawn with a shadow under them and an overlay over them.
     function S:hog(kind, o)
       local prefix = full .. "_" .. kind
       local images = { img("Background", 512, 384, 1024, 768, { jpg = true, role = "background", label = kind .. " picture" }),
@@ -466,6 +467,12 @@ function P.location(locID)
         local x, y = spot(prefix .. id, 60, 60, 964, 600)
         images[#images + 1] = img(id, x, y, 70, 60, { role = "item", label = id })
         if shape then images[#images + 1] = img(id .. "___shp", x, y, 70, 60, { role = "shadow", label = id .. " silhouette" }) end
+        for _, name in ipairs(o.decor or {}) do
+          if name == id then
+            images[#images + 1] = img(id .. "___s", x + 4, y + 6, 70, 60, { role = "shadow", label = id .. " shadow" })
+            images[#images + 1] = img(id .. "___ovl", x, y, 70, 60, { role = "overlay", label = id .. " overlay" })
+          end
+        end
       end
       if kind == "HON" or kind == "HOS" then
         for _, name in ipairs(o.objects) do object(name, kind == "HOS") end

@@ -151,10 +151,10 @@ function api.settled(sceneID)
   end
 end
 
--- skipIntro(): a first run opens the book on the opening cut-scene; this
--- skips it and waits for the book to close (the diary's own driver plays it
--- through).
-function api.skipIntro()
+-- skipCutscene(): the book opened on a story cut-scene (a first run's
+-- opening, a result's) is skipped; waits for it to close (the diary's own
+-- driver plays them through).
+function api.skipCutscene()
   local director = KVFDirector
   api.waitUntil(function()
     local x, _, button = api.find("Skip")
@@ -162,6 +162,16 @@ function api.skipIntro()
   end, 5, "the opening cut-scene")
   api.clickOn("Skip")
   api.waitUntil(function() return not Diary.isOpened and not director.pointerLock end, 5, "the book to close")
+end
+
+-- declineTutorial(): after a first run's opening, "No" to the tutorial's
+-- question; waits for it to close.
+function api.declineTutorial()
+  local director = KVFDirector
+  api.waitUntil(function() return Tutorial.popup and Tutorial.popup.btnNo.isEnabled and not director.pointerLock end,
+    5, "the tutorial's question")
+  api.clickOn("btnNo")
+  api.waitUntil(function() return Tutorial.isDestroyed and not director.pointerLock end, 3, "the question to close")
 end
 
 -- plainSprite(id, w, h, x, y): a KVFSprite of one colour, w by h pixels, for

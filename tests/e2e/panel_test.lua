@@ -19,7 +19,7 @@ check(hint.maxTime == 5, "the first charge of a first run takes 5 s, not " .. to
 -- The intro ends with the tutorial's question; "No" destroys the tutorial.
 local intro = lastMessage("show_CSC")
 check(intro and intro.message.id == "intro", "entering L01_S01 on a first run plays the intro")
-skipIntro()
+skipCutscene()
 waitUntil(function() return Tutorial.popup and Tutorial.popup.btnNo.isEnabled and not director.pointerLock end, 5,
   "the tutorial's question")
 clickOn("btnNo")

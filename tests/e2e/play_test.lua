@@ -30,7 +30,7 @@ waitUntil(settled("L01_S01"), 5, "L01_S01")
 local open = gameTime() - black
 check(math.abs(open - 1.45) < 0.05, string.format("black then opening took %.2f s, not 0.75 + 0.7", open))
 check(savedScene() == "L01_S01", "the change saved the scene")
-skipIntro()
+skipCutscene()
 check(not director:isFirstRun(), "the opening cut-scene ends the first run")
 check(director.renderTable[#director.renderTable] == Cursor:getLayer(), "the cursor's layer is drawn last")
 -- A first run's intro ends with the tutorial's question: no tutorial.

@@ -23,7 +23,7 @@ waitUntil(settled("MNU"), 60, "the menu")
 KVFAssets:updateUsers({}, 1)
 director:playGame()
 waitUntil(function() return director.scene ~= nil and director.scene == director.scenes.L01_S01 end, 60, "L01_S01")
-skipIntro()
+skipCutscene()
 waitUntil(function() return Tutorial.popup and Tutorial.popup.btnYes.isEnabled and not director.pointerLock end, 5,
   "the tutorial's question")
 screenshot("tutorial_question")

@@ -80,11 +80,8 @@ if run == "1" then
   director:playGame()
   waitUntil(settled("L01_S01"), 60, "L01_S01")
   -- A first run: the opening cut-scene skipped, the tutorial declined.
-  skipIntro()
-  waitUntil(function() return Tutorial.popup and Tutorial.popup.btnNo.isEnabled and not director.pointerLock end, 5,
-    "the tutorial's question")
-  clickOn("btnNo")
-  waitUntil(function() return Tutorial.isDestroyed and not director.pointerLock end, 3, "the question to close")
+  skipCutscene()
+  declineTutorial()
 
   -- The glade's collector: four parts, the result is the dragon charmer.
   local glade = layouts("L01_S01").collectors
