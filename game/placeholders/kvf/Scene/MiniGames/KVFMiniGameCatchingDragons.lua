@@ -1,2 +1,8 @@
--- Stand-in until this module is written: the base's stand-in.
-KVFMiniGameCatchingDragons = { new = KVFMiniGameBase.new }
+-- Stand-in until this game is written: the base's empty framed window.
+KVFMiniGameCatchingDragons = {}
+
+function KVFMiniGameCatchingDragons:new()
+  local game = KVFMiniGameBase:new()
+  game.gameID = "catchingDragons"
+  return game
+end

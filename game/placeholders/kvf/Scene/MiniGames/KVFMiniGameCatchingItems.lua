@@ -1,2 +1,8 @@
--- Stand-in until this module is written: the base's stand-in.
-KVFMiniGameCatchingItems = { new = KVFMiniGameBase.new }
+-- Stand-in until this game is written: the base's empty framed window.
+KVFMiniGameCatchingItems = {}
+
+function KVFMiniGameCatchingItems:new()
+  local game = KVFMiniGameBase:new()
+  game.gameID = "catchingItems"
+  return game
+end

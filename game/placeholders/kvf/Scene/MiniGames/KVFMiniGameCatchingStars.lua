@@ -1,2 +1,8 @@
--- Stand-in until this module is written: the base's stand-in.
-KVFMiniGameCatchingStars = { new = KVFMiniGameBase.new }
+-- Stand-in until this game is written: the base's empty framed window.
+KVFMiniGameCatchingStars = {}
+
+function KVFMiniGameCatchingStars:new()
+  local game = KVFMiniGameBase:new()
+  game.gameID = "catchingStars"
+  return game
+end

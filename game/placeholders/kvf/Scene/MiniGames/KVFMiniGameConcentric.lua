@@ -1,2 +1,8 @@
--- Stand-in until this module is written: the base's stand-in.
-KVFMiniGameConcentric = { new = KVFMiniGameBase.new }
+-- Stand-in until this game is written: the base's empty framed window.
+KVFMiniGameConcentric = {}
+
+function KVFMiniGameConcentric:new()
+  local game = KVFMiniGameBase:new()
+  game.gameID = "concentric"
+  return game
+end

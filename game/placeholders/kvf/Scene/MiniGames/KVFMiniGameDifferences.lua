@@ -1,2 +1,8 @@
--- Stand-in until this module is written: the base's stand-in.
-KVFMiniGameDifferences = { new = KVFMiniGameBase.new }
+-- Stand-in until this game is written: the base's empty framed window.
+KVFMiniGameDifferences = {}
+
+function KVFMiniGameDifferences:new()
+  local game = KVFMiniGameBase:new()
+  game.gameID = "differences"
+  return game
+end

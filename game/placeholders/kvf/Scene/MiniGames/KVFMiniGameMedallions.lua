@@ -1,2 +1,8 @@
--- Stand-in until this module is written: the base's stand-in.
-KVFMiniGameMedallions = { new = KVFMiniGameBase.new }
+-- Stand-in until this game is written: the base's empty framed window.
+KVFMiniGameMedallions = {}
+
+function KVFMiniGameMedallions:new()
+  local game = KVFMiniGameBase:new()
+  game.gameID = "medallions"
+  return game
+end

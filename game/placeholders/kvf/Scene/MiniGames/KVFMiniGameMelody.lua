@@ -1,2 +1,8 @@
--- Stand-in until this module is written: the base's stand-in.
-KVFMiniGameMelody = { new = KVFMiniGameBase.new }
+-- Stand-in until this game is written: the base's empty framed window.
+KVFMiniGameMelody = {}
+
+function KVFMiniGameMelody:new()
+  local game = KVFMiniGameBase:new()
+  game.gameID = "melody"
+  return game
+end

@@ -1,2 +1,8 @@
--- Stand-in until this module is written: the base's stand-in.
-KVFMiniGameMensaRot = { new = KVFMiniGameBase.new }
+-- Stand-in until this game is written: the base's empty framed window.
+KVFMiniGameMensaRot = {}
+
+function KVFMiniGameMensaRot:new()
+  local game = KVFMiniGameBase:new()
+  game.gameID = "mensaRot"
+  return game
+end

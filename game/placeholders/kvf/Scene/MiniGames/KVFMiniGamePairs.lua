@@ -1,2 +1,8 @@
--- Stand-in until this module is written: the base's stand-in.
-KVFMiniGamePairs = { new = KVFMiniGameBase.new }
+-- Stand-in until this game is written: the base's empty framed window.
+KVFMiniGamePairs = {}
+
+function KVFMiniGamePairs:new()
+  local game = KVFMiniGameBase:new()
+  game.gameID = "pairs"
+  return game
+end

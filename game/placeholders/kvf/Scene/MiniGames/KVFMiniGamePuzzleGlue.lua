@@ -1,2 +1,8 @@
--- Stand-in until this module is written: the base's stand-in.
-KVFMiniGamePuzzleGlue = { new = KVFMiniGameBase.new }
+-- Stand-in until this game is written: the base's empty framed window.
+KVFMiniGamePuzzleGlue = {}
+
+function KVFMiniGamePuzzleGlue:new()
+  local game = KVFMiniGameBase:new()
+  game.gameID = "puzzleGlue"
+  return game
+end

@@ -1,2 +1,8 @@
--- Stand-in until this module is written: the base's stand-in.
-KVFMiniGameSteps = { new = KVFMiniGameBase.new }
+-- Stand-in until this game is written: the base's empty framed window.
+KVFMiniGameSteps = {}
+
+function KVFMiniGameSteps:new()
+  local game = KVFMiniGameBase:new()
+  game.gameID = "steps"
+  return game
+end

@@ -1,0 +1,153 @@
+-- The placement puzzles as a player meets them: the framed window opened
+-- from its hotspot's message, the lock behind an inventory item, closing
+-- (a fresh board when reopened), reset, the skip timer and a solution by
+-- dragging, which runs the result actions and switches the hotspot off.
+local director = KVFDirector
+
+local function settled(sceneID)
+  return function()
+    return director.scene ~= nil and director.scene == director.scenes[sceneID] and not director.pointerLock
+  end
+end
+
+local function free() return not director.pointerLock end
+
+-- Sounds played from now on, by id.
+local played = {}
+local playSound = KVFAudio.playSound
+KVFAudio.playSound = function(audio, id, ...)
+  played[#played + 1] = id
+  return playSound(audio, id, ...)
+end
+local function soundsSince(mark)
+  local list = {}
+  for i = mark + 1, #played do list[#list + 1] = played[i] end
+  return table.concat(list, " ")
+end
+
+local function sentSince(mark, messageType, field, value)
+  local trace = messages()
+  for i = mark + 1, #trace do
+    local record = trace[i]
+    if record.type == messageType and (not field or (type(record.message) == "table" and record.message[field] == value)) then
+      return record
+    end
+  end
+end
+
+local function gameOf(sceneID, gameID) return director.scenes[sceneID].layouts["games_" .. gameID] end
+
+local function openGame(game)
+  KVFMessages:sendMessage("open_MNG", director, { targetID = game.gameID })
+  waitUntil(function() return game.isOpened and free() end, 5, "the game " .. game.gameID .. " to open")
+end
+
+local function closeGame(game)
+  click(game.closeBtn:getLoc())
+  waitUntil(function() return not game.isOpened and free() end, 5, "the game " .. game.gameID .. " to close")
+end
+
+local function drag(fromX, fromY, toX, toY)
+  move(fromX, fromY)
+  press()
+  move((fromX + toX) / 2, (fromY + toY) / 2)
+  move(toX, toY)
+  release()
+end
+
+local function dragSprite(sprite, target, last)
+  local x, y = sprite:getLoc()
+  drag(x, y, target:getLoc())
+  if not last then waitUntil(free, 5, "the pointer after dropping " .. sprite.id) end
+end
+
+-- An inventory item on the cursor, as the panel hands it over.
+local function carry(id)
+  local image = KAMOImage.new()
+  image:init(40, 40, KAMOImage.COLOR_FMT_RGBA_8888)
+  image:fillRect(0, 0, 40, 40, 0.8, 0.8, 0.2, 1)
+  local texture = KAMOTexture.new()
+  texture:load(image)
+  local sprite = KVFSprite.new()
+  sprite:init(id, texture, 0, 0)
+  KVFMessages:sendMessage("csr_catch_item", director, { item = sprite }, true)
+  waitUntil(function() return Cursor.item == sprite and not Cursor.isBusy end, 2, "the item on the cursor")
+end
+
+local function near(a, b) return math.abs(a - b) < 0.5 end
+local function atStart(game, piece)
+  local x, y = piece:getLoc()
+  local start = game.puzzleStartLoc[piece.id]
+  return near(x, start.x) and near(y, start.y)
+end
+
+waitUntil(settled("MNU"), 60, "the menu")
+KVFAssets:updateUsers({}, 1)
+director:playGame()
+waitUntil(settled("L01_S01"), 60, "L01_S01")
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S03" })
+waitUntil(settled("L01_S03"), 5, "L01_S03")
+
+---------------------------------------------------------------- mensa, locked
+local mensa = gameOf("L01_S03", "mensa")
+check(mensa.isLocked, "the rosette starts locked")
+openGame(mensa)
+check(mensa.lBackground:getVisible() and mensa.lFrame:getVisible(), "background and frame show")
+check(not mensa.lGame:getVisible(), "the board stays hidden while locked")
+check(mensa.lock.image:getVisible() and mensa.lock.indicator:getVisible(), "both lock sprites show")
+check(not mensa.skipBtn.isEnabled and not SkipTimer.isBusy, "skip is disabled and its countdown waits")
+screenshot("mensa_locked")
+
+local mark, soundMark = #messages(), #played
+carry("CPN_INV__tweezers")
+clickOn("mensa_lock_indicator")
+waitUntil(free, 2, "the wrong item's answer")
+check(sentSince(mark, "csr_return_item"), "the wrong item goes back to the inventory")
+check(soundsSince(soundMark):find("GLB_GLB__wrongItem", 1, true), "the wrong item sounds wrong")
+check(mensa.isLocked, "the wrong item leaves the lock")
+wait(0.3)
+
+carry("CPN_INV__moon stone")
+clickOn("mensa_lock_indicator")
+waitUntil(function() return not mensa.isLocked and free() end, 3, "the lock to open")
+local unlocked = gameTime()
+check(mensa.lGame:getVisible() and SkipTimer.isBusy, "unlocking shows the board and starts the countdown")
+check(mensa.lock.indicator == nil, "the lock sprites are gone")
+screenshot("mensa")
+
+---------------------------------------------------------------- close and reopen: a fresh board
+local first, second = mensa.puzzle[1], mensa.puzzle[2]
+dragSprite(first, mensa.slots.slot_1)
+check(mensa.activeSlots.slot_1 == first.id, "the slot records the piece dropped on it")
+closeGame(mensa)
+check(atStart(mensa, first) and not mensa.activeSlots.slot_1, "closing resets the board")
+openGame(mensa)
+check(not mensa.isLocked and mensa.lGame:getVisible(), "reopened unlocked")
+
+---------------------------------------------------------------- reset, and a full wrong board
+dragSprite(first, mensa.slots.slot_1)
+soundMark = #played
+click(mensa.resetBtn:getLoc())
+waitUntil(function() return atStart(mensa, first) and free() end, 2, "the reset")
+check(not mensa.activeSlots.slot_1, "reset clears the records")
+check(soundsSince(soundMark):find("GLB_MNG__reset", 1, true), "reset sounds")
+
+dragSprite(second, mensa.slots.slot_1)
+dragSprite(first, mensa.slots.slot_2)
+for n = 3, #mensa.puzzle do dragSprite(mensa.puzzle[n], mensa.slots["slot_" .. n]) end
+waitUntil(function() return atStart(mensa, first) and atStart(mensa, second) and free() end, 2, "the wrong board's reset")
+check(not mensa.isFinished, "a wrong board does not solve")
+
+---------------------------------------------------------------- solved by dragging
+for n = 1, #mensa.puzzle do dragSprite(mensa.puzzle[n], mensa.slots["slot_" .. n], n == #mensa.puzzle) end
+check(gameTime() - unlocked < 150, "solved before the skip")
+mark = #messages()
+waitUntil(function() return mensa.isFinished end, 20, "the rosette's light show")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__mensa"), "the hotspot goes")
+check(sentSince(mark, "FGD_show_item", "id", "mensa_result"), "the result shows the glowing rosette")
+check(sentSince(mark, "POP_show_RES"), "the recipe result pops up")
+check(not mensa.isOpened and not SkipTimer.isBusy, "the window is closed")
+check(mensa:save() == nil, "a finished game saves nothing")
+waitUntil(free, 5, "the pointer after the result")
+
+quit(0)
