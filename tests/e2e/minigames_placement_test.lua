@@ -150,4 +150,87 @@ check(not mensa.isOpened and not SkipTimer.isBusy, "the window is closed")
 check(mensa:save() == nil, "a finished game saves nothing")
 waitUntil(free, 5, "the pointer after the result")
 
+---------------------------------------------------------------- puzzle glue
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
+waitUntil(settled("L01_S02"), 5, "L01_S02")
+local glue = gameOf("L01_S02", "puzzleGlue")
+openGame(glue)
+carry("CPN_INV__mirror shard")
+clickOn("puzzleGlue_lock_indicator")
+waitUntil(function() return not glue.isLocked and free() end, 3, "the mirror's lock to open")
+screenshot("puzzleGlue")
+
+local function spotOf(piece) return glue.glueHeaps[string.match(piece.id, "%d+$")] end
+local function covered(x, y)
+  for _, piece in ipairs(glue.puzzle) do
+    local x0, y0, _, x1, y1 = piece:getWorldBounds()
+    if x >= x0 and x <= x1 and y >= y0 and y <= y1 then return true end
+  end
+end
+-- The pot where no piece lies over it.
+local function clickPot()
+  local x0, y0, _, x1, y1 = glue.glue:getWorldBounds()
+  for y = y0 + 5, y1 - 5, 10 do
+    for x = x0 + 5, x1 - 5, 10 do
+      if not covered(x, y) then return click(x, y) end
+    end
+  end
+  fail("the glue pot is covered")
+end
+local function glueSpot(piece)
+  clickPot()
+  click(spotOf(piece):getLoc())
+end
+-- Presses the topmost loose piece and drops whichever piece took the press
+-- at (x, y), or on its own spot.
+local function dropPiece(x, y)
+  local top
+  for _, piece in ipairs(glue.puzzle) do
+    if glue.activeSlots[piece.id] and (not top or piece:getPriority() > top:getPriority()) then top = piece end
+  end
+  local px, py = top:getLoc()
+  move(px, py)
+  press()
+  local piece = check(glue.dragged, "a press on a loose piece grabs it")
+  if not x then x, y = spotOf(piece):getLoc() end
+  move(x, y)
+  release()
+  return piece
+end
+
+-- Glue, then reset: the glue is gone.
+local first = glue.puzzle[1]
+glueSpot(first)
+check(spotOf(first):getAlpha() == 1, "the glue shows on the spot")
+click(glue.resetBtn:getLoc())
+waitUntil(function() return free() and spotOf(first):getAlpha() == 0 end, 2, "the reset")
+-- A dry spot holds nothing; neither does glue older than 12 s, which has
+-- started to dry.
+local piece = dropPiece()
+check(glue.activeSlots[piece.id], "a piece on a dry spot stays loose")
+closeGame(glue)
+openGame(glue)
+for _, each in ipairs(glue.puzzle) do glueSpot(each) end
+wait(12.1)
+piece = dropPiece()
+check(glue.activeSlots[piece.id], "a piece on drying glue stays loose")
+wait(0.6)
+click(glue.resetBtn:getLoc())
+waitUntil(free, 2, "the second reset")
+
+-- Solved: glue every spot, then drop every piece on its own.
+for _, each in ipairs(glue.puzzle) do glueSpot(each) end
+for _ = 1, #glue.puzzle - 1 do
+  dropPiece()
+  waitUntil(free, 2, "the pointer after a drop")
+end
+mark = #messages()
+dropPiece()
+check(not glue.isFinished and glue.isSolving, "the last piece completes the picture")
+waitUntil(function() return glue.isFinished end, 15, "the mirror's finale")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__puzzleGlue"), "the mirror's hotspot goes")
+check(sentSince(mark, "FGD_show_item", "id", "mirror"), "the whole mirror shows")
+check(sentSince(mark, "activate_HST", "id", "open_ZOM__3"), "the close-up behind it opens up")
+waitUntil(free, 5, "the pointer after the mirror")
+
 quit(0)
