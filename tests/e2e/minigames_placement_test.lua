@@ -233,4 +233,65 @@ check(sentSince(mark, "FGD_show_item", "id", "mirror"), "the whole mirror shows"
 check(sentSince(mark, "activate_HST", "id", "open_ZOM__3"), "the close-up behind it opens up")
 waitUntil(free, 5, "the pointer after the mirror")
 
+---------------------------------------------------------------- concentric (L04)
+KVFAssets.locationID = "L03"
+KVFMessages:sendMessage("show_map_LDR", director, {})
+waitUntil(settled("L04_S01"), 60, "L04_S01")
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S03" })
+waitUntil(settled("L04_S03"), 5, "L04_S03")
+local rings = gameOf("L04_S03", "concentric")
+openGame(rings)
+screenshot("concentric")
+
+-- A point on a circle about the centre where only this ring is hit.
+local function pressPoint(ring, radius)
+  local x0, y0 = ring:getLoc()
+  for step = 0, 71 do
+    local a = math.rad(step * 5)
+    local x, y = x0 + radius * math.sin(a), y0 - radius * math.cos(a)
+    local alone = ring:isInside(x, y)
+    for _, other in ipairs(rings.puzzle) do
+      if other ~= ring and other:getVisible() and other:isInside(x, y) then alone = false end
+    end
+    if alone then return x, y end
+  end
+  fail("no point of " .. ring.id .. " alone at radius " .. radius)
+end
+-- Turns the ring by delta degrees with the pointer.
+local function turn(ring, delta)
+  local x0, y0 = ring:getLoc()
+  local radius = ring:getWidth() / 2 - 12
+  local x, y = pressPoint(ring, radius)
+  move(x, y)
+  press()
+  local start = KVFMiniGameConcentric.pointerAngle(x0, y0, x, y)
+  for part = 1, 3 do
+    local a = math.rad(start + delta * part / 3)
+    move(x0 + radius * math.sin(a), y0 - radius * math.cos(a))
+  end
+  release()
+end
+
+local outer = rings.puzzle[1]
+local before = outer:getRot()
+turn(outer, 45)
+check(math.abs(((outer:getRot() - before - 45) + 180) % 360 - 180) < 2, "the ring follows the pointer")
+click(rings.resetBtn:getLoc())
+waitUntil(free, 2, "the rings' reset")
+wait(0.6)
+closeGame(rings)
+openGame(rings)
+mark = #messages()
+for n, ring in ipairs(rings.puzzle) do
+  -- Half a degree off upright snaps.
+  turn(ring, 0.5 - ring:getRot())
+  if n < #rings.puzzle then
+    waitUntil(function() return not ring:getVisible() end, 3, "the upright ring to fade")
+  end
+end
+waitUntil(function() return rings.isFinished end, 15, "the solved rose")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__concentric"), "the rose's hotspot goes")
+check(sentSince(mark, "activate_HST", "id", "open_ZOM__2"), "the compass close-up opens up")
+waitUntil(free, 5, "the pointer after the rose")
+
 quit(0)

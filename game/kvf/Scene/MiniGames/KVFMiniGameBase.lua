@@ -514,9 +514,17 @@ function KVFMiniGameBase:new()
     self.timer = nil
   end
 
+  -- The frame, its buttons and the skip timer's mask are shared by every
+  -- game: they leave the frame layer before it goes, their images kept.
   function game:destroy(releaseImages)
     if self.isDestroyed then return end
-    if SkipTimer and SkipTimer.hostSkipBtn == self.skipBtn then SkipTimer:remove() end
+    if SkipTimer.hostSkipBtn == self.skipBtn then SkipTimer:remove() end
+    local mask = self.lFrame:getChildByID("SkipTimerBtnMask")
+    if mask then self.lFrame:removeChild(mask) end
+    for _, sprite in ipairs({ self.frame, self.closeBtn, self.resetBtn, self.skipBtn }) do
+      self.lFrame:removeChild(sprite)
+      sprite:destroy(false)
+    end
     self:cancelDelay()
     KVFMessages:removeListener("csr_item_checked", self)
     self.lock = {}

@@ -1,0 +1,39 @@
+-- The mini-games' rules as tables of cases: what counts as solved, which
+-- moves are allowed, where a released piece snaps.
+local clock = dofile("support/simclock.lua")
+dofile("support/game.lua")
+clock.frame(0)
+
+test("a rosette is solved only when every slot holds its own piece", function()
+  local cases = {
+    { "all fitting", { slot_1 = "mPuzzle_1", slot_2 = "mPuzzle_2" }, true, true },
+    { "two swapped", { slot_1 = "mPuzzle_2", slot_2 = "mPuzzle_1" }, true, false },
+    { "one piece in two slots", { slot_1 = "mPuzzle_1", slot_2 = "mPuzzle_1" }, true, false },
+    { "a slot empty", { slot_1 = "mPuzzle_1", slot_2 = false }, false, false },
+    { "numbers past nine", { slot_12 = "mPuzzle_12", slot_1 = "mPuzzle_1" }, true, true },
+  }
+  for _, case in ipairs(cases) do
+    check_eq(KVFMiniGameMensa.isFull(case[2]), case[3], case[1] .. ": full")
+    check_eq(KVFMiniGameMensa.isSolved(case[2]), case[4], case[1] .. ": solved")
+  end
+end)
+
+test("a released ring snaps upright only within 10 degrees of it", function()
+  local cases = { { 0, 0 }, { 9, 0 }, { 9.99, 0 }, { 10, nil }, { 20, nil }, { 180, nil }, { 350, nil },
+    { 351, 360 }, { 359.5, 360 } }
+  for _, case in ipairs(cases) do
+    check_eq(KVFMiniGameConcentric.snapTarget(case[1]), case[2], "released at " .. case[1])
+  end
+  for _, case in ipairs({ { 20, 0 }, { 180, 0 }, { 181, 360 }, { 340, 360 } }) do
+    check_eq(KVFMiniGameConcentric.skipTarget(case[1]), case[2], "skipped at " .. case[1])
+  end
+end)
+
+test("the pointer's angle grows clockwise from straight up", function()
+  -- y grows down: straight up is 0, right 90, down 180, left 270.
+  local cases = { { 0, -10, 0 }, { 10, 0, 90 }, { 0, 10, 180 }, { -10, 0, 270 }, { 10, -10, 45 } }
+  for _, case in ipairs(cases) do
+    check_near(KVFMiniGameConcentric.pointerAngle(100, 100, 100 + case[1], 100 + case[2]), case[3], 1e-9,
+      "pointer at " .. case[1] .. ", " .. case[2])
+  end
+end)
