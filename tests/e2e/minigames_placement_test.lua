@@ -232,6 +232,79 @@ check(sentSince(mark, "deactivate_HST", "id", "open_MNG__puzzleGlue"), "the mirr
 check(sentSince(mark, "FGD_show_item", "id", "mirror"), "the whole mirror shows")
 check(sentSince(mark, "activate_HST", "id", "open_ZOM__3"), "the close-up behind it opens up")
 waitUntil(free, 5, "the pointer after the mirror")
+KVFAssets.locationID = "L01"
+
+---------------------------------------------------------------- symbol wheel (L02)
+KVFMessages:sendMessage("show_map_LDR", director, {})
+waitUntil(settled("L02_S01"), 60, "L02_S01")
+local wheel = gameOf("L02_S01", "mensaRot")
+openGame(wheel)
+screenshot("mensaRot")
+
+local function setSymbol(d)
+  local switch = wheel.switches[d]
+  for _ = 1, 8 do
+    if wheel.symbols[2 * d].shows == 2 * d then return end
+    local x, y = switch:modelToWorld(switch:getWidth() / 2, switch:getHeight() / 2)
+    click(x, y)
+    waitUntil(function() return free() or wheel.phase == 2 or not wheel.switches[1].isEnabled end, 2, "the switch's symbol")
+    check(wheel.indexToNumber[wheel.symbols[2 * d].shows] ~= 2, "no switch shows the number 2")
+  end
+  check(wheel.symbols[2 * d].shows == 2 * d, "eight clicks bring every symbol round")
+end
+-- Turns the knob by delta degrees with the pointer.
+local function turnKnob(delta)
+  local x0, y0 = wheel.knob:getLoc()
+  local radius = 160
+  move(x0, y0 - radius)
+  press()
+  for part = 1, 3 do
+    local a = math.rad(delta * part / 3)
+    move(x0 + radius * math.sin(a), y0 - radius * math.cos(a))
+  end
+  release()
+end
+
+setSymbol(1)
+soundMark = #played
+click(wheel.resetBtn:getLoc())
+waitUntil(free, 2, "the wheel's reset")
+check(soundsSince(soundMark):find("GLB_MNG__reset", 1, true), "the wheel's reset sounds")
+closeGame(wheel)
+openGame(wheel)
+check(wheel.phase == 1 and wheel.switches[1]:getVisible(), "reopened in the first phase")
+for d = 1, 4 do setSymbol(d) end
+waitUntil(function() return wheel.phase == 2 and free() end, 5, "the knob's phase")
+check(not wheel.switches[1]:getVisible(), "the switches are gone")
+turnKnob(20 - wheel.knob:getRot())
+check(not wheel.isSolving, "20 degrees off is not upright")
+mark = #messages()
+turnKnob(0.5 - wheel.knob:getRot())
+waitUntil(function() return wheel.isFinished end, 40, "the ship to steer away")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__mensaRot"), "the wheel's hotspot goes")
+check(sentSince(mark, "POP_show_RES"), "the wheel's result pops up")
+waitUntil(free, 5, "the pointer after the wheel")
+
+---------------------------------------------------------------- the skip timer (L02_S03, locked)
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S03" })
+waitUntil(settled("L02_S03"), 5, "L02_S03")
+local letter = gameOf("L02_S03", "puzzleGlue")
+openGame(letter)
+wait(5)
+check(not letter.skipBtn.isEnabled and not SkipTimer.isBusy, "a locked game's countdown waits")
+carry("CPN_INV__matches")
+clickOn("puzzleGlue_lock_indicator")
+waitUntil(function() return not letter.isLocked and free() end, 3, "the letter's lock to open")
+local started = gameTime()
+waitUntil(function() return gameTime() - started >= 149.9 end, 151, "nearly 150 s")
+check(not letter.skipBtn.isEnabled, "skip is disabled before 150 s")
+waitUntil(function() return letter.skipBtn.isEnabled end, 1, "the skip button")
+mark = #messages()
+click(letter.skipBtn:getLoc())
+waitUntil(function() return letter.isFinished end, 15, "the skipped letter")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__puzzleGlue"), "the skipped game's hotspot goes")
+check(sentSince(mark, "POP_show_RES"), "the skipped game's result pops up")
+waitUntil(free, 5, "the pointer after the skip")
 
 ---------------------------------------------------------------- concentric (L04)
 KVFAssets.locationID = "L03"

@@ -37,3 +37,24 @@ test("the pointer's angle grows clockwise from straight up", function()
       "pointer at " .. case[1] .. ", " .. case[2])
   end
 end)
+
+test("a switch cycles the symbols by visual number, never showing 2, after 9 coming back to 1", function()
+  local indexToNumber = { 7, 3, 4, 8, 6, 1, 9, 5 }
+  -- Each case: the position shown now, the position shown after a click.
+  local cases = { { 6, 2 }, { 2, 3 }, { 3, 8 }, { 8, 5 }, { 5, 1 }, { 1, 4 }, { 4, 7 }, { 7, 6 } }
+  for _, case in ipairs(cases) do
+    check_eq(KVFMiniGameMensaRot.nextPosition(indexToNumber, case[1]), case[2], "after position " .. case[1])
+  end
+  -- Eight clicks from anywhere visit every symbol once and come back.
+  local seen, p = {}, 4
+  for _ = 1, 8 do
+    p = KVFMiniGameMensaRot.nextPosition(indexToNumber, p)
+    check(indexToNumber[p] ~= 2, "visual number 2 never shows")
+    seen[p] = (seen[p] or 0) + 1
+  end
+  check_eq(p, 4, "the cycle closes after eight clicks")
+  for position = 1, 8 do check_eq(seen[position], 1, "position " .. position .. " once") end
+  for index = 1, 8 do
+    for _ = 1, 20 do check(KVFMiniGameMensaRot.randomPosition(index) ~= index, "a random symbol is never in place") end
+  end
+end)
