@@ -58,3 +58,18 @@ test("a switch cycles the symbols by visual number, never showing 2, after 9 com
     for _ = 1, 20 do check(KVFMiniGameMensaRot.randomPosition(index) ~= index, "a random symbol is never in place") end
   end
 end)
+
+test("a step on the web goes to a neighbouring segment; spokes 1 and 8 are neighbours", function()
+  -- Each case: the current segment (nil before the first step), the segment clicked, allowed.
+  local cases = {
+    { nil, 1, true }, { nil, 8, true }, { nil, 9, false }, { nil, 32, false },
+    { 1, 8, true }, { 8, 1, true }, { 9, 16, true }, { 16, 9, true }, { 25, 32, true },
+    { 1, 2, true }, { 1, 9, true }, { 9, 1, true }, { 10, 2, true }, { 10, 18, true },
+    { 1, 3, false }, { 1, 7, false }, { 3, 5, false }, { 2, 10 + 1, false }, { 1, 16, false }, { 8, 9, false },
+    { 12, 12, false }, { 4, 4 + 16, false },
+  }
+  for _, case in ipairs(cases) do
+    check_eq(KVFMiniGameSteps.isAllowed(case[1], case[2]), case[3],
+      tostring(case[1]) .. " -> " .. case[2])
+  end
+end)
