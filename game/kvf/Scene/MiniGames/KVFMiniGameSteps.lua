@@ -80,12 +80,13 @@ function KVFMiniGameSteps:new()
   local function present(self, n) return self.segments[n] ~= nil and self.segments[n]:getVisible() end
 
   local function armSegment(self, segment, arm)
-    for _, eventType in ipairs({ "mClick", "mOver", "mOut" }) do segment:removeEventListener(eventType, self) end
+    for _, eventType in ipairs({ "mClick", "mOver", "mRollOver", "mOut" }) do segment:removeEventListener(eventType, self) end
     segment:enableMouse(arm)
     segment:enableMouseOver(arm)
     if not arm then return end
     segment:addEventListener("mClick", self, self.onSegmentClick)
     segment:addEventListener("mOver", self, self.onSegmentOver)
+    segment:addEventListener("mRollOver", self, self.onSegmentOver)
     segment:addEventListener("mOut", self, self.onSegmentOut)
   end
 
@@ -152,7 +153,7 @@ function KVFMiniGameSteps:new()
     local segment = self.segments[n]
     local record = self:getElementConfig("segment_" .. ring .. "__hl")
     local highlight = self:createSprite("highlight", "segment_" .. ring .. "__hl", record)
-    highlight:setParent(segment:getParent())
+    highlight:setParent(self.spokes[(n - 1) % KVFMiniGameSteps.spokes + 1])
     highlight:setLoc(segment:getLoc())
     self.highlight = prioritised(self, highlight, 6)
   end
