@@ -63,4 +63,75 @@ check(sentSince(mark, "deactivate_HST", "id", "open_MNG__steps"), "the web's hot
 check(sentSince(mark, "activate_HST", "id", "goto_scene_R__S03"), "the door opens")
 waitUntil(free, 5, "the pointer after the web")
 
+---------------------------------------------------------------- medallions (L03)
+KVFAssets.locationID = "L02"
+KVFMessages:sendMessage("show_map_LDR", director, {})
+waitUntil(function() return KVFAssets:getLocationID() == "L03" and director.scene and free() end, 60, "L03")
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S03" })
+waitUntil(settled("L03_S03"), 5, "L03_S03")
+local tiles = gameOf("L03_S03", "medallions")
+openGame(tiles)
+screenshot("medallions")
+
+-- The clicks that turn every tile good: a linear system over GF(2).
+local function solveTiles()
+  local count, columns = #tiles.tiles, tiles.columns
+  local rows = {}
+  for t = 1, count do
+    local row = { rhs = 1 - tiles.states[t] }
+    for n = 1, count do
+      for _, m in ipairs(KVFMiniGameMedallions.flipsOf(n, columns, count)) do
+        if m == t then row[n] = true end
+      end
+    end
+    rows[t] = row
+  end
+  local pivots, r = {}, 1
+  for col = 1, count do
+    local p
+    for i = r, count do
+      if rows[i][col] then
+        p = i
+        break
+      end
+    end
+    if p then
+      rows[r], rows[p] = rows[p], rows[r]
+      for i = 1, count do
+        if i ~= r and rows[i][col] then
+          for n = 1, count do rows[i][n] = (rows[i][n] or false) ~= (rows[r][n] or false) end
+          rows[i].rhs = (rows[i].rhs + rows[r].rhs) % 2
+        end
+      end
+      pivots[r], r = col, r + 1
+    end
+  end
+  local clicks = {}
+  for i, col in pairs(pivots) do
+    if rows[i].rhs == 1 then clicks[#clicks + 1] = col end
+  end
+  return clicks
+end
+local function clickTile(n)
+  clickSprite(tiles.tiles[n][tiles.states[n] == 1 and "good" or "evil"])
+  wait(0.2)
+end
+
+local before = table.concat(tiles.states, "")
+clickTile(6)
+check(table.concat(tiles.states, "") ~= before, "a click flips tiles")
+click(tiles.resetBtn:getLoc())
+wait(0.3)
+check(table.concat(tiles.states, "") == before, "reset turns the tiles back to the pattern")
+clickTile(1)
+closeGame(tiles)
+openGame(tiles)
+check(table.concat(tiles.states, "") == before, "reopened with the pattern")
+mark = #messages()
+for _, n in ipairs(solveTiles()) do clickTile(n) end
+waitUntil(function() return tiles.isFinished end, 15, "the medallions' finale")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__medallions"), "the tiles' hotspot goes")
+check(sentSince(mark, "POP_show_RES"), "the tiles' result pops up")
+waitUntil(free, 5, "the pointer after the tiles")
+
 quit(0)

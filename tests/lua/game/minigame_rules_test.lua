@@ -73,3 +73,16 @@ test("a step on the web goes to a neighbouring segment; spokes 1 and 8 are neigh
       tostring(case[1]) .. " -> " .. case[2])
   end
 end)
+
+test("a medallion click flips three tiles in a corner, four on an edge, five inside", function()
+  -- Each case: columns, rows, the tile clicked, the tiles flipped in order.
+  local cases = {
+    { 4, 4, 1, "1 5 2" }, { 4, 4, 4, "4 8 3" }, { 4, 4, 13, "13 9 14" }, { 4, 4, 16, "16 12 15" },
+    { 4, 4, 2, "2 6 3 1" }, { 4, 4, 5, "5 1 9 6" }, { 4, 4, 8, "8 4 12 7" }, { 4, 4, 15, "15 11 16 14" },
+    { 4, 4, 6, "6 2 10 7 5" }, { 5, 4, 7, "7 2 12 8 6" }, { 5, 4, 5, "5 10 4" }, { 5, 4, 16, "16 11 17" },
+  }
+  for _, case in ipairs(cases) do
+    local flips = KVFMiniGameMedallions.flipsOf(case[3], case[1], case[1] * case[2])
+    check_eq(table.concat(flips, " "), case[4], case[1] .. " by " .. case[2] .. ", tile " .. case[3])
+  end
+end)
