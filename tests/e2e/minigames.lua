@@ -74,8 +74,26 @@ local function carry(id)
   waitUntil(function() return Cursor.item == sprite and not Cursor.isBusy end, 2, "the item on the cursor")
 end
 
+-- A point of the sprite that no armed sprite of the list drawn above it covers.
+local function pointOn(sprite, others)
+  local x0, y0, _, x1, y1 = sprite:getWorldBounds()
+  for y = y0 + 4, y1 - 4, 6 do
+    for x = x0 + 4, x1 - 4, 6 do
+      local free = sprite:isInside(x, y)
+      for _, other in ipairs(others) do
+        if free and other ~= sprite and other:getMouseEnabled() and other:getVisible()
+          and other:getPriority() >= sprite:getPriority() and other:isInside(x, y) then
+          free = false
+        end
+      end
+      if free then return x, y end
+    end
+  end
+  error("no free point on " .. tostring(sprite.id), 2)
+end
+
 return {
   director = director, settled = settled, free = free, played = played, soundsSince = soundsSince,
   sentSince = sentSince, gameOf = gameOf, openGame = openGame, closeGame = closeGame, drag = drag,
-  dragSprite = dragSprite, carry = carry,
+  dragSprite = dragSprite, carry = carry, pointOn = pointOn,
 }

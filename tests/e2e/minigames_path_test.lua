@@ -134,4 +134,51 @@ check(sentSince(mark, "deactivate_HST", "id", "open_MNG__medallions"), "the tile
 check(sentSince(mark, "POP_show_RES"), "the tiles' result pops up")
 waitUntil(free, 5, "the pointer after the tiles")
 
+---------------------------------------------------------------- pairs (L03_S06)
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S06" })
+waitUntil(settled("L03_S06"), 5, "L03_S06")
+local pairs_ = gameOf("L03_S06", "pairs")
+openGame(pairs_)
+screenshot("pairs")
+local function item(id)
+  for _, each in ipairs(pairs_.items) do
+    if each.id == id then return each end
+  end
+end
+local function pick(id)
+  click(mg.pointOn(item(id), pairs_.items))
+  wait(0.2)
+end
+
+pick("pair_moon_f")
+pick("pair_moon_f")
+check(pairs_.pairsLeft == 5 and pairs_.selection == nil, "the same item twice is no pair")
+pick("pair_moon_f")
+pick("pair_sun_f")
+check(pairs_.pairsLeft == 5, "two of one gender are no pair")
+pick("pair_moon_f")
+pick("pair_moon_m")
+waitUntil(free, 3, "the first pair to go")
+check(pairs_.pairsLeft == 4 and item("pair_moon_m"):getAlpha() == 0, "a pair goes")
+click(pairs_.resetBtn:getLoc())
+waitUntil(function() return free() and item("pair_moon_m"):getAlpha() == 1 end, 2, "the pairs' reset")
+check(pairs_.pairsLeft == 5, "reset brings the pairs back")
+pick("pair_sun_f")
+pick("pair_sun_m")
+waitUntil(free, 3, "the sun pair")
+closeGame(pairs_)
+openGame(pairs_)
+check(pairs_.pairsLeft == 5 and item("pair_sun_m"):getAlpha() == 1, "reopened with every pair")
+mark = #messages()
+for _, name in ipairs({ "moon", "sun", "key", "bird", "fish" }) do
+  pick("pair_" .. name .. "_f")
+  pick("pair_" .. name .. "_m")
+  waitUntil(free, 3, "the " .. name .. " pair")
+end
+clickSprite(pairs_.single)
+waitUntil(function() return pairs_.isFinished end, 15, "the odd item's flight")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__pairs"), "the pairs' hotspot goes")
+check(sentSince(mark, "POP_show_RES"), "the prisoner's words pop up")
+waitUntil(free, 5, "the pointer after the pairs")
+
 quit(0)

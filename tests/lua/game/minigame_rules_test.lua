@@ -86,3 +86,15 @@ test("a medallion click flips three tiles in a corner, four on an edge, five ins
     check_eq(table.concat(flips, " "), case[4], case[1] .. " by " .. case[2] .. ", tile " .. case[3])
   end
 end)
+
+test("a pair is one name in both genders; the same item twice or one gender twice is no pair", function()
+  local cases = {
+    { "pair_anchor_f", "pair_anchor_m", true }, { "pair_anchor_m", "pair_anchor_f", true },
+    { "pair_sea_star_f", "pair_sea_star_m", true },
+    { "pair_anchor_f", "pair_anchor_f", false }, { "pair_knot_m", "pair_fish_m", false },
+    { "pair_knot_f", "pair_fish_m", false }, { "single", "pair_fish_m", false },
+  }
+  for _, case in ipairs(cases) do
+    check_eq(KVFMiniGamePairs.isMatch(case[1], case[2]), case[3], case[1] .. " with " .. case[2])
+  end
+end)
