@@ -242,7 +242,7 @@ function GAME.pairs(o)
 end
 function GAME.differences(o)
   local out = { boardImg("side", 320, 480, 512, 320), boardImg("viewfinder", 90, 90, 512, 320),
-    boardImg("border", 640, 480, 512, 320) }
+    img("border", 512, 320, 640, 480, { role = "frame", label = "border" }) }
   for i = 1, o.count or 7 do
     local x, y = spot("diff_" .. i, 220, 100, 500, 540)
     out[#out + 1] = boardImg("diff_" .. i, 50, 50, x, y)

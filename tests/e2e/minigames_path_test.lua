@@ -63,6 +63,41 @@ check(sentSince(mark, "deactivate_HST", "id", "open_MNG__steps"), "the web's hot
 check(sentSince(mark, "activate_HST", "id", "goto_scene_R__S03"), "the door opens")
 waitUntil(free, 5, "the pointer after the web")
 
+---------------------------------------------------------------- differences (L01_S04)
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S04" })
+waitUntil(settled("L01_S04"), 5, "L01_S04")
+local book = gameOf("L01_S04", "differences")
+openGame(book)
+wait(1.1)
+screenshot("differences")
+local copies = {}
+for _, pair in ipairs(book.diffs) do
+  copies[#copies + 1], copies[#copies + 2] = pair.left, pair.right
+end
+local function find(pair, hidden)
+  local side = hidden and (pair.shownOn == "left" and "right" or "left") or pair.shownOn
+  click(mg.pointOn(pair[side], copies))
+end
+local first = book.diffs[1]
+find(first, true)
+check(first.found and book.left == #book.diffs - 1, "a click where the difference is not shown finds it")
+wait(1.2)
+click(book.resetBtn:getLoc())
+waitUntil(function() return free() and not first.found end, 3, "the book's reset")
+check(book.left == #book.diffs, "reset counts every difference again")
+find(first)
+wait(1.2)
+closeGame(book)
+openGame(book)
+check(not first.found and book.left == #book.diffs, "reopened with every difference")
+wait(1.1)
+mark = #messages()
+for _, pair in ipairs(book.diffs) do find(pair) end
+waitUntil(function() return book.isFinished end, 20, "the book to close")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__differences"), "the book's hotspot goes")
+check(sentSince(mark, "POP_show_RES"), "the walnut pops up")
+waitUntil(free, 5, "the pointer after the book")
+
 ---------------------------------------------------------------- medallions (L03)
 KVFAssets.locationID = "L02"
 KVFMessages:sendMessage("show_map_LDR", director, {})
