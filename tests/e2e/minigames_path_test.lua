@@ -98,6 +98,91 @@ check(sentSince(mark, "deactivate_HST", "id", "open_MNG__differences"), "the boo
 check(sentSince(mark, "POP_show_RES"), "the walnut pops up")
 waitUntil(free, 5, "the pointer after the book")
 
+---------------------------------------------------------------- melody (L01_S06)
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S06" })
+waitUntil(settled("L01_S06"), 5, "L01_S06")
+local bells = gameOf("L01_S06", "melody")
+
+-- Fault fixtures: with six or nine bells, a reset releases the pointer once
+-- the last bell has arrived.
+for _, count in ipairs({ 6, 9 }) do
+  local cfg = tableDeepCopy(bells.mngCfg)
+  local images = {}
+  for _, record in ipairs(cfg.images) do
+    local n = tonumber(string.match(record.id, "^bell_(%d+)$") or string.match(record.id, "^glow_(%d+)$") or "")
+    if not n or n <= count then images[#images + 1] = record end
+  end
+  for n = 9, count do
+    for _, kind in ipairs({ "bell_", "glow_" }) do
+      images[#images + 1] = { id = kind .. n, x = 300 + 40 * n, y = 300, w = 56, h = 80 }
+    end
+  end
+  for _, record in ipairs(images) do
+    local image = KVFAssets:getImage("L01_S06_MNG__" .. string.gsub(record.id, "_9$", "_8"))
+    KVFAssets.assets.images["FIX" .. count .. "_MNG__" .. record.id] = image
+  end
+  cfg.images = images
+  local fixture = KVFMiniGameMelody:new()
+  fixture:init("FIX" .. count, 500, cfg)
+  check(#fixture.bells == count, count .. " bells in the fixture")
+  fixture:reset(true)
+  check(director.pointerLock, "the reset holds the pointer while the bells fly")
+  waitUntil(free, 2, "the pointer after resetting " .. count .. " bells")
+  fixture:destroy(false)
+end
+
+openGame(bells)
+screenshot("melody")
+local function bellOf(n)
+  for _, bell in ipairs(bells.bells) do
+    if bell.number == n then return bell end
+  end
+end
+local function hang(bell)
+  local bx, by = bell:getLoc()
+  local x, y = mg.pointOn(bell, bells.bells)
+  local slot = bells.slots[bell.number]
+  mg.drag(x, y, slot.x + x - bx, slot.y + y - by)
+  wait(0.4)
+end
+hang(bellOf(1))
+check(bells.filled[1], "a bell dropped on its slot hangs")
+click(bells.resetBtn:getLoc())
+waitUntil(function() return free() and not bells.filled[1] end, 2, "the bells' reset")
+hang(bellOf(2))
+closeGame(bells)
+openGame(bells)
+check(not bells.filled[2] and bells.phase == 1, "reopened with loose bells")
+for n = 1, #bells.bells do hang(bellOf(n)) end
+waitUntil(function() return bells.phase == 2 end, 3, "the second phase")
+local function listen() waitUntil(function() return free() and #bells.clicks == 0 and not bells.player:isBusy() end, 20, "the melody") end
+local function answer(notes)
+  for _, n in ipairs(notes) do
+    clickSprite(bellOf(n))
+    wait(0.1)
+  end
+  wait(1.5)
+end
+listen()
+answer({ bells.sequence[1] })
+listen()
+check(bells.length == 2, "a right answer lengthens the melody")
+local _, barAfterOne = nil, bells.bar:getScl()
+answer({ bells.sequence[2], bells.sequence[1] })
+listen()
+check(bells.length == 2 and math.abs(bells.bar:getScl() - 1 / #bells.bells) < 1e-3, "a wrong answer replays the same length, the bar unchanged")
+mark = #messages()
+for length = 2, #bells.sequence do
+  local notes = {}
+  for i = 1, length do notes[i] = bells.sequence[i] end
+  answer(notes)
+  if length < #bells.sequence then listen() end
+end
+waitUntil(function() return bells.isFinished end, 30, "the final melody")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__melody"), "the bells' hotspot goes")
+check(sentSince(mark, "POP_show_RES"), "the ship answers")
+waitUntil(free, 5, "the pointer after the bells")
+
 ---------------------------------------------------------------- medallions (L03)
 KVFAssets.locationID = "L02"
 KVFMessages:sendMessage("show_map_LDR", director, {})
