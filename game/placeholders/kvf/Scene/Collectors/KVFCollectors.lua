@@ -5,6 +5,7 @@ KVFCollectors = {}
 function KVFCollectors:new()
   local layout = KVFLayout:new()
   function layout:getHintLoc() return {} end
+  function layout:showCollectorItems() end
   function layout:save()
     local state = {}
     for n = 1, 5 do
