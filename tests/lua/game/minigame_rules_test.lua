@@ -98,3 +98,15 @@ test("a pair is one name in both genders; the same item twice or one gender twic
     check_eq(KVFMiniGamePairs.isMatch(case[1], case[2]), case[3], case[1] .. " with " .. case[2])
   end
 end)
+
+test("a catching game launches only free objects and keeps the catcher in its range", function()
+  local a, b = {}, {}
+  check_eq(KVFMiniGameCatchingStars.drawFree({ a, b }, { [a] = true, [b] = true }), nil, "none free: nothing launched")
+  for _ = 1, 20 do check(KVFMiniGameCatchingStars.drawFree({ a, b }, { [a] = true }) == b, "only the free one") end
+  local range = { min = 262, max = 762 }
+  local cases = { { 500, 600, 600 }, { 500, 262, 500 }, { 500, 762, 500 }, { 500, 900, 500 }, { 300, 100, 300 },
+    { 500, 263, 263 } }
+  for _, case in ipairs(cases) do
+    check_eq(KVFMiniGameCatchingStars.catcherPlace(case[1], case[2], range), case[3], "pointer at " .. case[2])
+  end
+end)
