@@ -254,6 +254,22 @@ check(sentSince(mark, "deactivate_HST", "id", "open_MNG__medallions"), "the tile
 check(sentSince(mark, "POP_show_RES"), "the tiles' result pops up")
 waitUntil(free, 5, "the pointer after the tiles")
 
+-- The skip timer: the web of this square is skipped after 150 s.
+local web2 = gameOf("L03_S03", "steps")
+KVFMessages:sendMessage("open_MNG", director, { targetID = "steps" })
+-- The countdown starts as the window has opened.
+waitUntil(function() return web2.isOpened end, 5, "the square's web")
+local opened = gameTime()
+waitUntil(function() return gameTime() - opened >= 149.9 end, 151, "nearly 150 s")
+check(not web2.skipBtn.isEnabled, "skip is disabled before 150 s")
+waitUntil(function() return web2.skipBtn.isEnabled end, 1, "the skip button")
+mark = #messages()
+click(web2.skipBtn:getLoc())
+waitUntil(function() return web2.isFinished end, 15, "the skipped web")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__steps"), "the skipped web's hotspot goes")
+check(sentSince(mark, "POP_show_RES"), "the skipped web's result pops up")
+waitUntil(free, 5, "the pointer after the skip")
+
 ---------------------------------------------------------------- pairs (L03_S06)
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S06" })
 waitUntil(settled("L03_S06"), 5, "L03_S06")
