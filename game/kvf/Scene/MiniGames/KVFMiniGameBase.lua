@@ -350,10 +350,12 @@ function KVFMiniGameBase:new()
   end
 
   -- The scene exits every layout when it is left; what the window's own
-  -- exit does applies only when it was opened.
+  -- exit does applies only when it was opened. An unfinished board goes
+  -- back to its start, hidden.
   function game:onExit()
     if self.isDestroyed then return end
     if self.isActivated then
+      if not self.isFinished then self:reset(false) end
       send(self, "HST_full_unlock")
       send(self, "CPN_unlock_buttons")
       send(self, "csr_change_state", "")
@@ -395,6 +397,17 @@ function KVFMiniGameBase:new()
     item:removeEventListener("mOver", self)
     item:removeEventListener("mOut", self)
     send(self, "csr_change_state", "")
+  end
+
+  -- Sets the game's listeners of a sprite, handlers giving the name of the
+  -- game's operation for each event type, with mouse on (and hover with an
+  -- "mOver" handler); or clears them with mouse and hover off.
+  function game:armSprite(sprite, handlers, arm)
+    for eventType in pairs(handlers) do sprite:removeEventListener(eventType, self) end
+    sprite:enableMouse(arm)
+    sprite:enableMouseOver(arm and handlers.mOver ~= nil)
+    if not arm then return end
+    for eventType, name in pairs(handlers) do sprite:addEventListener(eventType, self, self[name]) end
   end
 
   function game:onMouseOverItem() send(self, "csr_change_state", "grab") end

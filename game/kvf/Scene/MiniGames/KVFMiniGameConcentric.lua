@@ -19,8 +19,8 @@ function KVFMiniGameConcentric.skipTarget(rotation) return rotation > 180 and 36
 
 function KVFMiniGameConcentric:new()
   local game = KVFMiniGameBase:new()
-  local super_init, super_open, super_reset, super_onExit, super_completed, super_skip =
-    game.init, game.open, game.reset, game.onExit, game.onGameCompleted, game.onGameSkip
+  local super_init, super_open, super_reset, super_completed, super_skip =
+    game.init, game.open, game.reset, game.onGameCompleted, game.onGameSkip
   game.gameID = "concentric"
   game.successSound, game.skipSound = false, false
   game.puzzle, game.puzzleFinal, game.puzzleMax, game.puzzleRotOffset = {}, {}, 0, 0
@@ -50,19 +50,9 @@ function KVFMiniGameConcentric:new()
 
   local function randomRotation() return math.random(15, 345) end
 
-  local function armRing(self, ring, arm)
-    for _, eventType in ipairs({ "mPressed", "mReleased", "mDrag", "mOver", "mOut" }) do
-      ring:removeEventListener(eventType, self)
-    end
-    ring:enableMouse(arm)
-    ring:enableMouseOver(arm)
-    if not arm then return end
-    ring:addEventListener("mPressed", self, self.onRingPressed)
-    ring:addEventListener("mReleased", self, self.onRingReleased)
-    ring:addEventListener("mDrag", self, self.onRingDragged)
-    ring:addEventListener("mOver", self, self.onRingOver)
-    ring:addEventListener("mOut", self, self.onRingOut)
-  end
+  local ringHandlers = { mPressed = "onRingPressed", mReleased = "onRingReleased", mDrag = "onRingDragged",
+    mOver = "onRingOver", mOut = "onRingOut" }
+  local function armRing(self, ring, arm) self:armSprite(ring, ringHandlers, arm) end
 
   local function turnTo(ring, rotation)
     ring:setRot(rotation)
@@ -159,11 +149,6 @@ function KVFMiniGameConcentric:new()
         turnTo(ring, rotation)
       end
     end
-  end
-
-  function game:onExit()
-    if self.isActivated and not self.isFinished then self:reset(false) end
-    super_onExit(self)
   end
 
   function game:onGameCompleted(closingTime)

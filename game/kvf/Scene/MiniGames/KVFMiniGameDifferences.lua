@@ -5,8 +5,8 @@ KVFMiniGameDifferences = {}
 
 function KVFMiniGameDifferences:new()
   local game = KVFMiniGameBase:new()
-  local super_init, super_open, super_hide, super_reset, super_onExit, super_completed, super_skip, super_unlock =
-    game.init, game.open, game.hide, game.reset, game.onExit, game.onGameCompleted, game.onGameSkip,
+  local super_init, super_open, super_hide, super_reset, super_completed, super_skip, super_unlock =
+    game.init, game.open, game.hide, game.reset, game.onGameCompleted, game.onGameSkip,
     game.onLockMessage
   game.gameID = "differences"
   game.successSound = false
@@ -64,11 +64,7 @@ function KVFMiniGameDifferences:new()
     return (d.ULX + d.BRX) / 2, (d.ULY + d.BRY) / 2
   end
 
-  local function armCopy(self, copy, arm)
-    copy:removeEventListener("mClick", self)
-    copy:enableMouse(arm)
-    if arm then copy:addEventListener("mClick", self, self.onDifferenceClick) end
-  end
+  local function armCopy(self, copy, arm) self:armSprite(copy, { mClick = "onDifferenceClick" }, arm) end
 
   local function armAll(self, arm)
     for _, pair in ipairs(self.diffs) do
@@ -172,11 +168,6 @@ function KVFMiniGameDifferences:new()
         self:unlockClick()
       end)
     end)
-  end
-
-  function game:onExit()
-    if self.isActivated and not self.isFinished then self:reset(false) end
-    super_onExit(self)
   end
 
   function game:onGameCompleted(closingTime)

@@ -14,8 +14,8 @@ end
 
 function KVFMiniGameMedallions:new()
   local game = KVFMiniGameBase:new()
-  local super_init, super_open, super_reset, super_onExit, super_completed, super_skip =
-    game.init, game.open, game.reset, game.onExit, game.onGameCompleted, game.onGameSkip
+  local super_init, super_open, super_reset, super_completed, super_skip =
+    game.init, game.open, game.reset, game.onGameCompleted, game.onGameSkip
   game.gameID = "medallions"
   game.columns, game.rows, game.pattern = 0, 0, {}
   game.tiles, game.states = {}, {}
@@ -44,11 +44,7 @@ function KVFMiniGameMedallions:new()
 
   local function shownFace(self, n) return self.tiles[n][self.states[n] == 1 and "good" or "evil"] end
 
-  local function armFace(self, face, arm)
-    face:removeEventListener("mClick", self)
-    face:enableMouse(arm)
-    if arm then face:addEventListener("mClick", self, self.onTileClick) end
-  end
+  local function armFace(self, face, arm) self:armSprite(face, { mClick = "onTileClick" }, arm) end
 
   function game:showPattern()
     for n, faces in ipairs(self.tiles) do
@@ -110,11 +106,6 @@ function KVFMiniGameMedallions:new()
     for n in ipairs(self.tiles) do
       if self.states[n] ~= self.pattern[n] then self:flip(n) end
     end
-  end
-
-  function game:onExit()
-    if self.isActivated and not self.isFinished then self:reset(false) end
-    super_onExit(self)
   end
 
   function game:onGameCompleted(closingTime)

@@ -15,8 +15,8 @@ end
 
 function KVFMiniGameMelody:new()
   local game = KVFMiniGameBase:new()
-  local super_init, super_open, super_hide, super_reset, super_onExit, super_completed, super_unlock, super_destroy =
-    game.init, game.open, game.hide, game.reset, game.onExit, game.onGameCompleted, game.onLockMessage, game.destroy
+  local super_init, super_open, super_hide, super_reset, super_completed, super_unlock, super_destroy =
+    game.init, game.open, game.hide, game.reset, game.onGameCompleted, game.onLockMessage, game.destroy
   game.gameID = "melody"
   game.musicVolume = 1
   game.bells, game.glows, game.slots, game.filled = {}, {}, {}, {}
@@ -79,29 +79,23 @@ function KVFMiniGameMelody:new()
     return math.random(s.x0, s.x1), math.random(s.y0, s.y1)
   end
 
-  local bellEvents = { "mPressed", "mReleased", "mDrag", "mOver", "mOut", "mClick" }
+  local hanging = { mPressed = "onBellPressed", mReleased = "onBellReleased", mDrag = "onBellDragged",
+    mOver = "onBellOver", mOut = "onBellOut" }
+  local ringing = { mClick = "onBellClick" }
 
   local function disarm(self, bell)
-    for _, eventType in ipairs(bellEvents) do bell:removeEventListener(eventType, self) end
-    bell:enableMouse(false)
-    bell:enableMouseOver(false)
+    self:armSprite(bell, hanging, false)
+    self:armSprite(bell, ringing, false)
   end
 
   -- Phase one: loose bells are dragged; phase two: bells are rung by clicks.
   local function arm(self, bell)
     disarm(self, bell)
-    bell:enableMouse(true)
     if self.phase == 2 then
-      bell:addEventListener("mClick", self, self.onBellClick)
-      return
+      self:armSprite(bell, ringing, true)
+    elseif not self.filled[bell.number] then
+      self:armSprite(bell, hanging, true)
     end
-    if self.filled[bell.number] then return end
-    bell:enableMouseOver(true)
-    bell:addEventListener("mPressed", self, self.onBellPressed)
-    bell:addEventListener("mReleased", self, self.onBellReleased)
-    bell:addEventListener("mDrag", self, self.onBellDragged)
-    bell:addEventListener("mOver", self, self.onBellOver)
-    bell:addEventListener("mOut", self, self.onBellOut)
   end
 
   local function armAll(self, on)
@@ -364,11 +358,6 @@ function KVFMiniGameMelody:new()
         if arriving == 0 then self:unlockClick() end
       end)
     end
-  end
-
-  function game:onExit()
-    if self.isActivated and not self.isFinished then self:reset(false) end
-    super_onExit(self)
   end
 
   function game:destroy(releaseImages)

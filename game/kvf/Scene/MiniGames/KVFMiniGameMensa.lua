@@ -26,8 +26,8 @@ end
 
 function KVFMiniGameMensa:new()
   local game = KVFMiniGameBase:new()
-  local super_init, super_open, super_reset, super_onExit, super_completed, super_skip =
-    game.init, game.open, game.reset, game.onExit, game.onGameCompleted, game.onGameSkip
+  local super_init, super_open, super_reset, super_completed, super_skip =
+    game.init, game.open, game.reset, game.onGameCompleted, game.onGameSkip
   game.gameID = "mensa"
   game.successSound, game.skipSound = false, false
   game.puzzle, game.puzzleStartLoc, game.slots, game.activeSlots, game.lights = {}, {}, {}, {}, {}
@@ -70,19 +70,9 @@ function KVFMiniGameMensa:new()
     if not self.gameCfg.cfg then self.final:setBlendMode(KAMOProp.GL_SRC_ALPHA, KAMOProp.GL_ONE) end
   end
 
-  local function armPiece(self, piece, arm)
-    for _, eventType in ipairs({ "mPressed", "mReleased", "mDrag", "mOver", "mOut" }) do
-      piece:removeEventListener(eventType, self)
-    end
-    piece:enableMouse(arm)
-    piece:enableMouseOver(arm)
-    if not arm then return end
-    piece:addEventListener("mPressed", self, self.onPiecePressed)
-    piece:addEventListener("mReleased", self, self.onPieceReleased)
-    piece:addEventListener("mDrag", self, self.onPieceDragged)
-    piece:addEventListener("mOver", self, self.onPieceOver)
-    piece:addEventListener("mOut", self, self.onPieceOut)
-  end
+  local pieceHandlers = { mPressed = "onPiecePressed", mReleased = "onPieceReleased", mDrag = "onPieceDragged",
+    mOver = "onPieceOver", mOut = "onPieceOut" }
+  local function armPiece(self, piece, arm) self:armSprite(piece, pieceHandlers, arm) end
 
   local function armPieces(self, arm)
     for _, piece in ipairs(self.puzzle) do armPiece(self, piece, arm) end
@@ -173,11 +163,6 @@ function KVFMiniGameMensa:new()
       end
     end
     self:unlockClick()
-  end
-
-  function game:onExit()
-    if self.isActivated and not self.isFinished then self:reset(false) end
-    super_onExit(self)
   end
 
   local function lightUp(self, n)

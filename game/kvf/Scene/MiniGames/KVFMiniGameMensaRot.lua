@@ -30,8 +30,8 @@ local function upright(rotation) return KVFMiniGameConcentric.snapTarget(rotatio
 
 function KVFMiniGameMensaRot:new()
   local game = KVFMiniGameBase:new()
-  local super_init, super_open, super_reset, super_onExit, super_completed, super_skip =
-    game.init, game.open, game.reset, game.onExit, game.onGameCompleted, game.onGameSkip
+  local super_init, super_open, super_reset, super_completed, super_skip =
+    game.init, game.open, game.reset, game.onGameCompleted, game.onGameSkip
   game.gameID = "mensaRot"
   game.successSound, game.skipSound = false, false
   game.knob, game.knobBase, game.knobRotOffset = nil, nil, 0
@@ -271,11 +271,6 @@ function KVFMiniGameMensaRot:new()
     else
       renew()
     end
-  end
-
-  function game:onExit()
-    if self.isActivated and not self.isFinished then self:reset(false) end
-    super_onExit(self)
   end
 
   function game:onGameCompleted(closingTime)

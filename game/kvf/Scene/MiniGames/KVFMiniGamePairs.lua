@@ -16,8 +16,8 @@ end
 
 function KVFMiniGamePairs:new()
   local game = KVFMiniGameBase:new()
-  local super_init, super_open, super_reset, super_onExit, super_completed =
-    game.init, game.open, game.reset, game.onExit, game.onGameCompleted
+  local super_init, super_open, super_reset, super_completed =
+    game.init, game.open, game.reset, game.onGameCompleted
   game.gameID = "pairs"
   game.successSound, game.skipSound = false, false
   game.items, game.single, game.selection = {}, nil, nil
@@ -47,11 +47,7 @@ function KVFMiniGamePairs:new()
     self.pairsLeft = self.pairsCount
   end
 
-  local function arm(self, item, on)
-    item:removeEventListener("mClick", self)
-    item:enableMouse(on)
-    if on then item:addEventListener("mClick", self, self.onItemClick) end
-  end
+  local function arm(self, item, on) self:armSprite(item, { mClick = "onItemClick" }, on) end
 
   function game:open()
     if self.isOpened then return end
@@ -160,11 +156,6 @@ function KVFMiniGamePairs:new()
       self:lockClick()
       performWithDelayTmp(self, 0.3, function() self:unlockClick() end)
     end
-  end
-
-  function game:onExit()
-    if self.isActivated and not self.isFinished then self:reset(false) end
-    super_onExit(self)
   end
 
   function game:onGameSkip()

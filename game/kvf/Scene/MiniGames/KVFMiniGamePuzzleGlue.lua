@@ -7,8 +7,8 @@ KVFMiniGamePuzzleGlue.tutorialScene = "L01_S02_MNG"
 
 function KVFMiniGamePuzzleGlue:new()
   local game = KVFMiniGameBase:new()
-  local super_init, super_open, super_hide, super_reset, super_onExit, super_completed, super_skip, super_unlock =
-    game.init, game.open, game.hide, game.reset, game.onExit, game.onGameCompleted, game.onGameSkip,
+  local super_init, super_open, super_hide, super_reset, super_completed, super_skip, super_unlock =
+    game.init, game.open, game.hide, game.reset, game.onGameCompleted, game.onGameSkip,
     game.onLockMessage
   game.gameID = "puzzleGlue"
   game.successSound, game.skipSound = false, false
@@ -64,29 +64,15 @@ function KVFMiniGamePuzzleGlue:new()
 
   local function spotOf(self, piece) return self.glueHeaps[string.match(piece.id, "%d+$")] end
 
-  local function armPiece(self, piece, arm)
-    for _, eventType in ipairs({ "mPressed", "mReleased", "mDrag", "mOver", "mOut" }) do
-      piece:removeEventListener(eventType, self)
-    end
-    piece:enableMouse(arm)
-    piece:enableMouseOver(arm)
-    if not arm then return end
-    piece:addEventListener("mPressed", self, self.onPiecePressed)
-    piece:addEventListener("mReleased", self, self.onPieceReleased)
-    piece:addEventListener("mDrag", self, self.onPieceDragged)
-    piece:addEventListener("mOver", self, self.onPieceOver)
-    piece:addEventListener("mOut", self, self.onPieceOut)
-  end
+  local pieceHandlers = { mPressed = "onPiecePressed", mReleased = "onPieceReleased", mDrag = "onPieceDragged",
+    mOver = "onPieceOver", mOut = "onPieceOut" }
+  local function armPiece(self, piece, arm) self:armSprite(piece, pieceHandlers, arm) end
 
   local function armLoosePieces(self)
     for _, piece in ipairs(self.puzzle) do armPiece(self, piece, self.activeSlots[piece.id]) end
   end
 
-  local function armSpot(self, spot, arm)
-    spot:removeEventListener("mClick", self)
-    spot:enableMouse(arm)
-    if arm then spot:addEventListener("mClick", self, self.onSpotClick) end
-  end
+  local function armSpot(self, spot, arm) self:armSprite(spot, { mClick = "onSpotClick" }, arm) end
 
   function game:open()
     if self.isOpened then return end
@@ -247,11 +233,6 @@ function KVFMiniGamePuzzleGlue:new()
       self:lockClick()
       performWithDelayTmp(self, 0.6, function() self:unlockClick() end)
     end
-  end
-
-  function game:onExit()
-    if self.isActivated and not self.isFinished then self:reset(false) end
-    super_onExit(self)
   end
 
   local function disarmBoard(self)

@@ -24,8 +24,8 @@ end
 
 function KVFMiniGameSteps:new()
   local game = KVFMiniGameBase:new()
-  local super_init, super_open, super_reset, super_onExit, super_completed, super_destroy =
-    game.init, game.open, game.reset, game.onExit, game.onGameCompleted, game.destroy
+  local super_init, super_open, super_reset, super_completed, super_destroy =
+    game.init, game.open, game.reset, game.onGameCompleted, game.destroy
   game.gameID = "steps"
   game.successSound, game.skipSound = false, false
   game.dummyClick = true
@@ -79,16 +79,10 @@ function KVFMiniGameSteps:new()
 
   local function present(self, n) return self.segments[n] ~= nil and self.segments[n]:getVisible() end
 
-  local function armSegment(self, segment, arm)
-    for _, eventType in ipairs({ "mClick", "mOver", "mRollOver", "mOut" }) do segment:removeEventListener(eventType, self) end
-    segment:enableMouse(arm)
-    segment:enableMouseOver(arm)
-    if not arm then return end
-    segment:addEventListener("mClick", self, self.onSegmentClick)
-    segment:addEventListener("mOver", self, self.onSegmentOver)
-    segment:addEventListener("mRollOver", self, self.onSegmentOver)
-    segment:addEventListener("mOut", self, self.onSegmentOut)
-  end
+  -- A hover that began on another segment goes on as a roll-over here.
+  local segmentHandlers = { mClick = "onSegmentClick", mOver = "onSegmentOver", mRollOver = "onSegmentOver",
+    mOut = "onSegmentOut" }
+  local function armSegment(self, segment, arm) self:armSprite(segment, segmentHandlers, arm) end
 
   local function everyPiece(self)
     local list = { self.net, self.spider, self.exit }
@@ -175,11 +169,6 @@ function KVFMiniGameSteps:new()
       sprite:setAlpha(inGame and 1 or 0)
     end
     for _, segment in pairs(self.segments) do armSegment(self, segment, inGame) end
-  end
-
-  function game:onExit()
-    if self.isActivated and not self.isFinished then self:reset(false) end
-    super_onExit(self)
   end
 
   local function fadeRest(self, time, ease, done)
