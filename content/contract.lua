@@ -101,7 +101,8 @@ return {
       "GLB_MNG__mirrPuzDrop", "GLB_MNG__glue", "GLB_MNG__steer", "GLB_ZOM__rustle", "GLB_ZOM__turningStone",
       "GLB_MNG__spider", "GLB_GLB__matchingItem", "GLB_CSR__itemReturn", "GLB_MNG__needle", "GLB_GLB__dragon",
       "GLB_MNG__hole", "GLB_ZOM__earthquake", "GLB_ZOM__glass", "GLB_MNG__coin", "GLB_MNG__stitch",
-      "GLB_MNG__stuck", "GLB_MNG__up" },
+      "GLB_MNG__stuck", "GLB_MNG__up", "GLB_CSR__click", "GLB_CKG__mortar", "GLB_ZOM__chain", "GLB_ZOM__success",
+      "GLB_GLB__itemTOinv", "GLB_MNG__skip", "GLB_MNG__success", "GLB_MNG__closing" },
   },
   KVFZoomBase = {
     images = frameButtons,

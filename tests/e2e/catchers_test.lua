@@ -53,7 +53,7 @@ local function curtainMoves(messageType)
   return count
 end
 check(curtainMoves("hide_curtain") == 0 and curtainMoves("show_curtain") == 0, "the curtain is left alone")
-hog.closeResult(from)
+closeResult(from)
 
 -- An inactive catcher waits for its activation.
 hog.gotoScene("L01_S04")
@@ -66,12 +66,12 @@ KVFMessages:sendMessage("activate_CAT", director, { id = "CAT2" }, true)
 from = #messages()
 clickCatcher("CAT2")
 waitUntil(function() return catchers().items.CAT2 == nil end, 3, "the hammer to be taken")
-hog.closeResult(from)
+closeResult(from)
 wait(0.6)
 from = #messages()
 clickCatcher("CAT1")
 waitUntil(function() return catchers().items.CAT1 == nil end, 3, "the moon stone to be taken")
-hog.closeResult(from)
+closeResult(from)
 
 -- A result that plays a cut-scene takes the item at once, without a bounce.
 hog.gotoScene("L01_S03")

@@ -77,7 +77,7 @@ function cooking.finish(board, from)
   check(cooked[1] and cooked[1].message.id == recipeID, board.id .. ": the recipe is cooked")
   check(Diary.recipes.recipes[recipeID].bgd.visible == "cooked", board.id .. ": the diary's recipe page shows it cooked")
   check(not board.isOpened and not Cursor.sthIsOpened, board.id .. ": the board is closed")
-  hog.closeResult(from)
+  closeResult(from)
 end
 
 function cooking.cook(sceneID)

@@ -156,12 +156,32 @@ end
 -- driver plays them through).
 function api.skipCutscene()
   local director = KVFDirector
-  api.waitUntil(function()
+  local function skippable()
     local x, _, button = api.find("Skip")
     return Diary.isOpened and x ~= nil and button:getVisible() and not director.pointerLock
-  end, 5, "the opening cut-scene")
-  api.clickOn("Skip")
+  end
+  -- A still page closes the book by itself.
+  api.waitUntil(function() return skippable() or not Diary.isOpened end, 5, "the cut-scene")
+  if skippable() then api.clickOn("Skip") end
   api.waitUntil(function() return not Diary.isOpened and not director.pointerLock end, 5, "the book to close")
+end
+
+-- closeResult(mark): what a result started since the trace held `mark`
+-- records, closed as a player would: the pop-up's card (and the item it
+-- hands into the inventory), then a story cut-scene it plays.
+function api.closeResult(mark)
+  local director = KVFDirector
+  local shown = false
+  for i = mark + 1, #trace do shown = shown or trace[i].type == "POP_show_RES" end
+  if shown then
+    api.waitUntil(function() return PopUps.popUp.btn.isEnabled and not director.pointerLock end, 3, "the result's card")
+    api.clickOn("POPBtn")
+    api.waitUntil(function()
+      return not PopUps.popUp:getVisible() and not director.pointerLock and not CPN.lInventory.isBusy
+    end, 3, "the card to close")
+  end
+  api.wait(0.1)
+  if Diary.isOpened then api.skipCutscene() end
 end
 
 -- declineTutorial(): after a first run's opening, "No" to the tutorial's

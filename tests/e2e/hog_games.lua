@@ -82,20 +82,6 @@ function hog.open(game, kind)
   check(math.abs(y - 717) < 0.5, game.id .. ": the strip slid into the panel, at " .. y)
 end
 
--- What the result started, closed as a player would: its card (and the
--- item it hands into the inventory), then a cut-scene it plays.
-function hog.closeResult(from)
-  if #hog.sent("POP_show_RES", from) > 0 then
-    waitUntil(function() return PopUps.popUp.btn.isEnabled and not director.pointerLock end, 3, "the result's card")
-    clickOn("POPBtn")
-    waitUntil(function()
-      return not PopUps.popUp:getVisible() and not director.pointerLock and not CPN.lInventory.isBusy
-    end, 3, "the card to close")
-  end
-  wait(0.1)
-  if Diary.isOpened then skipCutscene() end
-end
-
 -- Objects not clicked yet.
 function hog.unclicked(game)
   local count = 0
@@ -153,7 +139,7 @@ function hog.finish(game, kind, from)
   check(hidden ~= kept, game.id .. (kept and ": the curtain is left to the result's receiver"
     or ": the curtain is hidden after the result"))
   check(game:save() == nil, game.id .. ": a finished game saves nothing")
-  hog.closeResult(from)
+  closeResult(from)
 end
 
 -- Four at a time, and each find fills the found one's place in the strip.
