@@ -5,6 +5,7 @@ KVFCatchers = {}
 function KVFCatchers:new()
   local layout = KVFLayout:new()
   function layout:getHintLoc() return {} end
+  function layout:activateCatcher() end
   function layout:save()
     local state = {}
     for key in pairs(self.sceneCfg) do state[key] = {} end
