@@ -102,6 +102,8 @@ Canvas ImagePainter::Paint(const MediaEntry& entry) {
       return PaintLoader(entry);
     case MediaRole::kIcon:
       return PaintIcon(entry.width);
+    case MediaRole::kFrame:
+      return PaintFrame(entry);
     default:
       return PaintPicture(entry);
   }
@@ -151,6 +153,17 @@ Canvas ImagePainter::PaintWindow(const MediaEntry& entry) {
   int frame = std::clamp(std::min(w, h) / 30, 2, 16);
   canvas.Border(frame, Scaled(base, 0.35f));
   Label(canvas, entry.label, base, std::max(12, h / 8));
+  return canvas;
+}
+
+// A frame around something the game draws below it: a band of a twentieth
+// of the shorter side, clear inside.
+Canvas ImagePainter::PaintFrame(const MediaEntry& entry) {
+  Rgba base = ColorOfId(HashId(entry.id));
+  Canvas canvas(entry.width, entry.height);
+  int band = std::max(4, std::min(entry.width, entry.height) / 20);
+  canvas.Border(band, base);
+  canvas.Border(std::max(1, band / 4), Scaled(base, 0.5f));
   return canvas;
 }
 

@@ -20,6 +20,7 @@ class ImagePainter {
  private:
   Canvas PaintBackground(const MediaEntry& entry, int frame);
   Canvas PaintWindow(const MediaEntry& entry);
+  Canvas PaintFrame(const MediaEntry& entry);
   Canvas PaintPicture(const MediaEntry& entry);
   Canvas PaintObject(const MediaEntry& entry);
   Canvas PaintHotspot(const MediaEntry& entry);
