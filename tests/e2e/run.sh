@@ -16,8 +16,12 @@ rm -rf "$out" && mkdir -p "$out"
 out=$(cd "$out" && pwd)
 driver=$(realpath "$driver")
 exe=$(realpath "$exe")
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+# KVF_TEST_HOME keeps the home (and its save) of an earlier run.
+home=${KVF_TEST_HOME:-}
+if [ -z "$home" ]; then
+  home=$(mktemp -d)
+  trap 'rm -rf "$home"' EXIT
+fi
 mkdir -p "$home/data" "$home/appdata" "$home/runtime"
 chmod 700 "$home/runtime"
 
