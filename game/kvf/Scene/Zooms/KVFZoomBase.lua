@@ -523,6 +523,12 @@ function KVFZoomBase:new()
     if self.timer then self.timer:stop() end
     self.timer = nil
     for name in pairs(self.anims) do self:removeAnimation(name, true) end
+    -- The frame and its button show the interface's images, which outlive
+    -- the location: they are never released with the zoom's own.
+    for _, sprite in ipairs({ self.frame, self.closeBtn }) do
+      self.lFrame:removeChild(sprite)
+      sprite:destroy(false)
+    end
     super_destroy(self, releaseImages)
   end
 

@@ -130,6 +130,17 @@ local function resumes(zoom, step)
     tostring(zoom.savePhase)))
 end
 
+-- Save and quit: the next run starts a new process on this save.
+local function saveAndQuit()
+  director:showMenu()
+  waitUntil(settled("MNU"), 5, "the menu")
+  print("e2e: driver finished with status 0")
+  io.stdout:flush()
+  director:exitGame()
+  wait(5)
+  error("the process outlived the exit")
+end
+
 waitUntil(settled("MNU"), 60, "the menu")
 if phase == 1 then KVFAssets:updateUsers({}, 1) end
 director:playGame()
@@ -210,74 +221,189 @@ if phase == 1 then
   reopen(casket)
   close(casket)
 
-  -- Save and quit: the next run starts a new process on this save.
-  director:showMenu()
-  waitUntil(settled("MNU"), 5, "the menu")
-  print("e2e: driver finished with status 0")
-  io.stdout:flush()
-  director:exitGame()
-  wait(5)
-  error("the process outlived the exit")
+  saveAndQuit()
 end
 
 ---------------------------------------------------------------- L01, second run
-waitUntil(settled("L01_S06"), 60, "the saved scene L01_S06")
-local casket = director.scene.layouts.ZOM1
-resumes(casket, 1)
-open(1)
-for layer = 1, 2 do
+if phase == 2 then
+  waitUntil(settled("L01_S06"), 60, "the saved scene L01_S06")
+  local casket = director.scene.layouts.ZOM1
+  resumes(casket, 1)
+  open(1)
+  for layer = 1, 2 do
+    clickItem(casket, "hitArea")
+    settle(casket, layer + 1)
+  end
   clickItem(casket, "hitArea")
-  settle(casket, layer + 1)
+  settle(casket, 3)
+  shot(casket, "last")
+  clickItem(casket, "boxHST")
+  resultSent("POP_show_RES", finished(casket))
+
+  visit("L01_S05")
+  local ivy = director.scene.layouts.ZOM1
+  resumes(ivy, 3)
+  open(1)
+  carry("secateurs")
+  for cut = 4, 7 do
+    clickItem(ivy, tostring(cut - 1))
+    settle(ivy, cut)
+  end
+  shot(ivy, "last")
+  clickItem(ivy, "7")
+  resultSent("POP_show_RES", finished(ivy))
+  check(Cursor.item == nil, "the last cut used the secateurs up")
+
+  visit("L01_S01")
+  local dragon = director.scene.layouts.ZOM1
+  resumes(dragon, 1)
+  open(1)
+  shot(dragon, "last")
+  clickItem(dragon, "ladder")
+  resultSent("POP_show_RES", finished(dragon))
+
+  visit("L01_S02")
+  local tap = director.scene.layouts.ZOM1
+  resumes(tap, 1)
+  open(1)
+  for _ = 1, 3 do clickItem(tap, "turncock1") end
+  settle(tap, 2)
+  shot(tap, "last")
+  clickItem(tap, "hst_bucket")
+  resultSent("POP_show_RES", finished(tap))
+  local kettle = director.scene.layouts.ZOM2
+  resumes(kettle, 1)
+  open(2)
+  shot(kettle, "last")
+  use(kettle, "fireplace", "Background")
+  resultSent("POP_show_RES", finished(kettle))
+
+  visit("L01_S04")
+  local herbarium = director.scene.layouts.ZOM1
+  resumes(herbarium, 1)
+  open(1)
+  shot(herbarium, "last")
+  clickItem(herbarium, "phaseB")
+  resultSent("POP_show_RES", finished(herbarium))
+
+  -------------------------------------------------------------- L02, first half
+  KVFMessages:sendMessage("show_map_LDR", director, {})
+  waitUntil(function() return find("LDR_LOC__Bg") end, 5, "the travel map")
+  waitUntil(settled("L02_S01"), 60, "L02_S01")
+  local hatch = open(1)
+  shot(hatch, "first")
+  tryWrong(hatch, "Background")
+  use(hatch, "cargo key", "Background")
+  settle(hatch, 1)
+  clickItem(hatch, "key")
+  settle(hatch, 2)
+  reopen(hatch)
+  check(hatch.items.key:getMouseEnabled() and hatch.items.shadow2:getAlpha() == 1, "the key stands at its second turn")
+  close(hatch)
+
+  visit("L02_S02")
+  local harlequin = open(1)
+  shot(harlequin, "first")
+  clickItem(harlequin, "cover")
+  settle(harlequin, 1)
+  reopen(harlequin)
+  close(harlequin)
+
+  visit("L02_S03")
+  local tweezers = open(1)
+  shot(tweezers, "first")
+  clickItem(tweezers, "tweezers")
+  local since = finished(tweezers)
+  resultSent("POP_show_RES", since)
+  shot(tweezers, "last")
+  -- The caged dragon is only looked at: it opens and closes, never completes.
+  local cage = open(2)
+  shot(cage, "first")
+  clickItem(cage, "dragon")
+  wait(3)
+  close(cage)
+  cage = open(2)
+  close(cage)
+  check(not cage.isFinished and cage:save() ~= nil, "the view-only close-up never completes")
+  check(director.scene.layouts.hotspots.activeFields.open_ZOM__2, "its hotspot stays")
+
+  visit("L02_S05")
+  local dark = open(2)
+  shot(dark, "first")
+  tryWrong(dark, "shadow")
+  use(dark, "oil lamp", "shadow")
+  resultSent("POP_show_RES", finished(dark))
+  shot(dark, "last")
+  local shaman = open(1)
+  shot(shaman, "first")
+  check(shaman.savePhase == 1, "the shaman's steps count from 1")
+  tryWrong(shaman, "phase_1")
+  carry("sabre")
+  for cut = 1, 2 do
+    clickItem(shaman, "phase_" .. cut)
+    settle(shaman, cut + 1)
+    check(Cursor.item and Cursor.item.id == "CPN_INV__sabre", "the sabre stays on the cursor")
+  end
+  KVFMessages:sendMessage("csr_return_item", director, nil, true)
+  waitUntil(function() return Cursor.item == nil and idle() end, 1, "the sabre to go back")
+  reopen(shaman)
+  close(shaman)
+
+  visit("L02_S06")
+  local table = open(1)
+  shot(table, "first")
+  tryWrong(table, "Background")
+  use(table, "curry bowl", "Background")
+  settle(table, 1)
+  reopen(table)
+  close(table)
+  saveAndQuit()
 end
-clickItem(casket, "hitArea")
-settle(casket, 3)
-shot(casket, "last")
-clickItem(casket, "boxHST")
-resultSent("POP_show_RES", finished(casket))
 
-visit("L01_S05")
-local ivy = director.scene.layouts.ZOM1
-resumes(ivy, 3)
+---------------------------------------------------------------- L02, second half
+waitUntil(settled("L02_S06"), 60, "the saved scene L02_S06")
+local table = director.scene.layouts.ZOM1
+resumes(table, 1)
 open(1)
-carry("secateurs")
-for cut = 4, 7 do
-  clickItem(ivy, tostring(cut - 1))
-  settle(ivy, cut)
+shot(table, "last")
+use(table, "forks", "Background")
+resultSent("POP_show_RES", finished(table, 25))
+
+visit("L02_S05")
+local shaman = director.scene.layouts.ZOM1
+resumes(shaman, 3)
+open(1)
+carry("sabre")
+for cut = 3, 7 do
+  clickItem(shaman, "phase_" .. cut)
+  settle(shaman, cut + 1)
 end
-shot(ivy, "last")
-clickItem(ivy, "7")
-resultSent("POP_show_RES", finished(ivy))
-check(Cursor.item == nil, "the last cut used the secateurs up")
+shot(shaman, "last")
+clickItem(shaman, "phase_8")
+resultSent("POP_show_RES", finished(shaman))
+check(Cursor.item == nil, "the last cut used the sabre up")
 
-visit("L01_S01")
-local dragon = director.scene.layouts.ZOM1
-resumes(dragon, 1)
+visit("L02_S02")
+local harlequin = director.scene.layouts.ZOM1
+resumes(harlequin, 1)
 open(1)
-shot(dragon, "last")
-clickItem(dragon, "ladder")
-resultSent("POP_show_RES", finished(dragon))
+for _ = 1, 60 do
+  if harlequin.savePhase == 2 then break end
+  clickItem(harlequin, "body")
+  waitUntil(function() return idle() or harlequin.savePhase == 2 end, 3, "the harlequin's arms")
+end
+settle(harlequin, 2)
+shot(harlequin, "last")
+clickItem(harlequin, "matches")
+resultSent("POP_show_RES", finished(harlequin))
 
-visit("L01_S02")
-local tap = director.scene.layouts.ZOM1
-resumes(tap, 1)
+visit("L02_S01")
+local hatch = director.scene.layouts.ZOM1
+resumes(hatch, 2)
 open(1)
-for _ = 1, 3 do clickItem(tap, "turncock1") end
-settle(tap, 2)
-shot(tap, "last")
-clickItem(tap, "hst_bucket")
-resultSent("POP_show_RES", finished(tap))
-local kettle = director.scene.layouts.ZOM2
-resumes(kettle, 1)
-open(2)
-shot(kettle, "last")
-use(kettle, "fireplace", "Background")
-resultSent("POP_show_RES", finished(kettle))
-
-visit("L01_S04")
-local herbarium = director.scene.layouts.ZOM1
-resumes(herbarium, 1)
-open(1)
-shot(herbarium, "last")
-clickItem(herbarium, "phaseB")
-resultSent("POP_show_RES", finished(herbarium))
+clickItem(hatch, "key")
+settle(hatch, 3)
+shot(hatch, "last")
+clickItem(hatch, "key")
+resultSent("POP_show_RES", finished(hatch))
 quit(0)
