@@ -249,6 +249,7 @@ function KVFZoomBase:new()
 
   -- A clickable item: visible, with the hand, calling onClick(self, event).
   function zoom:arm(item, onClick)
+    self:disarm(item)
     item:setVisible(true)
     self:addHandToItem(item)
     item:addEventListener("mClick", self, onClick)
@@ -258,8 +259,20 @@ function KVFZoomBase:new()
   function zoom:disarm(item)
     if not self.armed[item] then return end
     self.armed[item] = nil
-    item:removeEventListener("mClick", self)
+    for _, kind in ipairs({ "mClick", "mPressed", "mDrag", "mReleased" }) do item:removeEventListener(kind, self) end
     self:removeHandFromItem(item)
+  end
+
+  -- A draggable item: pressed, dragged and released. It takes no
+  -- mouse-over, which would keep the drag from it while the pointer is on it.
+  function zoom:armDrag(item, onPress, onDrag, onRelease)
+    self:disarm(item)
+    item:setVisible(true)
+    item:enableMouse(true)
+    item:addEventListener("mPressed", self, onPress)
+    item:addEventListener("mDrag", self, onDrag)
+    item:addEventListener("mReleased", self, onRelease)
+    self.armed[item] = true
   end
 
   function zoom:disarmAll()
@@ -312,6 +325,8 @@ function KVFZoomBase:new()
   -- The next step: its number is what closing, saving and loading keep.
   function zoom:setStep(n)
     self.savePhase = n
+    self:disarmAll()
+    self:disarmBackground()
     self:armStep(n)
     self:unlockClick()
   end
