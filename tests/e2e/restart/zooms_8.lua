@@ -156,7 +156,7 @@ local function resultSent(messageType, since)
   fail("no " .. messageType .. " after the close-up")
 end
 
-local function shot(zoom, name) screenshot(zoom.gameID .. "_" .. name) end
+local function shot(zoom, name) screenshot(string.match(zoom:getType(), "KVFZoom__([%w_]+)") .. "_" .. name) end
 
 local function resumes(zoom, step)
   check(zoom.savePhase == step, string.format("%s stands at step %d after the restart, not %s", zoom.gameID, step,

@@ -116,12 +116,13 @@ function KVFZoomBase:new()
   end
 
   -- An item of the close-up in the game layer, above the background and the
-  -- items made before it.
-  function zoom:createItem(name, clipped)
+  -- items made before it, clipped to the play area like everything the
+  -- frame shows.
+  function zoom:createItem(name)
     local item = self:createSprite(self.id .. "__" .. name, name)
     item.name = name
     item:setPriority(10 + self.lGame:childrenCount())
-    if clipped then item:setScissorRect(self.mask) end
+    item:setScissorRect(self.mask)
     self.lGame:insertChild(item)
     self.items[name] = item
     return item
@@ -138,13 +139,13 @@ function KVFZoomBase:new()
   end
 
   -- An animation of the animation manager at its image record, paused at
-  -- its start; clipped to the play area when asked.
-  function zoom:createAnimation(name, visible, flipbook, clipped)
+  -- its start and clipped to the play area.
+  function zoom:createAnimation(name, visible, flipbook)
     local record = self:getElementConfig(name)
     local animID = KVFAnimations:createAnimation(self.id .. "__" .. name, self.lGame, visible, flipbook, record.x,
       record.y)
     KVFAnimations:setAnimationPriority(animID, 10 + self.lGame:childrenCount())
-    if clipped then KVFAnimations:setMaskOnAnimation(animID, self.mask) end
+    KVFAnimations:setMaskOnAnimation(animID, self.mask)
     self.anims[name] = animID
     return animID
   end

@@ -8,7 +8,7 @@ function KVFZoom__boiling_water:new()
   function zoom:init(sceneID, priority, cfg, zomID)
     super_init(self, sceneID, priority, cfg, zomID)
     self:setType("<KVFZoom__boiling_water>")
-    self:createAnimation("anim_pail", false, false, true)
+    self:createAnimation("anim_pail", false, false)
     self:createAnimation("anim_water", false, true)
     self:createAnimation("anim_fire", false, true)
   end

@@ -14,7 +14,7 @@ function KVFZoom__chimney_smoke:new()
   function zoom:init(sceneID, priority, cfg, zomID)
     super_init(self, sceneID, priority, cfg, zomID)
     self:setType("<KVFZoom__chimney_smoke>")
-    self:createItem("flap", true)
+    self:createItem("flap")
     self.flapY = self.items.flap:getY()
     self.flapTravel = self.items.flap:getHeight() / 2 + 80
     for _, name in ipairs({ "lock", "key_1", "key_2", "key_3", "keyHST", "handle" }) do self:createItem(name) end

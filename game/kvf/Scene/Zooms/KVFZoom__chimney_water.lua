@@ -8,7 +8,7 @@ function KVFZoom__chimney_water:new()
   function zoom:init(sceneID, priority, cfg, zomID)
     super_init(self, sceneID, priority, cfg, zomID)
     self:setType("<KVFZoom__chimney_water>")
-    self:createAnimation("anim_water", false, true, true)
+    self:createAnimation("anim_water", false, true)
     self:createItem("water_mirror")
   end
 

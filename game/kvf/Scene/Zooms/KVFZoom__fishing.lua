@@ -14,8 +14,8 @@ function KVFZoom__fishing:new()
     self:setType("<KVFZoom__fishing>")
     self:createAnimation("anim_water", false)
     for _, name in ipairs({ "twine", "rod", "rodHST", "twineHST" }) do self:createItem(name) end
-    self:createItem("hook", true)
-    local ripples = self:createItem("ripples", true)
+    self:createItem("hook")
+    local ripples = self:createItem("ripples")
     ripples:setBlendMode(KAMOProp.GL_SRC_ALPHA, KAMOProp.GL_ONE)
   end
 

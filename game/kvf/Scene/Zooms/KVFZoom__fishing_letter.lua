@@ -15,9 +15,9 @@ function KVFZoom__fishing_letter:new()
     super_init(self, sceneID, priority, cfg, zomID)
     self:setType("<KVFZoom__fishing_letter>")
     self:createAnimation("anim_water", true)
-    self:createAnimation("anim_rod", true, true, true)
+    self:createAnimation("anim_rod", true, true)
     self:createItem("twine")
-    self:createItem("letter", true)
+    self:createItem("letter")
     self:createItem("rod"):setPixelPerfect(true)
   end
 

@@ -9,7 +9,7 @@ function KVFZoom__guard_tower:new()
     super_init(self, sceneID, priority, cfg, zomID)
     self:setType("<KVFZoom__guard_tower>")
     self:createItem("box")
-    self:createAnimation("anim_coins", true, true, true)
+    self:createAnimation("anim_coins", true, true)
   end
 
   function zoom:armStep()

@@ -84,7 +84,7 @@ function KVFZoom__harlequin:new()
       for _, name in ipairs({ "body", "apL", "apR" }) do self.items[name]:doAction({ my = 500 }, 1, 0, "SOFT_EASE_OUT") end
       self:performWithDelay(1, function()
         for _, name in ipairs({ "body", "apL", "apR", "handL", "handR" }) do
-          self.items[name]:setScissorRect(nil)
+          self.items[name]:setScissorRect(self.mask)
           self.items[name]:setAlpha(0)
         end
         self:setStep(2)

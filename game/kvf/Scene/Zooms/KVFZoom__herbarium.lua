@@ -11,7 +11,7 @@ function KVFZoom__herbarium:new()
     self:setType("<KVFZoom__herbarium>")
     self:createItem("phaseA")
     self:createItem("phaseB")
-    self:createAnimation("anim_hammer", false, false, true)
+    self:createAnimation("anim_hammer", false, false)
   end
 
   function zoom:open(duration)

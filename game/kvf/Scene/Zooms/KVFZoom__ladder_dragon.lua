@@ -14,7 +14,7 @@ function KVFZoom__ladder_dragon:new()
     self:setType("<KVFZoom__ladder_dragon>")
     self:createItem("ladder")
     self:createItem("dragon_shadow")
-    self:createItem("dragon", true)
+    self:createItem("dragon")
   end
 
   function zoom:open(duration)

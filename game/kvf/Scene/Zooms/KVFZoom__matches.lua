@@ -17,7 +17,7 @@ function KVFZoom__matches:new()
     self:createItem("symbols_hl")
     for _, record in ipairs(cfg.images) do
       if string.find(record.id, "match", 1, true) then
-        self:createItem(record.id, true):setPixelPerfect(true)
+        self:createItem(record.id):setPixelPerfect(true)
         self.matchNames[#self.matchNames + 1] = record.id
       end
     end

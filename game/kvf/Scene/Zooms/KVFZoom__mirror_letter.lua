@@ -8,7 +8,7 @@ function KVFZoom__mirror_letter:new()
   function zoom:init(sceneID, priority, cfg, zomID)
     super_init(self, sceneID, priority, cfg, zomID)
     self:setType("<KVFZoom__mirror_letter>")
-    self:createAnimation("anim_letter", false, false, true)
+    self:createAnimation("anim_letter", false, false)
     self:createItem("Gaya")
   end
 

@@ -13,7 +13,7 @@ function KVFZoom__tap:new()
     for _, name in ipairs({ "tap", "turncock1", "turncock2", "hst_lid", "hst_bucket" }) do self:createItem(name) end
     self:createAnimation("anim_water", false, true)
     self:createAnimation("anim_waterMirror", false)
-    self:createAnimation("anim_lid", false, false, true)
+    self:createAnimation("anim_lid", false, false)
     self:createItem("overlay"):setPixelPerfect(true)
   end
 
