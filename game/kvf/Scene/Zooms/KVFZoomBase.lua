@@ -30,6 +30,8 @@ function KVFZoomBase:new()
   zoom.dummyClick = false
   zoom.successSound = true
   zoom.showInfoFromCfg = true
+  -- {type, payload} sent when the zoom opens for the first time.
+  zoom.firstRunMessages = {}
   zoom.firstRun = true
   zoom.hasListeners = false
   zoom.isOpened = false
@@ -214,17 +216,47 @@ function KVFZoomBase:new()
   -- runs, so the callback may ask for the next one.
   function zoom:performWithDelay(delay, callback, ...)
     if self.timer then error("Timer error", 2) end
-    local args = { n = select("#", ...), ... }
-    local timer = KAMOTimer.new()
-    timer:setSpan(delay)
-    timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function()
-      timer:stop()
-      timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, nil)
-      self.timer = nil
-      callback(self, unpack(args, 1, args.n))
+    self.timer = performWithDelayTmp(self, delay, function(owner, ...)
+      owner.timer = nil
+      callback(owner, ...)
+    end, ...)
+  end
+
+  -- A callback run once count parts running side by side have called it.
+  function zoom:joined(count, callback)
+    return function()
+      count = count - 1
+      if count == 0 then callback(self) end
+    end
+  end
+
+  -- A taken item pulses and fades away; the completion follows.
+  function zoom:pulseAway(item, fadeTime, delay, closingTime)
+    self:pulse(item, function()
+      item:doAction({ alpha = 0 }, fadeTime, 0, "SOFT_SMOOTH", true, function()
+        if delay > 0 then return self:performWithDelay(delay, self.onGameCompleted, closingTime) end
+        self:onGameCompleted(closingTime)
+      end)
     end)
-    self.timer = timer
-    timer:start()
+  end
+
+  -- Turning an item with the pointer round its centre: startTurn on the
+  -- press, then turnBy gives the degrees the pointer has turned since.
+  function zoom:startTurn(item, x, y)
+    self.turning = { item = item, last = self.pointerAngle(item, x, y) }
+  end
+
+  function zoom.pointerAngle(item, x, y)
+    local cx, cy = item:getLoc()
+    return math.deg(math.atan2(y - cy, x - cx))
+  end
+
+  function zoom:turnBy(x, y)
+    local turning = self.turning
+    local angle = self.pointerAngle(turning.item, x, y)
+    local delta = (angle - turning.last + 540) % 360 - 180
+    turning.last = angle
+    return delta
   end
 
   -- A delay beside the zoom's own, for effects running in parallel.
@@ -379,6 +411,9 @@ function KVFZoomBase:new()
     local aTime = (duration or 0.5) / 2
     self:lockClick()
     Cursor.sthIsOpened = true
+    if self.firstRun then
+      for _, message in ipairs(self.firstRunMessages) do send(message[1], self, message[2]) end
+    end
     self.firstRun = false
     KVFAudio:turnDownMusicVolume(self.musicVolume, aTime)
     send("HST_full_lock", self)

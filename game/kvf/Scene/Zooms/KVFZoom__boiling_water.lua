@@ -3,7 +3,8 @@ KVFZoom__boiling_water = {}
 
 function KVFZoom__boiling_water:new()
   local zoom = KVFZoomBase:new()
-  local super_init, super_open = zoom.init, zoom.open
+  local super_init = zoom.init
+  zoom.firstRunMessages = { { "activate_HST", { id = "open_ZOM__1" } }, { "activate_HST", { id = "open_COL__2" } } }
 
   function zoom:init(sceneID, priority, cfg, zomID)
     super_init(self, sceneID, priority, cfg, zomID)
@@ -11,15 +12,6 @@ function KVFZoom__boiling_water:new()
     self:createAnimation("anim_pail", false, false)
     self:createAnimation("anim_water", false, true)
     self:createAnimation("anim_fire", false, true)
-  end
-
-  function zoom:open(duration)
-    if self.isOpened then return end
-    if self.firstRun then
-      KVFMessages:sendMessage("activate_HST", self, { id = "open_ZOM__1" }, true)
-      KVFMessages:sendMessage("activate_HST", self, { id = "open_COL__2" }, true)
-    end
-    super_open(self, duration)
   end
 
   function zoom:armStep(step)
@@ -37,11 +29,7 @@ function KVFZoom__boiling_water:new()
   -- The pail's animation and the water's filling both end before step 1.
   function zoom:pourWater()
     self:disarmBackground()
-    local pending = 2
-    local function done()
-      pending = pending - 1
-      if pending == 0 then self:setStep(1) end
-    end
+    local done = self:joined(2, function() self:setStep(1) end)
     self:playAnim("anim_pail", false, done)
     self:performWithDelay(2.5, function()
       self:showAnim("anim_water", 3)

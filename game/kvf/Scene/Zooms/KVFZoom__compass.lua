@@ -12,6 +12,7 @@ local SWING = { { 180, 1.2 }, { -180, 1.2 }, { -180, 1 }, { 45, 1 }, { 45, 1 }, 
 function KVFZoom__compass:new()
   local zoom = KVFZoomBase:new()
   local super_init, super_open = zoom.init, zoom.open
+  zoom.firstRunMessages = { { "activate_HST", { id = "open_MNG__pairs" } } }
 
   function zoom:init(sceneID, priority, cfg, zomID)
     super_init(self, sceneID, priority, cfg, zomID)
@@ -22,7 +23,6 @@ function KVFZoom__compass:new()
 
   function zoom:open(duration)
     if self.isOpened then return end
-    if self.firstRun then KVFMessages:sendMessage("activate_HST", self, { id = "open_MNG__pairs" }, true) end
     self.showInfoFromCfg = self.savePhase == 0
     super_open(self, duration)
     if self.savePhase == 1 then KVFMessages:sendMessage("CPN_show_info", self, self.id .. "__info2", true) end

@@ -6,18 +6,13 @@ local CUTS = 8
 
 function KVFZoom__cut_ivy:new()
   local zoom = KVFZoomBase:new()
-  local super_init, super_open, super_hide = zoom.init, zoom.open, zoom.hide
+  local super_init, super_hide = zoom.init, zoom.hide
+  zoom.firstRunMessages = { { "activate_HST", { id = "open_COL__1" } } }
 
   function zoom:init(sceneID, priority, cfg, zomID)
     super_init(self, sceneID, priority, cfg, zomID)
     self:setType("<KVFZoom__cut_ivy>")
     for n = 0, CUTS - 1 do self:createItem(tostring(n)) end
-  end
-
-  function zoom:open(duration)
-    if self.isOpened then return end
-    if self.firstRun then KVFMessages:sendMessage("activate_HST", self, { id = "open_COL__1" }, true) end
-    super_open(self, duration)
   end
 
   function zoom:hide() super_hide(self, 0.3) end

@@ -59,29 +59,21 @@ function KVFZoom__entrance:new()
     end)
   end
 
-  local function pointerAngle(circle, x, y)
-    local cx, cy = circle:getLoc()
-    return math.deg(math.atan2(y - cy, x - cx))
-  end
-
   function zoom:onCircleGrab(event)
-    self.lastAngle = pointerAngle(self.items.circle, event.x, event.y)
+    self:startTurn(self.items.circle, event.x, event.y)
     KVFAudio:playSound("GLB_CKG__mortar")
   end
 
   function zoom:onCircleDrag(event)
-    if not self.lastAngle then return end
+    if not self.turning then return end
     local circle = self.items.circle
-    local angle = pointerAngle(circle, event.x, event.y)
-    local delta = (angle - self.lastAngle + 540) % 360 - 180
-    self.lastAngle = angle
-    circle:setRot((circle:getRot() + delta) % 360)
+    circle:setRot((circle:getRot() + self:turnBy(event.x, event.y)) % 360)
   end
 
   -- Released within 4 degrees of upright it snaps there and the way opens.
   function zoom:onCircleRelease()
-    if not self.lastAngle then return end
-    self.lastAngle = nil
+    if not self.turning then return end
+    self.turning = nil
     local circle = self.items.circle
     local angle = circle:getRot()
     if angle <= 356 and angle >= 6 then return end

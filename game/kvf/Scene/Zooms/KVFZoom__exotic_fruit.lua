@@ -49,11 +49,7 @@ function KVFZoom__exotic_fruit:new()
     self:lockClick()
     self:disarmAll()
     KVFAudio:playSound("GLB_CSR__click")
-    self:pulse(target, function()
-      target:doAction({ alpha = 0 }, 1, 0, "SOFT_SMOOTH", true, function()
-        self:performWithDelay(1, self.onGameCompleted)
-      end)
-    end)
+    self:pulseAway(target, 1, 1)
   end
 
   return zoom

@@ -5,19 +5,14 @@ local PARTICLES = { "magic_smoke", "magic_fire", "magic_bugs" }
 
 function KVFZoom__fighting_ivy:new()
   local zoom = KVFZoomBase:new()
-  local super_init, super_open = zoom.init, zoom.open
+  local super_init = zoom.init
+  zoom.firstRunMessages = { { "activate_HST", { id = "open_HOS" } } }
 
   function zoom:init(sceneID, priority, cfg, zomID)
     super_init(self, sceneID, priority, cfg, zomID)
     self:setType("<KVFZoom__fighting_ivy>")
     self:createAnimation("anim_ivy", false)
     self:createItem("ivy")
-  end
-
-  function zoom:open(duration)
-    if self.isOpened then return end
-    if self.firstRun then KVFMessages:sendMessage("activate_HST", self, { id = "open_HOS" }, true) end
-    super_open(self, duration)
   end
 
   function zoom:armStep()

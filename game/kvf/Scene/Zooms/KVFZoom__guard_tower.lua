@@ -23,11 +23,7 @@ function KVFZoom__guard_tower:new()
   -- over before the completion.
   function zoom:payCoins()
     self:disarm(self.items.box)
-    local pending = 2
-    local function done()
-      pending = pending - 1
-      if pending == 0 then self:onGameCompleted() end
-    end
+    local done = self:joined(2, self.onGameCompleted)
     self:playAnim("anim_coins", false, function() self:after(2, done) end)
     for _, t in ipairs({ 3.15, 5.15, 7.15 }) do self:after(t, function() KVFAudio:playSound("GLB_MNG__coin") end) end
     self:performWithDelay(7.5, function()

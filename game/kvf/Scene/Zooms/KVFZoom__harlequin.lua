@@ -99,11 +99,7 @@ function KVFZoom__harlequin:new()
     KVFAudio:playSound("GLB_CSR__click")
     matches:doAction({ x = 512, y = 300, r = 360, s = 1 }, 0.25, 0, "SOFT_SMOOTH", true, function()
       KVFAudio:playSound("GLB_ZOM__success")
-      self:pulse(matches, function()
-        matches:doAction({ alpha = 0 }, 0.75, 0, "SOFT_SMOOTH", true, function()
-          self:performWithDelay(0.5, self.onGameCompleted, 0.5)
-        end)
-      end)
+      self:pulseAway(matches, 0.75, 0.5, 0.5)
     end)
   end
 

@@ -3,7 +3,8 @@ KVFZoom__herbarium = {}
 
 function KVFZoom__herbarium:new()
   local zoom = KVFZoomBase:new()
-  local super_init, super_open = zoom.init, zoom.open
+  local super_init = zoom.init
+  zoom.firstRunMessages = { { "activate_CAT", { id = "CAT2" } } }
   zoom.successSound = false
 
   function zoom:init(sceneID, priority, cfg, zomID)
@@ -12,12 +13,6 @@ function KVFZoom__herbarium:new()
     self:createItem("phaseA")
     self:createItem("phaseB")
     self:createAnimation("anim_hammer", false, false)
-  end
-
-  function zoom:open(duration)
-    if self.isOpened then return end
-    if self.firstRun then KVFMessages:sendMessage("activate_CAT", self, { id = "CAT2" }, true) end
-    super_open(self, duration)
   end
 
   function zoom:armStep(step)
@@ -35,11 +30,7 @@ function KVFZoom__herbarium:new()
   -- The glass breaks 5 s into the hammer's animation; its end gives step 1.
   function zoom:breakGlass()
     self:disarmBackground()
-    local pending = 2
-    local function done()
-      pending = pending - 1
-      if pending == 0 then self:setStep(1) end
-    end
+    local done = self:joined(2, function() self:setStep(1) end)
     self:showAnim("anim_hammer")
     self:playAnim("anim_hammer", false, done)
     self:performWithDelay(5, function()

@@ -5,6 +5,7 @@ function KVFZoom__ladder_bridge:new()
   local zoom = KVFZoomBase:new()
   local super_init, super_open, super_hide = zoom.init, zoom.open, zoom.hide
   zoom.dummyClick = true
+  zoom.firstRunMessages = { { "activate_HST", { id = "open_ZOM__1" } } }
 
   function zoom:init(sceneID, priority, cfg, zomID)
     super_init(self, sceneID, priority, cfg, zomID)
@@ -17,7 +18,6 @@ function KVFZoom__ladder_bridge:new()
 
   function zoom:open(duration)
     if self.isOpened then return end
-    if self.firstRun then KVFMessages:sendMessage("activate_HST", self, { id = "open_ZOM__1" }, true) end
     if self:tutorialPhase("ladder") then
       self:bubble("Bridge_B")
     elseif tutorialOn() then

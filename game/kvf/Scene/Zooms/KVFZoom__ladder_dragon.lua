@@ -8,6 +8,7 @@ function KVFZoom__ladder_dragon:new()
   local zoom = KVFZoomBase:new()
   local super_init, super_open, super_hide = zoom.init, zoom.open, zoom.hide
   zoom.dummyClick = true
+  zoom.firstRunMessages = { { "activate_HST", { id = "open_COL__1" } }, { "hide_TUT_bubble" } }
 
   function zoom:init(sceneID, priority, cfg, zomID)
     super_init(self, sceneID, priority, cfg, zomID)
@@ -19,12 +20,7 @@ function KVFZoom__ladder_dragon:new()
 
   function zoom:open(duration)
     if self.isOpened then return end
-    if self.firstRun then
-      KVFMessages:sendMessage("activate_HST", self, { id = "open_COL__1" }, true)
-      KVFMessages:sendMessage("hide_TUT_bubble", self, nil, true)
-    elseif self:tutorialPhase("collector") then
-      self:bubble("Dragon_B", 0.5)
-    end
+    if not self.firstRun and self:tutorialPhase("collector") then self:bubble("Dragon_B", 0.5) end
     super_open(self, duration)
   end
 
@@ -84,12 +80,7 @@ function KVFZoom__ladder_dragon:new()
     KVFAudio:playSound("GLB_CSR__click")
     KVFMessages:sendMessage("FGD_hide_item", self, { id = "ladder" }, true)
     KVFMessages:sendMessage("hide_TUT_bubble", self, nil, true)
-    self:pulse(ladder, function()
-      ladder:doAction({ alpha = 0 }, 1, 0, "SOFT_SMOOTH", true, function()
-        self:destroyItem("ladder")
-        self:onGameCompleted()
-      end)
-    end)
+    self:pulseAway(ladder, 1, 0)
   end
 
   return zoom

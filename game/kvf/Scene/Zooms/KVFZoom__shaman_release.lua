@@ -6,7 +6,8 @@ local CUTS = 8
 
 function KVFZoom__shaman_release:new()
   local zoom = KVFZoomBase:new()
-  local super_init, super_open = zoom.init, zoom.open
+  local super_init = zoom.init
+  zoom.firstRunMessages = { { "activate_scene_CAT", { sceneID = "L02_S03", id = "CAT3" } } }
   zoom.successSound = false
 
   function zoom:init(sceneID, priority, cfg, zomID)
@@ -14,14 +15,6 @@ function KVFZoom__shaman_release:new()
     self:setType("<KVFZoom__shaman_release>")
     self.savePhase = math.max(1, self.savePhase)
     for n = 1, CUTS do self:createItem("phase_" .. n) end
-  end
-
-  function zoom:open(duration)
-    if self.isOpened then return end
-    if self.firstRun then
-      KVFMessages:sendMessage("activate_scene_CAT", self, { sceneID = "L02_S03", id = "CAT3" }, true)
-    end
-    super_open(self, duration)
   end
 
   function zoom:armStep(step)

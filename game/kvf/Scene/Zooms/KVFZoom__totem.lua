@@ -64,34 +64,25 @@ function KVFZoom__totem:new()
     end)
   end
 
-  local function pointerAngle(eye, x, y)
-    local ex, ey = eye:getLoc()
-    return math.deg(math.atan2(y - ey, x - ex))
-  end
-
   function zoom:onEyeGrab(event)
-    local eye = event.target
-    self.turning = { eye = eye, last = pointerAngle(eye, event.x, event.y) }
+    self:startTurn(event.target, event.x, event.y)
     KVFAudio:playSound("GLB_CKG__mortar", true)
   end
 
   -- The eye follows the pointer's turn round its centre.
   function zoom:onEyeDrag(event)
     local turning = self.turning
-    if not turning or turning.eye ~= event.target then return end
-    local angle = pointerAngle(turning.eye, event.x, event.y)
-    local delta = (angle - turning.last + 540) % 360 - 180
-    turning.last = angle
-    local name = turning.eye.name
-    self:turnEye(name, self.eyeAngles[name] + delta)
+    if not turning or turning.item ~= event.target then return end
+    local name = turning.item.name
+    self:turnEye(name, self.eyeAngles[name] + self:turnBy(event.x, event.y))
   end
 
   function zoom:onEyeRelease(event)
     local turning = self.turning
-    if not turning or turning.eye ~= event.target then return end
+    if not turning or turning.item ~= event.target then return end
     self.turning = nil
     KVFAudio:stopSound("GLB_CKG__mortar")
-    local eye = turning.eye
+    local eye = turning.item
     if not zoom.fits(self.eyeAngles[eye.name]) then return end
     self:disarm(eye)
     self.fitted[eye.name] = true

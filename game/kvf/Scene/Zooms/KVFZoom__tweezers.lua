@@ -24,11 +24,7 @@ function KVFZoom__tweezers:new()
     KVFAudio:playSound("GLB_CSR__click")
     self.items.shadow:doAction({ alpha = 0 }, 0.15)
     tweezers:doAction({ x = 512, y = 300 }, 0.5, 0, "SOFT_SMOOTH", true, function()
-      self:pulse(tweezers, function()
-        tweezers:doAction({ alpha = 0 }, 0.75, 0, "SOFT_SMOOTH", true, function()
-          self:performWithDelay(0.5, self.onGameCompleted, 0.5)
-        end)
-      end)
+      self:pulseAway(tweezers, 0.75, 0.5, 0.5)
     end)
   end
 
