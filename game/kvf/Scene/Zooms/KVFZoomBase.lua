@@ -380,11 +380,6 @@ function KVFZoomBase:new()
     self.lFrame:deactivate()
   end
 
-  function zoom:onEnter()
-    self.lGame:onEnter()
-    self.lFrame:onEnter()
-  end
-
   local function setLayersMouse(self, b)
     self.lGame:enableMouse(b)
     self.lFrame:enableMouse(b)
@@ -435,8 +430,8 @@ function KVFZoomBase:new()
     end)
   end
 
-  -- Leaves the zoom's own input: the close button, the background and
-  -- every armed item, then the fade of both layers.
+  -- Leaves the zoom's own input: the close button, the background, every
+  -- armed item and the cursor's answers.
   local function leave(self)
     setLayersMouse(self, false)
     armCloseButton(self, false)
