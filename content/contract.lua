@@ -123,7 +123,7 @@ return {
       "L03_S04_ZOM2__water", "L03_S05_ZOM2__match", "L03_S05_ZOM2__candle_fire", "L04_S03_ZOM1__mist",
       "L05_S01_ZOM1__head_smoke", "L05_S01_ZOM3__kettle", "L05_S01_ZOM3__circle", "L07_S02_ZOM1__magic_smoke",
       "L07_S02_ZOM1__magic_fire", "L07_S02_ZOM1__magic_bugs", "L07_S02_ZOM2__exploder",
-      "DIA_CSC__trail_good", "DIA_CSC__trail_evil" },
+      "DIA_CSC__trail_good", "DIA_CSC__trail_evil", "L03_S02_ZOM1__bubbles", "L03_S05_ZOM1__ring" },
     texts = { "L02_S06_ZOM1__info2", "L03_S05_ZOM2__info2", "L04_S03_ZOM2__info2", "L05_S01_ZOM1__info2",
       "L05_S01_ZOM3__info2", "L05_S03_ZOM1__info2" },
   },

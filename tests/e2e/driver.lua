@@ -163,7 +163,10 @@ function api.skipCutscene()
   -- A still page closes the book by itself.
   api.waitUntil(function() return skippable() or not Diary.isOpened end, 5, "the cut-scene")
   if skippable() then api.clickOn("Skip") end
-  api.waitUntil(function() return not Diary.isOpened and not director.pointerLock end, 5, "the book to close")
+  -- The scroll rolls up after the book has closed, taking clicks meanwhile.
+  api.waitUntil(function()
+    return not Diary.isOpened and not CPN.lScroll.isOpened and not CPN.lScroll.isBusy and not director.pointerLock
+  end, 5, "the book to close")
 end
 
 -- closeResult(mark): what a result started since the trace held `mark`
@@ -177,7 +180,7 @@ function api.closeResult(mark)
     api.waitUntil(function() return PopUps.popUp.btn.isEnabled and not director.pointerLock end, 3, "the result's card")
     api.clickOn("POPBtn")
     api.waitUntil(function()
-      return not PopUps.popUp:getVisible() and not director.pointerLock and not CPN.lInventory.isBusy
+      return not PopUps.popUp:getVisible() and (Diary.isOpened or not director.pointerLock) and not CPN.lInventory.isBusy
     end, 3, "the card to close")
   end
   api.wait(0.1)
