@@ -211,13 +211,17 @@ function GAME.mensaRot()
   return out
 end
 function GAME.steps(o)
-  local out = { boardImg("net", 440, 440, 512, 320), boardImg("exit", 70, 70, 512, 320),
+  -- The web's threads lie over its segments: drawn as a frame, they let them show.
+  local out = { img("net", 512, 320, 440, 440, { role = "frame", label = "net" }), boardImg("exit", 70, 70, 512, 320),
     boardImg("spider", 80, 80, 512, 130) }
   for r = 1, 4 do
     out[#out + 1] = boardImg("segment_" .. r, 40 + r * 10, 40, 512, 320 - 40 * r)
     out[#out + 1] = boardImg("segment_" .. r .. "__hl", 40 + r * 10, 40, 512, 320 - 40 * r)
   end
-  for _, b in ipairs(o.barriers or { 11, 22, 29 }) do out[#out + 1] = boardImg("barrier_" .. b, 50, 40, 512, 320) end
+  -- A walk through all other segments alternates the colours of the web's
+  -- checkerboard (spoke + ring even or odd): the barriers must leave the two
+  -- colours at most one apart, or the web cannot be cleared.
+  for _, b in ipairs(o.barriers or { 12, 22, 29 }) do out[#out + 1] = boardImg("barrier_" .. b, 50, 40, 512, 320) end
   return out
 end
 function GAME.medallions(o)
@@ -238,7 +242,7 @@ function GAME.pairs(o)
 end
 function GAME.differences(o)
   local out = { boardImg("side", 320, 480, 512, 320), boardImg("viewfinder", 90, 90, 512, 320),
-    boardImg("border", 640, 480, 512, 320) }
+    img("border", 512, 320, 640, 480, { role = "frame", label = "border" }) }
   for i = 1, o.count or 7 do
     local x, y = spot("diff_" .. i, 220, 100, 500, 540)
     out[#out + 1] = boardImg("diff_" .. i, 50, 50, x, y)
@@ -456,7 +460,8 @@ function P.location(locID)
     end
 
     -- Hidden-object game. objects: names (HON, HOS), a base name and a
-    -- count (HOF fragments, HOT counter).
+    -- count (HOF fragments, HOT counter); masks: obstacles to click away;
+    -- decor: objects drawn with a shadow under them and an overlay over them.
     function S:hog(kind, o)
       local prefix = full .. "_" .. kind
       local images = { img("Background", 512, 384, 1024, 768, { jpg = true, role = "background", label = kind .. " picture" }),
@@ -466,6 +471,12 @@ function P.location(locID)
         local x, y = spot(prefix .. id, 60, 60, 964, 600)
         images[#images + 1] = img(id, x, y, 70, 60, { role = "item", label = id })
         if shape then images[#images + 1] = img(id .. "___shp", x, y, 70, 60, { role = "shadow", label = id .. " silhouette" }) end
+        for _, name in ipairs(o.decor or {}) do
+          if name == id then
+            images[#images + 1] = img(id .. "___s", x + 4, y + 6, 70, 60, { role = "shadow", label = id .. " shadow" })
+            images[#images + 1] = img(id .. "___ovl", x, y, 70, 60, { role = "overlay", label = id .. " overlay" })
+          end
+        end
       end
       if kind == "HON" or kind == "HOS" then
         for _, name in ipairs(o.objects) do object(name, kind == "HOS") end

@@ -78,7 +78,7 @@ s:item("altar", { x = 512, y = 470, w = 300, h = 160 })
 s:pfxScript("dust")
 s:cat(1, "ginseng", { x = 180, y = 560,
   result = { rec(NB, { "ginseng" }, "A root of <b>ginseng<b>\nfor the night bloom.") } })
-s:hog("HOS", { x = 780, y = 380,
+s:hog("HOS", { x = 780, y = 380, masks = { "cobweb" }, decor = { "feather", "bell" },
   objects = { "feather", "key", "spoon", "bottle", "shell", "crown", "acorn", "bell" },
   result = { rec(NB, { "rainbow root", "fire root", "frost berries" },
     "Roots and berries from Gaya's shelves:\n<b>rainbow root<b>, <b>fire root<b>, <b>frost berries<b>.") } })

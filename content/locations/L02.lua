@@ -73,7 +73,7 @@ s:item("steam", { x = 600, y = 300, w = 160, h = 260, anim = true, label = "stea
 s:pfxScript("stove")
 s:hog("HOS", { x = 260, y = 420, objects = { "ladle", "onion", "pepper", "cup", "knife", "pot", "bread", "cheese" },
   result = { found(GR, { "sea onion" }, "The cook's recipe: <b>Gaya's ragout<b>!") } })
-s:hog("HOT", { on = false, x = 760, y = 440, name = "fork", count = 8,
+s:hog("HOT", { on = false, x = 760, y = 440, name = "fork", count = 8, masks = { "sack", "net" },
   result = { give("forks", "Eight <b>forks<b>, one for every pirate.") } })
 s:ckg(GR, { on = false, x = 600, y = 330, info = "Prepare every ingredient,\nthen put them into the <b>kettle<b>.",
   result = { P.cooked(GR), give("curry bowl", "A <b>curry bowl<b> full of Gaya's ragout.") } })

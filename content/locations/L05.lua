@@ -34,6 +34,7 @@ s:item("masks", { x = 512, y = 160, w = 400, h = 140 })
 s:item("fire", { x = 512, y = 500, w = 160, h = 140, anim = true, blend = 1, label = "hearth fire" })
 s:pfxScript("smoke")
 s:hog("HON", { x = 220, y = 380, objects = { "feather", "drum", "spear", "gourd", "mask", "shell" },
+  masks = { "leaves" }, decor = { "drum" },
   result = { found(EG, { "jungle fig", "star fruit" }, "The shaman's recipe: the <b>entrance gift<b>.") } })
 s:hog("HOF", { x = 780, y = 400, name = "totem", count = 5,
   result = { rec(EG, { "parrot egg", "tiger lily" }, "A <b>parrot egg<b> and a <b>tiger lily<b>.") } })

@@ -4,11 +4,6 @@
 -- as the story finds them; the final cut-scene restarts the game.
 local director = KVFDirector
 
-local function settled(sceneID)
-  return function()
-    return director.scene ~= nil and director.scene == director.scenes[sceneID] and not director.pointerLock
-  end
-end
 local function shown(id)
   local x, _, sprite = find(id)
   return x ~= nil and sprite:getVisible()

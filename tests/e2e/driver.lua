@@ -135,6 +135,81 @@ end
 -- messages(): the trace so far (records as waitMessage returns them).
 function api.messages() return trace end
 
+-- lastMessage(type): the latest record of that type in the trace, or nil.
+function api.lastMessage(messageType)
+  for i = #trace, 1, -1 do
+    if trace[i].type == messageType then return trace[i] end
+  end
+end
+
+-- settled(sceneID) -> a predicate for waitUntil: that scene is the current
+-- one and the pointer is free.
+function api.settled(sceneID)
+  return function()
+    local director = KVFDirector
+    return director.scene ~= nil and director.scene == director.scenes[sceneID] and not director.pointerLock
+  end
+end
+
+-- skipCutscene(): the book opened on a story cut-scene (a first run's
+-- opening, a result's) is skipped; waits for it to close (the diary's own
+-- driver plays them through).
+function api.skipCutscene()
+  local director = KVFDirector
+  local function skippable()
+    local x, _, button = api.find("Skip")
+    return Diary.isOpened and x ~= nil and button:getVisible() and not director.pointerLock
+  end
+  -- A still page closes the book by itself.
+  api.waitUntil(function() return skippable() or not Diary.isOpened end, 5, "the cut-scene")
+  if skippable() then api.clickOn("Skip") end
+  -- The scroll rolls up after the book has closed, taking clicks meanwhile.
+  api.waitUntil(function()
+    return not Diary.isOpened and not CPN.lScroll.isOpened and not CPN.lScroll.isBusy and not director.pointerLock
+  end, 5, "the book to close")
+end
+
+-- closeResult(mark): what a result started since the trace held `mark`
+-- records, closed as a player would: the pop-up's card (and the item it
+-- hands into the inventory), then a story cut-scene it plays.
+function api.closeResult(mark)
+  local director = KVFDirector
+  local shown = false
+  for i = mark + 1, #trace do shown = shown or trace[i].type == "POP_show_RES" end
+  if shown then
+    api.waitUntil(function() return PopUps.popUp.btn.isEnabled and not director.pointerLock end, 3, "the result's card")
+    api.clickOn("POPBtn")
+    api.waitUntil(function()
+      return not PopUps.popUp:getVisible() and (Diary.isOpened or not director.pointerLock) and not CPN.lInventory.isBusy
+    end, 3, "the card to close")
+  end
+  api.wait(0.1)
+  if Diary.isOpened then api.skipCutscene() end
+end
+
+-- declineTutorial(): after a first run's opening, "No" to the tutorial's
+-- question; waits for it to close.
+function api.declineTutorial()
+  local director = KVFDirector
+  api.waitUntil(function() return Tutorial.popup and Tutorial.popup.btnNo.isEnabled and not director.pointerLock end,
+    5, "the tutorial's question")
+  api.clickOn("btnNo")
+  api.waitUntil(function() return Tutorial.isDestroyed and not director.pointerLock end, 3, "the question to close")
+end
+
+-- plainSprite(id, w, h, x, y): a KVFSprite of one colour, w by h pixels, for
+-- a driver to hand to the game (an item to carry, a target to click).
+function api.plainSprite(id, w, h, x, y)
+  local image = KAMOImage.new()
+  image:init(w, h, KAMOImage.COLOR_FMT_RGBA_8888)
+  image:fillRect(0, 0, w, h, 0.2, 0.6, 1, 1)
+  local texture = KAMOTexture.new()
+  texture:load(image)
+  local sprite = KVFSprite.new()
+  sprite:init(id, texture, x or 0, y or 0)
+  return sprite
+end
+
 ---------------------------------------------------------------------------
 -- Input, in game units, through the window system's event queue.
 

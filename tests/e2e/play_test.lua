@@ -1,32 +1,7 @@
 -- Play through the director: from the menu into the player's first scene
--- behind the curtain, scene changes that save, the menu and back, and the
--- menu's Exit, which saves and ends the process with status 0.
+-- behind the curtain, scene changes that save, the panel's menu button and
+-- back, and the menu's Exit, which saves and ends the process with status 0.
 local director = KVFDirector
-
-local function settled(sceneID)
-  return function()
-    return director.scene == director.scenes[sceneID] and director.scene ~= nil and not director.pointerLock
-  end
-end
-
--- The latest message of that type in the trace.
-local function lastMessage(messageType)
-  local trace = messages()
-  for i = #trace, 1, -1 do
-    if trace[i].type == messageType then return trace[i] end
-  end
-end
-
--- A first run opens the book on the opening cut-scene; this driver skips it
--- (the diary's own driver plays it through).
-local function skipIntro()
-  waitUntil(function()
-    local x, _, button = find("Skip")
-    return Diary.isOpened and x ~= nil and button:getVisible() and not director.pointerLock
-  end, 5, "the opening cut-scene")
-  clickOn("Skip")
-  waitUntil(function() return not Diary.isOpened and not director.pointerLock end, 5, "the book to close")
-end
 
 local function savedScene()
   local root = readSave()
@@ -55,23 +30,32 @@ waitUntil(settled("L01_S01"), 5, "L01_S01")
 local open = gameTime() - black
 check(math.abs(open - 1.45) < 0.05, string.format("black then opening took %.2f s, not 0.75 + 0.7", open))
 check(savedScene() == "L01_S01", "the change saved the scene")
-skipIntro()
+skipCutscene()
 check(not director:isFirstRun(), "the opening cut-scene ends the first run")
 check(director.renderTable[#director.renderTable] == Cursor:getLayer(), "the cursor's layer is drawn last")
+-- A first run's intro ends with the tutorial's question: no tutorial.
+waitUntil(function() return Tutorial.popup and Tutorial.popup.btnNo.isEnabled and not director.pointerLock end, 5,
+  "the tutorial's question")
+clickOn("btnNo")
+waitUntil(function() return Tutorial.isDestroyed and not director.pointerLock end, 3, "the question to close")
 screenshot("L01_S01")
 
 -- A way out switched on by a result: hovered, it gives its cursor and
--- names the scene; clicked, it changes scene in the next step.
+-- names the scene in the information bar; clicked, it changes scene in the
+-- next step.
 KVFMessages:sendMessage("activate_HST", director, { id = "goto_scene_U__S02" }, true)
 move(300, 600)
 wait(0.1)
 move(512, 130)
-wait(0.1)
-local info = lastMessage("CPN_show_info_string")
-check(info.message == 'Go to "The Lodge in the Heart of the Forest"', "hovering names the scene: " .. tostring(info.message))
+wait(0.2)
+local bar = CPN.lInfoBar
+check(bar.isShown and bar.tb.markedText == 'Go to "The Lodge in the Heart of the Forest"',
+  "hovering names the scene: " .. tostring(bar.tb.markedText))
 check(Cursor.currStateID == "goto_U", "the cursor points up, not " .. tostring(Cursor.currStateID))
 move(300, 600)
 check(Cursor.currStateID == "default", "leaving the field gives the default cursor back")
+wait(0.2)
+check(not bar.isShown, "leaving the field hides the information bar")
 move(512, 130)
 click(512, 130)
 wait(1 / 30)
@@ -83,17 +67,7 @@ check(savedScene() == "L01_S02", "the change to L01_S02 saved it")
 -- The cursor carries an item scaled to fit 60 by 60 by its longer side;
 -- a catch while carrying returns the first item; messages during the
 -- 0.12 s animations are ignored.
-local function item(id, w, h)
-  local image = KAMOImage.new()
-  image:init(w, h, KAMOImage.COLOR_FMT_RGBA_8888)
-  image:fillRect(0, 0, w, h, 0.2, 0.6, 1, 1)
-  local texture = KAMOTexture.new()
-  texture:load(image)
-  local sprite = KVFSprite.new()
-  sprite:init(id, texture, 0, 0)
-  return sprite
-end
-local wide, tall = item("wide", 120, 80), item("tall", 40, 90)
+local wide, tall = plainSprite("wide", 120, 80), plainSprite("tall", 40, 90)
 KVFMessages:sendMessage("csr_catch_item", director, { item = wide }, true)
 KVFMessages:sendMessage("csr_change_state", director, "zoom", true)
 check(Cursor.currStateID == "withItem", "a state change while catching is ignored")
@@ -110,6 +84,7 @@ check(Cursor.item == tall and math.abs(tall:getScl() - 0.667) < 1e-3, "40 by 90 
 KVFMessages:sendMessage("csr_return_item", director, nil, true)
 wait(0.2)
 check(Cursor.item == nil and Cursor.currStateID == "default", "the returned item leaves a default cursor")
+check(CPN.lockersNo == 0 and CPN.lButtons.buttons.Menu.isEnabled, "after a swap the panel's lock count is balanced")
 
 -- Misclick: four releases 0.1 s apart freeze the cursor.
 director:enableCheckClick()
@@ -120,7 +95,7 @@ end
 check(Cursor.isFrozen, "four quick clicks froze the cursor")
 director:disableCheckClick()
 waitUntil(function() return not Cursor.isFrozen end, 3, "the cursor to come back")
-director:showMenu()
+clickOn("Menu")
 waitUntil(settled("MNU"), 5, "the menu again")
 check(savedScene() == "L01_S02", "in the menu the save keeps the scene left")
 local menu = director.sceneMenu
@@ -131,7 +106,7 @@ director:returnToGame()
 waitUntil(settled("L01_S02"), 5, "the return to L01_S02")
 
 -- Exit: the save is written and the process ends once this step is over.
-director:showMenu()
+clickOn("Menu")
 waitUntil(settled("MNU"), 5, "the menu before exit")
 KVFAssets.players.p[KVFAssets.playerID].sceneID = "stale"
 print("e2e: driver finished with status 0")

@@ -8,6 +8,8 @@
 # Fails on a non-zero status, a "KVF ERROR" line, a traceback, an engine
 # error report, a driver that never finished, or a wall-clock timeout
 # (KVF_TEST_WALL_LIMIT seconds, default 240); then prints the trace's tail.
+# With KVF_TEST_HOME the game runs in that home folder instead, which is
+# kept: a later run finds the save of an earlier one (restart.sh).
 set -uo pipefail
 exe=$1 driver=$2 out=$3 workdir=$4
 limit=${KVF_TEST_WALL_LIMIT:-240}
@@ -16,8 +18,12 @@ rm -rf "$out" && mkdir -p "$out"
 out=$(cd "$out" && pwd)
 driver=$(realpath "$driver")
 exe=$(realpath "$exe")
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+if [ -n "${KVF_TEST_HOME:-}" ]; then
+  home=$KVF_TEST_HOME
+else
+  home=$(mktemp -d)
+  trap 'rm -rf "$home"' EXIT
+fi
 mkdir -p "$home/data" "$home/appdata" "$home/runtime"
 chmod 700 "$home/runtime"
 

@@ -3,30 +3,6 @@
 -- return to life at the end.
 local director = KVFDirector
 
-local function settled(sceneID)
-  return function()
-    return director.scene ~= nil and director.scene == director.scenes[sceneID] and not director.pointerLock
-  end
-end
-
-local function lastMessage(messageType)
-  local trace = messages()
-  for i = #trace, 1, -1 do
-    if trace[i].type == messageType then return trace[i] end
-  end
-end
-
--- A first run opens the book on the opening cut-scene; this driver skips it
--- (the diary's own driver plays it through).
-local function skipIntro()
-  waitUntil(function()
-    local x, _, button = find("Skip")
-    return Diary.isOpened and x ~= nil and button:getVisible() and not director.pointerLock
-  end, 5, "the opening cut-scene")
-  clickOn("Skip")
-  waitUntil(function() return not Diary.isOpened and not director.pointerLock end, 5, "the book to close")
-end
-
 local function background(sceneID) return director.scenes[sceneID].layouts.background end
 local function shows(sceneID, imageID) return background(sceneID):getBackground().image == KVFAssets:getImage(imageID) end
 local function profile()
@@ -38,7 +14,7 @@ waitUntil(settled("MNU"), 60, "the menu")
 KVFAssets:updateUsers({}, 1)
 director:playGame()
 waitUntil(settled("L01_S01"), 60, "L01_S01")
-skipIntro()
+skipCutscene()
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
 waitUntil(settled("L01_S02"), 5, "L01_S02")
 check(background("L01_S02").currTrackIndex == 1, "before the stone the first track plays")
@@ -60,6 +36,24 @@ check(profile().petrification == true, "the save keeps the stone")
 -- inventory and a new save.
 KVFMessages:sendMessage("show_map_LDR", director, {})
 waitUntil(function() return find("LDR_LOC__Bg") end, 5, "the travel map")
+-- The route is drawn as the location loads: dots along L02's route, in
+-- its order, with the pointer on the last.
+local loader = KVFLocationLoader
+waitUntil(function() return #loader.dots >= 100 end, 30, "the route to be drawn")
+local route = KVFAssets:getLocationLdrCfg().routes.L02
+local startX, startY = route[1][2], route[1][3]
+local reached = 1
+for n, dot in ipairs(loader.dots) do
+  local x, y = dot:getLoc()
+  local at = reached + 1
+  while route[at] and distance(x, y, startX + route[at][1], startY + route[at][2]) > 0.5 do at = at + 1 end
+  check(route[at] and dot:getVisible(), string.format("dot %d at (%.0f, %.0f) is on the route, after point %d", n, x, y,
+    reached))
+  reached = at
+end
+local px, py = find("LDR_LOC__Pointer")
+check(px and distance(px, py, startX + route[reached][1], startY + route[reached][2]) < 1, "the pointer leads the dots")
+screenshot("travel_map")
 waitUntil(settled("L02_S01"), 60, "L02_S01")
 local cpn = KVFAssets:getSavedCPN()
 check(#cpn.invItems == 1 and cpn.invItems[1] == "CPN_INV__postcard", "L02 starts with the postcard")

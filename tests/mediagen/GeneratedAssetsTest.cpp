@@ -287,6 +287,10 @@ void CheckRole(const Tree& tree, const MediaEntry& entry, const Canvas& c, const
       EXPECT_LT(Luma(centre), 40);
       break;
     }
+    case MediaRole::kFrame:
+      EXPECT_EQ(centre.a, 0) << "clear inside, so what it frames shows";
+      EXPECT_EQ(c.At(0, 0).a + c.At(w - 1, h - 1).a + c.At(w / 2, 0).a, 3 * 255) << "an opaque band";
+      break;
     case MediaRole::kOverlay:
       EXPECT_EQ(centre.a, 0) << "an outline";
       EXPECT_GT(MeanLuma(c), 100);

@@ -772,6 +772,42 @@ local function checkSceneEffects(r, path, scene, full, facts)
   byCode(path, facts.scenes and facts.scenes[full])
 end
 
+-- A collector board fills slots 1 to noSlots, each from a part lying in the
+-- scene (image "n", with its "n___s" shadow and "n___ovl" overlay) or from
+-- an inventory item (invItems[n]); "AP" places the board, "result" is what
+-- it gives.
+local function checkCollector(r, p, rec)
+  local n = rec.noSlots
+  if type(n) ~= "number" or n < 1 or n % 1 ~= 0 then
+    r:add(key(p, "noSlots"), "must be a whole number of slots, at least 1")
+    return
+  end
+  local images = ids(rec.images)
+  local inv = type(rec.invItems) == "table" and rec.invItems or {}
+  for slot = 1, n do
+    local part, item = images[tostring(slot)], inv[slot]
+    if part and item then r:add(key(p, "invItems"), "slot %d has a part and the inventory item %s", slot, q(item))
+    elseif not part and not item then r:add(p, "slot %d has neither a part nor an inventory item", slot) end
+  end
+  for _, slot in ipairs(sortedKeys(inv)) do
+    if type(slot) ~= "number" or slot < 1 or slot > n or slot % 1 ~= 0 then
+      r:add(key(p, "invItems"), "%s is not a slot of %d", q(slot), n)
+    end
+  end
+  for _, need in ipairs({ "AP", "result" }) do
+    if not images[need] then r:add(key(p, "images"), "needs the image %s", q(need)) end
+  end
+  for i, img in ipairs(type(rec.images) == "table" and rec.images or {}) do
+    local id = type(img) == "table" and tostring(img.id) or ""
+    local number = id:match("^(%d+)___s$") or id:match("^(%d+)___ovl$") or id:match("^(%d+)$")
+    if id ~= "AP" and id ~= "result" and not (number and images[number] and tonumber(number) <= n) then
+      r:add(key(key(key(p, "images"), i), "id"), "%s is no part of a board of %d slots", q(id), n)
+    end
+  end
+  local result = type(rec.result) == "table" and rec.result.messages
+  if type(result) ~= "table" or #result == 0 then r:add(key(key(p, "result"), "messages"), "a board gives nothing without result actions") end
+end
+
 local function checkLocation(r, map, ctx)
   local P = "KVFMap_" .. tostring(ctx.locationID)
   if not checkFields(r, P, map, { type = "string", locationID = "string", name = "string", scenes = "table",
@@ -822,6 +858,7 @@ local function checkLocation(r, map, ctx)
             if rec.info and not ctx.texts[layout .. "__info"] then r:add(key(p, "info"), "text %s is missing", q(layout .. "__info")) end
             checkResult(r, key(key(p, "result"), "messages"), rec.result and rec.result.messages, "ZOM", ctx)
           elseif kind == "COL" then
+            checkCollector(r, p, rec)
             if rec.info and not ctx.texts[layout .. "__info"] then r:add(key(p, "info"), "text %s is missing", q(layout .. "__info")) end
             for _, slot in ipairs(sortedKeys(type(rec.invItems) == "table" and rec.invItems or {})) do
               local item = rec.invItems[slot]

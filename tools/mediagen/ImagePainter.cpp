@@ -77,6 +77,8 @@ Canvas ImagePainter::Paint(const MediaEntry& entry) {
       return PaintShadow(entry);
     case MediaRole::kOverlay:
       return PaintOverlay(entry);
+    case MediaRole::kFrame:
+      return PaintFrame(entry);
     case MediaRole::kMask:
       return PaintMask(entry);
     case MediaRole::kGlow:
@@ -228,6 +230,18 @@ Canvas ImagePainter::PaintOverlay(const MediaEntry& entry) {
       if (inside >= 0 && inside < width) canvas.Set(x, y, line);
     }
   }
+  return canvas;
+}
+
+// Frames go over windows and boards: an opaque band with a dark inner rim
+// around a clear centre that shows what lies below.
+Canvas ImagePainter::PaintFrame(const MediaEntry& entry) {
+  Rgba base = ColorOfId(HashId(entry.id));
+  int band = std::max(3, std::min(entry.width, entry.height) / 20);
+  int rim = std::max(1, band / 6);
+  Canvas canvas(entry.width, entry.height);
+  canvas.Border(band, Scaled(base, 0.4f));
+  canvas.Border(band - rim, base);
   return canvas;
 }
 

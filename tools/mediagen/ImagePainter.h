@@ -25,6 +25,7 @@ class ImagePainter {
   Canvas PaintHotspot(const MediaEntry& entry);
   Canvas PaintShadow(const MediaEntry& entry);
   Canvas PaintOverlay(const MediaEntry& entry);
+  Canvas PaintFrame(const MediaEntry& entry);
   Canvas PaintMask(const MediaEntry& entry);
   Canvas PaintGlow(const MediaEntry& entry);
   Canvas PaintParticle(const MediaEntry& entry);

@@ -59,6 +59,7 @@ constexpr RoleInfo kRoles[] = {
     {"outline", MediaRole::kOverlay, MediaKind::kImage},
     {"loader", MediaRole::kLoader, MediaKind::kImage},
     {"icon", MediaRole::kIcon, MediaKind::kImage},
+    {"frame", MediaRole::kFrame, MediaKind::kImage},
     {"effect", MediaRole::kEffect, MediaKind::kSound},
     {"loop", MediaRole::kLoop, MediaKind::kSound},
     {"track", MediaRole::kTrack, MediaKind::kSound},

@@ -34,6 +34,7 @@ enum class MediaRole {
   kAtlas,
   kLoader,
   kIcon,
+  kFrame,
   // sounds and music
   kEffect,
   kLoop,

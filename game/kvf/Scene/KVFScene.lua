@@ -125,7 +125,7 @@ function KVFScene:new()
     for _, gameCfg in ipairs(cfg.games or {}) do
       local game = KVFFactory:createMiniGame(gameCfg)
       if game then
-        game:init(self.id, 500, gameCfg)
+        game:init(self.id, 500, cfg)
         self:addLayout("games_" .. gameCfg.id, game)
       end
     end

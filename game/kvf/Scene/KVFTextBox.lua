@@ -78,6 +78,17 @@ KAMOTextBox.extend("KVFTextBox", function(interface, class, superInterface, supe
 
   function interface:setAlpha(v) self:setAttr(KAMOColor.ATTR_A_COL, v) end
 
+  -- The text without its "<b>" markers, the marked spans in the colour given.
+  function interface:setMarkedString(text, r, g, b, a)
+    local plain, spans = getHighlightCfg(text or "")
+    self.markedText, self.marks = plain, spans
+    self:setString(plain)
+    self:clearHighlights()
+    for _, span in ipairs(spans) do
+      if span.lenght > 0 then self:setHighlight(span.start, span.lenght, r, g, b, a or 1) end
+    end
+  end
+
   function interface:destroy()
     if self.isDestroyed then return end
     self.isDestroyed = true

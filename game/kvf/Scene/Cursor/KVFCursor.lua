@@ -148,13 +148,14 @@ function KVFCursor:new()
   end
 
   -- Another item caught while one is carried: the first goes back to its
-  -- owner, then the message is handled again and catches the second.
+  -- owner, then the message is handled again and catches the second. The
+  -- clicks stay locked by the first catch until its item is back, so the
+  -- panel's and the hotspots' lock counts stay balanced.
   function cursor:swapItems(msg)
     if not self.item or self.isBusy then return end
     -- The bus clears a message delivered at once: keep what it asked.
     msg = { type = msg.type, sender = msg.sender, message = msg.message }
     KVFDirector:enablePointerLock(true)
-    lockClicks(self, true)
     shrinkItem(self, "SOFT_SMOOTH", function(item)
       lockClicks(self, false)
       KVFMessages:sendMessage("csr_item_returned", self, { item = item }, true)

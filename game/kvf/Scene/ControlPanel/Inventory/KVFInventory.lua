@@ -1,0 +1,270 @@
+-- The inventory strip: the items the player carries, newest first, one per
+-- slot from the left. Seven slots show; further items are clipped by the
+-- strip's mask and cannot be clicked. A clicked item goes onto the cursor;
+-- an item the cursor gives back returns to the first slot.
+KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, superClass)
+  class.msgTypes = { "csr_item_returned", "csr_remove_item" }
+  class.slotMargin = 8
+
+  function interface:init(id, priority, cfg)
+    superInterface.init(self, id, priority)
+    self.items = {}
+    self.pending = {}
+    self.isBusy = false
+    self.bg = KVFCpnBackground.picture(self, cfg, "CPN_INV__", "Background", 1)
+    local record = KVFCpnBackground.recordOf(cfg, "Background")
+    local x, y, w, h = record.x, record.y, record.w, record.h
+    self.mask = KAMOScissorRect.new()
+    self.mask:setRect(0, 0, w, h)
+    self.mask:setLoc(x - w / 2, y - h / 2, 0)
+    self.bg:setScissorRect(self.mask)
+    self.stripHeight = h
+    self.slotOffset = roundNP(0.9 * h, 4)
+    self.noItems = math.floor(w / self.slotOffset)
+    self.slotY = y
+    self.slotXMin = x - w / 2 + self.slotOffset / 2 + class.slotMargin
+    self.slotLocs = {}
+    for n = 1, self.noItems do self.slotLocs[n] = self:slotX(n) end
+    self.slotXMax = self.slotLocs[self.noItems]
+  end
+
+  function interface:slotX(n) return self.slotXMin + (n - 1) * self.slotOffset end
+
+  -- The longer side becomes 0.8 of the strip's height.
+  function interface:itemScale(item)
+    local w, h = item:getSize()
+    return self.stripHeight / math.max(w, h, 1) * 0.8
+  end
+
+  function interface:getItemIDs()
+    local ids = {}
+    for n, item in ipairs(self.items) do ids[n] = item.id end
+    return ids
+  end
+
+  function interface:onEnter()
+    for _, messageType in ipairs(class.msgTypes) do
+      KVFMessages:addListener(messageType, self, self.onMessage, false)
+    end
+  end
+
+  function interface:onExit()
+    for _, messageType in ipairs(class.msgTypes) do KVFMessages:removeListener(messageType, self) end
+  end
+
+  function interface:onMessage(msg)
+    if msg.type ~= "csr_item_returned" then return end
+    local item = msg.message and msg.message.item
+    if item and string.find(tostring(item.id), "CPN_INV", 1, true) then self:extendItems(item, false) end
+  end
+
+  local function adopt(self, item)
+    for _, child in ipairs(self.children) do
+      if child == item then return end
+    end
+    self:insertChild(item)
+  end
+
+  local function makeItem(self, id, n)
+    local item = KVFSprite.new()
+    item:init(id, KVFAssets:getImage(id), self:slotX(n), self.slotY)
+    local scale = self:itemScale(item)
+    item:setScl(scale, scale)
+    item:setPriority(2)
+    item:setScissorRect(self.mask)
+    self:insertChild(item)
+    return item
+  end
+
+  function interface:clearItems()
+    for _, item in ipairs(self.items) do
+      self:removeChild(item)
+      item:destroy(false)
+    end
+    self.items = {}
+  end
+
+  -- The saved list, in order; ids met twice and ids without an image are
+  -- skipped.
+  function interface:updateItems()
+    self:clearItems()
+    local saved = KVFAssets:getSavedCPN() or {}
+    local seen = {}
+    for _, id in ipairs(saved.invItems or {}) do
+      if seen[id] then
+        -- a duplicate in the save keeps its first place
+      elseif not KVFAssets:getImage(id) then
+        KVFAssets:logSaveProblem("the inventory item '" .. tostring(id) .. "' is unknown; left out")
+      else
+        seen[id] = true
+        self.items[#self.items + 1] = makeItem(self, id, #self.items + 1)
+      end
+    end
+    self:updateClickable()
+  end
+
+  -- Clickable: the items within half a slot of the first to the last slot.
+  function interface:updateClickable()
+    local half = self.slotOffset / 2
+    for _, item in ipairs(self.items) do
+      local x = item:getX()
+      local shown = x >= self.slotXMin - half and x <= self.slotXMax + half
+      item:setActive(shown)
+      item:enableMouse(shown)
+      if shown then
+        item:addEventListener("mClick", self, self.onItemClick)
+      else
+        item:removeEventListener("mClick", self)
+      end
+    end
+  end
+
+  function interface:putItemInINV(item, parent)
+    if parent and parent ~= self then parent:removeChild(item) end
+    item:setParent(nil)
+    adopt(self, item)
+    self:extendItems(item, true)
+  end
+
+  -- Every item moves one slot right, then the new one comes first. An item
+  -- arriving while the strip is busy waits for its turn.
+  function interface:extendItems(item, intercept)
+    if self.isBusy then
+      self.pending[#self.pending + 1] = { item = item, intercept = intercept }
+      return
+    end
+    self.isBusy = true
+    lockClick()
+    local count = #self.items
+    if count == 0 then
+      unlockClick()
+      return self:addItem(item, intercept)
+    end
+    for n, present in ipairs(self.items) do
+      present:doAction({ x = self:slotX(n + 1) }, 0.24, 0, "SOFT_EASE_IN", true, n == count and function()
+        unlockClick()
+        self:addItem(item, intercept)
+      end or nil)
+    end
+  end
+
+  local function takeNextPending(self)
+    local waiting = table.remove(self.pending, 1)
+    if waiting then self:extendItems(waiting.item, waiting.intercept) end
+  end
+
+  local function tutorialOn() return Tutorial ~= nil and Tutorial.isTutorial and not Tutorial.isDestroyed end
+
+  function interface:addItem(item, intercept)
+    lockClick()
+    table.insert(self.items, 1, item)
+    adopt(self, item)
+    item:setPriority(2)
+    item:setVisible(true)
+    local scale = self:itemScale(item)
+    local function arrived()
+      self:updateClickable()
+      if not Cursor.sthIsOpened then KVFMessages:sendMessage("CPN_unlock_buttons", self, nil, true) end
+      item:setScissorRect(self.mask)
+      self.isBusy = false
+      if tutorialOn() then
+        if item.id == "CPN_INV__dragon charmer" then
+          Tutorial.phases.collector = true
+          Tutorial:showBubble("Dragon_A", false)
+        elseif item.id == "CPN_INV__ladder" then
+          Tutorial.phases.ladder = true
+          Tutorial:showBubble("Bridge_A", false)
+        end
+      end
+      unlockClick()
+      takeNextPending(self)
+    end
+    if intercept then
+      item:setScissorRect(nil)
+      item:doAction({ x = self.slotXMin, y = self.slotY, s = scale, r = 360 }, 0.7, 0, "SOFT_EASE_IN", true, arrived)
+      KVFAudio:playSound("GLB_GLB__itemTOinv")
+    else
+      item:setScissorRect(self.mask)
+      item:setLoc(self.slotXMin, self.slotY)
+      item:setScl(scale, scale)
+      item:setRot(0)
+      item:setAlpha(0)
+      item:doAction({ alpha = 1 }, 0.2, 0, "SOFT_EASE_IN", true, arrived)
+    end
+  end
+
+  function interface:onItemClick(event)
+    if Cursor:hasItem() then
+      KVFMessages:sendMessage("csr_return_item", self, nil, true)
+      return
+    end
+    self:removeItem(event.target)
+  end
+
+  local function indexOf(list, item)
+    for n, entry in ipairs(list) do
+      if entry == item then return n end
+    end
+    return nil
+  end
+
+  -- The item shrinks away from its slot and goes onto the cursor.
+  function interface:removeItem(item)
+    lockClick()
+    item:removeEventListener("mClick", self)
+    item:enableMouse(false)
+    item:doAction({ s = 0.2, alpha = 0 }, 0.15, 0, "SOFT_EASE_IN", true, function()
+      unlockClick()
+      local index = indexOf(self.items, item)
+      if index then self:compressItems(index) end
+      self:updateClickable()
+      if tutorialOn() and item.id == "CPN_INV__dragon charmer" and Tutorial.currentID ~= "Dragon_A" then
+        Tutorial:showBubble("Dragon_C", false, 0.5)
+      end
+      KVFMessages:sendMessage("csr_catch_item", self, { item = item, parent = self }, true)
+    end)
+  end
+
+  -- The gap closes; the items then in the seven slots become clickable.
+  function interface:compressItems(index)
+    table.remove(self.items, index)
+    local last = #self.items
+    if self.isBusy or index > last then return end
+    self.isBusy = true
+    lockClick()
+    for n = index, last do
+      self.items[n]:doAction({ x = self:slotX(n) }, 0.25, 0, "EASE_IN", true, n == last and function()
+        self.isBusy = false
+        unlockClick()
+        self:updateClickable()
+        takeNextPending(self)
+      end or nil)
+    end
+  end
+
+  -- Slides the strip with its items by offset (down when positive); away,
+  -- it takes no input.
+  function interface:slide(offset, duration, owner, callback)
+    local away = offset > 0
+    if away then
+      self:enableMouse(false)
+      self:setActive(false)
+    end
+    for _, item in ipairs(self.items) do item:doAction({ my = offset }, duration, 0, "SOFT_EASE_IN") end
+    self.bg:doAction({ my = offset }, duration, 0, "SOFT_EASE_IN", true, function()
+      if not away then
+        self:enableMouse(true)
+        self:setActive(true)
+      end
+      if callback then callback(owner) end
+    end)
+  end
+
+  function interface:destroy(releaseImages)
+    if self.isDestroyed then return end
+    self:onExit()
+    self:clearItems()
+    self.bg:setScissorRect(nil)
+    superInterface.destroy(self, releaseImages)
+  end
+end)

@@ -1,0 +1,620 @@
+-- The base of the hidden-object games: a full-screen picture with objects to
+-- find, masks to click away and an invisible return button. A found object
+-- spins and flies to its entry in the panel strip (KVFGameHOGinCPN); the kind
+-- (KVFGameHON, HOS, HOF, HOT) fills the strip and decides what a finished
+-- flight does there. Progress lives as long as the scene: a game left
+-- half-way keeps its found objects, and nothing of it but "not finished" is
+-- saved.
+KVFGameHOBase = {}
+
+-- The roles of the image records by id; the order of the tests matters
+-- ("___shp" contains "___s").
+function KVFGameHOBase.classify(id)
+  if id == "Background" or id == "result" then return "skip" end
+  if id == "ReturnHST" then return "return" end
+  if string.find(id, "___shp", 1, true) then return "shape" end
+  if string.find(id, "_F_", 1, true) then return "fragment" end
+  local owner = string.match(id, "^(.-)___ovl")
+  if owner then return "overlay", owner end
+  owner = string.match(id, "^(.-)___s")
+  if owner then return "shadow", owner end
+  if string.find(id, "___msk", 1, true) then return "mask" end
+  if string.find(id, "CPN_Background", 1, true) then return "skip" end
+  return "object", id
+end
+
+-- The scale an object shrinks to at the end of its flight, as the game has
+-- always computed it: a side shorter than its box also scales by its ratio.
+function KVFGameHOBase.fitScale(maxW, maxH, w, h)
+  local scaleW = w > maxW and maxW / w or w / maxW
+  local scaleH = h > maxH and maxH / h or h / maxH
+  return math.min(scaleW, scaleH)
+end
+
+-- The spin of a found object: to the right of the middle it turns back.
+function KVFGameHOBase.spinOf(x)
+  return x > 512 and -720 or 720
+end
+
+-- Seconds of flight for a distance: 1024 units take 4 s.
+function KVFGameHOBase.flightTime(fromX, fromY, toX, toY)
+  local dist = roundNP(distance(fromX, fromY, toX, toY), 2)
+  return roundNP(dist * 4 / 1024, 2)
+end
+
+local function send(messageType, sender, payload) KVFMessages:sendMessage(messageType, sender, payload, true) end
+
+-- Result actions shared by the games, catchers and the cooking board: each
+-- sends its message at once. Returns whether the receiver takes the curtain
+-- over (pop-ups, inventory, recipes, cut-scenes, the travel map), or nil for
+-- an action this table does not know.
+local RESULT_ACTIONS = {
+  CPN_put_item_in_INV = function(sender, rec, sprite)
+    KVFMessages:createAndSend_PutItemInINV_Message(sender, rec, sprite)
+    return true
+  end,
+  show_PopUp_with_result = function(sender, rec, sprite)
+    KVFMessages:createAndSend_showPopUpWithResult_Message(sender, rec, sprite)
+    return true
+  end,
+  update_REC = function(sender, rec)
+    KVFMessages:createAndSend_REC_Message(sender, rec)
+    return true
+  end,
+  show_CSC = function(sender, rec)
+    KVFMessages:createAndSend_showCSC_Message(sender, rec)
+    return true
+  end,
+  show_map_LDR = function(sender)
+    send("show_map_LDR", sender, {})
+    return true
+  end,
+  activate_HST = function(sender, rec)
+    send("activate_HST", sender, rec.id)
+    return false
+  end,
+  activate_scene_HST = function(sender, rec)
+    send(rec.action, sender, { sceneID = rec.sceneID, id = rec.id })
+    return false
+  end,
+  FGD_show_item = function(sender, rec)
+    send(rec.action, sender, { id = rec.id, time = rec.time, remove = rec.remove })
+    return false
+  end,
+  scene_PFX_show = function(sender, rec)
+    send("scene_PFX_show", sender, { id = rec.id, sceneID = rec.sceneID })
+    return false
+  end,
+  recipe_renew = function(sender, rec)
+    send(rec.action, sender, { id = rec.id })
+    return false
+  end,
+}
+RESULT_ACTIONS.found_REC = RESULT_ACTIONS.update_REC
+RESULT_ACTIONS.activate_scene_CAT = RESULT_ACTIONS.activate_scene_HST
+RESULT_ACTIONS.FGD_hide_item = RESULT_ACTIONS.FGD_show_item
+RESULT_ACTIONS.FGD_show_anim = RESULT_ACTIONS.FGD_show_item
+RESULT_ACTIONS.FGD_hide_anim = RESULT_ACTIONS.FGD_show_item
+RESULT_ACTIONS.update_DIA = RESULT_ACTIONS.recipe_renew
+RESULT_ACTIONS.recipe_cooked = RESULT_ACTIONS.recipe_renew
+
+-- Runs one result record when its action is among `allowed` (action ->
+-- true); returns whether the receiver keeps the curtain, or nil when the
+-- action is not allowed.
+function KVFGameHOBase.runResultAction(sender, rec, sprite, allowed)
+  if not allowed[rec.action] then return nil end
+  return RESULT_ACTIONS[rec.action](sender, rec, sprite)
+end
+
+KVFGameHOBase.resultActions = {}
+for _, action in ipairs({ "CPN_put_item_in_INV", "show_PopUp_with_result", "update_REC", "found_REC",
+  "recipe_renew", "activate_HST", "activate_scene_HST", "activate_scene_CAT", "show_CSC", "FGD_show_item",
+  "FGD_hide_item", "FGD_show_anim", "FGD_hide_anim", "scene_PFX_show", "show_map_LDR" }) do
+  KVFGameHOBase.resultActions[action] = true
+end
+
+function KVFGameHOBase:new()
+  local game = KVFLayout:new()
+  local layout_init, layout_destroy = game.init, game.destroy
+  game.layerBG, game.layerBG_Bg, game.layerItems, game.layerCPN = nil, nil, nil, nil
+  game.items, game.itemShadows, game.itemOvls = {}, {}, {}
+  game.itemIDs, game.itemLocs = {}, {}
+  game.itemsLeft = 0
+  game.cpnItems, game.cpnLabels = {}, {}
+  game.cpnMask = nil
+  game.mskItems = {}
+  game.currPrio = 0
+  game.timer = nil
+  game.result = nil
+  game.turnDownMusicVolumePercent = 75
+  game.hasListeners, game.isActivated, game.isFinished, game.isDestroyed, game.isOpened = false, false, false, false,
+    false
+  game.isBusy, game.returnBtnLocks = false, 0
+  game.returnBtn = nil
+  -- One-shot delays still to come, stopped when the game is destroyed.
+  local delays = {}
+
+  local function later(self, delay, callback, ...)
+    local timer
+    timer = performWithDelayTmp(self, delay, function(owner, ...)
+      delays[timer] = nil
+      callback(owner, ...)
+    end, ...)
+    delays[timer] = true
+  end
+
+  function game:init(id, priority, cfg)
+    layout_init(self, id, priority, cfg)
+    self:setType("<KVFGameHOBase>")
+    self:createBGLayer()
+    self:createItemsLayer()
+    self:createCPNLayer()
+    self:createResultItem()
+    self:setActive(false)
+    self:setVisible(false)
+  end
+
+  function game:save()
+    if self.isFinished then return nil end
+    return true
+  end
+
+  function game:getHintLoc()
+    local locs = {}
+    for _, id in ipairs(self.itemIDs) do
+      local item = self.items[id]
+      if item and item:getMouseEnabled() then locs[#locs + 1] = KVFPoint:new(item:getLoc()) end
+    end
+    return locs
+  end
+
+  function game:getIsOpened() return self.isOpened end
+  function game:lockClick() KVFDirector:enablePointerLock(true) end
+  function game:unlockClick() KVFDirector:enablePointerLock(false) end
+
+  -- The game's one delay: asking for a second while one is pending is a fault.
+  function game:performWithDelay(delay, callback, ...)
+    if self.timer then error("Timer error", 2) end
+    self.timer = performWithDelayTmp(self, delay, function(owner, ...)
+      owner.timer = nil
+      callback(owner, ...)
+    end, ...)
+  end
+
+  function game:kind() return string.match(self.type, "^<KVFGame(HO%u)>$") end
+
+  local function newSprite(id, imageID, x, y, pixelPerfect)
+    local sprite = KVFSprite.new()
+    sprite:init(id, KVFAssets:getImage(imageID), x, y)
+    sprite:enableMouse(false)
+    sprite:setPixelPerfect(pixelPerfect == true)
+    return sprite
+  end
+
+  function game:createBGLayer()
+    self.layerBG = KVFSceneLayer.new()
+    self.layerBG:init(self.id .. "_layerBG")
+    self:addLayer(self.layerBG, nil, false, false, false)
+    self.layerBG_Bg = newSprite(self.id .. "__BGD", self.id .. "__Background", 512, 384)
+    self.layerBG:insertChild(self.layerBG_Bg)
+  end
+
+  function game:fullID(id) return self.id .. "__" .. id end
+
+  function game:createReturnButton(cfg)
+    if self.returnBtn then return end
+    local id = self:fullID("ReturnHST")
+    local button = KVFButton.new()
+    button:init(id, KVFAssets:getImage(id), nil, nil, cfg.x, cfg.y)
+    button:setConsumesEvent(true)
+    button:disable()
+    button:setAlpha(0)
+    button:setPixelPerfect(true)
+    self.returnBtn = button
+    self.layerItems:insertChild(button)
+  end
+
+  function game:createResultItem()
+    local id = self.sceneCfg.resultItem
+    if id then self.result = newSprite(id, id, 0, 0) end
+  end
+
+  local function sortedRecords(images)
+    local records = {}
+    for i, record in ipairs(images or {}) do records[i] = record end
+    table.sort(records, function(a, b) return a.id < b.id end)
+    return records
+  end
+
+  local function nextPriority(self)
+    local priority = self.currPrio
+    self.currPrio = self.currPrio + 1
+    return priority
+  end
+
+  -- Shadow, object, overlay of one object, each drawn over the one before.
+  local function createObject(self, set)
+    if set.shadow then
+      local shadow = newSprite(set.shadow.id, self:fullID(set.shadow.id), set.shadow.x, set.shadow.y)
+      shadow:setPriority(nextPriority(self))
+      self.layerItems:insertChild(shadow)
+      self.itemShadows[self:fullID(set.object.id)] = shadow
+    end
+    local record = set.object
+    local id = self:fullID(record.id)
+    local item = newSprite(id, id, record.x, record.y, true)
+    self.itemLocs[#self.itemLocs + 1] = KVFPoint:new(record.x, record.y)
+    self.itemIDs[#self.itemIDs + 1] = id
+    self.items[id] = item
+    self.itemsLeft = self.itemsLeft + 1
+    self.currPrio = self.currPrio + 1
+    item:setPriority(self.currPrio)
+    self.layerItems:insertChild(item)
+    if set.overlay then
+      local overlay = newSprite(set.overlay.id, self:fullID(set.overlay.id), set.overlay.x, set.overlay.y)
+      overlay:setPriority(nextPriority(self))
+      self.layerItems:insertChild(overlay)
+      self.itemOvls[id] = overlay
+    end
+  end
+
+  function game:createItemsLayer()
+    self.currPrio = self.priority + 1
+    self.layerItems = KVFSceneLayer.new()
+    self.layerItems:init(self.id .. "_layer")
+    self:addLayer(self.layerItems, nil, false, false, false)
+    self.itemsLeft = 0
+    local sets, setOrder, masks = {}, {}, {}
+    local shapes, objects = 0, 0
+    local function setOf(owner)
+      if not sets[owner] then
+        sets[owner] = {}
+        setOrder[#setOrder + 1] = owner
+      end
+      return sets[owner]
+    end
+    for _, record in ipairs(sortedRecords(self.sceneCfg.images)) do
+      local role, owner = KVFGameHOBase.classify(record.id)
+      if role == "return" then
+        self:createReturnButton(record)
+      elseif role == "shape" or role == "fragment" then
+        self.cpnItems[self:fullID(record.id)] = record
+        if role == "shape" then shapes = shapes + 1 end
+      elseif role == "object" then
+        setOf(owner).object = record
+        objects = objects + 1
+      elseif role == "shadow" or role == "overlay" then
+        setOf(owner)[role] = record
+      elseif role == "mask" then
+        masks[#masks + 1] = record
+      end
+    end
+    if shapes > 0 and shapes ~= objects then error("KVF ERROR: HOG - Wrong items or shapes number.", 0) end
+    table.sort(setOrder)
+    for _, owner in ipairs(setOrder) do
+      if sets[owner].object then createObject(self, sets[owner]) end
+    end
+    for _, record in ipairs(masks) do
+      local mask = newSprite(record.id, self:fullID(record.id), record.x, record.y, true)
+      mask:setPriority(nextPriority(self))
+      self.layerItems:insertChild(mask)
+      self.mskItems[record.id] = mask
+    end
+  end
+
+  function game:createCPNLayer()
+    self.layerCPN = KVFGameHOGinCPN.new()
+    self.layerCPN:init(self.id .. "_CPNLayer", self, self.sceneCfg)
+    self.cpnMask = self.layerCPN:getMask()
+  end
+
+  -- A strip entry: clipped to the strip and added to it.
+  function game:addToStrip(entry)
+    entry:setScissorRect(self.cpnMask)
+    self.layerCPN:addItem(entry)
+  end
+
+  function game:onEnter() end
+
+  function game:onExit()
+    if self.isDestroyed then return end
+    self:deactivate()
+    for _, layer in ipairs({ self.layerBG, self.layerItems, self.layerCPN }) do layer:hide() end
+  end
+
+  function game:activate()
+    if self.isActivated then return end
+    self.isActivated = true
+    for _, layer in ipairs({ self.layerBG, self.layerItems, self.layerCPN }) do layer:activate() end
+  end
+
+  function game:deactivate()
+    if not self.isActivated then return end
+    self.isActivated = false
+    for _, layer in ipairs({ self.layerBG, self.layerItems, self.layerCPN }) do layer:deactivate() end
+  end
+
+  function game:open(msg)
+    if self.isOpened then return end
+    self.isOpened = true
+    Cursor.sthIsOpened = true
+    KVFDirector:enableCheckClick()
+    self:lockClick()
+    self:addListeners()
+    KVFAudio:turnDownMusicVolume(self.turnDownMusicVolumePercent / 100, 0.3)
+    self:activate()
+    send("HST_lock_click_for_HOG", self, { type = "HOG" })
+    send("CPN_lock_buttons", self, { hintOff = false, hintLock = false })
+    send("show_curtain", self, { time = 0.5, alpha = 1 })
+    later(self, 0.6, self.fadeIn)
+  end
+
+  function game:fadeIn()
+    for _, layer in ipairs({ self.layerItems, self.layerBG }) do
+      layer:show()
+      layer:setColor(0, 0, 0, 1)
+    end
+    self.layerItems:doAction({ red = 1, green = 1, blue = 1 }, 0.5, 0, "SOFT_SMOOTH")
+    self.layerBG:doAction({ red = 1, green = 1, blue = 1 }, 0.5, 0, "SOFT_SMOOTH", true, function()
+      self:onOpened()
+    end)
+    KVFMessages:sendMessage("CPN_bind_layer", self, { type = "HOG", layer = self.layerCPN })
+    send("FGD_pause_anims", self, { pause = true })
+  end
+
+  function game:onOpened()
+    self:addListeners()
+    send("hide_curtain", self, { time = 0.2 })
+    if KVFAssets:getLocationID() == "L01" then
+      send("show_TUT_bubble", self, { delay = 0.5, autohide = true, id = self:kind() })
+    end
+    self:unlockClick()
+  end
+
+  function game:lockReturnBtn()
+    self.returnBtnLocks = self.returnBtnLocks + 1
+    self.isBusy = true
+  end
+
+  function game:unlockReturnBtn()
+    self.returnBtnLocks = math.max(0, self.returnBtnLocks - 1)
+    self.isBusy = self.returnBtnLocks > 0
+  end
+
+  local RETURN_EVENTS = { mOver = "onReturnBtnOver", mOut = "onReturnBtnOut", mClick = "onReturnBtnClick" }
+
+  function game:addListeners()
+    if self.hasListeners then return end
+    self.hasListeners = true
+    self.layerBG:enableMouse(false)
+    self.layerBG_Bg:enableMouse(false)
+    self.layerItems:enableMouse(true)
+    for _, id in ipairs(self.itemIDs) do
+      local item = self.items[id]
+      if item then
+        item:enableMouse(true)
+        item:addEventListener("mClick", self, self.onItemClick)
+      end
+    end
+    for _, mask in pairs(self.mskItems) do
+      mask:addEventListener("mClick", self, self.onMaskClick)
+      mask:enableMouse(true)
+      self:addHandToMask(mask)
+    end
+    for eventType, method in pairs(RETURN_EVENTS) do self.returnBtn:addEventListener(eventType, self, self[method]) end
+    self.returnBtn:enable()
+  end
+
+  function game:removeListeners()
+    if not self.hasListeners then return end
+    self.hasListeners = false
+    for _, item in pairs(self.items) do
+      item:enableMouse(false)
+      item:removeEventListener("mClick", self)
+    end
+    for _, mask in pairs(self.mskItems) do
+      mask:removeEventListener("mClick", self)
+      self:removeHandFromMask(mask)
+    end
+    self.layerItems:enableMouse(false)
+    for eventType in pairs(RETURN_EVENTS) do self.returnBtn:removeEventListener(eventType, self) end
+    self.returnBtn:disable()
+  end
+
+  function game:addHandToMask(mask)
+    mask:enableMouseOver(true)
+    mask:addEventListener("mOver", self, self.onMouseOverMask)
+    mask:addEventListener("mOut", self, self.onMouseOutMask)
+  end
+
+  function game:removeHandFromMask(mask)
+    mask:removeEventListener("mOver", self)
+    mask:removeEventListener("mOut", self)
+    mask:enableMouseOver(false)
+    send("csr_change_state", self, "")
+  end
+
+  function game:onMouseOverMask() send("csr_change_state", self, "grab") end
+  function game:onMouseOutMask() send("csr_change_state", self, "") end
+
+  -- Where a found object flies: its entry in the strip.
+  function game:getItemTarget(item)
+    local entry = self.layerCPN:getChildByName(item.id)
+    local x, y = entry:getWorldLoc()
+    return x, y
+  end
+
+  function game:onItemClick(event)
+    local item = event.target
+    self:lockReturnBtn()
+    item:enableMouse(false)
+    item:removeEventListener("mClick", self)
+    item:setActive(false)
+    item:setPriority(self.priority + 30)
+    for _, extras in ipairs({ self.itemShadows, self.itemOvls }) do
+      local extra = extras[item.id]
+      if extra then
+        self.layerItems:removeChild(extra)
+        extra:destroy()
+        extras[item.id] = nil
+      end
+    end
+    local tx, ty = self:getItemTarget(item)
+    tx, ty = math.floor(tx), math.floor(ty)
+    local x, y = item:getLoc()
+    local scale = KVFGameHOBase.fitScale(60, 40, item:getWidth(), item:getHeight())
+    local fTime = KVFGameHOBase.flightTime(x, y, tx, ty)
+    item:queueAction({ ms = 0.25 }, 0.1, "SOFT_EASE_OUT")
+    item:queueAction({ ms = -0.5 }, 0.2, "SOFT_EASE_IN")
+    item:queueAction({ ms = 0.35 }, 0.2, "SOFT_EASE_OUT")
+    item:queueAction({ ms = -0.15 }, 0.1, "SOFT_EASE_IN")
+    item:queueAction({ alpha = 0.5, x = tx, y = ty, ms = -(1 - scale), r = KVFGameHOBase.spinOf(x) }, fTime,
+      "SOFT_SMOOTH")
+    item:queueAction({ alpha = 0 }, 0.25, "SOFT_SMOOTH")
+    item:startActionSequence()
+    KVFAudio:playSound("GLB_HOG__itemFound")
+    later(self, 0.6, function()
+      local trail = KVFParticles:createSystem("HOG__found_item_trail", self.layerItems, x, y)
+      KVFParticles:startSystem(trail, true, fTime + 1)
+      KVFParticles:moveTo(trail, tx, ty, fTime + 0.5, KAMOEaseType.FLAT)
+      KVFAudio:playSound("GLB_GLB__sparkles")
+      later(self, fTime, function() self:onActionFinish(item) end)
+    end)
+  end
+
+  -- What every kind does when a flight ends: the object is gone for good.
+  function game:finishFlight(item)
+    KVFAudio:playSound("GLB_GLB__itemTOinv")
+    self.itemsLeft = self.itemsLeft - 1
+    item:setVisible(false)
+    self.layerItems:removeChild(item)
+    self.items[item.id] = nil
+    item:destroy()
+  end
+
+  -- The base's part of a finished flight: one animation less holds the
+  -- return button.
+  function game:onActionFinish()
+    self:unlockReturnBtn()
+  end
+
+  function game:onMaskClick(event)
+    local mask = event.target
+    self:lockReturnBtn()
+    KVFAudio:playSound("GLB_HOG__remover")
+    mask:removeEventListener("mClick", self)
+    self:removeHandFromMask(mask)
+    mask:setActive(false)
+    mask:doAction({ alpha = 0 }, 0.5, 0, "SOFT_SMOOTH", true, function()
+      self.layerItems:removeChild(mask)
+      self.mskItems[mask.id] = nil
+      mask:destroy()
+      self:unlockReturnBtn()
+    end)
+  end
+
+  function game:onReturnBtnOver()
+    if self.isBusy then return end
+    KVFAudio:playSound("GLB_GLB__menuOver")
+    send("csr_change_state", self, "goto_D")
+  end
+
+  function game:onReturnBtnOut()
+    if self.isBusy then return end
+    send("csr_change_state", self, "")
+  end
+
+  function game:onReturnBtnClick()
+    if self.isBusy then return end
+    KVFAudio:playSound("GLB_CSR__click")
+    self:hide()
+  end
+
+  function game:onHOGComplete()
+    self:lockClick()
+    send("csr_change_state", self, "")
+    send("CPN_hide_info", self, "")
+    send("CPN_unlock_buttons", self, "")
+    send("deactivate_HST", self, "open_HO" .. string.match(self.id, "_HO(%u)"))
+    KVFAudio:playSound("GLB_HOG__success")
+    Cursor.sthIsOpened = false
+    self:hide(false, true)
+  end
+
+  local function releaseLocks(self)
+    send("FGD_pause_anims", self, { pause = false })
+    send("HST_unlock_click_for_HOG", self, { type = "HOG" })
+    send("CPN_unlock_buttons", self, "")
+  end
+
+  function game:hide(fast, showResult)
+    if not self.isOpened then return end
+    self:lockClick()
+    KVFDirector:disableCheckClick()
+    self:removeListeners()
+    if fast then
+      send("CPN_unbind_layer", self, { type = "HOG", layer = self.layerCPN })
+      releaseLocks(self)
+      KVFAudio:revertMusicVolume(0.3)
+      self:onExit()
+      self:unlockClick()
+      self.isOpened = false
+      return
+    end
+    KVFAudio:revertMusicVolume(0.3)
+    self.layerItems:doAction({ red = 0, green = 0, blue = 0 }, 0.5, 0, "SOFT_SMOOTH")
+    self.layerBG:doAction({ red = 0, green = 0, blue = 0 }, 0.5, 0, "SOFT_SMOOTH", true, function()
+      send("hide_curtain", self, { time = 0.5 })
+      releaseLocks(self)
+      self:onExit()
+      Cursor.sthIsOpened = false
+      self.isOpened = false
+      later(self, 0.6, function()
+        self:unlockClick()
+        if showResult then
+          self:showResult()
+        else
+          send("run_sHint", self, "")
+        end
+      end)
+    end)
+    send("show_curtain", self, { alpha = 1, time = 0.5 })
+    send("CPN_unbind_layer", self, { type = "HOG", layer = self.layerCPN })
+  end
+
+  function game:showResult()
+    local keepCurtain = false
+    for _, rec in ipairs(self.sceneCfg.resultMsg or {}) do
+      local kept = KVFGameHOBase.runResultAction(self, rec, self.result, KVFGameHOBase.resultActions)
+      if kept == nil then
+        error(self.id .. " - wrong msg - action: " .. tostring(rec.action) .. ", id: " .. tostring(rec.id), 0)
+      end
+      keepCurtain = keepCurtain or kept
+    end
+    self.result = nil
+    if not keepCurtain then send("hide_curtain", self, { time = 0.3 }) end
+    self.isFinished = true
+    for id, mask in pairs(self.mskItems) do
+      self.layerItems:removeChild(mask)
+      mask:destroy()
+      self.mskItems[id] = nil
+    end
+  end
+
+  function game:destroy()
+    if self.isDestroyed then return end
+    self:hide(true)
+    for timer in pairs(delays) do timer:stop() end
+    delays = {}
+    if self.timer then self.timer:stop() end
+    self.timer = nil
+    self.layerCPN:destroy()
+    if self.result then self.result:destroy() end
+    self.items, self.itemShadows, self.itemOvls, self.mskItems, self.cpnItems, self.cpnLabels = {}, {}, {}, {}, {},
+      {}
+    self.returnBtn, self.result = nil, nil
+    layout_destroy(self)
+  end
+
+  return game
+end

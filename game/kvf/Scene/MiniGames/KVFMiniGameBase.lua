@@ -1,0 +1,548 @@
+-- A mini-game: a puzzle in a framed 640 by 480 window over the scene, with
+-- close, reset and skip buttons. The base owns the window, its fades, the
+-- lock behind an inventory item, the skip timer, completion and the result
+-- actions; each game adds its board to the game layer and overrides the hooks.
+KVFMiniGameBase = {}
+
+KVFMiniGameBase.openTime = 0.25
+KVFMiniGameBase.playArea = { x = 192, y = 80, w = 640, h = 480 }
+
+-- Result actions sent with the record's id; true when the curtain is hidden
+-- afterwards.
+local plainActions = { activate_HST = true, deactivate_HST = true, recipe_renew = true, show_items = false,
+  show_CAT = false, activate_CAT = false, deactivate_CAT = false }
+local foregroundActions = { FGD_show_item = true, FGD_hide_item = true, FGD_hide_anim = true, FGD_show_anim = true }
+
+function KVFMiniGameBase:new()
+  local game = KVFLayout:new()
+  local super_init, super_onExit, super_destroy = game.init, game.onExit, game.destroy
+  game.gameID = nil
+  game.gameCfg = nil
+  game.mngCfg = nil
+  game.lBackground, game.lGame, game.lFrame, game.lCounter = nil, nil, nil, nil
+  game.bg, game.frame, game.closeBtn, game.resetBtn, game.skipBtn = nil, nil, nil, nil, nil
+  game.frameDims = nil
+  game.mask = nil
+  game.timer = nil
+  game.lock, game.lockCfg, game.isLocked, game.lockFgdHide = {}, nil, false, nil
+  game.infoID, game.lockInfoID, game.firstRun = false, false, true
+  game.musicVolume = 0.7
+  game.successSound, game.skipSound = true, true
+  game.dummyClick, game.playDummySound = false, false
+  game.isOpened, game.isActivated, game.isFinished = false, false, false
+
+  -- The game record of this game in the scene's "MNG" actor.
+  local function findGameRecord(cfg, gameID)
+    for _, record in ipairs(cfg.games or {}) do
+      if record.id == gameID then return record end
+    end
+    error("KVF ERROR: no mini-game record '" .. tostring(gameID) .. "'", 3)
+  end
+
+  function game:init(sceneID, priority, cfg)
+    self.mngCfg = cfg
+    self.gameCfg = findGameRecord(cfg, self.gameID)
+    super_init(self, sceneID .. "_MNG", priority, cfg)
+    self:setType("<KVFMiniGameBase>")
+    self.mask = KAMOScissorRect.new()
+    local area = KVFMiniGameBase.playArea
+    self.mask:setRect(0, 0, area.w, area.h)
+    self.mask:setLoc(area.x, area.y, 0)
+    self:createBackgroundLayer()
+    self:createGameLayer()
+    self:createFrameLayer()
+    self:lockTheGame()
+    local prefix = self.id .. "_" .. self.gameID
+    self.infoID = self.gameCfg.info and prefix .. "__info" or false
+    self.lockInfoID = self.gameCfg.lockInfo and prefix .. "__lock_info" or false
+    self.firstRun = self.gameCfg.firstRun ~= false
+  end
+
+  function game:getGameCfg() return self.gameCfg.cfg or {} end
+
+  -- The image record with that id among the scene's mini-game images.
+  function game:getElementConfig(id)
+    for _, record in ipairs(self.mngCfg.images or {}) do
+      if record.id == id then return record end
+    end
+    return nil
+  end
+
+  -- The records whose id matches the pattern, in map order.
+  function game:getElementConfigs(pattern)
+    local list = {}
+    for _, record in ipairs(self.mngCfg.images or {}) do
+      if string.match(record.id, pattern) then list[#list + 1] = record end
+    end
+    return list
+  end
+
+  function game:createSprite(id, imgID, record)
+    record = record or self:getElementConfig(imgID)
+    if not record then error("KVF ERROR: no mini-game image '" .. tostring(imgID or id) .. "'", 2) end
+    local sprite = KVFSprite.new()
+    sprite:init(id, KVFAssets:getImage(self.id .. "__" .. (imgID or id)), record.x, record.y)
+    sprite:enableMouse(false)
+    sprite:enableMouseOver(false)
+    sprite:setPixelPerfect(false)
+    return sprite
+  end
+
+  local function newLayer(self, suffix)
+    local layer = KVFSceneLayer.new()
+    layer:init(self.id .. suffix)
+    self:addLayer(layer, nil, false, false, false)
+    return layer
+  end
+
+  function game:createBackgroundLayer()
+    self.lBackground = newLayer(self, "_BackgroundLayer")
+    self.bg = self:createSprite("BGD_" .. self.gameID, "BGD_" .. self.gameID)
+    self.bg:setConsumesEvent(true)
+    self.lBackground:insertChild(self.bg)
+    local x, y = self.bg:getLoc()
+    local w, h = self.bg:getSize()
+    self.frameDims = { ULX = x - w / 2, ULY = y - h / 2, BRX = x + w / 2, BRY = y + h / 2 }
+  end
+
+  function game:createGameLayer()
+    self.lGame = newLayer(self, "_Layer")
+    self.lGame:setConsumesEvent(true)
+  end
+
+  function game:createFrameLayer()
+    self.lFrame = newLayer(self, "_frameLayer")
+    local zaz = KVFAssets:getMinigamesZAZConfig().actors.ZAZ
+    local records = {}
+    for _, record in ipairs(zaz.images) do records[record.id] = record end
+    local frame = records.frame
+    self.frame = KVFSprite.new()
+    self.frame:init("frame", KVFAssets:getImage("MNG_ZAZ__frame"), frame.x, frame.y)
+    self.lFrame:insertChild(self.frame)
+    local function button(name)
+      local at = records[name .. "_mOut"]
+      local prefix = "MNG_ZAZ__" .. name
+      local btn = KVFFactory:createButton(name, prefix .. "_mOut", prefix .. "_mOver", prefix .. "_mClick", at.x, at.y,
+        true)
+      self.lFrame:insertChild(btn)
+      return btn
+    end
+    self.closeBtn, self.resetBtn, self.skipBtn = button("close"), button("reset"), button("skip")
+  end
+
+  function game:isInFrame(x, y)
+    local d = self.frameDims
+    return x >= d.ULX and x <= d.BRX and y >= d.ULY and y <= d.BRY
+  end
+
+  function game:lockClick() lockClick() end
+  function game:unlockClick() unlockClick() end
+
+  local function send(self, messageType, payload) KVFMessages:sendMessage(messageType, self, payload, true) end
+  game.send = send
+
+  ---------------------------------------------------------------- the lock
+
+  function game:lockTheGame()
+    local lock = self.gameCfg.lock
+    if not lock then return end
+    self.isLocked = true
+    self.lockCfg = lock
+    self.lockFgdHide = lock.fgdHide
+    for _, kind in ipairs({ "image", "indicator" }) do
+      if lock[kind] then
+        local id = self.gameID .. "_lock_" .. kind
+        local sprite = self:createSprite(id, id)
+        sprite:setAlpha(1)
+        sprite:setVisible(true)
+        self.lBackground:insertChild(sprite)
+        self.lock[kind] = sprite
+      end
+    end
+  end
+
+  function game:onInLockClick()
+    self:lockClick()
+    if KVFEnvironment.isDebugEnabled then
+      self:onLockMessage({ type = "csr_item_checked", message = { id = self.lockCfg.key, result = "correct" } })
+      return
+    end
+    send(self, "csr_check_item", self.lockCfg.key)
+  end
+
+  local function fadeInLayer(layer, time)
+    if not layer then return end
+    layer:enableMouse(true)
+    layer:show()
+    layer:fadeIn(time, "SOFT_EASE_OUT", nil, nil, true)
+  end
+
+  function game:onLockMessage(msg)
+    local payload = msg.message or {}
+    if payload.result ~= "correct" then
+      send(self, "csr_return_item")
+      KVFAudio:playSound("GLB_GLB__wrongItem")
+      self:unlockClick()
+      return
+    end
+    if self.infoID then send(self, "CPN_show_info", self.infoID) end
+    for _, id in ipairs(self.lockFgdHide or {}) do send(self, "FGD_hide_item", { remove = true, time = 0, id = id }) end
+    if self.gameID == "concentric" then
+      send(self, "show_TUT_bubble", { id = "MNG_conc", delay = 0.6, autohide = true })
+    end
+    send(self, "csr_remove_item")
+    KVFMessages:removeListener("csr_item_checked", self)
+    KVFAudio:playSound("GLB_GLB__unlocked")
+    local indicator = self.lock.indicator
+    if indicator then
+      indicator:removeEventListener("mClick", self)
+      indicator:enableMouse(false)
+    end
+    fadeInLayer(self.lGame, 0.5)
+    fadeInLayer(self.lCounter, 0.5)
+    self.isLocked = false
+    self.skipBtn:setAlpha(0)
+    self.skipBtn:doAction({ alpha = 1 }, 0.5, 0, "SOFT_EASE_OUT", true, function()
+      for kind, sprite in pairs(self.lock) do
+        self.lBackground:removeChild(sprite)
+        sprite:destroy(false)
+        self.lock[kind] = nil
+      end
+      self:unlockTheGame()
+      self:unlockClick()
+    end)
+  end
+
+  function game:unlockTheGame() SkipTimer:run() end
+
+  ---------------------------------------------------------------- opening
+
+  function game:activate()
+    if self.isActivated then return end
+    self.isActivated = true
+    for _, layer in ipairs({ self.lBackground, self.lGame, self.lFrame }) do layer:activate() end
+  end
+
+  function game:deactivate()
+    if not self.isActivated then return end
+    self.isActivated = false
+    for _, layer in ipairs({ self.lBackground, self.lGame, self.lFrame }) do layer:deactivate() end
+  end
+
+  local buttonHandlers = { closeBtn = "onCloseBtnClick", resetBtn = "onResetBtnClick", skipBtn = "onSkipBtnClick" }
+
+  local function armButtons(self, arm)
+    for field, handler in pairs(buttonHandlers) do
+      local btn = self[field]
+      if arm then
+        btn:addEventListener("mClick", self, self[handler])
+        btn:enable()
+      else
+        btn:removeEventListener("mClick", self)
+        btn:disable()
+      end
+    end
+  end
+
+  function game:open()
+    if self.isOpened then return end
+    local aTime = KVFMiniGameBase.openTime
+    self.firstRun = false
+    Cursor.sthIsOpened = true
+    self:lockClick()
+    KVFAudio:turnDownMusicVolume(self.musicVolume, aTime)
+    send(self, "HST_full_lock")
+    send(self, "CPN_lock_buttons")
+    send(self, "show_curtain", { alpha = 0.9, time = aTime })
+    if self.dummyClick then
+      self.bg:addEventListener("mClick", self, self.onDummyClick)
+      self.bg:enableMouse(true)
+      self.playDummySound = true
+      self.lGame:setConsumesEvent(false)
+    end
+    self:activate()
+    self.lGame:enableMouse(true)
+    self.lFrame:enableMouse(true)
+    armButtons(self, true)
+    KVFAudio:playSound("GLB_MNG__opening")
+    for _, sprite in ipairs({ self.bg, self.frame, self.closeBtn, self.resetBtn, self.skipBtn }) do sprite:setAlpha(1) end
+    if self.isLocked then
+      self.lBackground:enableMouse(true)
+      self.lGame:enableMouse(false)
+      self.lGame:hide()
+      self.skipBtn:disable()
+      local indicator = self.lock.indicator
+      if indicator then
+        indicator:enableMouse(true)
+        indicator:addEventListener("mClick", self, self.onInLockClick)
+      end
+      KVFMessages:addListener("csr_item_checked", self, self.onLockMessage, false)
+      for _, sprite in pairs(self.lock) do
+        sprite:setVisible(true)
+        sprite:setAlpha(1)
+      end
+      if self.lockInfoID then send(self, "CPN_show_info", self.lockInfoID) end
+    elseif self.infoID then
+      send(self, "CPN_show_info", self.infoID)
+    end
+    self:performWithDelay(aTime, self.onOpened)
+  end
+
+  -- Keeps the pointer locked after the opening fade (the tutorial's own
+  -- mini-game sequence does).
+  function game:keepsPointerLocked() return false end
+
+  function game:onOpened()
+    local aTime = KVFMiniGameBase.openTime
+    send(self, "FGD_pause_anims", { pause = true })
+    self.lBackground:show()
+    self.lFrame:show()
+    self.lBackground:fadeIn(aTime, "SOFT_EASE_OUT")
+    self.lFrame:fadeIn(aTime, "SOFT_EASE_OUT", self, function(owner)
+      if not owner:keepsPointerLocked() then owner:unlockClick() end
+    end)
+    if self.isLocked then
+      SkipTimer:add(self.lFrame, self.skipBtn, false)
+    else
+      fadeInLayer(self.lGame, aTime)
+      fadeInLayer(self.lCounter, aTime)
+      SkipTimer:add(self.lFrame, self.skipBtn, true)
+    end
+    self.isOpened = true
+  end
+
+  ---------------------------------------------------------------- closing
+
+  local function fadeOutLayers(self, aTime)
+    for _, layer in ipairs({ self.lCounter, self.lBackground, self.lGame, self.lFrame }) do
+      if layer then layer:fadeOut(aTime, "SOFT_EASE_IN") end
+    end
+  end
+
+  local function removeDummyClick(self)
+    self.bg:removeEventListener("mClick", self)
+    self.bg:enableMouse(false)
+  end
+
+  function game:hide(closingTime)
+    if not self.isOpened then return end
+    local aTime = (closingTime or 0.5) / 2
+    self:lockClick()
+    KVFAudio:revertMusicVolume(aTime)
+    send(self, "csr_change_state", "")
+    send(self, "CPN_hide_info")
+    send(self, "FGD_pause_anims", { pause = false })
+    removeDummyClick(self)
+    KVFAudio:playSound("GLB_MNG__closing")
+    if self.isLocked and self.lock.indicator then self.lock.indicator:removeEventListener("mClick", self) end
+    KVFMessages:removeListener("csr_item_checked", self)
+    fadeOutLayers(self, aTime)
+    self:cancelDelay()
+    self:performWithDelay(aTime, function(owner)
+      send(owner, "hide_curtain", { time = aTime })
+      owner:performWithDelay(aTime, function(again)
+        again:onExit()
+        again.isOpened = false
+        Cursor.sthIsOpened = false
+        send(again, "run_sHint")
+      end)
+    end)
+  end
+
+  -- The scene exits every layout when it is left; what the window's own
+  -- exit does applies only when it was opened. An unfinished board goes
+  -- back to its start, hidden.
+  function game:onExit()
+    if self.isDestroyed then return end
+    if self.isActivated then
+      if not self.isFinished then self:reset(false) end
+      send(self, "HST_full_unlock")
+      send(self, "CPN_unlock_buttons")
+      send(self, "csr_change_state", "")
+      armButtons(self, false)
+      self:deactivate()
+      for _, layer in ipairs({ self.lBackground, self.lGame, self.lFrame }) do layer:enableMouse(false) end
+      SkipTimer:remove()
+      self:unlockClick()
+    end
+    for _, layer in ipairs({ self.lBackground, self.lGame, self.lFrame, self.lCounter }) do
+      if layer then layer:hide() end
+    end
+    super_onExit(self)
+  end
+
+  function game:reset(inGame)
+    if inGame then KVFAudio:playSound("GLB_MNG__reset") end
+  end
+
+  function game:onCloseBtnClick() self:hide() end
+  function game:onResetBtnClick() self:reset(true) end
+  function game:onSkipBtnClick() self:onGameSkip() end
+
+  function game:onDummyClick()
+    send(self, "csr_return_item")
+    if self.playDummySound then KVFAudio:playSound("GLB_GLB__wrongItem") end
+  end
+
+  function game:addHandToItem(item)
+    item:enableMouse(true)
+    item:enableMouseOver(true)
+    item:addEventListener("mOver", self, self.onMouseOverItem)
+    item:addEventListener("mOut", self, self.onMouseOutItem)
+  end
+
+  function game:removeHandFromItem(item)
+    item:enableMouse(false)
+    item:enableMouseOver(false)
+    item:removeEventListener("mOver", self)
+    item:removeEventListener("mOut", self)
+    send(self, "csr_change_state", "")
+  end
+
+  -- Sets the game's listeners of a sprite, handlers giving the name of the
+  -- game's operation for each event type, with mouse on (and hover with an
+  -- "mOver" handler); or clears them with mouse and hover off.
+  function game:armSprite(sprite, handlers, arm)
+    for eventType in pairs(handlers) do sprite:removeEventListener(eventType, self) end
+    sprite:enableMouse(arm)
+    sprite:enableMouseOver(arm and handlers.mOver ~= nil)
+    if not arm then return end
+    for eventType, name in pairs(handlers) do sprite:addEventListener(eventType, self, self[name]) end
+  end
+
+  function game:onMouseOverItem() send(self, "csr_change_state", "grab") end
+  function game:onMouseOutItem() send(self, "csr_change_state", "") end
+
+  ---------------------------------------------------------------- the end
+
+  function game:onGameSkip()
+    self:lockClick()
+    send(self, "CPN_hide_info")
+    if self.skipSound then KVFAudio:playSound("GLB_MNG__skip") end
+    self:onGameCompleted()
+  end
+
+  function game:onGameCompleted(closingTime)
+    if self.isFinished or self.isCompleting then return end
+    self.isCompleting = true
+    local aTime = (closingTime or 0.6) / 2
+    KVFAudio:revertMusicVolume(aTime)
+    send(self, "csr_change_state", "")
+    send(self, "deactivate_HST", { id = "open_MNG__" .. self.gameID })
+    send(self, "CPN_hide_info")
+    send(self, "FGD_pause_anims", { pause = false })
+    removeDummyClick(self)
+    if self.successSound then KVFAudio:playSound("GLB_MNG__success") end
+    fadeOutLayers(self, aTime)
+    self:cancelDelay()
+    self:performWithDelay(aTime, self.processMessages)
+  end
+
+  -- The result sprite: the game's result image.
+  local function resultSprite(self)
+    local sprite = KVFSprite.new()
+    sprite:init("result", KVFAssets:getImage(self.id .. "__" .. self.gameCfg.result.item))
+    return sprite
+  end
+
+  -- Sends one result action; true when the curtain is to be hidden after.
+  function game:sendResultAction(record)
+    local action, id = record.action, record.id
+    if plainActions[action] ~= nil then
+      send(self, action, { id = id })
+      return plainActions[action]
+    elseif foregroundActions[action] then
+      send(self, action, { id = id, time = record.time, remove = record.remove, autostart = record.autostart })
+      return true
+    elseif action == "activate_scene_HST" then
+      send(self, action, { sceneID = record.sceneID, id = id })
+      return true
+    elseif action == "update_DIA" then
+      KVFAudio:playSound("GLB_GLB__diaryNew")
+      send(self, action, { id = id })
+      return true
+    elseif action == "update_REC" or action == "found_REC" then
+      KVFMessages:createAndSend_REC_Message(self, record)
+    elseif action == "CPN_put_item_in_INV" then
+      KVFMessages:createAndSend_PutItemInINV_Message(self, record, resultSprite(self))
+    elseif action == "show_PopUp_with_result" then
+      KVFMessages:createAndSend_showPopUpWithResult_Message(self, record, resultSprite(self))
+    elseif action == "show_CSC" then
+      local copy = tableDeepCopy(record)
+      for _, step in ipairs(copy.route or {}) do
+        if step.action == "CPN_put_item_in_INV" then
+          step.item = resultSprite(self)
+          break
+        end
+      end
+      KVFMessages:createAndSend_showCSC_Message(self, copy)
+    elseif action == "show_map_LDR" then
+      send(self, action, {})
+    else
+      error(self.id .. " - wrong msg - action: " .. tostring(action) .. ", id: " .. tostring(id))
+    end
+    return false
+  end
+
+  function game:processMessages()
+    self:onExit()
+    Cursor.sthIsOpened = false
+    self.isOpened = false
+    local hideCurtain = true
+    for _, record in ipairs(self.gameCfg.result and self.gameCfg.result.messages or {}) do
+      if not self:sendResultAction(record) then hideCurtain = false end
+    end
+    self.isFinished = true
+    self.isCompleting = false
+    if hideCurtain then send(self, "hide_curtain", { time = 0.3 }) end
+    self:unlockClick()
+  end
+
+  function game:save()
+    if self.isFinished then return nil end
+    return { isLocked = self.isLocked, firstRun = self.firstRun }
+  end
+
+  ---------------------------------------------------------------- delays
+
+  function game:performWithDelay(delay, callback, ...)
+    if self.timer then error("Timer error", 2) end
+    local args = { n = select("#", ...), ... }
+    local timer = KAMOTimer.new()
+    timer:setSpan(delay)
+    timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function()
+      timer:stop()
+      timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, nil)
+      if self.timer == timer then self.timer = nil end
+      callback(self, unpack(args, 1, args.n))
+    end)
+    self.timer = timer
+    timer:start()
+  end
+
+  function game:cancelDelay()
+    if not self.timer then return end
+    self.timer:stop()
+    self.timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, nil)
+    self.timer = nil
+  end
+
+  -- The frame, its buttons and the skip timer's mask are shared by every
+  -- game: they leave the frame layer before it goes, their images kept.
+  function game:destroy(releaseImages)
+    if self.isDestroyed then return end
+    if SkipTimer.hostSkipBtn == self.skipBtn then SkipTimer:remove() end
+    local mask = self.lFrame:getChildByID("SkipTimerBtnMask")
+    if mask then self.lFrame:removeChild(mask) end
+    for _, sprite in ipairs({ self.frame, self.closeBtn, self.resetBtn, self.skipBtn }) do
+      self.lFrame:removeChild(sprite)
+      sprite:destroy(false)
+    end
+    self:cancelDelay()
+    KVFMessages:removeListener("csr_item_checked", self)
+    self.lock = {}
+    super_destroy(self, releaseImages)
+  end
+
+  return game
+end

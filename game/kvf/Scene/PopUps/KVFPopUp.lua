@@ -1,0 +1,143 @@
+-- The result card: a picture and a text over a dark curtain, closed by its
+-- button; closing carries the outcome into the game (an item into the
+-- inventory, a cut-scene, a recipe, hotspots switched on...).
+KVFSceneLayer.extend("KVFPopUp", function(interface, class, superInterface, superClass)
+  class.aTime = 0.3
+
+  local function send(messageType, sender, payload) KVFMessages:sendMessage(messageType, sender, payload, true) end
+
+  function interface:init(id, priority, cfg)
+    superInterface.init(self, id, priority)
+    self.cfg = cfg
+    local p = self.priority
+    self.bg = KVFCpnBackground.picture(self, cfg.actors.BGD, "POP_BGD__", "Background", p + 2)
+    self.bg:setLoc(cfg.bgLoc.x, cfg.bgLoc.y)
+    self.tb = KVFFactory:createTextBox("Info", "", cfg.fontID, cfg.fontSize, nil, nil, nil, cfg.textDim.w,
+      cfg.textDim.h)
+    local color = cfg.textColor
+    self.tb:getStyle():setColor(color[1], color[2], color[3], color[4])
+    self.tb:setLoc(cfg.textLoc.x, cfg.textLoc.y)
+    self.tb:setPriority(p + 3)
+    self:insertChild(self.tb)
+    self.btn = KVFFactory:createButton("POPBtn", "POP_BTN__mOut", "POP_BTN__mOver", "POP_BTN__mClick", cfg.btnLoc.x,
+      cfg.btnLoc.y)
+    self.btn:setPriority(p + 4)
+    self.btn:disable()
+    self:insertChild(self.btn)
+    self.infos = KVFAssets:getInfos()
+    self:setConsumesEvent(true)
+  end
+
+  function interface:addListeners()
+    self.btn:enable()
+    self.btn:addEventListener("mClick", self, self.onClick)
+  end
+
+  function interface:removeListeners()
+    self.btn:removeEventListener("mClick", self)
+    self.btn:disable()
+  end
+
+  function interface:removeResult()
+    if not self.result then return end
+    self:removeChild(self.result)
+    self.result = nil
+  end
+
+  function interface:showPopUp(payload)
+    self:removeResult()
+    lockClick()
+    self.result, self.message = payload.item, payload.message or {}
+    local result = self.result
+    if result then
+      result:stopAllActions()
+      result:removeAllListeners()
+      result:setVisible(true)
+      result:setAlpha(1)
+      result:enableMouse(false)
+      result:setLoc(self.cfg.resultLoc.x, self.cfg.resultLoc.y)
+      result:setPriority(self.priority + 3)
+      self:insertChild(result)
+    end
+    if self.message.info then
+      local hl = self.cfg.textHlColor
+      self.tb:setMarkedString(self.infos[self.message.info] or "", hl[1], hl[2], hl[3], hl[4])
+    end
+    self:addListeners()
+    self:enableMouse(true)
+    send("show_curtain", self, { alpha = 0.9, time = class.aTime })
+    send("CPN_lock_buttons", self)
+    KVFAudio:playSound("GLB_ZOM__opening")
+    performWithDelayTmp(self, class.aTime, function()
+      self:fadeIn(class.aTime, "SOFT_EASE_OUT", self, unlockClick)
+    end)
+  end
+
+  function interface:onClick()
+    KVFAudio:playSound("GLB_CSR__click")
+    self:hidePopUp()
+  end
+
+  function interface:hidePopUp()
+    lockClick()
+    self.tb:setString("")
+    self:enableMouse(false)
+    self:removeListeners()
+    self:fadeOut(class.aTime, "SOFT_EASE_IN")
+    performWithDelayTmp(self, class.aTime, function()
+      send("hide_curtain", self, { time = class.aTime })
+      send("FGD_pause_anims", self, { pause = false })
+      self:hide()
+      performWithDelayTmp(self, class.aTime, function()
+        send("HST_full_unlock", self)
+        send("CPN_unlock_buttons", self)
+        self:fireOnCloseMessages()
+      end)
+    end)
+  end
+
+  -- The outcome, then the route's messages in order, all sent at once.
+  function interface:fireOnCloseMessages()
+    local m = self.message or {}
+    self:removeResult()
+    unlockClick()
+    send("csr_change_state", self, "")
+    local action = m.action
+    if action == "CPN_put_item_in_INV" then
+      local item = KVFSprite.new()
+      item:init(m.id, KVFAssets:getImage(m.id), self.cfg.resultLoc.x, self.cfg.resultLoc.y)
+      self:insertChild(item)
+      send(action, self, { item = item, parent = self })
+    elseif action == "show_PopUp_with_result" then
+      if m.cutscene then send("show_CSC", self, { id = m.csID, route = m.cscRoute }) end
+      if m.foundREC then send("found_REC", self, { id = m.id }) end
+      if m.updateREC then send("update_REC", self, { id = m.id, items = m.items }) end
+    elseif action == "FGD_show_item" or action == "FGD_hide_item" then
+      send(action, self, m)
+    elseif action == "show_map_LDR" then
+      send(action, self, {})
+    elseif action == "update_REC" or action == "found_REC" then
+      send(action, self, { id = m.id, items = m.items })
+      if m.cutscene then send("show_CSC", self, { id = m.csID }) end
+    end
+    for _, step in ipairs(m.route or {}) do
+      local kind = step.action
+      if kind == "activate_HST" or kind == "deactivate_HST" then
+        send(kind, self, step.id)
+      elseif kind == "activate_scene_HST" then
+        send(kind, self, { sceneID = step.sceneID, id = step.id })
+      elseif kind == "PFX_show" then
+        send(kind, self, { id = step.id })
+      else
+        send(kind, self, step)
+      end
+    end
+  end
+
+  function interface:destroy(releaseImages)
+    if self.isDestroyed then return end
+    self:removeListeners()
+    self:removeResult()
+    superInterface.destroy(self, releaseImages)
+  end
+end)

@@ -1,0 +1,447 @@
+-- The tutorial of the first location: it asks once whether the player
+-- wants it, explains the cursor shapes, then shows speech bubbles at fixed
+-- moments, some in fixed sequences. Each bubble is shown at most once.
+KVFTutorial = {}
+
+KVFTutorial.msgTypes = { "show_TUT_MNG", "show_TUT_ZOM", "show_TUT_CKG", "show_TUT_bubble", "hide_TUT_bubble",
+  "swap_TUT_bubbles" }
+KVFTutorial.fadeTime = 0.35
+KVFTutorial.textColor = { 0.15, 0.09, 0, 1 }
+KVFTutorial.textHlColor = { 1, 0.96, 0.85, 1 }
+KVFTutorial.cursorTexts = { tbA = 156, tbB = 253, tbC = 350, tbD = 446 }
+
+local function freshPhases()
+  return { cooking = false, collector = false, collOpen = false, ladder = false, panel = false, mng = false }
+end
+
+local function send(messageType, sender, payload) KVFMessages:sendMessage(messageType, sender, payload, true) end
+
+-- A text box of the tutorial's colours holding the text of textID.
+local function textBox(id, textID, w, h, color, hlColor)
+  local box = KVFFactory:createTextBox(id, "", nil, 18, nil, nil, nil, w, h)
+  color = color or KVFTutorial.textColor
+  hlColor = hlColor or KVFTutorial.textHlColor
+  box:getStyle():setColor(color[1], color[2], color[3], color[4])
+  box:setMarkedString(KVFAssets:getText(textID) or "", hlColor[1], hlColor[2], hlColor[3], hlColor[4])
+  return box
+end
+
+local function destroyAll(layer, items)
+  for _, item in pairs(items or {}) do
+    for _, child in ipairs(layer.children) do
+      if child == item then
+        layer:removeChild(item)
+        break
+      end
+    end
+    item:destroy(false)
+  end
+end
+
+function KVFTutorial:new()
+  local tutorial = KVFLayout:new()
+  local super_init, super_destroy = tutorial.init, tutorial.destroy
+  tutorial.isTutorial = false
+  tutorial.isPopup = false
+  tutorial.phases = freshPhases()
+  tutorial.bubbles = {}
+  tutorial.popup = nil
+  tutorial.cursors = nil
+  tutorial.lBubbles = nil
+  tutorial.currentID = nil
+  tutorial.panelSequence = { "Menu", "Inventory", "Diary", "Hint" }
+  tutorial.mngSequence = { "Reset", "Skip" }
+  tutorial.ckgSequence = { "Ckg_C", "Ckg_D" }
+  tutorial.isPanelSequence, tutorial.isMngSequence, tutorial.isCkgSequence = false, false, false
+  tutorial.panelSequenceNo, tutorial.mngSequenceNo, tutorial.ckgSequenceNo = 1, 1, 1
+  tutorial.msgTypes = KVFTutorial.msgTypes
+  tutorial.timer = nil
+
+  function tutorial:init(priority)
+    super_init(self, "TutorialLayout", priority, nil)
+    self:setType("<KVFTutorial>")
+    self.lBubbles = KVFSceneLayer.new()
+    self.lBubbles:init("lBubbles")
+    self:addLayer(self.lBubbles, nil, false, true, true)
+    local saved = KVFAssets:getTutorialSave() or {}
+    if not saved.save then
+      self:preparePopup()
+      return
+    end
+    self.isTutorial = true
+    for name, value in pairs(type(saved.phases) == "table" and saved.phases or {}) do
+      if self.phases[name] ~= nil then self.phases[name] = value == true end
+    end
+    self.isPanelSequence = saved.isPanelSequence == true
+    self.isMngSequence = saved.isMngSequence == true
+    self.isCkgSequence = saved.isCkgSequence == true
+    self:createBubbles()
+  end
+
+  function tutorial:save()
+    if not self.isTutorial or self.isDestroyed then return {} end
+    return { save = true, phases = tableDeepCopy(self.phases), isPanelSequence = self.isPanelSequence,
+      isMngSequence = self.isMngSequence, isCkgSequence = self.isCkgSequence }
+  end
+
+  ---------------------------------------------------------------------------
+  -- The choice: "Would you like me to show you around?"
+
+  function tutorial:preparePopup()
+    local cfg = KVFAssets:getTutPopConfig()
+    local record = KVFCpnBackground.recordOf(cfg, "ChoiceBgd")
+    local popup = { bg = KVFCpnBackground.picture(nil, cfg, "TUT_POP__", "ChoiceBgd", 1) }
+    popup.tb = textBox("choice", "TUT_POP__choice", record.w - 60, record.h / 2, { 1, 0.77, 0.44, 1 },
+      { 0.7, 0.25, 0.53, 1 })
+    popup.tb:setLoc(record.tx or record.x, record.ty or record.y)
+    popup.tb:setPriority(2)
+    for _, name in ipairs({ "btnNo", "btnYes" }) do
+      local prefix = "TUT_POP__" .. name .. "_"
+      local place = KVFCpnBackground.recordOf(cfg, name .. "_mOut")
+      popup[name] = KVFFactory:createButton(name, prefix .. "mOut", prefix .. "mOver", prefix .. "mClick", place.x,
+        place.y)
+      popup[name]:setPriority(3)
+    end
+    self.popup = popup
+    self.isPopup = true
+  end
+
+  -- Called by the diary when the opening cut-scene of a first run ends.
+  function tutorial:showPopup()
+    if not self.isPopup or self.isDestroyed then return end
+    lockClick()
+    for _, item in pairs(self.popup) do self.lBubbles:insertChild(item) end
+    send("show_curtain", self, { alpha = 0.9, time = 0.5 })
+    send("HST_full_lock", self)
+    send("CPN_lock_buttons", self)
+    self.timer = performWithDelayTmp(self, 1.5, function()
+      self.timer = nil
+      self.lBubbles:fadeIn(0.5, "SOFT_EASE_OUT", self, function()
+        for _, name in ipairs({ "btnNo", "btnYes" }) do
+          self.popup[name]:enable()
+          self.popup[name]:addEventListener("mClick", self, self.onChoice)
+        end
+        unlockClick()
+      end)
+    end)
+  end
+
+  function tutorial:onChoice(event)
+    KVFAudio:playSound("GLB_CSR__click")
+    self.isTutorial = event.target.id == "btnYes"
+    if self.isTutorial then
+      self:createCursors()
+      self:createBubbles()
+      self:addListeners()
+    end
+    self:closePopup()
+  end
+
+  function tutorial:closePopup()
+    lockClick()
+    for _, name in ipairs({ "btnNo", "btnYes" }) do
+      self.popup[name]:removeEventListener("mClick", self)
+      self.popup[name]:disable()
+    end
+    self.lBubbles:fadeOut(0.3, "SOFT_EASE_OUT", nil, nil, true)
+    performWithDelayTmp(self, 0.3, function()
+      destroyAll(self.lBubbles, self.popup)
+      self.popup, self.isPopup = nil, false
+      if self.isTutorial then return self:showCursors() end
+      self.lBubbles:hide()
+      send("hide_curtain", self, { time = 0.3 })
+      performWithDelayTmp(self, 0.3, function()
+        send("HST_full_unlock", self)
+        send("CPN_unlock_buttons", self)
+        self:destroy()
+        unlockClick()
+      end)
+    end)
+  end
+
+  ---------------------------------------------------------------------------
+  -- The cursor explanation.
+
+  function tutorial:createCursors()
+    local cfg = KVFAssets:getTutCsrConfig()
+    local cursors = { bg = KVFCpnBackground.picture(nil, cfg, "TUT_CSR__", "CursorsBgd", 1) }
+    for name, y in pairs(KVFTutorial.cursorTexts) do
+      cursors[name] = textBox(name, "TUT_CSR__" .. name, 400, 60)
+      cursors[name]:setLoc(590, y)
+      cursors[name]:setPriority(2)
+    end
+    cursors.btnClose = KVFFactory:createButton("btnClose", "POP_BTN__mOut", "POP_BTN__mOver", "POP_BTN__mClick", 512,
+      578)
+    cursors.btnClose:setPriority(3)
+    self.cursors = cursors
+  end
+
+  function tutorial:showCursors()
+    for _, item in pairs(self.cursors) do self.lBubbles:insertChild(item) end
+    self.lBubbles:fadeIn(0.3, "SOFT_EASE_OUT", self, function()
+      self.cursors.btnClose:enable()
+      self.cursors.btnClose:addEventListener("mClick", self, self.closeCursors)
+      unlockClick()
+    end, true)
+  end
+
+  function tutorial:closeCursors()
+    KVFAudio:playSound("GLB_CSR__click")
+    lockClick()
+    self.cursors.btnClose:removeEventListener("mClick", self)
+    self.cursors.btnClose:disable()
+    self.lBubbles:fadeOut(0.3, "SOFT_EASE_OUT", nil, nil, true)
+    performWithDelayTmp(self, 0.3, function()
+      destroyAll(self.lBubbles, self.cursors)
+      self.cursors = nil
+      self.lBubbles:fadeIn(0.3, "SOFT_EASE_OUT", nil, nil, true)
+      send("hide_curtain", self, { time = 0.3 })
+      performWithDelayTmp(self, 0.3, function()
+        send("HST_full_unlock", self)
+        send("CPN_unlock_buttons", self)
+        self:showPanelSequence()
+      end)
+    end)
+  end
+
+  ---------------------------------------------------------------------------
+  -- Bubbles.
+
+  function tutorial:createBubbles()
+    for _, record in ipairs(KVFAssets:getTutTutConfig().images) do
+      local id = record.id
+      local sprite = KVFSprite.new()
+      sprite:init("TUT_TUT__" .. id, KVFAssets:getImage("TUT_TUT__" .. id), record.x, record.y)
+      sprite:setPriority(1)
+      local tb = textBox("tb_" .. id, "TUT_TUT__" .. id, record.iw, record.ih)
+      tb:setLoc(record.ix, record.iy)
+      tb:setPriority(2)
+      local text = KVFAssets:getText("TUT_TUT__" .. id) or ""
+      self.bubbles[id] = { bubble = sprite, info = tb, time = math.max(5, #text * 0.05) }
+    end
+  end
+
+  local function stopTimer(self)
+    if not self.timer then return false end
+    self.timer:stop()
+    self.timer = nil
+    return true
+  end
+
+  -- A running delay timer cancelled takes the current bubble with it.
+  function tutorial:cancelTimer()
+    if stopTimer(self) then self:hideBubble(true) end
+  end
+
+  local function running(self) return self.isTutorial and not self.isDestroyed end
+
+  function tutorial:showBubble(id, autohide, delay)
+    if not running(self) or not self.bubbles[id] then return end
+    if self.currentID then return self:swapBubbles(id, autohide, delay) end
+    local entry = self.bubbles[id]
+    self.currentID = id
+    for _, item in ipairs({ entry.bubble, entry.info }) do
+      item:setAlpha(0)
+      self.lBubbles:insertChild(item)
+      item:doAction({ alpha = 1 }, KVFTutorial.fadeTime, delay or 0, "SOFT_EASE_OUT", true, item == entry.bubble
+        and autohide and function()
+          stopTimer(self)
+          self.timer = performWithDelayTmp(self, entry.time, function()
+            self.timer = nil
+            self:hideBubble(false)
+          end)
+        end or nil)
+    end
+  end
+
+  local function dropBubble(self, id)
+    local entry = self.bubbles[id]
+    if not entry then return end
+    self.bubbles[id] = nil
+    destroyAll(self.lBubbles, { entry.bubble, entry.info })
+  end
+
+  -- A hidden bubble is destroyed; then the running sequence goes on.
+  function tutorial:hideBubble(fast)
+    local id = self.currentID
+    if not id then return end
+    stopTimer(self)
+    local entry = self.bubbles[id]
+    entry.bubble:stopAllActions()
+    entry.info:stopAllActions()
+    local function gone()
+      dropBubble(self, id)
+      if self.currentID == id then self.currentID = nil end
+      self:showNextBubble()
+    end
+    if fast then return gone() end
+    entry.info:doAction({ alpha = 0 }, KVFTutorial.fadeTime, 0, "SOFT_EASE_OUT")
+    entry.bubble:doAction({ alpha = 0 }, KVFTutorial.fadeTime, 0, "SOFT_EASE_OUT", true, gone)
+  end
+
+  function tutorial:swapBubbles(id, autohide, delay)
+    if not running(self) then return end
+    stopTimer(self)
+    for _, entry in pairs(self.bubbles) do
+      entry.bubble:stopAllActions()
+      entry.info:stopAllActions()
+    end
+    local current = self.currentID
+    if not current then return self:showBubble(id, autohide, delay) end
+    self.currentID = nil
+    local entry = self.bubbles[current]
+    entry.info:doAction({ alpha = 0 }, KVFTutorial.fadeTime, 0, "SOFT_EASE_IN")
+    entry.bubble:doAction({ alpha = 0 }, KVFTutorial.fadeTime, 0, "SOFT_EASE_IN", true, function()
+      dropBubble(self, current)
+      self:showBubble(id, autohide, delay)
+    end)
+  end
+
+  ---------------------------------------------------------------------------
+  -- Sequences.
+
+  -- Starts a sequence: its first bubble, or, with a bubble on screen, that
+  -- one hidden at once so that the first follows.
+  local function startSequence(self, flag, position, first, delay)
+    self[flag] = true
+    if self.currentID then
+      self[position] = 0
+      stopTimer(self)
+      self:hideBubble(true)
+    else
+      self[position] = 1
+      self:showBubble(first, true, delay)
+    end
+  end
+
+  function tutorial:showPanelSequence()
+    startSequence(self, "isPanelSequence", "panelSequenceNo", self.panelSequence[1], 0.5)
+  end
+
+  function tutorial:showMiniGameSequence()
+    if self.phases.mng then return end
+    lockClick()
+    startSequence(self, "isMngSequence", "mngSequenceNo", self.mngSequence[1], 1)
+  end
+
+  function tutorial:showCkgSequence()
+    lockClick()
+    startSequence(self, "isCkgSequence", "ckgSequenceNo", self.ckgSequence[1], 1)
+  end
+
+  function tutorial:showZoomSequence() end
+
+  local function nextPanel(self)
+    if self.panelSequenceNo >= #self.panelSequence then
+      self.phases.panel = true
+      self.isPanelSequence = false
+      CPN:runSparkleHint()
+      unlockClick()
+      return
+    end
+    lockClick()
+    self.panelSequenceNo = self.panelSequenceNo + 1
+    local id = self.panelSequence[self.panelSequenceNo]
+    if self.panelSequenceNo == #self.panelSequence then
+      self:showBubble(id, false, 0.5)
+      unlockClick()
+    else
+      self:showBubble(id, true, 0.5)
+    end
+  end
+
+  -- The mini-game and cooking sequences: their bubbles with autohide, then
+  -- the phase is done and a last bubble shows; the pointer comes free later.
+  local closingSequences = {
+    mng = { flag = "isMngSequence", position = "mngSequenceNo", list = "mngSequence", phase = "mng",
+      last = "Locked", lastAutohide = true, unlockAfter = 6, delays = { 1, 0.5 } },
+    ckg = { flag = "isCkgSequence", position = "ckgSequenceNo", list = "ckgSequence", phase = "cooking",
+      last = "Ckg_E", lastAutohide = false, unlockAfter = 2, delays = { 1, 0.3 } },
+  }
+
+  local function nextInSequence(self, sequence)
+    local position, list = self[sequence.position], self[sequence.list]
+    if position >= #list then
+      self[sequence.flag] = false
+      self.phases[sequence.phase] = true
+      self:showBubble(sequence.last, sequence.lastAutohide, 0.5)
+      performWithDelayTmp(self, sequence.unlockAfter, unlockClick)
+      return
+    end
+    position = position + 1
+    self[sequence.position] = position
+    self:showBubble(list[position], true, sequence.delays[position])
+  end
+
+  function tutorial:showNextBubble()
+    if self.isPanelSequence then
+      nextPanel(self)
+    elseif self.isMngSequence then
+      nextInSequence(self, closingSequences.mng)
+    elseif self.isCkgSequence then
+      nextInSequence(self, closingSequences.ckg)
+    end
+  end
+
+  ---------------------------------------------------------------------------
+  -- Messages, enter and exit.
+
+  function tutorial:addListeners()
+    for _, messageType in ipairs(self.msgTypes) do KVFMessages:addListener(messageType, self, self.onMessage, false) end
+  end
+
+  function tutorial:removeListeners()
+    for _, messageType in ipairs(self.msgTypes) do KVFMessages:removeListener(messageType, self) end
+  end
+
+  function tutorial:onMessage(msg)
+    local kind = msg.type
+    local p = type(msg.message) == "table" and msg.message or {}
+    if kind == "show_TUT_MNG" then
+      self:showMiniGameSequence()
+    elseif kind == "show_TUT_ZOM" then
+      self:showZoomSequence()
+    elseif kind == "show_TUT_CKG" then
+      self:showCkgSequence()
+    elseif kind == "show_TUT_bubble" then
+      self:showBubble(p.id, p.autohide, p.delay)
+    elseif kind == "hide_TUT_bubble" then
+      self:hideBubble(false)
+    elseif kind == "swap_TUT_bubbles" then
+      self:swapBubbles(p.id, p.autohide, p.delay)
+    end
+  end
+
+  function tutorial:onEnter()
+    if not running(self) then return end
+    self:addListeners()
+    self.lBubbles:show()
+  end
+
+  -- The sequences end with the scene; the bubble on screen goes for good.
+  function tutorial:onExit()
+    if self.isDestroyed then return end
+    self:removeListeners()
+    self.isPanelSequence, self.isMngSequence, self.isCkgSequence = false, false, false
+    self.panelSequenceNo, self.mngSequenceNo, self.ckgSequenceNo = 1, 1, 1
+    stopTimer(self)
+    self:hideBubble(true)
+    self.lBubbles:hide()
+  end
+
+  function tutorial:destroy()
+    if self.isDestroyed then return end
+    self:removeListeners()
+    stopTimer(self)
+    for id in pairs(self.bubbles) do dropBubble(self, id) end
+    destroyAll(self.lBubbles, self.popup)
+    destroyAll(self.lBubbles, self.cursors)
+    self.bubbles, self.popup, self.cursors, self.currentID = {}, nil, nil, nil
+    self.phases = freshPhases()
+    self.isTutorial, self.isPopup = false, false
+    self.isPanelSequence, self.isMngSequence, self.isCkgSequence = false, false, false
+    super_destroy(self, false)
+  end
+
+  return tutorial
+end

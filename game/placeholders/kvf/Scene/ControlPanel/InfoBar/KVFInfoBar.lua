@@ -1,2 +1,0 @@
--- Stand-in until this module is written: it only defines its global.
-KVFInfoBar = {}

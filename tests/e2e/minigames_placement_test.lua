@@ -1,0 +1,316 @@
+-- The placement puzzles as a player meets them: the framed window opened
+-- from its hotspot's message, the lock behind an inventory item, closing
+-- (a fresh board when reopened), reset, the skip timer and a solution by
+-- dragging, which runs the result actions and switches the hotspot off.
+local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
+local mg = setfenv(assert(loadfile(here .. "minigames.lua")), getfenv(1))()
+local director, settled, free, played, soundsSince, sentSince, gameOf, openGame, closeGame, dragSprite, carry =
+  mg.director, mg.settled, mg.free, mg.played, mg.soundsSince, mg.sentSince, mg.gameOf, mg.openGame, mg.closeGame,
+  mg.dragSprite, mg.carry
+
+local function near(a, b) return math.abs(a - b) < 0.5 end
+local function atStart(game, piece)
+  local x, y = piece:getLoc()
+  local start = game.puzzleStartLoc[piece.id]
+  return near(x, start.x) and near(y, start.y)
+end
+
+waitUntil(settled("MNU"), 60, "the menu")
+KVFAssets:updateUsers({}, 1)
+director:playGame()
+waitUntil(settled("L01_S01"), 60, "L01_S01")
+skipCutscene()
+declineTutorial()
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S03" })
+waitUntil(settled("L01_S03"), 5, "L01_S03")
+
+---------------------------------------------------------------- mensa, locked
+local mensa = gameOf("L01_S03", "mensa")
+check(mensa.isLocked, "the rosette starts locked")
+openGame(mensa)
+check(mensa.lBackground:getVisible() and mensa.lFrame:getVisible(), "background and frame show")
+check(not mensa.lGame:getVisible(), "the board stays hidden while locked")
+check(mensa.lock.image:getVisible() and mensa.lock.indicator:getVisible(), "both lock sprites show")
+check(not mensa.skipBtn.isEnabled and not SkipTimer.isBusy, "skip is disabled and its countdown waits")
+screenshot("mensa_locked")
+
+local mark, soundMark = #messages(), #played
+carry("CPN_INV__tweezers")
+clickOn("mensa_lock_indicator")
+waitUntil(free, 2, "the wrong item's answer")
+check(sentSince(mark, "csr_return_item"), "the wrong item goes back to the inventory")
+check(soundsSince(soundMark):find("GLB_GLB__wrongItem", 1, true), "the wrong item sounds wrong")
+check(mensa.isLocked, "the wrong item leaves the lock")
+wait(0.3)
+
+carry("CPN_INV__moon stone")
+clickOn("mensa_lock_indicator")
+waitUntil(function() return not mensa.isLocked and free() end, 3, "the lock to open")
+local unlocked = gameTime()
+check(mensa.lGame:getVisible() and SkipTimer.isBusy, "unlocking shows the board and starts the countdown")
+check(mensa.lock.indicator == nil, "the lock sprites are gone")
+screenshot("mensa")
+
+---------------------------------------------------------------- close and reopen: a fresh board
+local first, second = mensa.puzzle[1], mensa.puzzle[2]
+dragSprite(first, mensa.slots.slot_1)
+check(mensa.activeSlots.slot_1 == first.id, "the slot records the piece dropped on it")
+closeGame(mensa)
+check(atStart(mensa, first) and not mensa.activeSlots.slot_1, "closing resets the board")
+openGame(mensa)
+check(not mensa.isLocked and mensa.lGame:getVisible(), "reopened unlocked")
+
+---------------------------------------------------------------- reset, and a full wrong board
+dragSprite(first, mensa.slots.slot_1)
+soundMark = #played
+click(mensa.resetBtn:getLoc())
+waitUntil(function() return atStart(mensa, first) and free() end, 2, "the reset")
+check(not mensa.activeSlots.slot_1, "reset clears the records")
+check(soundsSince(soundMark):find("GLB_MNG__reset", 1, true), "reset sounds")
+
+dragSprite(second, mensa.slots.slot_1)
+dragSprite(first, mensa.slots.slot_2)
+for n = 3, #mensa.puzzle do dragSprite(mensa.puzzle[n], mensa.slots["slot_" .. n]) end
+waitUntil(function() return atStart(mensa, first) and atStart(mensa, second) and free() end, 2, "the wrong board's reset")
+check(not mensa.isFinished, "a wrong board does not solve")
+
+---------------------------------------------------------------- solved by dragging
+for n = 1, #mensa.puzzle do dragSprite(mensa.puzzle[n], mensa.slots["slot_" .. n], n == #mensa.puzzle) end
+check(gameTime() - unlocked < 150, "solved before the skip")
+mark = #messages()
+waitUntil(function() return mensa.isFinished end, 20, "the rosette's light show")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__mensa"), "the hotspot goes")
+check(sentSince(mark, "FGD_show_item", "id", "mensa_result"), "the result shows the glowing rosette")
+check(sentSince(mark, "POP_show_RES"), "the recipe result pops up")
+closeResult(mark)
+check(not mensa.isOpened and not SkipTimer.isBusy, "the window is closed")
+check(mensa:save() == nil, "a finished game saves nothing")
+waitUntil(free, 5, "the pointer after the result")
+
+---------------------------------------------------------------- puzzle glue
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
+waitUntil(settled("L01_S02"), 5, "L01_S02")
+local glue = gameOf("L01_S02", "puzzleGlue")
+openGame(glue)
+carry("CPN_INV__mirror shard")
+clickOn("puzzleGlue_lock_indicator")
+waitUntil(function() return not glue.isLocked and free() end, 3, "the mirror's lock to open")
+screenshot("puzzleGlue")
+
+local function spotOf(piece) return glue.glueHeaps[string.match(piece.id, "%d+$")] end
+local function covered(x, y)
+  for _, piece in ipairs(glue.puzzle) do
+    local x0, y0, _, x1, y1 = piece:getWorldBounds()
+    if x >= x0 and x <= x1 and y >= y0 and y <= y1 then return true end
+  end
+end
+-- The pot where no piece lies over it.
+local function clickPot()
+  local x0, y0, _, x1, y1 = glue.glue:getWorldBounds()
+  for y = y0 + 5, y1 - 5, 10 do
+    for x = x0 + 5, x1 - 5, 10 do
+      if not covered(x, y) then return click(x, y) end
+    end
+  end
+  fail("the glue pot is covered")
+end
+local function glueSpot(piece)
+  clickPot()
+  click(spotOf(piece):getLoc())
+end
+-- Presses the topmost loose piece and drops whichever piece took the press
+-- at (x, y), or on its own spot.
+local function dropPiece(x, y)
+  local top
+  for _, piece in ipairs(glue.puzzle) do
+    if glue.activeSlots[piece.id] and (not top or piece:getPriority() > top:getPriority()) then top = piece end
+  end
+  local px, py = top:getLoc()
+  move(px, py)
+  press()
+  local piece = check(glue.dragged, "a press on a loose piece grabs it")
+  if not x then x, y = spotOf(piece):getLoc() end
+  move(x, y)
+  release()
+  return piece
+end
+
+-- Glue, then reset: the glue is gone.
+local first = glue.puzzle[1]
+glueSpot(first)
+check(spotOf(first):getAlpha() == 1, "the glue shows on the spot")
+click(glue.resetBtn:getLoc())
+waitUntil(function() return free() and spotOf(first):getAlpha() == 0 end, 2, "the reset")
+-- A dry spot holds nothing; neither does glue older than 12 s, which has
+-- started to dry.
+local piece = dropPiece()
+check(glue.activeSlots[piece.id], "a piece on a dry spot stays loose")
+closeGame(glue)
+openGame(glue)
+for _, each in ipairs(glue.puzzle) do glueSpot(each) end
+wait(12.1)
+piece = dropPiece()
+check(glue.activeSlots[piece.id], "a piece on drying glue stays loose")
+wait(0.6)
+click(glue.resetBtn:getLoc())
+waitUntil(free, 2, "the second reset")
+
+-- Solved: glue every spot, then drop every piece on its own.
+for _, each in ipairs(glue.puzzle) do glueSpot(each) end
+for _ = 1, #glue.puzzle - 1 do
+  dropPiece()
+  waitUntil(free, 2, "the pointer after a drop")
+end
+mark = #messages()
+dropPiece()
+check(not glue.isFinished and glue.isSolving, "the last piece completes the picture")
+waitUntil(function() return glue.isFinished end, 15, "the mirror's finale")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__puzzleGlue"), "the mirror's hotspot goes")
+check(sentSince(mark, "FGD_show_item", "id", "mirror"), "the whole mirror shows")
+check(sentSince(mark, "activate_HST", "id", "open_ZOM__3"), "the close-up behind it opens up")
+waitUntil(free, 5, "the pointer after the mirror")
+closeResult(mark)
+KVFAssets.locationID = "L01"
+
+---------------------------------------------------------------- symbol wheel (L02)
+KVFMessages:sendMessage("show_map_LDR", director, {})
+waitUntil(settled("L02_S01"), 60, "L02_S01")
+local wheel = gameOf("L02_S01", "mensaRot")
+openGame(wheel)
+screenshot("mensaRot")
+
+local function setSymbol(d)
+  local switch = wheel.switches[d]
+  for _ = 1, 8 do
+    if wheel.symbols[2 * d].shows == 2 * d then return end
+    local x, y = switch:modelToWorld(switch:getWidth() / 2, switch:getHeight() / 2)
+    click(x, y)
+    waitUntil(function() return free() or wheel.phase == 2 or not wheel.switches[1].isEnabled end, 2, "the switch's symbol")
+    check(wheel.indexToNumber[wheel.symbols[2 * d].shows] ~= 2, "no switch shows the number 2")
+  end
+  check(wheel.symbols[2 * d].shows == 2 * d, "eight clicks bring every symbol round")
+end
+-- Turns the knob by delta degrees with the pointer.
+local function turnKnob(delta)
+  local x0, y0 = wheel.knob:getLoc()
+  local radius = 160
+  move(x0, y0 - radius)
+  press()
+  for part = 1, 3 do
+    local a = math.rad(delta * part / 3)
+    move(x0 + radius * math.sin(a), y0 - radius * math.cos(a))
+  end
+  release()
+end
+
+setSymbol(1)
+soundMark = #played
+click(wheel.resetBtn:getLoc())
+waitUntil(free, 2, "the wheel's reset")
+check(soundsSince(soundMark):find("GLB_MNG__reset", 1, true), "the wheel's reset sounds")
+closeGame(wheel)
+openGame(wheel)
+check(wheel.phase == 1 and wheel.switches[1]:getVisible(), "reopened in the first phase")
+for d = 1, 4 do setSymbol(d) end
+waitUntil(function() return wheel.phase == 2 and free() end, 5, "the knob's phase")
+check(not wheel.switches[1]:getVisible(), "the switches are gone")
+turnKnob(20 - wheel.knob:getRot())
+check(not wheel.isSolving, "20 degrees off is not upright")
+mark = #messages()
+turnKnob(0.5 - wheel.knob:getRot())
+waitUntil(function() return wheel.isFinished end, 40, "the ship to steer away")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__mensaRot"), "the wheel's hotspot goes")
+check(sentSince(mark, "POP_show_RES"), "the wheel's result pops up")
+-- Its card sends the player on to the third island; the driver comes back.
+closeResult(mark)
+waitUntil(function()
+  return director.scene ~= nil and free() and string.sub(director.scene.id or "", 1, 3) == "L03"
+end, 60, "the third island")
+KVFAssets.locationID = "L01"
+KVFMessages:sendMessage("show_map_LDR", director, {})
+waitUntil(settled("L02_S01"), 60, "L02_S01 again")
+
+---------------------------------------------------------------- the skip timer (L02_S03, locked)
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S03" })
+waitUntil(settled("L02_S03"), 5, "L02_S03")
+local letter = gameOf("L02_S03", "puzzleGlue")
+openGame(letter)
+wait(5)
+check(not letter.skipBtn.isEnabled and not SkipTimer.isBusy, "a locked game's countdown waits")
+carry("CPN_INV__matches")
+clickOn("puzzleGlue_lock_indicator")
+waitUntil(function() return not letter.isLocked and free() end, 3, "the letter's lock to open")
+local started = gameTime()
+waitUntil(function() return gameTime() - started >= 149.9 end, 151, "nearly 150 s")
+check(not letter.skipBtn.isEnabled, "skip is disabled before 150 s")
+waitUntil(function() return letter.skipBtn.isEnabled end, 1, "the skip button")
+mark = #messages()
+click(letter.skipBtn:getLoc())
+waitUntil(function() return letter.isFinished end, 15, "the skipped letter")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__puzzleGlue"), "the skipped game's hotspot goes")
+check(sentSince(mark, "POP_show_RES"), "the skipped game's result pops up")
+closeResult(mark)
+waitUntil(free, 5, "the pointer after the skip")
+
+---------------------------------------------------------------- concentric (L04)
+KVFAssets.locationID = "L03"
+KVFMessages:sendMessage("show_map_LDR", director, {})
+waitUntil(settled("L04_S01"), 60, "L04_S01")
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S03" })
+waitUntil(settled("L04_S03"), 5, "L04_S03")
+local rings = gameOf("L04_S03", "concentric")
+openGame(rings)
+screenshot("concentric")
+
+-- A point on a circle about the centre where only this ring is hit.
+local function pressPoint(ring, radius)
+  local x0, y0 = ring:getLoc()
+  for step = 0, 71 do
+    local a = math.rad(step * 5)
+    local x, y = x0 + radius * math.sin(a), y0 - radius * math.cos(a)
+    local alone = ring:isInside(x, y)
+    for _, other in ipairs(rings.puzzle) do
+      if other ~= ring and other:getVisible() and other:isInside(x, y) then alone = false end
+    end
+    if alone then return x, y end
+  end
+  fail("no point of " .. ring.id .. " alone at radius " .. radius)
+end
+-- Turns the ring by delta degrees with the pointer.
+local function turn(ring, delta)
+  local x0, y0 = ring:getLoc()
+  local radius = ring:getWidth() / 2 - 12
+  local x, y = pressPoint(ring, radius)
+  move(x, y)
+  press()
+  local start = KVFMiniGameConcentric.pointerAngle(x0, y0, x, y)
+  for part = 1, 3 do
+    local a = math.rad(start + delta * part / 3)
+    move(x0 + radius * math.sin(a), y0 - radius * math.cos(a))
+  end
+  release()
+end
+
+local outer = rings.puzzle[1]
+local before = outer:getRot()
+turn(outer, 45)
+check(math.abs(((outer:getRot() - before - 45) + 180) % 360 - 180) < 2, "the ring follows the pointer")
+click(rings.resetBtn:getLoc())
+waitUntil(free, 2, "the rings' reset")
+wait(0.6)
+closeGame(rings)
+openGame(rings)
+mark = #messages()
+for n, ring in ipairs(rings.puzzle) do
+  -- Half a degree off upright snaps.
+  turn(ring, 0.5 - ring:getRot())
+  if n < #rings.puzzle then
+    waitUntil(function() return not ring:getVisible() end, 3, "the upright ring to fade")
+  end
+end
+waitUntil(function() return rings.isFinished end, 15, "the solved rose")
+check(sentSince(mark, "deactivate_HST", "id", "open_MNG__concentric"), "the rose's hotspot goes")
+check(sentSince(mark, "activate_HST", "id", "open_ZOM__2"), "the compass close-up opens up")
+waitUntil(free, 5, "the pointer after the rose")
+
+quit(0)

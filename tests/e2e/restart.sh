@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs one driver script in several processes one after the other, each
+# starting the game again over the save the one before left:
+#   restart.sh <mistvale_test> <driver.lua> <out folder> <folder holding assets/> [runs, 2]
+# Run n sees KVF_TEST_RUN=n and writes to <out>/<n>; each run is judged as
+# run.sh judges it.
+set -euo pipefail
+exe=$1 driver=$2 out=$3 workdir=$4 runs=${5:-2}
+here=$(dirname "$0")
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+rm -rf "$out"
+for run in $(seq 1 "$runs"); do
+  KVF_TEST_HOME=$home KVF_TEST_RUN=$run "$here/run.sh" "$exe" "$driver" "$out/$run" "$workdir"
+done

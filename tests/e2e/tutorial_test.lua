@@ -1,0 +1,88 @@
+-- The first run with the tutorial: the intro ends with the question, "Yes"
+-- explains the cursor shapes, then the panel's bubbles follow in order and
+-- the last stays until the hint is used. A bubble shown once never comes
+-- back; one asked for while another shows replaces it; the mini-game
+-- sequence; the save keeps the tutorial's progress.
+local director = KVFDirector
+
+local function send(messageType, payload) KVFMessages:sendMessage(messageType, director, payload, true) end
+
+-- The bubbles shown from now on, in order.
+local function bubblesShown(count, timeout, what)
+  local seen, last = {}, Tutorial.currentID
+  waitUntil(function()
+    local id = Tutorial.currentID
+    if id and id ~= last then seen[#seen + 1] = id end
+    last = id
+    return #seen >= count
+  end, timeout, what)
+  return seen
+end
+
+waitUntil(settled("MNU"), 60, "the menu")
+KVFAssets:updateUsers({}, 1)
+director:playGame()
+waitUntil(function() return director.scene ~= nil and director.scene == director.scenes.L01_S01 end, 60, "L01_S01")
+skipCutscene()
+waitUntil(function() return Tutorial.popup and Tutorial.popup.btnYes.isEnabled and not director.pointerLock end, 5,
+  "the tutorial's question")
+screenshot("tutorial_question")
+clickOn("btnYes")
+check(Tutorial.isTutorial, "Yes starts the tutorial")
+
+-- The cursor explanation, closed by its button; then the panel's bubbles.
+waitUntil(function() return Tutorial.cursors and Tutorial.cursors.btnClose.isEnabled end, 3, "the cursor explanation")
+check(Tutorial.popup == nil, "the question is gone")
+screenshot("tutorial_cursors")
+clickOn("btnClose")
+local shown = bubblesShown(1, 3, "the first bubble")
+check(shown[1] == "Menu", "the panel sequence begins with Menu, not " .. tostring(shown[1]))
+wait(1)
+screenshot("tutorial_bubble")
+shown = bubblesShown(3, 30, "the panel sequence")
+check(shown[1] == "Inventory" and shown[2] == "Diary" and shown[3] == "Hint", "then Inventory, Diary and Hint")
+waitUntil(function() return not director.pointerLock end, 2, "the pointer after the last bubble")
+wait(10)
+check(Tutorial.currentID == "Hint", "the Hint bubble stays until the hint is used")
+waitUntil(function() return CPN.lButtons.hint.isEnabled end, 10, "the hint")
+clickOn("Hint")
+waitUntil(function() return Tutorial.currentID == nil end, 1, "the Hint bubble to go")
+check(Tutorial.phases.panel and not Tutorial.isPanelSequence, "the panel phase is done")
+
+-- Shown once, never again; a second bubble replaces the first after its fade.
+send("show_TUT_bubble", { id = "Menu", autohide = true })
+check(Tutorial.currentID == nil, "the Menu bubble does not come back")
+send("show_TUT_bubble", { id = "Info" })
+wait(0.5)
+send("show_TUT_bubble", { id = "Close" })
+check(Tutorial.currentID == nil, "the Info bubble fades out first")
+wait(0.36)
+check(Tutorial.currentID == "Close" and Tutorial.bubbles.Info == nil, "then Close replaces it")
+send("hide_TUT_bubble")
+wait(0.4)
+check(Tutorial.currentID == nil and Tutorial.bubbles.Close == nil, "a hidden bubble is gone for good")
+
+-- The dragon charmer taken into the inventory during the tutorial.
+local charmer = KVFSprite.new()
+charmer:init("CPN_INV__dragon charmer", KVFAssets:getImage("CPN_INV__dragon charmer"), 512, 230)
+send("CPN_put_item_in_INV", { item = charmer })
+waitUntil(function() return Tutorial.currentID == "Dragon_A" end, 3, "the Dragon_A bubble")
+check(Tutorial.phases.collector, "the charmer sets the collector phase")
+send("hide_TUT_bubble")
+wait(0.4)
+
+-- The first mini-game: Reset, Skip, then Locked; only once.
+send("show_TUT_MNG")
+check(Tutorial.currentID == "Reset", "the mini-game sequence begins with Reset")
+shown = bubblesShown(2, 30, "the mini-game sequence")
+check(shown[1] == "Skip" and shown[2] == "Locked", "then Skip and Locked")
+check(Tutorial.phases.mng and not Tutorial.isMngSequence, "the mini-game phase is done")
+waitUntil(function() return Tutorial.currentID == nil and not director.pointerLock end, 15, "the sequence's end")
+
+-- The save keeps the tutorial's decision and phases.
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
+waitUntil(settled("L01_S02"), 10, "L01_S02")
+local root = readSave()
+local tut = root.p[root.playerID].tut
+check(tut.save == true and tut.phases.panel and tut.phases.mng and tut.phases.collector, "the save keeps the tutorial")
+quit(0)
