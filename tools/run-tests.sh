@@ -15,7 +15,8 @@ export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy KAMO_HEADLESS=1
 # The window-system libraries keep a few KB for the process's life.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
-# The playthroughs (label e2e) run in both passes; KAMO_SKIP_E2E=1 skips them.
+# The playthroughs (label e2e) run in both passes, the longest (e2e_long) in the
+# normal pass only; KAMO_SKIP_E2E=1 skips them.
 skip_e2e=()
 [ "${KAMO_SKIP_E2E:-0}" = "1" ] && skip_e2e=(-LE e2e)
 
@@ -101,5 +102,8 @@ if [ "${KAMO_SKIP_SANITIZERS:-0}" != "1" ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKAMO_SANITIZE=ON -DKAMO_BUILD_TESTS=ON -DKAMO_BUILD_BENCH=OFF >/dev/null
   cmake --build build-asan -j"$jobs"
   echo "== tests with sanitizers =="
-  "${xvfb[@]}" ctest --test-dir build-asan -j"$jobs" --no-tests=error --output-on-failure --timeout 600 "${skip_e2e[@]}"
+  # The longest playthroughs (label e2e_long) run in the normal pass only.
+  sanitized_e2e=(-LE e2e_long)
+  [ "${KAMO_SKIP_E2E:-0}" = "1" ] && sanitized_e2e=(-LE e2e)
+  "${xvfb[@]}" ctest --test-dir build-asan -j"$jobs" --no-tests=error --output-on-failure --timeout 600 "${sanitized_e2e[@]}"
 fi

@@ -21,7 +21,7 @@ namespace {
 
 // Frames are rendered one in this many unless the driver's environment says
 // otherwise; a frame a grab waits for is always rendered.
-constexpr uint32_t kDefaultRenderInterval = 15;
+constexpr uint32_t kDefaultRenderInterval = 60;
 
 double gClock = 0.0;
 uint64_t gFrames = 0;
