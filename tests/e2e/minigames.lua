@@ -35,6 +35,18 @@ local function sentSince(mark, messageType, field, value)
   end
 end
 
+-- From the location before, through the map, to a scene of the next one.
+local function reach(locationBefore, sceneID)
+  KVFAssets.locationID = locationBefore
+  KVFMessages:sendMessage("show_map_LDR", director, {})
+  waitUntil(function() return director.scene ~= nil and free() and director.scene.id ~= nil
+    and string.sub(director.scene.id, 1, 3) == string.sub(sceneID, 1, 3) end, 60, sceneID)
+  if director.scene.id ~= sceneID then
+    KVFMessages:sendMessage("goto_scene", director, { targetID = string.sub(sceneID, 5) })
+    waitUntil(settled(sceneID), 5, sceneID)
+  end
+end
+
 local function gameOf(sceneID, gameID) return director.scenes[sceneID].layouts["games_" .. gameID] end
 
 local function openGame(game)
@@ -74,6 +86,32 @@ local function carry(id)
   waitUntil(function() return Cursor.item == sprite and not Cursor.isBusy end, 2, "the item on the cursor")
 end
 
+-- A locked game: only background, frame and lock show until the right item
+-- is given; the wrong one goes back with its sound. The countdown starts
+-- with the unlocking.
+local function unlock(game, wrongID, rightID, name)
+  check(game.isLocked, "the " .. game.id .. " starts locked")
+  openGame(game)
+  check(game.lBackground:getVisible() and game.lFrame:getVisible(), "background and frame show")
+  check(not game.lGame:getVisible(), "the board stays hidden while locked")
+  check(game.lock.image:getVisible() and game.lock.indicator:getVisible(), "both lock sprites show")
+  check(not game.skipBtn.isEnabled and not SkipTimer.isBusy, "skip is disabled and its countdown waits")
+  screenshot(name .. "_locked")
+  local mark, soundMark = #messages(), #played
+  carry(wrongID)
+  clickOn(game.gameID .. "_lock_indicator")
+  waitUntil(free, 2, "the wrong item's answer")
+  check(sentSince(mark, "csr_return_item"), "the wrong item goes back to the inventory")
+  check(soundsSince(soundMark):find("GLB_GLB__wrongItem", 1, true), "the wrong item sounds wrong")
+  check(game.isLocked, "the wrong item leaves the lock")
+  wait(0.3)
+  carry(rightID)
+  clickOn(game.gameID .. "_lock_indicator")
+  waitUntil(function() return not game.isLocked and free() end, 3, "the lock of " .. game.id .. " to open")
+  check(game.lGame:getVisible() and SkipTimer.isBusy, "unlocking shows the board and starts the countdown")
+  screenshot(name)
+end
+
 -- A point of the sprite that no armed sprite of the list drawn above it covers.
 local function pointOn(sprite, others)
   local x0, y0, _, x1, y1 = sprite:getWorldBounds()
@@ -94,6 +132,6 @@ end
 
 return {
   director = director, settled = settled, free = free, played = played, soundsSince = soundsSince,
-  sentSince = sentSince, gameOf = gameOf, openGame = openGame, closeGame = closeGame, drag = drag,
-  dragSprite = dragSprite, carry = carry, pointOn = pointOn,
+  sentSince = sentSince, reach = reach, gameOf = gameOf, openGame = openGame, closeGame = closeGame, drag = drag,
+  dragSprite = dragSprite, carry = carry, unlock = unlock, pointOn = pointOn,
 }
