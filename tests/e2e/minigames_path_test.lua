@@ -128,12 +128,12 @@ local function playMelody(bells, name)
   for n = 1, #bells.bells do hang(bellOf(n)) end
   waitUntil(function() return bells.phase == 2 end, 3, "the second phase")
   local function listen() waitUntil(function() return free() and #bells.clicks == 0 and not bells.player:isBusy() end, 20, "the melody") end
+  -- The clicks stay recorded until the answer is judged; listen waits for that.
   local function answer(notes)
     for _, n in ipairs(notes) do
       clickSprite(bellOf(n))
       wait(0.1)
     end
-    wait(1.5)
   end
   listen()
   answer({ bells.sequence[1] })
