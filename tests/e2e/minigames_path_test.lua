@@ -1,7 +1,7 @@
--- The path, flip, pair, difference and melody games as a player meets them:
--- opened from their hotspot's message, closed (a fresh board when reopened),
--- reset, and solved by clicks, which runs the result actions and switches
--- the hotspot off.
+-- The path, difference and melody games of every location as a player
+-- meets them: opened from their hotspot's message (locked ones behind their
+-- item), closed (a fresh board when reopened), reset, and solved by clicks
+-- and drags, which runs the result actions and switches the hotspot off.
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local mg = setfenv(assert(loadfile(here .. "minigames.lua")), getfenv(1))()
 local director, settled, free, played, soundsSince, sentSince, gameOf, openGame, closeGame =
@@ -127,6 +127,13 @@ local function playMelody(bells, name)
   check(not bells.filled[2] and bells.phase == 1, "reopened with loose bells")
   for n = 1, #bells.bells do hang(bellOf(n)) end
   waitUntil(function() return bells.phase == 2 end, 3, "the second phase")
+  if not KVFMiniGameMelody.glowOnlyScenes[bells.id] then
+    waitUntil(function()
+      for _, bell in ipairs(bells.bells) do
+        if math.abs(bell:getRot()) > 1 then return true end
+      end
+    end, 3, "a played bell to swing")
+  end
   local function listen() waitUntil(function() return free() and #bells.clicks == 0 and not bells.player:isBusy() end, 20, "the melody") end
   -- The clicks stay recorded until the answer is judged; listen waits for that.
   local function answer(notes)
