@@ -112,6 +112,55 @@ local function unlock(game, wrongID, rightID, name)
   screenshot(name)
 end
 
+local function clickSprite(sprite)
+  local x, y = sprite:modelToWorld(sprite:getWidth() / 2, sprite:getHeight() / 2)
+  click(x, y)
+end
+
+-- Opens the web, tries a step two spokes away, resets, closes, reopens and
+-- clears it; returns the mark before the last step.
+local function playSteps(sceneID, name)
+  local web = gameOf(sceneID, "steps")
+  openGame(web)
+  screenshot(name)
+  -- A walk through every segment left, each a neighbour of the one before.
+  local function walk()
+    local path, used = {}, {}
+    local function visit(n)
+      path[#path + 1], used[n] = n, true
+      if #path == web.remaining then return true end
+      for _, m in ipairs(KVFMiniGameSteps.neighbours(n)) do
+        if web.segments[m] and web.segments[m]:getVisible() and not used[m] and visit(m) then return true end
+      end
+      path[#path], used[n] = nil, nil
+      return false
+    end
+    for n = 1, KVFMiniGameSteps.spokes do
+      if web.segments[n] and visit(n) then return path end
+    end
+    fail("no walk through the web of " .. sceneID)
+  end
+
+  local soundMark = #played
+  clickSprite(web.segments[1])
+  check(web.current == 1 and not web.segments[1]:getVisible(), "the first step takes a segment of the inner ring")
+  clickSprite(web.segments[3])
+  check(web.current == 1 and web.segments[3]:getVisible(), "a segment two spokes away is refused")
+  check(soundsSince(soundMark):find("GLB_GLB__wrongItem", 1, true), "the refused step sounds wrong")
+  click(web.resetBtn:getLoc())
+  check(web.current == nil and web.segments[1]:getVisible(), "reset brings the web back")
+  clickSprite(web.segments[2])
+  closeGame(web)
+  openGame(web)
+  check(web.current == nil and web.segments[2]:getVisible(), "reopened with a whole web")
+
+  local mark = #messages()
+  for _, n in ipairs(walk()) do clickSprite(web.segments[n]) end
+  waitUntil(function() return web.isFinished end, 15, "the web of " .. sceneID)
+  check(sentSince(mark, "deactivate_HST", "id", "open_MNG__steps"), "the web's hotspot goes")
+  return mark
+end
+
 -- A point of the sprite that no armed sprite of the list drawn above it covers.
 local function pointOn(sprite, others)
   local x0, y0, _, x1, y1 = sprite:getWorldBounds()
@@ -133,5 +182,6 @@ end
 return {
   director = director, settled = settled, free = free, played = played, soundsSince = soundsSince,
   sentSince = sentSince, reach = reach, gameOf = gameOf, openGame = openGame, closeGame = closeGame, drag = drag,
-  dragSprite = dragSprite, carry = carry, unlock = unlock, pointOn = pointOn,
+  dragSprite = dragSprite, carry = carry, unlock = unlock, clickSprite = clickSprite, playSteps = playSteps,
+  pointOn = pointOn,
 }

@@ -150,11 +150,16 @@ playPairs("L02_S01", "pairs_ship")
 mg.reach("L02", "L03_S03")
 playTiles("L03_S03", "medallions")
 
--- The skip timer: the web of this square is skipped after 150 s.
-local web2 = gameOf("L03_S03", "steps")
-KVFMessages:sendMessage("open_MNG", director, { targetID = "steps" })
+-- The skip timer, on a second board of the square's web; the web itself is
+-- then cleared by clicks.
+local web = gameOf("L03_S03", "steps")
+local web2 = KVFMiniGameSteps:new()
+web2:init("L03_S03", 500, tableDeepCopy(web.mngCfg))
+director.scene:addLayout("games_skipFixture", web2)
+director:refreshRenderTable()
+web2:open()
 -- The countdown starts as the window has opened.
-waitUntil(function() return web2.isOpened end, 5, "the square's web")
+waitUntil(function() return web2.isOpened end, 5, "the square's second web")
 local opened = gameTime()
 waitUntil(function() return gameTime() - opened >= 149.9 end, 151, "nearly 150 s")
 check(not web2.skipBtn.isEnabled, "skip is disabled before 150 s")
@@ -165,6 +170,9 @@ waitUntil(function() return web2.isFinished end, 15, "the skipped web")
 check(sentSince(mark, "deactivate_HST", "id", "open_MNG__steps"), "the skipped web's hotspot goes")
 check(sentSince(mark, "POP_show_RES"), "the skipped web's result pops up")
 waitUntil(free, 5, "the pointer after the skip")
+KVFMessages:sendMessage("activate_HST", director, { id = "open_MNG__steps" }, true)
+mg.playSteps("L03_S03", "steps_square")
+waitUntil(free, 5, "the pointer after the square's web")
 
 ---------------------------------------------------------------- pairs (L03_S06, L04_S03)
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S06" })

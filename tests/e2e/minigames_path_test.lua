@@ -21,50 +21,6 @@ KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
 waitUntil(settled("L01_S02"), 5, "L01_S02")
 
 
--- Opens the web, tries a step two spokes away, resets, closes, reopens and
--- clears it; returns the mark before the last step.
-local function playSteps(sceneID, name)
-  local web = gameOf(sceneID, "steps")
-  openGame(web)
-  screenshot(name)
-  -- A walk through every segment left, each a neighbour of the one before.
-  local function walk()
-    local path, used = {}, {}
-    local function visit(n)
-      path[#path + 1], used[n] = n, true
-      if #path == web.remaining then return true end
-      for _, m in ipairs(KVFMiniGameSteps.neighbours(n)) do
-        if web.segments[m] and web.segments[m]:getVisible() and not used[m] and visit(m) then return true end
-      end
-      path[#path], used[n] = nil, nil
-      return false
-    end
-    for n = 1, KVFMiniGameSteps.spokes do
-      if web.segments[n] and visit(n) then return path end
-    end
-    fail("no walk through the web of " .. sceneID)
-  end
-
-  local soundMark = #played
-  clickSprite(web.segments[1])
-  check(web.current == 1 and not web.segments[1]:getVisible(), "the first step takes a segment of the inner ring")
-  clickSprite(web.segments[3])
-  check(web.current == 1 and web.segments[3]:getVisible(), "a segment two spokes away is refused")
-  check(soundsSince(soundMark):find("GLB_GLB__wrongItem", 1, true), "the refused step sounds wrong")
-  click(web.resetBtn:getLoc())
-  check(web.current == nil and web.segments[1]:getVisible(), "reset brings the web back")
-  clickSprite(web.segments[2])
-  closeGame(web)
-  openGame(web)
-  check(web.current == nil and web.segments[2]:getVisible(), "reopened with a whole web")
-
-  local mark = #messages()
-  for _, n in ipairs(walk()) do clickSprite(web.segments[n]) end
-  waitUntil(function() return web.isFinished end, 15, "the web of " .. sceneID)
-  check(sentSince(mark, "deactivate_HST", "id", "open_MNG__steps"), "the web's hotspot goes")
-  return mark
-end
-
 -- Opens the book (unlocked already when locked), finds a difference on the
 -- side where it is not shown, resets, closes, reopens and finds them all.
 local function playDifferences(book, name)
@@ -163,7 +119,7 @@ local function playMelody(bells, name)
 end
 
 ---------------------------------------------------------------- steps (L01_S02)
-local mark = playSteps("L01_S02", "steps")
+local mark = mg.playSteps("L01_S02", "steps")
 check(sentSince(mark, "activate_HST", "id", "goto_scene_R__S03"), "the door opens")
 waitUntil(free, 5, "the pointer after the web")
 
@@ -209,7 +165,7 @@ playMelody(bells, "melody")
 
 ---------------------------------------------------------------- the rigging (L02_S01)
 mg.reach("L01", "L02_S01")
-playSteps("L02_S01", "steps_rigging")
+mg.playSteps("L02_S01", "steps_rigging")
 waitUntil(free, 5, "the pointer after the rigging")
 
 ---------------------------------------------------------------- the portrait, locked (L02_S06)
