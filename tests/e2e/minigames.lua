@@ -35,6 +35,25 @@ local function sentSince(mark, messageType, field, value)
   end
 end
 
+-- From the location before, through the map, to a scene of the next one.
+-- A result's card may have sent the player on already: then no map.
+local function reach(locationBefore, sceneID)
+  local function there()
+    return director.scene ~= nil and free() and director.scene.id ~= nil
+      and string.sub(director.scene.id, 1, 3) == string.sub(sceneID, 1, 3)
+  end
+  waitUntil(function() return director.scene ~= nil and free() end, 60, "the way to " .. sceneID)
+  if not there() then
+    KVFAssets.locationID = locationBefore
+    KVFMessages:sendMessage("show_map_LDR", director, {})
+    waitUntil(there, 60, sceneID)
+  end
+  if director.scene.id ~= sceneID then
+    KVFMessages:sendMessage("goto_scene", director, { targetID = string.sub(sceneID, 5) })
+    waitUntil(settled(sceneID), 5, sceneID)
+  end
+end
+
 local function gameOf(sceneID, gameID) return director.scenes[sceneID].layouts["games_" .. gameID] end
 
 local function openGame(game)
@@ -74,6 +93,84 @@ local function carry(id)
   waitUntil(function() return Cursor.item == sprite and not Cursor.isBusy end, 2, "the item on the cursor")
 end
 
+-- A locked game: only background, frame and lock show until the right item
+-- is given; the wrong one goes back with its sound. The countdown starts
+-- with the unlocking.
+local function unlock(game, wrongID, rightID, name)
+  check(game.isLocked, "the " .. game.id .. " starts locked")
+  openGame(game)
+  check(game.lBackground:getVisible() and game.lFrame:getVisible(), "background and frame show")
+  check(not game.lGame:getVisible(), "the board stays hidden while locked")
+  check(game.lock.image:getVisible() and game.lock.indicator:getVisible(), "both lock sprites show")
+  check(not game.skipBtn.isEnabled and not SkipTimer.isBusy, "skip is disabled and its countdown waits")
+  screenshot(name .. "_locked")
+  local mark, soundMark = #messages(), #played
+  carry(wrongID)
+  clickOn(game.gameID .. "_lock_indicator")
+  waitUntil(free, 2, "the wrong item's answer")
+  check(sentSince(mark, "csr_return_item"), "the wrong item goes back to the inventory")
+  check(soundsSince(soundMark):find("GLB_GLB__wrongItem", 1, true), "the wrong item sounds wrong")
+  check(game.isLocked, "the wrong item leaves the lock")
+  wait(0.3)
+  carry(rightID)
+  clickOn(game.gameID .. "_lock_indicator")
+  -- The lock sprites go, then the countdown starts, when the skip button has shown.
+  waitUntil(function() return not game.isLocked and game.lock.indicator == nil and free() end, 3,
+    "the lock of " .. game.id .. " to open")
+  check(game.lGame:getVisible() and SkipTimer.isBusy, "unlocking shows the board and starts the countdown")
+  screenshot(name)
+end
+
+local function clickSprite(sprite)
+  local x, y = sprite:modelToWorld(sprite:getWidth() / 2, sprite:getHeight() / 2)
+  click(x, y)
+end
+
+-- Opens the web, tries a step two spokes away, resets, closes, reopens and
+-- clears it; returns the mark before the last step.
+local function playSteps(sceneID, name)
+  local web = gameOf(sceneID, "steps")
+  openGame(web)
+  screenshot(name)
+  -- A walk through every segment left, each a neighbour of the one before.
+  local function walk()
+    local path, used = {}, {}
+    local function visit(n)
+      path[#path + 1], used[n] = n, true
+      if #path == web.remaining then return true end
+      for _, m in ipairs(KVFMiniGameSteps.neighbours(n)) do
+        if web.segments[m] and web.segments[m]:getVisible() and not used[m] and visit(m) then return true end
+      end
+      path[#path], used[n] = nil, nil
+      return false
+    end
+    for n = 1, KVFMiniGameSteps.spokes do
+      if web.segments[n] and visit(n) then return path end
+    end
+    fail("no walk through the web of " .. sceneID)
+  end
+
+  local soundMark = #played
+  clickSprite(web.segments[1])
+  check(web.current == 1 and not web.segments[1]:getVisible(), "the first step takes a segment of the inner ring")
+  clickSprite(web.segments[3])
+  check(web.current == 1 and web.segments[3]:getVisible(), "a segment two spokes away is refused")
+  check(soundsSince(soundMark):find("GLB_GLB__wrongItem", 1, true), "the refused step sounds wrong")
+  click(web.resetBtn:getLoc())
+  check(web.current == nil and web.segments[1]:getVisible(), "reset brings the web back")
+  clickSprite(web.segments[2])
+  closeGame(web)
+  openGame(web)
+  check(web.current == nil and web.segments[2]:getVisible(), "reopened with a whole web")
+
+  local mark = #messages()
+  for _, n in ipairs(walk()) do clickSprite(web.segments[n]) end
+  waitUntil(function() return web.isFinished end, 15, "the web of " .. sceneID)
+  check(sentSince(mark, "deactivate_HST", "id", "open_MNG__steps"), "the web's hotspot goes")
+  closeResult(mark)
+  return mark
+end
+
 -- A point of the sprite that no armed sprite of the list drawn above it covers.
 local function pointOn(sprite, others)
   local x0, y0, _, x1, y1 = sprite:getWorldBounds()
@@ -94,6 +191,7 @@ end
 
 return {
   director = director, settled = settled, free = free, played = played, soundsSince = soundsSince,
-  sentSince = sentSince, gameOf = gameOf, openGame = openGame, closeGame = closeGame, drag = drag,
-  dragSprite = dragSprite, carry = carry, pointOn = pointOn,
+  sentSince = sentSince, reach = reach, gameOf = gameOf, openGame = openGame, closeGame = closeGame, drag = drag,
+  dragSprite = dragSprite, carry = carry, unlock = unlock, clickSprite = clickSprite, playSteps = playSteps,
+  pointOn = pointOn,
 }

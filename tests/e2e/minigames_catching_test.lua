@@ -5,17 +5,7 @@ local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local mg = setfenv(assert(loadfile(here .. "minigames.lua")), getfenv(1))()
 local director, settled, free, played, soundsSince, sentSince, gameOf, openGame, closeGame =
   mg.director, mg.settled, mg.free, mg.played, mg.soundsSince, mg.sentSince, mg.gameOf, mg.openGame, mg.closeGame
-
-local function reach(locationBefore, sceneID)
-  KVFAssets.locationID = locationBefore
-  KVFMessages:sendMessage("show_map_LDR", director, {})
-  waitUntil(function() return director.scene ~= nil and free() and director.scene.id ~= nil
-    and string.sub(director.scene.id, 1, 3) == string.sub(sceneID, 1, 3) end, 60, sceneID)
-  if director.scene.id ~= sceneID then
-    KVFMessages:sendMessage("goto_scene", director, { targetID = string.sub(sceneID, 5) })
-    waitUntil(settled(sceneID), 5, sceneID)
-  end
-end
+local reach = mg.reach
 
 -- Follows the object in flight that is nearest its end with the pointer
 -- until the game is won; returns the catches heard.

@@ -15,6 +15,31 @@ local function atStart(game, piece)
   return near(x, start.x) and near(y, start.y)
 end
 
+-- Opens an unlocked rosette, drops a piece, closes, reopens, resets and
+-- solves it by dragging every piece onto its slot.
+local function playMensa(sceneID, name)
+  local game = gameOf(sceneID, "mensa")
+  openGame(game)
+  screenshot(name)
+  local first = game.puzzle[1]
+  dragSprite(first, game.slots.slot_1)
+  check(game.activeSlots.slot_1 == first.id, "the slot records the piece dropped on it")
+  closeGame(game)
+  check(atStart(game, first) and not game.activeSlots.slot_1, "closing resets the board")
+  openGame(game)
+  dragSprite(first, game.slots.slot_1)
+  click(game.resetBtn:getLoc())
+  waitUntil(function() return atStart(game, first) and free() end, 2, "the reset of " .. sceneID)
+  check(not game.activeSlots.slot_1, "reset clears the records")
+  local mark = #messages()
+  for n = 1, #game.puzzle do dragSprite(game.puzzle[n], game.slots["slot_" .. n], n == #game.puzzle) end
+  waitUntil(function() return game.isFinished end, 20, "the rosette of " .. sceneID)
+  check(sentSince(mark, "deactivate_HST", "id", "open_MNG__mensa"), "the rosette's hotspot goes")
+  check(sentSince(mark, "POP_show_RES"), "the rosette's result pops up")
+  closeResult(mark)
+  waitUntil(free, 5, "the pointer after the rosette of " .. sceneID)
+end
+
 waitUntil(settled("MNU"), 60, "the menu")
 KVFAssets:updateUsers({}, 1)
 director:playGame()
@@ -97,30 +122,30 @@ clickOn("puzzleGlue_lock_indicator")
 waitUntil(function() return not glue.isLocked and free() end, 3, "the mirror's lock to open")
 screenshot("puzzleGlue")
 
-local function spotOf(piece) return glue.glueHeaps[string.match(piece.id, "%d+$")] end
-local function covered(x, y)
+local function spotOf(glue, piece) return glue.glueHeaps[string.match(piece.id, "%d+$")] end
+local function covered(glue, x, y)
   for _, piece in ipairs(glue.puzzle) do
     local x0, y0, _, x1, y1 = piece:getWorldBounds()
     if x >= x0 and x <= x1 and y >= y0 and y <= y1 then return true end
   end
 end
 -- The pot where no piece lies over it.
-local function clickPot()
+local function clickPot(glue)
   local x0, y0, _, x1, y1 = glue.glue:getWorldBounds()
   for y = y0 + 5, y1 - 5, 10 do
     for x = x0 + 5, x1 - 5, 10 do
-      if not covered(x, y) then return click(x, y) end
+      if not covered(glue, x, y) then return click(x, y) end
     end
   end
   fail("the glue pot is covered")
 end
-local function glueSpot(piece)
-  clickPot()
-  click(spotOf(piece):getLoc())
+local function glueSpot(glue, piece)
+  clickPot(glue)
+  click(spotOf(glue, piece):getLoc())
 end
 -- Presses the topmost loose piece and drops whichever piece took the press
 -- at (x, y), or on its own spot.
-local function dropPiece(x, y)
+local function dropPiece(glue, x, y)
   local top
   for _, piece in ipairs(glue.puzzle) do
     if glue.activeSlots[piece.id] and (not top or piece:getPriority() > top:getPriority()) then top = piece end
@@ -129,43 +154,49 @@ local function dropPiece(x, y)
   move(px, py)
   press()
   local piece = check(glue.dragged, "a press on a loose piece grabs it")
-  if not x then x, y = spotOf(piece):getLoc() end
+  if not x then x, y = spotOf(glue, piece):getLoc() end
   move(x, y)
   release()
   return piece
 end
+-- Glues every spot, then drops every piece on its own; returns the mark
+-- before the last drop, after which the picture completes.
+local function solveGlue(glue)
+  for _, each in ipairs(glue.puzzle) do glueSpot(glue, each) end
+  for _ = 1, #glue.puzzle - 1 do
+    dropPiece(glue)
+    waitUntil(free, 2, "the pointer after a drop")
+  end
+  local mark = #messages()
+  dropPiece(glue)
+  check(not glue.isFinished and glue.isSolving, "the last piece completes the picture")
+  waitUntil(function() return glue.isFinished end, 15, "the finale of " .. glue.id)
+  check(sentSince(mark, "deactivate_HST", "id", "open_MNG__puzzleGlue"), "the glued picture's hotspot goes")
+  return mark
+end
 
 -- Glue, then reset: the glue is gone.
 local first = glue.puzzle[1]
-glueSpot(first)
-check(spotOf(first):getAlpha() == 1, "the glue shows on the spot")
+glueSpot(glue, first)
+check(spotOf(glue, first):getAlpha() == 1, "the glue shows on the spot")
 click(glue.resetBtn:getLoc())
-waitUntil(function() return free() and spotOf(first):getAlpha() == 0 end, 2, "the reset")
+waitUntil(function() return free() and spotOf(glue, first):getAlpha() == 0 end, 2, "the reset")
 -- A dry spot holds nothing; neither does glue older than 12 s, which has
 -- started to dry.
-local piece = dropPiece()
+local piece = dropPiece(glue)
 check(glue.activeSlots[piece.id], "a piece on a dry spot stays loose")
 closeGame(glue)
 openGame(glue)
-for _, each in ipairs(glue.puzzle) do glueSpot(each) end
+for _, each in ipairs(glue.puzzle) do glueSpot(glue, each) end
 wait(12.1)
-piece = dropPiece()
+piece = dropPiece(glue)
 check(glue.activeSlots[piece.id], "a piece on drying glue stays loose")
 wait(0.6)
 click(glue.resetBtn:getLoc())
 waitUntil(free, 2, "the second reset")
 
 -- Solved: glue every spot, then drop every piece on its own.
-for _, each in ipairs(glue.puzzle) do glueSpot(each) end
-for _ = 1, #glue.puzzle - 1 do
-  dropPiece()
-  waitUntil(free, 2, "the pointer after a drop")
-end
-mark = #messages()
-dropPiece()
-check(not glue.isFinished and glue.isSolving, "the last piece completes the picture")
-waitUntil(function() return glue.isFinished end, 15, "the mirror's finale")
-check(sentSince(mark, "deactivate_HST", "id", "open_MNG__puzzleGlue"), "the mirror's hotspot goes")
+mark = solveGlue(glue)
 check(sentSince(mark, "FGD_show_item", "id", "mirror"), "the whole mirror shows")
 check(sentSince(mark, "activate_HST", "id", "open_ZOM__3"), "the close-up behind it opens up")
 waitUntil(free, 5, "the pointer after the mirror")
@@ -179,7 +210,7 @@ local wheel = gameOf("L02_S01", "mensaRot")
 openGame(wheel)
 screenshot("mensaRot")
 
-local function setSymbol(d)
+local function setSymbol(wheel, d)
   local switch = wheel.switches[d]
   for _ = 1, 8 do
     if wheel.symbols[2 * d].shows == 2 * d then return end
@@ -191,7 +222,7 @@ local function setSymbol(d)
   check(wheel.symbols[2 * d].shows == 2 * d, "eight clicks bring every symbol round")
 end
 -- Turns the knob by delta degrees with the pointer.
-local function turnKnob(delta)
+local function turnKnob(wheel, delta)
   local x0, y0 = wheel.knob:getLoc()
   local radius = 160
   move(x0, y0 - radius)
@@ -203,7 +234,7 @@ local function turnKnob(delta)
   release()
 end
 
-setSymbol(1)
+setSymbol(wheel, 1)
 soundMark = #played
 click(wheel.resetBtn:getLoc())
 waitUntil(free, 2, "the wheel's reset")
@@ -211,13 +242,13 @@ check(soundsSince(soundMark):find("GLB_MNG__reset", 1, true), "the wheel's reset
 closeGame(wheel)
 openGame(wheel)
 check(wheel.phase == 1 and wheel.switches[1]:getVisible(), "reopened in the first phase")
-for d = 1, 4 do setSymbol(d) end
+for d = 1, 4 do setSymbol(wheel, d) end
 waitUntil(function() return wheel.phase == 2 and free() end, 5, "the knob's phase")
 check(not wheel.switches[1]:getVisible(), "the switches are gone")
-turnKnob(20 - wheel.knob:getRot())
+turnKnob(wheel, 20 - wheel.knob:getRot())
 check(not wheel.isSolving, "20 degrees off is not upright")
 mark = #messages()
-turnKnob(0.5 - wheel.knob:getRot())
+turnKnob(wheel, 0.5 - wheel.knob:getRot())
 waitUntil(function() return wheel.isFinished end, 40, "the ship to steer away")
 check(sentSince(mark, "deactivate_HST", "id", "open_MNG__mensaRot"), "the wheel's hotspot goes")
 check(sentSince(mark, "POP_show_RES"), "the wheel's result pops up")
@@ -230,34 +261,86 @@ KVFAssets.locationID = "L01"
 KVFMessages:sendMessage("show_map_LDR", director, {})
 waitUntil(settled("L02_S01"), 60, "L02_S01 again")
 
+-- Glues a spot, resets, drops a piece on a dry spot, closes, reopens and
+-- solves an open glue board.
+local function playGlue(glue)
+  glueSpot(glue, glue.puzzle[1])
+  click(glue.resetBtn:getLoc())
+  waitUntil(function() return free() and spotOf(glue, glue.puzzle[1]):getAlpha() == 0 end, 2, "the reset of " .. glue.id)
+  dropPiece(glue)
+  waitUntil(free, 2, "the pointer after a drop on a dry spot")
+  closeGame(glue)
+  openGame(glue)
+  for _, each in ipairs(glue.puzzle) do
+    check(glue.activeSlots[each.id] and spotOf(glue, each):getAlpha() == 0, glue.id .. " reopens torn and dry")
+  end
+  local mark = solveGlue(glue)
+  check(sentSince(mark, "POP_show_RES"), "the glued picture's result pops up")
+  closeResult(mark)
+  waitUntil(free, 5, "the pointer after " .. glue.id)
+end
+
 ---------------------------------------------------------------- the skip timer (L02_S03, locked)
+-- On a second board of the letter's record; the letter itself is then
+-- unlocked and glued together.
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S03" })
 waitUntil(settled("L02_S03"), 5, "L02_S03")
 local letter = gameOf("L02_S03", "puzzleGlue")
-openGame(letter)
+local letter2 = KVFMiniGamePuzzleGlue:new()
+letter2:init("L02_S03", 500, tableDeepCopy(letter.mngCfg))
+director.scene:addLayout("games_skipFixture", letter2)
+director:refreshRenderTable()
+letter2:open()
+waitUntil(function() return letter2.isOpened and free() end, 5, "the second letter")
 wait(5)
-check(not letter.skipBtn.isEnabled and not SkipTimer.isBusy, "a locked game's countdown waits")
+check(not letter2.skipBtn.isEnabled and not SkipTimer.isBusy, "a locked game's countdown waits")
 carry("CPN_INV__matches")
-clickOn("puzzleGlue_lock_indicator")
-waitUntil(function() return not letter.isLocked and free() end, 3, "the letter's lock to open")
+local x0, y0, _, x1, y1 = letter2.lock.indicator:getWorldBounds()
+click((x0 + x1) / 2, (y0 + y1) / 2)
+waitUntil(function() return not letter2.isLocked and free() end, 3, "the second letter's lock to open")
 local started = gameTime()
 waitUntil(function() return gameTime() - started >= 149.9 end, 151, "nearly 150 s")
-check(not letter.skipBtn.isEnabled, "skip is disabled before 150 s")
-waitUntil(function() return letter.skipBtn.isEnabled end, 1, "the skip button")
+check(not letter2.skipBtn.isEnabled, "skip is disabled before 150 s")
+waitUntil(function() return letter2.skipBtn.isEnabled end, 1, "the skip button")
 mark = #messages()
-click(letter.skipBtn:getLoc())
-waitUntil(function() return letter.isFinished end, 15, "the skipped letter")
+click(letter2.skipBtn:getLoc())
+waitUntil(function() return letter2.isFinished end, 15, "the skipped letter")
 check(sentSince(mark, "deactivate_HST", "id", "open_MNG__puzzleGlue"), "the skipped game's hotspot goes")
 check(sentSince(mark, "POP_show_RES"), "the skipped game's result pops up")
 closeResult(mark)
 waitUntil(free, 5, "the pointer after the skip")
+KVFMessages:sendMessage("activate_HST", director, { id = "open_MNG__puzzleGlue" }, true)
+mg.unlock(letter, "CPN_INV__tweezers", "CPN_INV__matches", "puzzleGlue_letter")
+playGlue(letter)
+
+-- Opens a wheel, sets a symbol, resets, closes, reopens and solves it.
+local function playWheel(sceneID, name)
+  local game = gameOf(sceneID, "mensaRot")
+  openGame(game)
+  screenshot(name)
+  setSymbol(game, 1)
+  click(game.resetBtn:getLoc())
+  waitUntil(free, 2, "the reset of the wheel of " .. sceneID)
+  closeGame(game)
+  openGame(game)
+  check(game.phase == 1 and game.switches[1]:getVisible(), "the wheel of " .. sceneID .. " reopens in the first phase")
+  for d = 1, 4 do setSymbol(game, d) end
+  waitUntil(function() return game.phase == 2 and free() end, 5, "the knob's phase of " .. sceneID)
+  local mark = #messages()
+  turnKnob(game, 0.5 - game.knob:getRot())
+  waitUntil(function() return game.isFinished end, 20, "the wheel of " .. sceneID .. " to drop")
+  check(sentSince(mark, "deactivate_HST", "id", "open_MNG__mensaRot"), "the wheel's hotspot goes")
+  check(sentSince(mark, "POP_show_RES"), "the wheel's result pops up")
+  closeResult(mark)
+  waitUntil(free, 5, "the pointer after the wheel of " .. sceneID)
+end
+
+---------------------------------------------------------------- the tavern's wheel (L03_S05)
+mg.reach("L02", "L03_S05")
+playWheel("L03_S05", "mensaRot_tavern")
 
 ---------------------------------------------------------------- concentric (L04)
-KVFAssets.locationID = "L03"
-KVFMessages:sendMessage("show_map_LDR", director, {})
-waitUntil(settled("L04_S01"), 60, "L04_S01")
-KVFMessages:sendMessage("goto_scene", director, { targetID = "S03" })
-waitUntil(settled("L04_S03"), 5, "L04_S03")
+mg.reach("L03", "L04_S03")
 local rings = gameOf("L04_S03", "concentric")
 openGame(rings)
 screenshot("concentric")
@@ -311,6 +394,29 @@ end
 waitUntil(function() return rings.isFinished end, 15, "the solved rose")
 check(sentSince(mark, "deactivate_HST", "id", "open_MNG__concentric"), "the rose's hotspot goes")
 check(sentSince(mark, "activate_HST", "id", "open_ZOM__2"), "the compass close-up opens up")
+closeResult(mark)
 waitUntil(free, 5, "the pointer after the rose")
+
+playMensa("L04_S03", "mensa_cabin")
+
+---------------------------------------------------------------- the sail (L04_S02)
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S01" })
+waitUntil(settled("L04_S01"), 5, "L04_S01")
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
+waitUntil(settled("L04_S02"), 5, "L04_S02")
+local sail = gameOf("L04_S02", "puzzleGlue")
+openGame(sail)
+screenshot("puzzleGlue_sail")
+playGlue(sail)
+
+---------------------------------------------------------------- rosettes (L05_S02, L06_S02)
+mg.reach("L04", "L05_S02")
+playMensa("L05_S02", "mensa_hut")
+mg.reach("L05", "L06_S02")
+playMensa("L06_S02", "mensa_fish")
+
+---------------------------------------------------------------- the mirror's wheel (L07_S02)
+mg.reach("L06", "L07_S02")
+playWheel("L07_S02", "mensaRot_mirror")
 
 quit(0)
