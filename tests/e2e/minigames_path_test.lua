@@ -1,7 +1,7 @@
--- The path, flip, pair, difference and melody games as a player meets them:
--- opened from their hotspot's message, closed (a fresh board when reopened),
--- reset, and solved by clicks, which runs the result actions and switches
--- the hotspot off.
+-- The path, difference and melody games of every location as a player
+-- meets them: opened from their hotspot's message (locked ones behind their
+-- item), closed (a fresh board when reopened), reset, and solved by clicks
+-- and drags, which runs the result actions and switches the hotspot off.
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local mg = setfenv(assert(loadfile(here .. "minigames.lua")), getfenv(1))()
 local director, settled, free, played, soundsSince, sentSince, gameOf, openGame, closeGame =
@@ -22,85 +22,126 @@ declineTutorial()
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
 waitUntil(settled("L01_S02"), 5, "L01_S02")
 
----------------------------------------------------------------- steps
-local web = gameOf("L01_S02", "steps")
-openGame(web)
-screenshot("steps")
 
--- A walk through every segment left, each a neighbour of the one before.
-local function walk()
-  local path, used = {}, {}
-  local function visit(n)
-    path[#path + 1], used[n] = n, true
-    if #path == web.remaining then return true end
-    for _, m in ipairs(KVFMiniGameSteps.neighbours(n)) do
-      if web.segments[m] and web.segments[m]:getVisible() and not used[m] and visit(m) then return true end
-    end
-    path[#path], used[n] = nil, nil
-    return false
+-- Opens the book (unlocked already when locked), finds a difference on the
+-- side where it is not shown, resets, closes, reopens and finds them all.
+local function playDifferences(book, name)
+  if not book.isOpened then openGame(book) end
+  wait(1.1)
+  if name then screenshot(name) end
+  local copies = {}
+  for _, pair in ipairs(book.diffs) do
+    copies[#copies + 1], copies[#copies + 2] = pair.left, pair.right
   end
-  for n = 1, KVFMiniGameSteps.spokes do
-    if web.segments[n] and visit(n) then return path end
+  local function find(pair, hidden)
+    local side = hidden and (pair.shownOn == "left" and "right" or "left") or pair.shownOn
+    click(mg.pointOn(pair[side], copies))
   end
-  fail("no walk through the web")
+  local first = book.diffs[1]
+  find(first, true)
+  check(first.found and book.left == #book.diffs - 1, "a click where the difference is not shown finds it")
+  wait(1.2)
+  click(book.resetBtn:getLoc())
+  waitUntil(function() return free() and not first.found end, 3, "the book's reset")
+  check(book.left == #book.diffs, "reset counts every difference again")
+  find(first)
+  wait(1.2)
+  closeGame(book)
+  openGame(book)
+  check(not first.found and book.left == #book.diffs, "reopened with every difference")
+  wait(1.1)
+  local mark = #messages()
+  for _, pair in ipairs(book.diffs) do find(pair) end
+  waitUntil(function() return book.isFinished end, 20, "the differences of " .. book.id)
+  check(sentSince(mark, "deactivate_HST", "id", "open_MNG__differences"), "the differences' hotspot goes")
+  check(sentSince(mark, "POP_show_RES"), "the differences' result pops up")
+  closeResult(mark)
+  waitUntil(free, 5, "the pointer after the differences")
 end
 
-local soundMark = #played
-clickSprite(web.segments[1])
-check(web.current == 1 and not web.segments[1]:getVisible(), "the first step takes a segment of the inner ring")
-clickSprite(web.segments[3])
-check(web.current == 1 and web.segments[3]:getVisible(), "a segment two spokes away is refused")
-check(soundsSince(soundMark):find("GLB_GLB__wrongItem", 1, true), "the refused step sounds wrong")
-click(web.resetBtn:getLoc())
-check(web.current == nil and web.segments[1]:getVisible(), "reset brings the web back")
-clickSprite(web.segments[2])
-closeGame(web)
-openGame(web)
-check(web.current == nil and web.segments[2]:getVisible(), "reopened with a whole web")
+-- Opens the bells (unlocked already when locked), hangs one, resets,
+-- closes, reopens, hangs them all and plays the melody back, once wrong.
+local function playMelody(bells, name)
+  if not bells.isOpened then openGame(bells) end
+  if name then screenshot(name) end
+  local function bellOf(n)
+    for _, bell in ipairs(bells.bells) do
+      if bell.number == n then return bell end
+    end
+  end
+  local function hang(bell)
+    local bx, by = bell:getLoc()
+    local x, y = mg.pointOn(bell, bells.bells)
+    local slot = bells.slots[bell.number]
+    mg.drag(x, y, slot.x + x - bx, slot.y + y - by)
+    wait(0.4)
+  end
+  -- Loose bells may lie in a pile: hang one that nothing covers.
+  local function hangAny()
+    for _, bell in ipairs(bells.bells) do
+      if not bells.filled[bell.number] and pcall(mg.pointOn, bell, bells.bells) then
+        hang(bell)
+        return bell
+      end
+    end
+    error("every loose bell of " .. bells.id .. " is covered")
+  end
+  local first = hangAny()
+  check(bells.filled[first.number], "a bell dropped on its slot hangs")
+  click(bells.resetBtn:getLoc())
+  waitUntil(function() return free() and not bells.filled[first.number] end, 2, "the bells' reset")
+  local second = hangAny()
+  closeGame(bells)
+  openGame(bells)
+  check(not bells.filled[second.number] and bells.phase == 1, "reopened with loose bells")
+  for _ = 1, #bells.bells do hangAny() end
+  waitUntil(function() return bells.phase == 2 end, 3, "the second phase")
+  if not KVFMiniGameMelody.glowOnlyScenes[bells.id] then
+    waitUntil(function()
+      for _, bell in ipairs(bells.bells) do
+        if math.abs(bell:getRot()) > 1 then return true end
+      end
+    end, 3, "a played bell to swing")
+  end
+  local function listen() waitUntil(function() return free() and #bells.clicks == 0 and not bells.player:isBusy() end, 20, "the melody") end
+  -- The clicks stay recorded until the answer is judged; listen waits for that.
+  local function answer(notes)
+    for _, n in ipairs(notes) do
+      clickSprite(bellOf(n))
+      wait(0.1)
+    end
+  end
+  listen()
+  answer({ bells.sequence[1] })
+  listen()
+  check(bells.length == 2, "a right answer lengthens the melody")
+  answer({ bells.sequence[2], bells.sequence[1] })
+  listen()
+  check(bells.length == 2 and math.abs(bells.bar:getScl() - 1 / #bells.bells) < 1e-3, "a wrong answer replays the same length, the bar unchanged")
+  local mark = #messages()
+  for length = 2, #bells.sequence do
+    local notes = {}
+    for i = 1, length do notes[i] = bells.sequence[i] end
+    answer(notes)
+    if length < #bells.sequence then listen() end
+  end
+  waitUntil(function() return bells.isFinished end, 30, "the final melody of " .. bells.id)
+  check(sentSince(mark, "deactivate_HST", "id", "open_MNG__melody"), "the bells' hotspot goes")
+  check(sentSince(mark, "POP_show_RES"), "the bells' result pops up")
+  closeResult(mark)
+  -- A card may send the player on to the next island.
+  waitUntil(free, 60, "the pointer after the bells")
+end
 
-local mark = #messages()
-for _, n in ipairs(walk()) do clickSprite(web.segments[n]) end
-waitUntil(function() return web.isFinished end, 15, "the spider to flee")
-check(sentSince(mark, "deactivate_HST", "id", "open_MNG__steps"), "the web's hotspot goes")
+---------------------------------------------------------------- steps (L01_S02)
+local mark = mg.playSteps("L01_S02", "steps")
 check(sentSince(mark, "activate_HST", "id", "goto_scene_R__S03"), "the door opens")
 waitUntil(free, 5, "the pointer after the web")
-closeResult(mark)
 
 ---------------------------------------------------------------- differences (L01_S04)
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S04" })
 waitUntil(settled("L01_S04"), 5, "L01_S04")
-local book = gameOf("L01_S04", "differences")
-openGame(book)
-wait(1.1)
-screenshot("differences")
-local copies = {}
-for _, pair in ipairs(book.diffs) do
-  copies[#copies + 1], copies[#copies + 2] = pair.left, pair.right
-end
-local function find(pair, hidden)
-  local side = hidden and (pair.shownOn == "left" and "right" or "left") or pair.shownOn
-  click(mg.pointOn(pair[side], copies))
-end
-local first = book.diffs[1]
-find(first, true)
-check(first.found and book.left == #book.diffs - 1, "a click where the difference is not shown finds it")
-wait(1.2)
-click(book.resetBtn:getLoc())
-waitUntil(function() return free() and not first.found end, 3, "the book's reset")
-check(book.left == #book.diffs, "reset counts every difference again")
-find(first)
-wait(1.2)
-closeGame(book)
-openGame(book)
-check(not first.found and book.left == #book.diffs, "reopened with every difference")
-wait(1.1)
-mark = #messages()
-for _, pair in ipairs(book.diffs) do find(pair) end
-waitUntil(function() return book.isFinished end, 20, "the book to close")
-check(sentSince(mark, "deactivate_HST", "id", "open_MNG__differences"), "the book's hotspot goes")
-check(sentSince(mark, "POP_show_RES"), "the walnut pops up")
-closeResult(mark)
-waitUntil(free, 5, "the pointer after the book")
+playDifferences(gameOf("L01_S04", "differences"), "differences")
 
 ---------------------------------------------------------------- melody (L01_S06)
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S06" })
@@ -135,56 +176,30 @@ for _, count in ipairs({ 6, 9 }) do
   fixture:destroy(false)
 end
 
-openGame(bells)
-screenshot("melody")
-local function bellOf(n)
-  for _, bell in ipairs(bells.bells) do
-    if bell.number == n then return bell end
-  end
-end
-local function hang(bell)
-  local bx, by = bell:getLoc()
-  local x, y = mg.pointOn(bell, bells.bells)
-  local slot = bells.slots[bell.number]
-  mg.drag(x, y, slot.x + x - bx, slot.y + y - by)
-  wait(0.4)
-end
-hang(bellOf(1))
-check(bells.filled[1], "a bell dropped on its slot hangs")
-click(bells.resetBtn:getLoc())
-waitUntil(function() return free() and not bells.filled[1] end, 2, "the bells' reset")
-hang(bellOf(2))
-closeGame(bells)
-openGame(bells)
-check(not bells.filled[2] and bells.phase == 1, "reopened with loose bells")
-for n = 1, #bells.bells do hang(bellOf(n)) end
-waitUntil(function() return bells.phase == 2 end, 3, "the second phase")
-local function listen() waitUntil(function() return free() and #bells.clicks == 0 and not bells.player:isBusy() end, 20, "the melody") end
-local function answer(notes)
-  for _, n in ipairs(notes) do
-    clickSprite(bellOf(n))
-    wait(0.1)
-  end
-  wait(1.5)
-end
-listen()
-answer({ bells.sequence[1] })
-listen()
-check(bells.length == 2, "a right answer lengthens the melody")
-local _, barAfterOne = nil, bells.bar:getScl()
-answer({ bells.sequence[2], bells.sequence[1] })
-listen()
-check(bells.length == 2 and math.abs(bells.bar:getScl() - 1 / #bells.bells) < 1e-3, "a wrong answer replays the same length, the bar unchanged")
-mark = #messages()
-for length = 2, #bells.sequence do
-  local notes = {}
-  for i = 1, length do notes[i] = bells.sequence[i] end
-  answer(notes)
-  if length < #bells.sequence then listen() end
-end
-waitUntil(function() return bells.isFinished end, 30, "the final melody")
-check(sentSince(mark, "deactivate_HST", "id", "open_MNG__melody"), "the bells' hotspot goes")
-check(sentSince(mark, "POP_show_RES"), "the ship answers")
-waitUntil(free, 5, "the pointer after the bells")
+playMelody(bells, "melody")
+
+---------------------------------------------------------------- the rigging (L02_S01)
+mg.reach("L01", "L02_S01")
+mg.playSteps("L02_S01", "steps_rigging")
+waitUntil(free, 5, "the pointer after the rigging")
+
+---------------------------------------------------------------- the portrait, locked (L02_S06)
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S06" })
+waitUntil(settled("L02_S06"), 5, "L02_S06")
+local portrait = gameOf("L02_S06", "differences")
+mg.unlock(portrait, "CPN_INV__matches", "CPN_INV__rum bottle", "differences_portrait")
+playDifferences(portrait)
+
+---------------------------------------------------------------- swinging bells, locked (L03_S02)
+mg.reach("L02", "L03_S02")
+local port = gameOf("L03_S02", "melody")
+mg.unlock(port, "CPN_INV__matches", "CPN_INV__brass bell", "melody_port")
+playMelody(port)
+
+---------------------------------------------------------------- the tribe's and the fish's bells (L05_S01, L06_S01)
+mg.reach("L04", "L05_S01")
+playMelody(gameOf("L05_S01", "melody"), "melody_tribe")
+mg.reach("L05", "L06_S01")
+playMelody(gameOf("L06_S01", "melody"), "melody_fish")
 
 quit(0)
