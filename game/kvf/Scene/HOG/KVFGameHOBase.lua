@@ -120,7 +120,7 @@ function KVFGameHOBase:new()
   game.items, game.itemShadows, game.itemOvls = {}, {}, {}
   game.itemIDs, game.itemLocs = {}, {}
   game.itemsLeft = 0
-  game.cpnItems, game.cpnLabels = {}, {}
+  game.cpnItems, game.cpnLabels, game.stripShown = {}, {}, {}
   game.cpnMask = nil
   game.mskItems = {}
   game.currPrio = 0
@@ -497,6 +497,43 @@ function KVFGameHOBase:new()
   function game:onActionFinish()
     self:unlockReturnBtn()
   end
+  local base_onActionFinish = game.onActionFinish
+
+  -- Strips that show a few entries at a time (names, silhouettes): the
+  -- kind's placeStripEntry(id, x, y) puts an object's entry at x, y. Only
+  -- objects whose entry is shown can be clicked; an entry that leaves gives
+  -- its place to the first object not shown yet.
+  function game:showInStrip(id, x, y)
+    local entry = self:placeStripEntry(id, x, y)
+    self.stripShown[id] = true
+    self:addToStrip(entry)
+    return entry
+  end
+
+  function game:enableShownObjects()
+    for id, item in pairs(self.items) do item:enableMouse(self.stripShown[id] == true) end
+  end
+
+  -- How an entry starts before it fades in.
+  function game:concealStripEntry(entry) entry:setAlpha(0) end
+
+  -- The entry that left x, y: the next object's entry fades in there (its
+  -- object clickable once it is in); then the game ends after the last
+  -- object, or the flight ends as every flight does.
+  function game:passStripPlace(x, y, last)
+    for _, id in ipairs(self.itemIDs) do
+      if not self.stripShown[id] then
+        local revealed = self:showInStrip(id, x, y)
+        self:concealStripEntry(revealed)
+        revealed:doAction({ alpha = 1 }, 0.5, 0, "SOFT_SMOOTH", true, function()
+          local object = self.items[id]
+          if object and self.hasListeners then object:enableMouse(true) end
+        end)
+        break
+      end
+    end
+    if last then self:onHOGComplete() else base_onActionFinish(self) end
+  end
 
   function game:onMaskClick(event)
     local mask = event.target
@@ -612,6 +649,7 @@ function KVFGameHOBase:new()
     if self.result then self.result:destroy() end
     self.items, self.itemShadows, self.itemOvls, self.mskItems, self.cpnItems, self.cpnLabels = {}, {}, {}, {}, {},
       {}
+    self.stripShown = {}
     self.returnBtn, self.result = nil, nil
     layout_destroy(self)
   end
