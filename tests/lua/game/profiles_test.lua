@@ -76,7 +76,10 @@ KVFDirector.scenes = {
     MNG = { steps = { isLocked = false } }, HST = { open_COL__1 = false }, FGD = { shown = { "mirror" } } }),
   L01_S02 = scene({ COL1 = {}, HST = { goto_scene_R__S01 = true } }),
 }
-CPN = { save = function() return { invItems = tableDeepCopy(A.maps.SAV.cpn.invItems) } end }
+CPN = {
+  save = function() return { invItems = tableDeepCopy(A.maps.SAV.cpn.invItems) } end,
+  updateInventory = function() end,
+}
 A.maps.SAV.cpn.invItems = { "CPN_INV__key" }
 A.prevSceneID = "L01_S02"
 A.sceneID = "MNU"
