@@ -11,6 +11,12 @@
 -- "save.lua.corrupt" and the backup read instead. Whatever a save holds is
 -- checked against the data maps before use: unknown entries are skipped and
 -- ids the maps lack are replaced by valid ones.
+--
+-- Sections: configuration lookups the profiles need; ids and the save
+-- folder; settings shared by the profiles and the running game; working
+-- maps; checking what a save holds; the save file; profiles; getters; media
+-- (paths, loading one resource per step, lookups, the interface's pictures
+-- kept); configuration getters.
 KVFAssets = {
   id = "KVFAssets",
   language = "EN",

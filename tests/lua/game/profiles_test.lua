@@ -4,19 +4,12 @@ local game = dofile("support/game.lua")
 local A = KVFAssets
 game.useFixtureMaps()
 local log = game.captureSaveLog()
-local folder = game.newFolder()
-KVFEnvironment.savePath = folder
-local savePath = folder .. "/save.lua"
-
-local function ids()
-  return table.concat((A:getSavedUsers()), ",")
-end
+local folder, savePath = game.useSaveFolder()
+local ids = game.savedIDs
 
 -- Forgets everything in memory and loads the save as a start does.
 local function restart()
-  A.players = nil
-  A.playerMaps = {}
-  A.maps.SAV = nil
+  game.forgetProfiles()
   KVFDirector.isPlaying = false
   KVFDirector.scenes = {}
   A.sceneID = "MNU"
