@@ -273,28 +273,258 @@ function GAME.catchingDragons()
   return out
 end
 
+---------------------------------------------------------------- scenes
+-- A scene builder: L.scene(id, opts) makes one; each piece method adds the
+-- piece's actor, its hotspot field and its texts (in the location L).
+local Scene = {}
+Scene.__index = Scene
+
+-- Background: picture, its stone twin where the story needs it, music.
+local function background(full, opts)
+  local bg = { img("Background", 512, 384, 1024, 768, { jpg = true, role = "background", label = opts.label or full }) }
+  for _, suffix in ipairs(opts.stone or {}) do
+    bg[#bg + 1] = img("Background" .. suffix, 512, 384, 1024, 768,
+      { jpg = true, role = "background", label = (opts.label or full) .. " (stone " .. suffix .. ")" })
+  end
+  local music = { { id = "trackA", volume = 0.7, seekVolume = 0.5 }, { id = "ambientA", volume = 0.5, seekVolume = 0.4 } }
+  if opts.petrified then
+    music[#music + 1] = { id = "trackB", volume = 0.7, seekVolume = 0.5 }
+    music[#music + 1] = { id = "ambientB", volume = 0.5, seekVolume = 0.4 }
+  end
+  return { images = bg, music = music }
+end
+
+local function newScene(L, sid, opts)
+  local full = L.id .. "_" .. sid
+  local S = setmetatable({ L = L, id = sid, full = full, actors = {}, fields = {}, active = {}, fgd = {}, pfx = {} },
+    Scene)
+  S.actors.BGD = background(full, opts)
+  return S
+end
+
+function Scene:field(id, x, y, w, h, on)
+  self.fields[#self.fields + 1] = img(id, x, y, w, h, { role = "hotspot", label = id })
+  self.active[id] = on and true or false
+end
+
+-- The piece's place: given, or chosen in the scene by its key.
+function Scene:place(key, o)
+  if o.x then return o.x, o.y end
+  local x, y = inScene(self.full .. key)
+  return x, y
+end
+
+-- Exits keep to the edges of the scene, clear of the control panel.
+local GOTO = { U = { 512, 130, 200, 110 }, D = { 512, 625, 240, 70 }, L = { 50, 380, 90, 260 },
+  R = { 974, 380, 90, 260 } }
+function Scene:go(dir, target, on)
+  local g = GOTO[dir]
+  self:field(dsl.goto_scene(dir, target), g[1], g[2], g[3], g[4], on)
+end
+
+-- Foreground: still items and animations.
+function Scene:item(id, o)
+  o = o or {}
+  local x, y = o.x, o.y
+  if not x then x, y = inScene(self.full .. id) end
+  local extra = { role = o.anim and "anim" or "picture", label = o.label or id }
+  if o.visible == false then extra.visible = false else extra.visible = true end
+  if o.anim then
+    extra.anim, extra.flipbook = true, o.flipbook or false
+    extra.loop, extra.autostart, extra.autoremove = o.loop ~= false, o.autostart ~= false, false
+  end
+  if o.blend then extra.blend = o.blend end
+  self.fgd[#self.fgd + 1] = img(id, x, y, o.w or 120, o.h or 120, extra)
+end
+
+function Scene:pfxScript(id, autostart)
+  self.pfx[#self.pfx + 1] = { id = id, autostart = autostart ~= false }
+end
+
+-- Collector: parts 1..n lie in the scene (a slot filled from the
+-- inventory has no part), each with a shadow.
+function Scene:col(n, o)
+  local key = "COL" .. n
+  local prefix = self.full .. "_" .. key
+  local images = {}
+  local slots = o.parts + (o.inv and #o.inv or 0)
+  local invItems
+  for i = 1, slots do
+    if i > o.parts then
+      invItems = invItems or {}
+      invItems[i] = "CPN_INV__" .. o.inv[i - o.parts]
+    else
+      local x, y = inScene(prefix .. "_part" .. i)
+      images[#images + 1] = img(tostring(i), x, y, 60, 60, { role = "item", label = (o.label or key) .. " part " .. i })
+      images[#images + 1] = img(i .. "___s", x + 4, y + 6, 64, 40, { role = "shadow", label = "part " .. i .. " shadow" })
+    end
+  end
+  local ax, ay = self:place(key, o)
+  images[#images + 1] = img("AP", ax, ay, 10, 10, { role = "marker", label = "board centre" })
+  images[#images + 1] = img("result", ax, ay, 130, 130, { role = "item", label = o.label or key })
+  if o.info then self.L.text(prefix .. "__info", o.info) end
+  self.actors[key] = { id = key, noSlots = slots, itemsVisible = o.visible ~= false, active = true,
+    info = o.info and true or false, invItems = invItems, result = { messages = self.L.resolve(prefix, o.result) },
+    images = images }
+  self:field(dsl.open("COL", tostring(n)), ax, ay, 140, 140, o.on ~= false)
+end
+
+-- Catcher: an item picked up with one click (or an invisible spot).
+function Scene:cat(n, name, o)
+  o = o or {}
+  local key = "CAT" .. n
+  local prefix = self.full .. "_" .. key
+  local x, y = self:place(key, o)
+  local images = {
+    img("item", x, y, o.w or 70, o.h or 70, { role = "item", label = name }),
+    img("shadow", x + 5, y + 8, (o.w or 70) + 6, 30, { role = "shadow", label = name .. " shadow" }),
+    img("result", 512, 230, 120, 120, { role = "item", label = name }),
+  }
+  self.actors[key] = { id = name, visible = o.visible ~= false, active = o.active ~= false,
+    animStarter = o.animStarter, result = { messages = self.L.resolve(prefix, o.result) }, images = images }
+end
+
+-- Close-up: its Background, result and the items its code reads.
+function Scene:zoom(n, zid, o)
+  o = o or {}
+  local key = "ZOM" .. n
+  local prefix = self.full .. "_" .. key
+  local images = { img("Background", 512, 320, 640, 480, { jpg = true, role = "background", label = zid .. " close-up" }),
+    img("result", 512, 300, 130, 130, { role = "item", label = zid .. " result" }) }
+  for _, it in ipairs(assert(ZOOM_ITEMS[zid], "no items for close-up " .. zid)) do
+    local x, y = onBoard(prefix .. it[1])
+    local rec = img(it[1], x, y, it[2], it[3], { role = it[4] and "anim" or "picture", label = zid .. ": " .. it[1] })
+    if it[4] then rec.animation = it[4] end
+    images[#images + 1] = rec
+  end
+  if o.info then self.L.text(prefix .. "__info", o.info) end
+  if o.info2 then self.L.text(prefix .. "__info2", o.info2) end
+  self.actors[key] = { id = zid, info = o.info and true or false, images = images,
+    result = { messages = self.L.resolve(prefix, o.result or {}) }, pScripts = ZOOM_PFX[zid] }
+  local x, y = self:place(key, o)
+  self:field(dsl.open("ZOM", tostring(n)), x, y, 160, 140, o.on ~= false)
+end
+
+-- A mini-game's lock: the key it takes, its pictures and its text.
+function Scene:gameLock(rec, mng, gid, lock, prefix)
+  rec.lock = { key = "CPN_INV__" .. lock.key, image = true, indicator = true, fgdHide = lock.fgdHide }
+  dsl.append(mng.images, {
+    img(gid .. "_lock_image", 512, 320, 300, 240, { role = "picture", label = gid .. " lock" }),
+    img(gid .. "_lock_indicator", 512, 320, 120, 120, { role = "picture", label = gid .. " lock: " .. lock.key }) })
+  if lock.info then
+    rec.lockInfo = true
+    self.L.text(prefix .. "__lock_info", lock.info)
+  end
+end
+
+-- Mini-game: one entry of the scene's MNG actor.
+function Scene:game(gid, o)
+  o = o or {}
+  local mng = self.actors.MNG
+  if not mng then
+    mng = { images = {}, sounds = {}, games = {} }
+    self.actors.MNG = mng
+  end
+  local prefix = self.full .. "_MNG_" .. gid
+  dsl.append(mng.images, { img("BGD_" .. gid, 512, 320, 640, 480, { jpg = true, role = "background", label = gid .. " board" }) },
+    GAME[gid](o), { img(gid .. "_result", 512, 230, 130, 130, { role = "item", label = gid .. " result" }) })
+  local rec = { id = gid, info = o.info and true or false, cfg = o.cfg,
+    result = { item = gid .. "_result", messages = self.L.resolve(prefix, o.result or {}) } }
+  if o.info then self.L.text(prefix .. "__info", o.info) end
+  if o.lock then self:gameLock(rec, mng, gid, o.lock, prefix) end
+  if gid == "melody" then
+    for i = 1, 8 do mng.sounds[#mng.sounds + 1] = { id = "bell_" .. i, volume = 1 } end
+  end
+  mng.games[#mng.games + 1] = rec
+  local x, y = self:place("MNG_" .. gid, o)
+  self:field(dsl.open("MNG", gid), x, y, 160, 140, o.on ~= false)
+end
+
+-- The image records of a hidden-object game's objects and masks (see
+-- Scene:hog).
+local function hogImages(images, kind, prefix, o)
+  local function object(id, shape)
+    local x, y = spot(prefix .. id, 60, 60, 964, 600)
+    images[#images + 1] = img(id, x, y, 70, 60, { role = "item", label = id })
+    if shape then images[#images + 1] = img(id .. "___shp", x, y, 70, 60, { role = "shadow", label = id .. " silhouette" }) end
+    for _, name in ipairs(o.decor or {}) do
+      if name == id then
+        images[#images + 1] = img(id .. "___s", x + 4, y + 6, 70, 60, { role = "shadow", label = id .. " shadow" })
+        images[#images + 1] = img(id .. "___ovl", x, y, 70, 60, { role = "overlay", label = id .. " overlay" })
+      end
+    end
+  end
+  if kind == "HON" or kind == "HOS" then
+    for _, name in ipairs(o.objects) do object(name, kind == "HOS") end
+  elseif kind == "HOT" then
+    for i = 1, o.count do object(o.name .. "_" .. i) end
+  else -- HOF: objects base_n, fragments base_F_n of the panel picture, and base_F_C
+    local pts = dsl.row(o.count, 556 - (o.count - 1) * 28, 717, 56)
+    for i = 1, o.count do
+      object(o.name .. "_" .. i)
+      images[#images + 1] = img(o.name .. "_F_" .. i, pts[i][1], pts[i][2], 56, 60, { role = "picture", label = "fragment " .. i })
+    end
+    images[#images + 1] = img(o.name .. "_F_C", 556, 717, 56 * o.count, 60, { role = "picture", label = "complete " .. o.name })
+  end
+  for _, mk in ipairs(o.masks or {}) do
+    local x, y = spot(prefix .. mk, 60, 60, 964, 600)
+    images[#images + 1] = img(mk .. "___msk", x, y, 140, 120, { role = "picture", label = mk })
+  end
+end
+
+-- Hidden-object game. objects: names (HON, HOS), a base name and a
+-- count (HOF fragments, HOT counter); masks: obstacles to click away;
+-- decor: objects drawn with a shadow under them and an overlay over them.
+function Scene:hog(kind, o)
+  local prefix = self.full .. "_" .. kind
+  local images = { img("Background", 512, 384, 1024, 768, { jpg = true, role = "background", label = kind .. " picture" }),
+    img("ReturnHST", 512, 700, 200, 70, { role = "hotspot", label = "return" }),
+    img("result", 512, 230, 130, 130, { role = "item", label = kind .. " result" }) }
+  hogImages(images, kind, prefix, o)
+  self.actors[kind] = { resultItem = prefix .. "__result", resultMsg = self.L.resolve(prefix, o.result or {}),
+    defCpnDims = { x = 556, y = 717, w = 520, h = 76 }, images = images }
+  local x, y = self:place(kind, o)
+  self:field("open_" .. kind, x, y, 200, 160, o.on ~= false)
+end
+
+-- Cooking board with one of the four recipes.
+function Scene:ckg(recipeID, o)
+  local r = recipes[recipeID]
+  local ingredients = {}
+  for _, ing in ipairs(r.ingredients) do
+    ingredients[ing.name] = { tool = ing.tool, result = ing.result, foregroundAnim = ing.front }
+  end
+  local prefix = self.full .. "_CKG"
+  self.L.text(prefix .. "__info", o.info)
+  self.actors.CKG = { id = "cooking", info = true, recipeID = recipeID, ingredients = ingredients,
+    kettleQueue = r.kettle, result = { messages = self.L.resolve(prefix, o.result) },
+    images = { img("Background", 512, 320, 640, 480, { jpg = true, role = "background", label = recipeID .. " board" }),
+      img("result", 512, 300, 130, 130, { role = "item", label = recipeID }) } }
+  local x, y = self:place("CKG", o)
+  self:field("open_CKG", x, y, 180, 160, o.on ~= false)
+end
+
 ---------------------------------------------------------------- locations
 -- L = P.location("L01"): L.scene(id, opts) makes a scene builder; L.finish()
 -- returns the location source ({S01 = {actors}, ..., texts = {...}}).
 function P.location(locID)
   local L = { id = locID, scenes = {}, order = {}, texts = {} }
 
-  local function text(id, s)
+  function L.text(id, s)
     assert(L.texts[id] == nil, "text set twice: " .. id)
     assert(type(s) == "string" and s ~= "", "empty text: " .. id)
     L.texts[id] = s
     return id
   end
-  L.text = text
 
   -- Gives each inline text of a result its id below the piece's prefix.
-  local function resolve(prefix, messages)
+  function L.resolve(prefix, messages)
     local n = 0
     local function walk(list)
       for _, msgRec in ipairs(list or {}) do
         if msgRec._text then
           n = n + 1
-          msgRec.info = text(prefix .. "__popup" .. (n > 1 and n or ""), msgRec._text)
+          msgRec.info = L.text(prefix .. "__popup" .. (n > 1 and n or ""), msgRec._text)
           msgRec._text = nil
         end
         walk(msgRec.route)
@@ -306,217 +536,9 @@ function P.location(locID)
   end
 
   function L.scene(sid, opts)
-    opts = opts or {}
-    local full = locID .. "_" .. sid
-    local S = { id = sid, full = full, actors = {}, fields = {}, active = {}, fgd = {}, pfx = {} }
+    local S = newScene(L, sid, opts or {})
     L.scenes[sid] = S
     L.order[#L.order + 1] = sid
-
-    -- Background: picture, its stone twin where the story needs it, music.
-    local bg = { img("Background", 512, 384, 1024, 768, { jpg = true, role = "background", label = opts.label or full }) }
-    for _, suffix in ipairs(opts.stone or {}) do
-      bg[#bg + 1] = img("Background" .. suffix, 512, 384, 1024, 768,
-        { jpg = true, role = "background", label = (opts.label or full) .. " (stone " .. suffix .. ")" })
-    end
-    local music = { { id = "trackA", volume = 0.7, seekVolume = 0.5 }, { id = "ambientA", volume = 0.5, seekVolume = 0.4 } }
-    if opts.petrified then
-      music[#music + 1] = { id = "trackB", volume = 0.7, seekVolume = 0.5 }
-      music[#music + 1] = { id = "ambientB", volume = 0.5, seekVolume = 0.4 }
-    end
-    S.actors.BGD = { images = bg, music = music }
-
-    local function field(id, x, y, w, h, on)
-      S.fields[#S.fields + 1] = img(id, x, y, w, h, { role = "hotspot", label = id })
-      S.active[id] = on and true or false
-    end
-    S.field = field
-
-    -- Exits keep to the edges of the scene, clear of the control panel.
-    local GOTO = { U = { 512, 130, 200, 110 }, D = { 512, 625, 240, 70 }, L = { 50, 380, 90, 260 },
-      R = { 974, 380, 90, 260 } }
-    function S:go(dir, target, on)
-      local g = GOTO[dir]
-      field(dsl.goto_scene(dir, target), g[1], g[2], g[3], g[4], on)
-    end
-
-    -- Foreground: still items and animations.
-    function S:item(id, o)
-      o = o or {}
-      local x, y = o.x, o.y
-      if not x then x, y = inScene(full .. id) end
-      local extra = { role = o.anim and "anim" or "picture", label = o.label or id }
-      if o.visible == false then extra.visible = false else extra.visible = true end
-      if o.anim then
-        extra.anim, extra.flipbook = true, o.flipbook or false
-        extra.loop, extra.autostart, extra.autoremove = o.loop ~= false, o.autostart ~= false, false
-      end
-      if o.blend then extra.blend = o.blend end
-      S.fgd[#S.fgd + 1] = img(id, x, y, o.w or 120, o.h or 120, extra)
-    end
-    function S:pfxScript(id, autostart)
-      S.pfx[#S.pfx + 1] = { id = id, autostart = autostart ~= false }
-    end
-
-    local function place(key, o, w, h)
-      if o.x then return o.x, o.y end
-      local x, y = inScene(full .. key)
-      return x, y
-    end
-
-    -- Collector: parts 1..n lie in the scene (a slot filled from the
-    -- inventory has no part), each with a shadow.
-    function S:col(n, o)
-      local key = "COL" .. n
-      local prefix = full .. "_" .. key
-      local images = {}
-      local slots = o.parts + (o.inv and #o.inv or 0)
-      local invItems
-      for i = 1, slots do
-        if i > o.parts then
-          invItems = invItems or {}
-          invItems[i] = "CPN_INV__" .. o.inv[i - o.parts]
-        else
-          local x, y = inScene(prefix .. "_part" .. i)
-          images[#images + 1] = img(tostring(i), x, y, 60, 60, { role = "item", label = (o.label or key) .. " part " .. i })
-          images[#images + 1] = img(i .. "___s", x + 4, y + 6, 64, 40, { role = "shadow", label = "part " .. i .. " shadow" })
-        end
-      end
-      local ax, ay = place(key, o)
-      images[#images + 1] = img("AP", ax, ay, 10, 10, { role = "marker", label = "board centre" })
-      images[#images + 1] = img("result", ax, ay, 130, 130, { role = "item", label = o.label or key })
-      if o.info then text(prefix .. "__info", o.info) end
-      S.actors[key] = { id = key, noSlots = slots, itemsVisible = o.visible ~= false, active = true,
-        info = o.info and true or false, invItems = invItems, result = { messages = resolve(prefix, o.result) },
-        images = images }
-      field(dsl.open("COL", tostring(n)), ax, ay, 140, 140, o.on ~= false)
-    end
-
-    -- Catcher: an item picked up with one click (or an invisible spot).
-    function S:cat(n, name, o)
-      o = o or {}
-      local key = "CAT" .. n
-      local prefix = full .. "_" .. key
-      local x, y = place(key, o)
-      local images = {
-        img("item", x, y, o.w or 70, o.h or 70, { role = "item", label = name }),
-        img("shadow", x + 5, y + 8, (o.w or 70) + 6, 30, { role = "shadow", label = name .. " shadow" }),
-        img("result", 512, 230, 120, 120, { role = "item", label = name }),
-      }
-      S.actors[key] = { id = name, visible = o.visible ~= false, active = o.active ~= false,
-        animStarter = o.animStarter, result = { messages = resolve(prefix, o.result) }, images = images }
-    end
-
-    -- Close-up: its Background, result and the items its code reads.
-    function S:zoom(n, zid, o)
-      o = o or {}
-      local key = "ZOM" .. n
-      local prefix = full .. "_" .. key
-      local images = { img("Background", 512, 320, 640, 480, { jpg = true, role = "background", label = zid .. " close-up" }),
-        img("result", 512, 300, 130, 130, { role = "item", label = zid .. " result" }) }
-      for _, it in ipairs(assert(ZOOM_ITEMS[zid], "no items for close-up " .. zid)) do
-        local x, y = onBoard(prefix .. it[1])
-        local rec = img(it[1], x, y, it[2], it[3], { role = it[4] and "anim" or "picture", label = zid .. ": " .. it[1] })
-        if it[4] then rec.animation = it[4] end
-        images[#images + 1] = rec
-      end
-      if o.info then text(prefix .. "__info", o.info) end
-      if o.info2 then text(prefix .. "__info2", o.info2) end
-      S.actors[key] = { id = zid, info = o.info and true or false, images = images,
-        result = { messages = resolve(prefix, o.result or {}) }, pScripts = ZOOM_PFX[zid] }
-      local x, y = place(key, o)
-      field(dsl.open("ZOM", tostring(n)), x, y, 160, 140, o.on ~= false)
-    end
-
-    -- Mini-game: one entry of the scene's MNG actor.
-    function S:game(gid, o)
-      o = o or {}
-      local mng = S.actors.MNG
-      if not mng then
-        mng = { images = {}, sounds = {}, games = {} }
-        S.actors.MNG = mng
-      end
-      local prefix = full .. "_MNG_" .. gid
-      dsl.append(mng.images, { img("BGD_" .. gid, 512, 320, 640, 480, { jpg = true, role = "background", label = gid .. " board" }) },
-        GAME[gid](o), { img(gid .. "_result", 512, 230, 130, 130, { role = "item", label = gid .. " result" }) })
-      local rec = { id = gid, info = o.info and true or false, cfg = o.cfg,
-        result = { item = gid .. "_result", messages = resolve(prefix, o.result or {}) } }
-      if o.info then text(prefix .. "__info", o.info) end
-      if o.lock then
-        rec.lock = { key = "CPN_INV__" .. o.lock.key, image = true, indicator = true, fgdHide = o.lock.fgdHide }
-        dsl.append(mng.images, {
-          img(gid .. "_lock_image", 512, 320, 300, 240, { role = "picture", label = gid .. " lock" }),
-          img(gid .. "_lock_indicator", 512, 320, 120, 120, { role = "picture", label = gid .. " lock: " .. o.lock.key }) })
-        if o.lock.info then
-          rec.lockInfo = true
-          text(prefix .. "__lock_info", o.lock.info)
-        end
-      end
-      if gid == "melody" then
-        for i = 1, 8 do mng.sounds[#mng.sounds + 1] = { id = "bell_" .. i, volume = 1 } end
-      end
-      mng.games[#mng.games + 1] = rec
-      local x, y = place("MNG_" .. gid, o)
-      field(dsl.open("MNG", gid), x, y, 160, 140, o.on ~= false)
-    end
-
-    -- Hidden-object game. objects: names (HON, HOS), a base name and a
-    -- count (HOF fragments, HOT counter); masks: obstacles to click away;
-    -- decor: objects drawn with a shadow under them and an overlay over them.
-    function S:hog(kind, o)
-      local prefix = full .. "_" .. kind
-      local images = { img("Background", 512, 384, 1024, 768, { jpg = true, role = "background", label = kind .. " picture" }),
-        img("ReturnHST", 512, 700, 200, 70, { role = "hotspot", label = "return" }),
-        img("result", 512, 230, 130, 130, { role = "item", label = kind .. " result" }) }
-      local function object(id, shape)
-        local x, y = spot(prefix .. id, 60, 60, 964, 600)
-        images[#images + 1] = img(id, x, y, 70, 60, { role = "item", label = id })
-        if shape then images[#images + 1] = img(id .. "___shp", x, y, 70, 60, { role = "shadow", label = id .. " silhouette" }) end
-        for _, name in ipairs(o.decor or {}) do
-          if name == id then
-            images[#images + 1] = img(id .. "___s", x + 4, y + 6, 70, 60, { role = "shadow", label = id .. " shadow" })
-            images[#images + 1] = img(id .. "___ovl", x, y, 70, 60, { role = "overlay", label = id .. " overlay" })
-          end
-        end
-      end
-      if kind == "HON" or kind == "HOS" then
-        for _, name in ipairs(o.objects) do object(name, kind == "HOS") end
-      elseif kind == "HOT" then
-        for i = 1, o.count do object(o.name .. "_" .. i) end
-      else -- HOF: objects base_n, fragments base_F_n of the panel picture, and base_F_C
-        local pts = dsl.row(o.count, 556 - (o.count - 1) * 28, 717, 56)
-        for i = 1, o.count do
-          object(o.name .. "_" .. i)
-          images[#images + 1] = img(o.name .. "_F_" .. i, pts[i][1], pts[i][2], 56, 60, { role = "picture", label = "fragment " .. i })
-        end
-        images[#images + 1] = img(o.name .. "_F_C", 556, 717, 56 * o.count, 60, { role = "picture", label = "complete " .. o.name })
-      end
-      for _, mk in ipairs(o.masks or {}) do
-        local x, y = spot(prefix .. mk, 60, 60, 964, 600)
-        images[#images + 1] = img(mk .. "___msk", x, y, 140, 120, { role = "picture", label = mk })
-      end
-      S.actors[kind] = { resultItem = prefix .. "__result", resultMsg = resolve(prefix, o.result or {}),
-        defCpnDims = { x = 556, y = 717, w = 520, h = 76 }, images = images }
-      local x, y = place(kind, o)
-      field("open_" .. kind, x, y, 200, 160, o.on ~= false)
-    end
-
-    -- Cooking board with one of the four recipes.
-    function S:ckg(recipeID, o)
-      local r = recipes[recipeID]
-      local ingredients = {}
-      for _, ing in ipairs(r.ingredients) do
-        ingredients[ing.name] = { tool = ing.tool, result = ing.result, foregroundAnim = ing.front }
-      end
-      local prefix = full .. "_CKG"
-      text(prefix .. "__info", o.info)
-      S.actors.CKG = { id = "cooking", info = true, recipeID = recipeID, ingredients = ingredients,
-        kettleQueue = r.kettle, result = { messages = resolve(prefix, o.result) },
-        images = { img("Background", 512, 320, 640, 480, { jpg = true, role = "background", label = recipeID .. " board" }),
-          img("result", 512, 300, 130, 130, { role = "item", label = recipeID }) } }
-      local x, y = place("CKG", o)
-      field("open_CKG", x, y, 180, 160, o.on ~= false)
-    end
-
     return S
   end
 

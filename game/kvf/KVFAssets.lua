@@ -11,6 +11,12 @@
 -- "save.lua.corrupt" and the backup read instead. Whatever a save holds is
 -- checked against the data maps before use: unknown entries are skipped and
 -- ids the maps lack are replaced by valid ones.
+--
+-- Sections: configuration lookups the profiles need; ids and the save
+-- folder; settings shared by the profiles and the running game; working
+-- maps; checking what a save holds; the save file; profiles; getters; media
+-- (paths, loading one resource per step, lookups, the interface's pictures
+-- kept); configuration getters.
 KVFAssets = {
   id = "KVFAssets",
   language = "EN",
@@ -103,6 +109,11 @@ function KVFAssets:getSceneName(sceneID)
 end
 
 function KVFAssets:destroy()
+  -- A load under way ends with the catalogue it fills.
+  if self.loadingCoroutine then
+    self.loadingCoroutine:stop()
+    self.loadingCoroutine = nil
+  end
   for _, group in pairs(self.assets) do
     for id, resource in pairs(group) do
       if type(resource) == "userdata" and resource.release then resource:release() end
@@ -202,10 +213,10 @@ end
 -- The profile's settings reach the director, the audio, the story state and
 -- the window.
 function KVFAssets:applyProfileSettings(profile)
-  if KVFDirector and KVFDirector.setFirstRun then KVFDirector:setFirstRun(profile.firstRun) end
+  KVFDirector:setFirstRun(profile.firstRun)
   KVFAudio:setMusicVolume(profile.musicVolume)
   KVFAudio:setEffectsVolume(profile.effectsVolume)
-  if KVFPetrification then KVFPetrification.isPetrificated = profile.petrification end
+  KVFPetrification.isPetrificated = profile.petrification
   KVFEnvironment:setAspectRatio(profile.aspectRatio)
   goFullscreen(profile.fullscreen)
 end
@@ -596,14 +607,16 @@ function KVFAssets:restartGame()
   self.players.p[pID] = nil
   self:createProfile(pID)
   self:selectProfile(pID)
-  if Diary and Diary.resetAll then Diary:resetAll() end
+  -- Diary and panel exist once a scene of this run was built, the tutorial
+  -- only on the first island: a restart from the menu may come before.
+  if Diary then Diary:resetAll() end
   if Tutorial then
-    if Tutorial.destroy then Tutorial:destroy() end
+    Tutorial:destroy()
     Tutorial = nil
   end
   self:checkLoadedInventory(true)
-  if CPN and CPN.updateInventory then CPN:updateInventory() end
-  if KVFPetrification then KVFPetrification.isPetrificated = false end
+  if CPN then CPN:updateInventory() end
+  KVFPetrification.isPetrificated = false
 end
 
 function KVFAssets:prepareNewLocation()
@@ -675,7 +688,7 @@ end
 function KVFAssets:saveGame()
   if not self.players or not self.players.p[self.playerID] then return false end
   local profile = self.players.p[self.playerID]
-  local playing = KVFDirector and KVFDirector.isPlaying
+  local playing = KVFDirector.isPlaying
   if playing then
     local sceneID = self.sceneID
     if sceneID == self.menuID then sceneID = self.prevSceneID end
@@ -683,19 +696,22 @@ function KVFAssets:saveGame()
   end
   self.players.playerID = self.playerID
   profile.locationID = self.locationID
-  if KVFDirector and KVFDirector.isFirstRun then profile.firstRun = KVFDirector:isFirstRun() end
+  profile.firstRun = KVFDirector:isFirstRun()
   profile.musicVolume = musicVolume()
   profile.effectsVolume = effectsVolume()
   profile.fullscreen = isFullscreen()
   profile.aspectRatio = aspectRatio()
-  profile.petrification = KVFPetrification ~= nil and KVFPetrification.isPetrificated == true
+  profile.petrification = KVFPetrification.isPetrificated == true
   if playing then
-    if CPN and CPN.save then
+    -- Play starts before its scenes are built (a window closed while the
+    -- location loads saves with no panel or diary yet), and only the first
+    -- island has a tutorial.
+    if CPN then
       profile.cpn = CPN:save() or {}
       profile.cpn.invItems = profile.cpn.invItems or {}
     end
-    if Diary and Diary.save then profile.dia = Diary:save() end
-    if Tutorial and Tutorial.save then profile.tut = Tutorial:save() end
+    if Diary then profile.dia = Diary:save() end
+    if Tutorial then profile.tut = Tutorial:save() end
     local scenes = {}
     for sceneID, scene in pairs(KVFDirector.scenes or {}) do
       if sceneID ~= self.menuID then
@@ -950,9 +966,29 @@ function KVFAssets:getAnimationCfg(id)
   return tableDeepCopy(self.assets.anims[id])
 end
 
+-- The interface group's pictures load once, behind the splash screen, and
+-- serve every scene of the run (the curtain, the panel, the pop-ups): true
+-- for the resource id of one of them.
+function KVFAssets:isInterfaceImage(id)
+  if not self.interfaceImages then
+    local ids = {}
+    for sceneID, scene in pairs(self.maps.ZAZ.scenes) do
+      for actorID, actor in pairs(scene.actors or {}) do
+        for _, entry in ipairs(type(actor.images) == "table" and actor.images or {}) do
+          ids[self:getResourceID("ZAZ", nil, sceneID, actorID, entry.id)] = true
+        end
+      end
+    end
+    self.interfaceImages = ids
+  end
+  return self.interfaceImages[id] == true
+end
+
+-- A scene releasing its pictures: the catalogue forgets them, all but the
+-- interface's, which a scene only borrows.
 function KVFAssets:releaseImageTexture(texture)
   for id, held in pairs(self.assets.images) do
-    if held == texture then self.assets.images[id] = nil end
+    if held == texture and not self:isInterfaceImage(id) then self.assets.images[id] = nil end
   end
 end
 

@@ -116,6 +116,18 @@ function KVFSplashLoader.destroyPictures(sprites, layer)
   layer:destroy(false)
 end
 
+-- The teardown the loaders share. The progress stops first: a window closed
+-- while loading tears the loader down with its progress still running, and
+-- the next step would update a cover whose scissor is gone.
+function KVFSplashLoader.teardown(loader)
+  if loader.progressCoroutine then
+    loader.progressCoroutine:stop()
+    loader.progressCoroutine = nil
+  end
+  KVFSplashLoader.destroyPictures(loader.sprites, loader.layer)
+  loader.sprites, loader.layer, loader.scissor = nil, nil, nil
+end
+
 function KVFSplashLoader:startProgress() self.runProgress(self) end
 
 function KVFSplashLoader:update()
@@ -142,6 +154,5 @@ end
 function KVFSplashLoader:destroy()
   if self.isDestroyed or not self.isInitialised then return end
   self.isDestroyed = true
-  self.destroyPictures(self.sprites, self.layer)
-  self.sprites, self.layer, self.scissor = nil, nil, nil
+  self.teardown(self)
 end

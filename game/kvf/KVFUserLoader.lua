@@ -54,6 +54,5 @@ end
 function KVFUserLoader:destroy()
   if self.isDestroyed or not self.isInitialised then return end
   self.isDestroyed = true
-  KVFSplashLoader.destroyPictures(self.sprites, self.layer)
-  self.sprites, self.layer, self.scissor = nil, nil, nil
+  KVFSplashLoader.teardown(self)
 end

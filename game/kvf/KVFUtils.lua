@@ -9,8 +9,12 @@ loadstring = loadstring or load
 -- the debug switch on, so a release build never stops on a developer check.
 baseAssert = assert
 
+-- The debug switch is the catalogue's, made after this file: while the
+-- modules before it load, the game acts as a release build.
+local function debugging() return KVFAssets ~= nil and KVFAssets.debug end
+
 function kvfAssert(condition, message, ...)
-  if KVFAssets and KVFAssets.debug then
+  if debugging() then
     return baseAssert(condition, message, ...)
   end
   return condition, message, ...
@@ -19,7 +23,7 @@ end
 assert = kvfAssert
 
 function trace(...)
-  if KVFAssets and KVFAssets.debug then print(...) end
+  if debugging() then print(...) end
 end
 
 function traceTab(t)

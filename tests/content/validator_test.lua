@@ -33,7 +33,26 @@ local base = buildMaps()
 local S01 = function(maps) return maps.KVFMap_L01.scenes.S01.actors end
 local messages = dofile(root .. "/content/messages.lua")
 
-local sound = validator.check(base, { partial = true, messages = messages })
+-- The faults of a copy of the fixture that mutate(maps) changed (none given:
+-- the fixture itself), checked in partial mode with the message types and
+-- the options given.
+local function checkFixture(mutate, opts)
+  local maps = resources.deepCopy(base)
+  if mutate then mutate(maps) end
+  local all = { partial = true, messages = messages }
+  for k, v in pairs(opts or {}) do all[k] = v end
+  return validator.check(maps, all)
+end
+
+-- A new empty folder.
+local function tempDir()
+  local dir = os.tmpname()
+  os.remove(dir)
+  assert(os.execute("mkdir -p '" .. dir .. "'") == 0)
+  return dir
+end
+
+local sound = checkFixture()
 if #sound > 0 then fail("the sound fixture is refused:\n  %s", table.concat(sound, "\n  ")) end
 
 local cases = {
@@ -148,9 +167,7 @@ for _, case in ipairs(cases) do
   local name, mutate, expect = case[1], case[2], case[3]
   if seen[expect] then fail("%s: message shared with %s", name, seen[expect]) end
   seen[expect] = name
-  local maps = resources.deepCopy(base)
-  mutate(maps)
-  local got = validator.check(maps, { partial = true, messages = messages })
+  local got = checkFixture(mutate)
   if #got ~= 1 or got[1]:sub(1, #expect) ~= expect then
     fail("%s: expected one message starting\n  %s\ngot %d:\n  %s", name, expect, #got, table.concat(got, "\n  "))
   end
@@ -160,18 +177,20 @@ end
 -- show or hide belong to the piece's scene.
 do
   local facts = dofile(root .. "/content/code_facts.lua")
-  local function withEffects()
-    local maps = resources.deepCopy(base)
-    local a = S01(maps)
-    a.FGD = { images = { { id = "lid", x = 1, y = 1, w = 1, h = 1 }, { id = "bucket", x = 1, y = 1, w = 1, h = 1 } } }
-    a.PFX = { scripts = { { id = "smokiRprzezr", autostart = true } } }
-    maps.KVFMap_Resources.images["L01_S01_FGD__lid"] = "L01/S01_FGD__lid.png"
-    maps.KVFMap_Resources.images["L01_S01_FGD__bucket"] = "L01/S01_FGD__bucket.png"
-    maps.KVFMap_Resources.pScripts["L01_S01_PFX__smokiRprzezr"] = "L01_S01_PFX__smokiRprzezr.lua"
-    return maps
+  -- The fixture with the scene's foreground items and particle script, then
+  -- change(actors of L01_S01).
+  local function checkEffects(change)
+    return checkFixture(function(maps)
+      local a = S01(maps)
+      a.FGD = { images = { { id = "lid", x = 1, y = 1, w = 1, h = 1 }, { id = "bucket", x = 1, y = 1, w = 1, h = 1 } } }
+      a.PFX = { scripts = { { id = "smokiRprzezr", autostart = true } } }
+      maps.KVFMap_Resources.images["L01_S01_FGD__lid"] = "L01/S01_FGD__lid.png"
+      maps.KVFMap_Resources.images["L01_S01_FGD__bucket"] = "L01/S01_FGD__bucket.png"
+      maps.KVFMap_Resources.pScripts["L01_S01_PFX__smokiRprzezr"] = "L01_S01_PFX__smokiRprzezr.lua"
+      if change then change(a) end
+    end, { facts = facts })
   end
-  local function check(maps) return validator.check(maps, { partial = true, messages = messages, facts = facts }) end
-  local ok = check(withEffects())
+  local ok = checkEffects()
   if #ok > 0 then fail("scene effects: the sound scene is refused:\n  %s", table.concat(ok, "\n  ")) end
   for _, c in ipairs({
     { function(a) table.remove(a.FGD.images, 2) end,
@@ -183,9 +202,7 @@ do
     { function(a) a.PFX.scripts = {} end,
       'KVFMap_L01.scenes.S01: particle script "smokiRprzezr" is not in scene L01_S01' },
   }) do
-    local maps = withEffects()
-    c[1](S01(maps))
-    local got = check(maps)
+    local got = checkEffects(c[1])
     if #got ~= 1 or got[1] ~= c[2] then fail("scene effects: expected\n  %s\ngot:\n  %s", c[2], table.concat(got, "\n  ")) end
   end
 end
@@ -204,12 +221,12 @@ do
       result = { messages = { { action = "recipe_cooked", id = "NightBloom" } } }, images = {} }
   end
   local function check(ckg)
-    local maps = resources.deepCopy(base)
-    S01(maps).CKG = ckg
-    maps.KVFMap_L01.scenes.S01.actors.HST.images[#maps.KVFMap_L01.scenes.S01.actors.HST.images + 1] =
-      { id = "open_CKG", x = 1, y = 1, w = 1, h = 1 }
-    maps.KVFMap_Resources.images["L01_S01_HST__open_CKG"] = "L01/S01_HST__open_CKG.png"
-    return validator.check(maps, { partial = true, messages = messages })
+    return checkFixture(function(maps)
+      S01(maps).CKG = ckg
+      maps.KVFMap_L01.scenes.S01.actors.HST.images[#maps.KVFMap_L01.scenes.S01.actors.HST.images + 1] =
+        { id = "open_CKG", x = 1, y = 1, w = 1, h = 1 }
+      maps.KVFMap_Resources.images["L01_S01_HST__open_CKG"] = "L01/S01_HST__open_CKG.png"
+    end)
   end
   local ok = check(board())
   if #ok > 0 then fail("sound cooking board refused:\n  %s", table.concat(ok, "\n  ")) end
@@ -235,9 +252,7 @@ end
 -- Module files: one global whose __index is itself, nothing else.
 do
   local serialize = require("serialize")
-  local dir = os.tmpname()
-  os.remove(dir)
-  assert(os.execute("mkdir -p '" .. dir .. "'") == 0)
+  local dir = tempDir()
   local function write(name, text)
     local f = assert(io.open(dir .. "/" .. name .. ".lua", "wb"))
     f:write(text)
@@ -256,8 +271,7 @@ end
 
 -- Once the media exist, every file the resources map names must be there.
 do
-  local dir = os.tmpname()
-  os.remove(dir)
+  local dir = tempDir()
   local folders = { images = "images/", sounds = "sounds/", music = "music/", anims = "animations/",
     pScripts = "scripts/particles/", fonts = "fonts/" }
   local paths = {}
@@ -287,7 +301,7 @@ do
   end
   for id in pairs(base.KVFMap_Resources.anims) do writeAnimation(id, flipbooks[id]) end
   if not flipbooks.L01_S02_ZOM1__anim_water then fail("the tap's water is not a flipbook") end
-  local got = validator.check(base, { partial = true, messages = messages, assets = dir })
+  local got = checkFixture(nil, { assets = dir })
   local want = 'KVFMap_Resources.music.MNU_BGD__track: file "assets/music/MNU_BGD__track.ogg" does not exist'
   if #got ~= 1 or got[1] ~= want then fail("files on disk: got\n  %s", table.concat(got, "\n  ")) end
 
@@ -299,7 +313,7 @@ do
       .. 'configuration "assets/animations/MNU_FGD__anim_birds.lua" is a flipbook' },
   }
   for _, case in ipairs(kindCases) do writeAnimation(case[1], case[2]) end
-  got = validator.check(base, { partial = true, messages = messages, assets = dir })
+  got = checkFixture(nil, { assets = dir })
   local listed = {}
   for _, line in ipairs(got) do listed[line] = true end
   for _, case in ipairs(kindCases) do
@@ -312,7 +326,7 @@ end
 -- A complete game needs its pieces: the piece counts are checked outside
 -- partial mode only (the fixture scene has no particle layout).
 do
-  local full = validator.check(base, { messages = messages })
+  local full = checkFixture(nil, { partial = false })
   local counted = false
   for _, line in ipairs(full) do
     if line == "locations: 29 scenes have the actor PFX, 30 expected" then counted = true end

@@ -67,247 +67,293 @@ local function itemsGiven(messages, out)
   return out
 end
 
--- solve(map, facts, startItems) -> ok, plan, faults. startItems: the
--- inventory the location starts with (full ids "CPN_INV__" + name).
-function M.solve(map, facts, startItems)
-  facts = facts or { zooms = {}, games = {} }
-  local loc = map.locationID
-  local start = loc == "L07" and "S06" or "S01"
-  local fields, cats, items, inventory = {}, {}, {}, {}
-  local faults, steps = {}, {}
-  local ended = false
+---------------------------------------------------------------- one run
+-- The state of a run over one location: hotspots on per scene, catchers
+-- shown, collector parts shown, the inventory, the pieces and their progress,
+-- the plan's steps and the faults found.
+local Run = {}
+Run.__index = Run
+
+local function sceneOf(ref)
+  local s = tostring(ref or ""):match("(S%d%d)$")
+  return s
+end
+
+function Run.new(map, facts, startItems)
+  local self = setmetatable({ map = map, facts = facts, loc = map.locationID, fields = {}, cats = {}, items = {},
+    inventory = {}, faults = {}, steps = {}, ended = false, state = {}, peak = 0, peakAt = nil, covered = {} }, Run)
+  self.start = self.loc == "L07" and "S06" or "S01"
   for _, sid in ipairs(sortedKeys(map.scenes)) do
     local actors = map.scenes[sid].actors or {}
-    fields[sid] = {}
-    for id, on in pairs(actors.HST and actors.HST.activeFields or {}) do fields[sid][id] = on or nil end
-    cats[sid] = {}
+    self.fields[sid] = {}
+    for id, on in pairs(actors.HST and actors.HST.activeFields or {}) do self.fields[sid][id] = on or nil end
+    self.cats[sid] = {}
     for _, a in ipairs(sortedKeys(actors)) do
       if kindOf(a) == "CAT" then
-        cats[sid][a] = actors[a].active ~= false and actors[a].visible ~= false
+        self.cats[sid][a] = actors[a].active ~= false and actors[a].visible ~= false
       end
-      if kindOf(a) == "COL" then items[sid .. ":" .. a:sub(4)] = actors[a].itemsVisible ~= false end
+      if kindOf(a) == "COL" then self.items[sid .. ":" .. a:sub(4)] = actors[a].itemsVisible ~= false end
     end
   end
-  for _, item in ipairs(startItems or {}) do inventory[item] = (inventory[item] or 0) + 1 end
+  for _, item in ipairs(startItems or {}) do self.inventory[item] = (self.inventory[item] or 0) + 1 end
+  self.list = pieces(map)
+  for _, p in ipairs(self.list) do self.state[p] = { step = 1 } end -- piece -> {done, opened, step}
+  return self
+end
 
-  local function sceneOf(ref)
-    local s = tostring(ref or ""):match("(S%d%d)$")
-    return s
+-- Carries out a piece's result actions in scene sid, routes included.
+function Run:apply(sid, messages)
+  local fields, cats, items, inventory = self.fields, self.cats, self.items, self.inventory
+  for _, m in ipairs(messages or {}) do
+    local a = m.action
+    if a == "CPN_put_item_in_INV" and m.id then inventory[m.id] = (inventory[m.id] or 0) + 1
+    elseif a == "activate_HST" and fields[sid] then fields[sid][m.id] = true
+    elseif a == "deactivate_HST" and fields[sid] then fields[sid][m.id] = nil
+    elseif a == "activate_scene_HST" and fields[sceneOf(m.sceneID)] then fields[sceneOf(m.sceneID)][m.id] = true
+    elseif (a == "activate_CAT" or a == "show_CAT") and cats[sid] then cats[sid][m.id] = true
+    elseif a == "activate_scene_CAT" and cats[sceneOf(m.sceneID)] then cats[sceneOf(m.sceneID)][m.id] = true
+    elseif a == "show_items" and m.id then items[sid .. ":" .. tostring(m.id):match("(%d)$")] = true
+    elseif a == "show_map_LDR" or a == "resurrect" then self.ended = true end
+    self:apply(sid, m.route)
+    self:apply(sid, m.cscRoute)
   end
-  local function apply(sid, messages)
-    for _, m in ipairs(messages or {}) do
-      local a = m.action
-      if a == "CPN_put_item_in_INV" and m.id then inventory[m.id] = (inventory[m.id] or 0) + 1
-      elseif a == "activate_HST" and fields[sid] then fields[sid][m.id] = true
-      elseif a == "deactivate_HST" and fields[sid] then fields[sid][m.id] = nil
-      elseif a == "activate_scene_HST" and fields[sceneOf(m.sceneID)] then fields[sceneOf(m.sceneID)][m.id] = true
-      elseif (a == "activate_CAT" or a == "show_CAT") and cats[sid] then cats[sid][m.id] = true
-      elseif a == "activate_scene_CAT" and cats[sceneOf(m.sceneID)] then cats[sceneOf(m.sceneID)][m.id] = true
-      elseif a == "show_items" and m.id then items[sid .. ":" .. tostring(m.id):match("(%d)$")] = true
-      elseif a == "show_map_LDR" or a == "resurrect" then ended = true end
-      apply(sid, m.route)
-      apply(sid, m.cscRoute)
+end
+
+-- The scenes the hotspots that are on lead to from the start.
+function Run:reachable()
+  local seen, queue = { [self.start] = true }, { self.start }
+  while #queue > 0 do
+    local sid = table.remove(queue, 1)
+    for _, id in ipairs(sortedKeys(self.fields[sid])) do
+      local target = id:match("^goto_scene_[UDLR]__(S%d%d)$")
+      if target and self.map.scenes[target] and not seen[target] then
+        seen[target] = true
+        queue[#queue + 1] = target
+      end
     end
   end
+  return seen
+end
 
-  local function reachable()
-    local seen, queue = { [start] = true }, { start }
-    while #queue > 0 do
-      local sid = table.remove(queue, 1)
-      for _, id in ipairs(sortedKeys(fields[sid])) do
-        local target = id:match("^goto_scene_[UDLR]__(S%d%d)$")
-        if target and map.scenes[target] and not seen[target] then
-          seen[target] = true
-          queue[#queue + 1] = target
+-- What a piece waits for, or nil when it can run now.
+function Run:waitsFor(p, seen)
+  if not seen[p.scene] then return "its scene " .. p.scene .. " cannot be reached" end
+  if p.kind == "CAT" then
+    if not self.cats[p.scene][p.key] then return "it is never shown or activated" end
+  elseif not self.fields[p.scene][p.field] then
+    return "its hotspot " .. p.field .. " is never switched on"
+  end
+  if p.kind == "COL" then
+    if not self.items[p.scene .. ":" .. p.key:sub(4)] then return "its parts are never shown" end
+    for _, slot in ipairs(sortedKeys(p.rec.invItems)) do
+      local item = p.rec.invItems[slot]
+      if (self.inventory[item] or 0) < 1 then return "the key " .. item end
+    end
+  end
+  return nil
+end
+
+-- A locked mini-game opens (and does what its first opening does) before
+-- its key is at hand; it is played once the key opens the lock.
+function Run:lockWait(p)
+  local k = p.kind == "MNG" and p.rec.lock and p.rec.lock.key
+  if k and (self.inventory[k] or 0) < 1 then return "the key " .. k end
+  return nil
+end
+
+function Run:record(p, what, uses)
+  local steps = self.steps
+  steps[#steps + 1] = { scene = self.loc .. "_" .. p.scene, piece = p.key, id = p.rec.id, does = what, uses = uses }
+  local held = 0
+  for _, n in pairs(self.inventory) do held = held + n end
+  if held > self.peak then self.peak, self.peakAt = held, self.loc .. "_" .. p.scene .. " " .. p.key end
+end
+
+function Run:finish(p)
+  local st = self.state[p]
+  st.done = true
+  if p.field then self.fields[p.scene][p.field] = nil end
+  if p.kind == "COL" then
+    for _, slot in ipairs(sortedKeys(p.rec.invItems)) do
+      local item = p.rec.invItems[slot]
+      self.inventory[item] = self.inventory[item] - 1
+    end
+  end
+  self:apply(p.scene, resultOf(p))
+  local g = p.kind == "MNG" and (self.facts.games[self.loc .. "_" .. p.scene .. ":" .. p.rec.id] or {}) or {}
+  for _, c in ipairs(g.onDoneCAT or {}) do self.cats[p.scene][c] = true end
+  for _, n in ipairs(g.onDoneItems or {}) do self.items[p.scene .. ":" .. n] = true end
+end
+
+---------------------------------------------------------------- close-ups
+-- What a close-up switches on when it first opens.
+function Run:openZoom(p, z)
+  for _, f in ipairs(z.onOpen or {}) do self.fields[p.scene][f] = true end
+  for _, c in ipairs(z.onOpenCAT or {}) do self.cats[p.scene][c] = true end
+  for _, sc in ipairs(z.onOpenSceneCAT or {}) do
+    local s = sceneOf(sc[1])
+    if self.cats[s] then self.cats[s][sc[2]] = true end
+  end
+end
+
+-- The close-up's steps while their keys are at hand; true when any ran.
+function Run:playZoomSteps(p, z, st)
+  local moved = false
+  while st.step <= #z.steps do
+    local step = z.steps[st.step]
+    if step.key and (self.inventory[step.key] or 0) < 1 then break end
+    if step.key and not step.keep then self.inventory[step.key] = self.inventory[step.key] - 1 end
+    for _, f in ipairs(step.fields or {}) do self.fields[p.scene][f] = true end
+    for _, sf in ipairs(step.sceneFields or {}) do
+      local s = sceneOf(sf[1])
+      if self.fields[s] then self.fields[s][sf[2]] = true end
+    end
+    self:record(p, "step " .. st.step, step.key)
+    st.step = st.step + 1
+    moved = true
+    -- The close-up switched its own hotspot off: it waits until
+    -- something switches it on again.
+    if step.offSelf then
+      self.fields[p.scene][p.field] = nil
+      break
+    end
+  end
+  return moved
+end
+
+-- A close-up that can run: opens, plays its steps, completes. True when
+-- anything moved.
+function Run:runZoom(p, st)
+  local z = self.facts.zooms[p.rec.id] or { steps = {} }
+  local moved = false
+  if not st.opened then
+    st.opened = true
+    self:openZoom(p, z)
+    moved = true
+  end
+  moved = self:playZoomSteps(p, z, st) or moved
+  -- A view-only close-up never completes and blocks nothing; any
+  -- other close-up without result actions could never complete.
+  if not self.fields[p.scene][p.field] and st.step <= #z.steps then
+    -- closed by its own step; nothing more this pass
+  elseif z.viewOnly then
+    st.done, st.viewOnly = true, true
+  elseif st.step > #z.steps and #resultOf(p) > 0 then
+    self:finish(p)
+    self:record(p, "done")
+    moved = true
+  elseif st.step > #z.steps and not st.empty then
+    st.empty = true
+    self.faults[#self.faults + 1] = self.loc .. "_" .. p.scene .. " " .. p.key .. " (" .. tostring(p.rec.id)
+      .. ") never completes: its result has no actions"
+  end
+  return moved
+end
+
+-- Any other piece that can run: a mini-game opens first, then every piece
+-- completes once no lock holds it. True when anything moved.
+function Run:runPiece(p, st)
+  local moved = false
+  if p.kind == "MNG" and not st.opened then
+    st.opened = true
+    -- What the game does in every scene and what it does in this one.
+    local games = self.facts.games
+    for _, g in ipairs({ games["*:" .. p.rec.id] or {}, games[self.loc .. "_" .. p.scene .. ":" .. p.rec.id] or {} }) do
+      for _, f in ipairs(g.onOpen or {}) do self.fields[p.scene][f] = true end
+    end
+    moved = true
+  end
+  if not self:lockWait(p) then
+    local uses = p.kind == "MNG" and p.rec.lock and p.rec.lock.key or nil
+    if uses then self.inventory[uses] = self.inventory[uses] - 1 end
+    self:finish(p)
+    self:record(p, "done", uses)
+    moved = true
+  end
+  return moved
+end
+
+-- One pass over every piece; true when anything moved.
+function Run:pass()
+  local moved = false
+  local seen = self:reachable()
+  for _, p in ipairs(self.list) do
+    local st = self.state[p]
+    if not st.done and not self:waitsFor(p, seen) then
+      if p.kind == "ZOM" then moved = self:runZoom(p, st) or moved
+      else moved = self:runPiece(p, st) or moved end
+    end
+  end
+  return moved
+end
+
+-- Two hotspots that are on at the same time must not cover each other:
+-- the later one (drawn above) must leave the earlier one's centre free.
+function Run:checkCover()
+  for _, sid in ipairs(sortedKeys(self.map.scenes)) do
+    local hst = self.map.scenes[sid].actors and self.map.scenes[sid].actors.HST
+    local imgs = hst and hst.images or {}
+    local on = self.fields[sid]
+    for i = 1, #imgs do
+      for j = i + 1, #imgs do
+        local a, b = imgs[i], imgs[j]
+        if on[a.id] and on[b.id] and type(a.x) == "number" and type(b.x) == "number"
+          and math.abs(a.x - b.x) < b.w / 2 and math.abs(a.y - b.y) < b.h / 2 then
+          local key = sid .. a.id .. b.id
+          if not self.covered[key] then
+            self.covered[key] = true
+            self.faults[#self.faults + 1] = string.format("%s_%s: hotspot %s covers %s while both are on", self.loc, sid,
+              b.id, a.id)
+          end
         end
       end
     end
-    return seen
   end
+end
 
-  local list = pieces(map)
-  local state = {} -- piece -> {done, opened, step}
-  for _, p in ipairs(list) do state[p] = { step = 1 } end
-
-  -- What a piece waits for, or nil when it can run now.
-  local function waitsFor(p, seen)
-    if not seen[p.scene] then return "its scene " .. p.scene .. " cannot be reached" end
-    if p.kind == "CAT" then
-      if not cats[p.scene][p.key] then return "it is never shown or activated" end
-    elseif not fields[p.scene][p.field] then
-      return "its hotspot " .. p.field .. " is never switched on"
-    end
-    if p.kind == "COL" then
-      if not items[p.scene .. ":" .. p.key:sub(4)] then return "its parts are never shown" end
-      for _, slot in ipairs(sortedKeys(p.rec.invItems)) do
-        local item = p.rec.invItems[slot]
-        if (inventory[item] or 0) < 1 then return "the key " .. item end
-      end
-    end
-    return nil
-  end
-  -- A locked mini-game opens (and does what its first opening does) before
-  -- its key is at hand; it is played once the key opens the lock.
-  local function lockWait(p)
-    local k = p.kind == "MNG" and p.rec.lock and p.rec.lock.key
-    if k and (inventory[k] or 0) < 1 then return "the key " .. k end
-    return nil
-  end
-
-  local peak, peakAt = 0, nil
-  local function record(p, what, uses)
-    steps[#steps + 1] = { scene = loc .. "_" .. p.scene, piece = p.key, id = p.rec.id, does = what, uses = uses }
-    local held = 0
-    for _, n in pairs(inventory) do held = held + n end
-    if held > peak then peak, peakAt = held, loc .. "_" .. p.scene .. " " .. p.key end
-  end
-
-  local function finish(p)
-    local st = state[p]
-    st.done = true
-    if p.field then fields[p.scene][p.field] = nil end
-    if p.kind == "COL" then
-      for _, slot in ipairs(sortedKeys(p.rec.invItems)) do
-        local item = p.rec.invItems[slot]
-        inventory[item] = inventory[item] - 1
-      end
-    end
-    apply(p.scene, resultOf(p))
-    local g = p.kind == "MNG" and (facts.games[loc .. "_" .. p.scene .. ":" .. p.rec.id] or {}) or {}
-    for _, c in ipairs(g.onDoneCAT or {}) do cats[p.scene][c] = true end
-    for _, n in ipairs(g.onDoneItems or {}) do items[p.scene .. ":" .. n] = true end
-  end
-
-  -- One pass over every piece; true when anything moved.
-  local function pass()
-    local moved = false
-    local seen = reachable()
-    for _, p in ipairs(list) do
-      local st = state[p]
-      if not st.done and not waitsFor(p, seen) then
-        if p.kind == "ZOM" then
-          local z = facts.zooms[p.rec.id] or { steps = {} }
-          if not st.opened then
-            st.opened = true
-            for _, f in ipairs(z.onOpen or {}) do fields[p.scene][f] = true end
-            for _, c in ipairs(z.onOpenCAT or {}) do cats[p.scene][c] = true end
-            for _, sc in ipairs(z.onOpenSceneCAT or {}) do
-              local s = sceneOf(sc[1])
-              if cats[s] then cats[s][sc[2]] = true end
-            end
-            moved = true
-          end
-          while st.step <= #z.steps do
-            local step = z.steps[st.step]
-            if step.key and (inventory[step.key] or 0) < 1 then break end
-            if step.key and not step.keep then inventory[step.key] = inventory[step.key] - 1 end
-            for _, f in ipairs(step.fields or {}) do fields[p.scene][f] = true end
-            for _, sf in ipairs(step.sceneFields or {}) do
-              local s = sceneOf(sf[1])
-              if fields[s] then fields[s][sf[2]] = true end
-            end
-            record(p, "step " .. st.step, step.key)
-            st.step = st.step + 1
-            moved = true
-            -- The close-up switched its own hotspot off: it waits until
-            -- something switches it on again.
-            if step.offSelf then
-              fields[p.scene][p.field] = nil
-              break
-            end
-          end
-          -- A view-only close-up never completes and blocks nothing; any
-          -- other close-up without result actions could never complete.
-          if not fields[p.scene][p.field] and st.step <= #z.steps then
-            -- closed by its own step; nothing more this pass
-          elseif z.viewOnly then
-            st.done, st.viewOnly = true, true
-          elseif st.step > #z.steps and #resultOf(p) > 0 then
-            finish(p)
-            record(p, "done")
-            moved = true
-          elseif st.step > #z.steps and not st.empty then
-            st.empty = true
-            faults[#faults + 1] = loc .. "_" .. p.scene .. " " .. p.key .. " (" .. tostring(p.rec.id)
-              .. ") never completes: its result has no actions"
-          end
-        else
-          if p.kind == "MNG" and not st.opened then
-            st.opened = true
-            -- What the game does in every scene and what it does in this one.
-            for _, g in ipairs({ facts.games["*:" .. p.rec.id] or {}, facts.games[loc .. "_" .. p.scene .. ":" .. p.rec.id] or {} }) do
-              for _, f in ipairs(g.onOpen or {}) do fields[p.scene][f] = true end
-            end
-            moved = true
-          end
-          if not lockWait(p) then
-            local uses = p.kind == "MNG" and p.rec.lock and p.rec.lock.key or nil
-            if uses then inventory[uses] = inventory[uses] - 1 end
-            finish(p)
-            record(p, "done", uses)
-            moved = true
-          end
-        end
-      end
-    end
-    return moved
-  end
-  -- Two hotspots that are on at the same time must not cover each other:
-  -- the later one (drawn above) must leave the earlier one's centre free.
-  local covered = {}
-  local function checkCover()
-    for _, sid in ipairs(sortedKeys(map.scenes)) do
-      local hst = map.scenes[sid].actors and map.scenes[sid].actors.HST
-      local imgs = hst and hst.images or {}
-      for i = 1, #imgs do
-        for j = i + 1, #imgs do
-          local a, b = imgs[i], imgs[j]
-          if fields[sid][a.id] and fields[sid][b.id] and type(a.x) == "number" and type(b.x) == "number"
-            and math.abs(a.x - b.x) < b.w / 2 and math.abs(a.y - b.y) < b.h / 2 then
-            local key = sid .. a.id .. b.id
-            if not covered[key] then
-              covered[key] = true
-              faults[#faults + 1] = string.format("%s_%s: hotspot %s covers %s while both are on", loc, sid, b.id, a.id)
-            end
-          end
-        end
-      end
-    end
-  end
-  checkCover()
-  while pass() do checkCover() end
-
-  -- Name every piece left behind and why.
-  local seen = reachable()
-  for _, p in ipairs(list) do
-    local st = state[p]
+-- Names every piece left behind and why.
+function Run:reportLeftBehind()
+  local seen = self:reachable()
+  for _, p in ipairs(self.list) do
+    local st = self.state[p]
     if not st.done and not st.empty then
-      local name = loc .. "_" .. p.scene .. " " .. p.key .. (p.rec.id and (" (" .. tostring(p.rec.id) .. ")") or "")
-      local wait = waitsFor(p, seen) or lockWait(p)
+      local name = self.loc .. "_" .. p.scene .. " " .. p.key .. (p.rec.id and (" (" .. tostring(p.rec.id) .. ")") or "")
+      local wait = self:waitsFor(p, seen) or self:lockWait(p)
       if not wait and p.kind == "ZOM" then
-        local z = facts.zooms[p.rec.id] or { steps = {} }
+        local z = self.facts.zooms[p.rec.id] or { steps = {} }
         wait = "the key " .. tostring(z.steps[st.step] and z.steps[st.step].key)
       end
       local own = itemsGiven(resultOf(p))
       local k = wait and wait:match("^the key (.*)$")
       if k and own[k] then
-        faults[#faults + 1] = name .. " is blocked: it needs " .. k .. ", which lies behind its own lock"
+        self.faults[#self.faults + 1] = name .. " is blocked: it needs " .. k .. ", which lies behind its own lock"
       else
-        faults[#faults + 1] = name .. " is blocked: " .. (k and ("it needs " .. k .. ", which nothing reachable gives") or wait)
+        self.faults[#self.faults + 1] = name .. " is blocked: "
+          .. (k and ("it needs " .. k .. ", which nothing reachable gives") or wait)
       end
     end
   end
-  if not ended then
+end
+
+-- solve(map, facts, startItems) -> ok, plan, faults. startItems: the
+-- inventory the location starts with (full ids "CPN_INV__" + name).
+function M.solve(map, facts, startItems)
+  local run = Run.new(map, facts or { zooms = {}, games = {} }, startItems)
+  local loc, faults = run.loc, run.faults
+  run:checkCover()
+  while run:pass() do run:checkCover() end
+  run:reportLeftBehind()
+  if not run.ended then
     faults[#faults + 1] = loc .. ": the end of the location (show_map_LDR or resurrect) is never reached"
   end
-  if peak > M.INVENTORY_SLOTS then
+  if run.peak > M.INVENTORY_SLOTS then
     faults[#faults + 1] = string.format("%s: the inventory holds %d items after %s; only %d can be reached",
-      loc, peak, peakAt, M.INVENTORY_SLOTS)
+      loc, run.peak, run.peakAt, M.INVENTORY_SLOTS)
   end
   local left = {}
-  for _, k in ipairs(sortedKeys(inventory)) do if inventory[k] > 0 then left[#left + 1] = k end end
-  return #faults == 0, { location = loc, start = loc .. "_" .. start, steps = steps, ends = ended,
-    inventoryPeak = peak, inventoryLeft = left }, faults
+  for _, k in ipairs(sortedKeys(run.inventory)) do if run.inventory[k] > 0 then left[#left + 1] = k end end
+  return #faults == 0, { location = loc, start = loc .. "_" .. run.start, steps = run.steps, ends = run.ended,
+    inventoryPeak = run.peak, inventoryLeft = left }, faults
 end
 
 return M

@@ -310,3 +310,33 @@ test("text boxes made by the factory: two-dimensional placing, frame, colour", f
   box:destroy()
   check(box.isDestroyed)
 end)
+
+test("a location change releases the scenes' own pictures and keeps the interface's for the next curtain", function()
+  local curtainImage, backgroundImage = quarterTexture(), quarterTexture()
+  KVFAssets.assets.images.POP_BGD__Curtain = curtainImage
+  KVFAssets.assets.images.L01_S01_BGD__bg = backgroundImage
+  -- A scene of the location holding the dimming curtain and a picture of its own.
+  local function sceneWithCurtain(sceneID)
+    local scene = KVFScene:new()
+    scene:setID(sceneID)
+    scene:createCurtain()
+    return scene
+  end
+  local left = sceneWithCurtain("L01_S01")
+  local background = KVFSprite.new()
+  background:init("bg", backgroundImage, 0, 0)
+  left.layouts.curtain.layer:insertChild(background)
+  local menu = { id = "MNU" }
+  local director = { scenes = { MNU = menu, L01_S01 = left }, sceneMenu = menu }
+  KVFDirector.dropLocationScenes(director)
+  check(director.scenes.MNU == menu and director.scenes.L01_S01 == nil, "only the menu is left")
+  local cases = {
+    { "POP_BGD__Curtain", curtainImage, "the interface's curtain stays in the catalogue" },
+    { "L01_S01_BGD__bg", nil, "the scene's own picture leaves it" },
+  }
+  for _, case in ipairs(cases) do check(KVFAssets:getImage(case[1]) == case[2], case[3]) end
+  local next = sceneWithCurtain("L02_S01")
+  check(next.layouts.curtain.sprite.image == curtainImage, "the next location's curtain has its picture")
+  next:destroy(true)
+  KVFAssets.assets.images.POP_BGD__Curtain = nil
+end)

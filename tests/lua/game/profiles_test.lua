@@ -4,19 +4,12 @@ local game = dofile("support/game.lua")
 local A = KVFAssets
 game.useFixtureMaps()
 local log = game.captureSaveLog()
-local folder = game.newFolder()
-KVFEnvironment.savePath = folder
-local savePath = folder .. "/save.lua"
-
-local function ids()
-  return table.concat((A:getSavedUsers()), ",")
-end
+local folder, savePath = game.useSaveFolder()
+local ids = game.savedIDs
 
 -- Forgets everything in memory and loads the save as a start does.
 local function restart()
-  A.players = nil
-  A.playerMaps = {}
-  A.maps.SAV = nil
+  game.forgetProfiles()
   KVFDirector.isPlaying = false
   KVFDirector.scenes = {}
   A.sceneID = "MNU"
@@ -76,7 +69,10 @@ KVFDirector.scenes = {
     MNG = { steps = { isLocked = false } }, HST = { open_COL__1 = false }, FGD = { shown = { "mirror" } } }),
   L01_S02 = scene({ COL1 = {}, HST = { goto_scene_R__S01 = true } }),
 }
-CPN = { save = function() return { invItems = tableDeepCopy(A.maps.SAV.cpn.invItems) } end }
+CPN = {
+  save = function() return { invItems = tableDeepCopy(A.maps.SAV.cpn.invItems) } end,
+  updateInventory = function() end,
+}
 A.maps.SAV.cpn.invItems = { "CPN_INV__key" }
 A.prevSceneID = "L01_S02"
 A.sceneID = "MNU"

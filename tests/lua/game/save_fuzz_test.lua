@@ -5,9 +5,7 @@ local game = dofile("support/game.lua")
 local A = KVFAssets
 game.useFixtureMaps()
 game.captureSaveLog()
-local folder = game.newFolder()
-KVFEnvironment.savePath = folder
-local savePath = folder .. "/save.lua"
+local folder, savePath = game.useSaveFolder()
 math.randomseed(20261212)
 
 A:updateUsers({ "Ada__#1", "Bo__#2" }, 1)
@@ -32,9 +30,7 @@ end
 
 -- A damaged save is refused in the log (taken here), not raised.
 local function load()
-  A.players = nil
-  A.playerMaps = {}
-  A.maps.SAV = nil
+  game.forgetProfiles()
   logged(function() A:loadSavedGame(false) end)
 end
 

@@ -6,20 +6,13 @@ local game = dofile("support/game.lua")
 local A = KVFAssets
 game.useFixtureMaps()
 local log = game.captureSaveLog()
-local folder = game.newFolder()
-KVFEnvironment.savePath = folder
-local savePath = folder .. "/save.lua"
-
-local function ids()
-  return table.concat((A:getSavedUsers()), ",")
-end
+local folder, savePath = game.useSaveFolder()
+local ids = game.savedIDs
 
 -- The engine's refusals of a damaged file go to the log (taken here); what
 -- the game makes of them goes to its save log.
 local function load()
-  A.players = nil
-  A.playerMaps = {}
-  A.maps.SAV = nil
+  game.forgetProfiles()
   logged(function() A:loadSavedGame(false) end)
 end
 

@@ -43,6 +43,25 @@ function game.exists(path)
   return lfs.attributes(path, "mode") ~= nil
 end
 
+-- A new empty save folder for the game; returns it and the save file's path.
+function game.useSaveFolder()
+  local folder = game.newFolder()
+  KVFEnvironment.savePath = folder
+  return folder, folder .. "/save.lua"
+end
+
+-- The profiles in memory forgotten, as at a start before the save is read.
+function game.forgetProfiles()
+  KVFAssets.players = nil
+  KVFAssets.playerMaps = {}
+  KVFAssets.maps.SAV = nil
+end
+
+-- The saved profile ids, in the order the menu lists them.
+function game.savedIDs()
+  return table.concat((KVFAssets:getSavedUsers()), ",")
+end
+
 -- Collects what the profiles report about the save, for the test to read.
 function game.captureSaveLog()
   local lines = {}

@@ -5,7 +5,15 @@
 -- flight does there. Progress lives as long as the scene: a game left
 -- half-way keeps its found objects, and nothing of it but "not finished" is
 -- saved.
+--
+-- Sections: rules (roles of the image records, flight and scale); result
+-- actions; the game: building the layers; opening, listeners and clicks;
+-- the strip rota of names and silhouettes; masks, the return button, the end
+-- of the game.
 KVFGameHOBase = {}
+
+---------------------------------------------------------------------------
+-- Rules.
 
 -- The roles of the image records by id; the order of the tests matters
 -- ("___shp" contains "___s").
@@ -43,6 +51,9 @@ function KVFGameHOBase.flightTime(fromX, fromY, toX, toY)
 end
 
 local function send(messageType, sender, payload) KVFMessages:sendMessage(messageType, sender, payload, true) end
+
+---------------------------------------------------------------------------
+-- Result actions.
 
 -- Result actions shared by the games, catchers and the cooking board: each
 -- sends its message at once. Returns whether the receiver takes the curtain
@@ -113,6 +124,9 @@ for _, action in ipairs({ "CPN_put_item_in_INV", "show_PopUp_with_result", "upda
   KVFGameHOBase.resultActions[action] = true
 end
 
+---------------------------------------------------------------------------
+-- The game.
+
 function KVFGameHOBase:new()
   local game = KVFLayout:new()
   local layout_init, layout_destroy = game.init, game.destroy
@@ -120,7 +134,7 @@ function KVFGameHOBase:new()
   game.items, game.itemShadows, game.itemOvls = {}, {}, {}
   game.itemIDs, game.itemLocs = {}, {}
   game.itemsLeft = 0
-  game.cpnItems, game.cpnLabels = {}, {}
+  game.cpnItems, game.cpnLabels, game.stripShown = {}, {}, {}
   game.cpnMask = nil
   game.mskItems = {}
   game.currPrio = 0
@@ -182,6 +196,9 @@ function KVFGameHOBase:new()
   end
 
   function game:kind() return string.match(self.type, "^<KVFGame(HO%u)>$") end
+
+  -------------------------------------------------------------------------
+  -- Building the layers.
 
   local function newSprite(id, imageID, x, y, pixelPerfect)
     local sprite = KVFSprite.new()
@@ -313,6 +330,9 @@ function KVFGameHOBase:new()
     entry:setScissorRect(self.cpnMask)
     self.layerCPN:addItem(entry)
   end
+
+  -------------------------------------------------------------------------
+  -- Opening, listeners and clicks.
 
   function game:onEnter() end
 
@@ -497,6 +517,49 @@ function KVFGameHOBase:new()
   function game:onActionFinish()
     self:unlockReturnBtn()
   end
+  local base_onActionFinish = game.onActionFinish
+
+  -------------------------------------------------------------------------
+  -- The strip rota of names and silhouettes.
+
+  -- Strips that show a few entries at a time (names, silhouettes): the
+  -- kind's placeStripEntry(id, x, y) puts an object's entry at x, y. Only
+  -- objects whose entry is shown can be clicked; an entry that leaves gives
+  -- its place to the first object not shown yet.
+  function game:showInStrip(id, x, y)
+    local entry = self:placeStripEntry(id, x, y)
+    self.stripShown[id] = true
+    self:addToStrip(entry)
+    return entry
+  end
+
+  function game:enableShownObjects()
+    for id, item in pairs(self.items) do item:enableMouse(self.stripShown[id] == true) end
+  end
+
+  -- How an entry starts before it fades in.
+  function game:concealStripEntry(entry) entry:setAlpha(0) end
+
+  -- The entry that left x, y: the next object's entry fades in there (its
+  -- object clickable once it is in); then the game ends after the last
+  -- object, or the flight ends as every flight does.
+  function game:passStripPlace(x, y, last)
+    for _, id in ipairs(self.itemIDs) do
+      if not self.stripShown[id] then
+        local revealed = self:showInStrip(id, x, y)
+        self:concealStripEntry(revealed)
+        revealed:doAction({ alpha = 1 }, 0.5, 0, "SOFT_SMOOTH", true, function()
+          local object = self.items[id]
+          if object and self.hasListeners then object:enableMouse(true) end
+        end)
+        break
+      end
+    end
+    if last then self:onHOGComplete() else base_onActionFinish(self) end
+  end
+
+  -------------------------------------------------------------------------
+  -- Masks, the return button, the end of the game.
 
   function game:onMaskClick(event)
     local mask = event.target
@@ -612,6 +675,7 @@ function KVFGameHOBase:new()
     if self.result then self.result:destroy() end
     self.items, self.itemShadows, self.itemOvls, self.mskItems, self.cpnItems, self.cpnLabels = {}, {}, {}, {}, {},
       {}
+    self.stripShown = {}
     self.returnBtn, self.result = nil, nil
     layout_destroy(self)
   end

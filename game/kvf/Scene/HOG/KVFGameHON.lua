@@ -6,21 +6,21 @@ KVFGameHON = {}
 function KVFGameHON:new()
   local game = KVFGameHOBase:new()
   local base_init, base_createCPNLayer, base_addListeners = game.init, game.createCPNLayer, game.addListeners
-  local base_onActionFinish, base_destroy = game.onActionFinish, game.destroy
-  game.cpnVisibleLabels = {}
+  local base_destroy = game.destroy
 
   function game:init(id, priority, cfg)
     base_init(self, id .. "_HON", priority, cfg)
     self:setType("<KVFGameHON>")
   end
 
-  local function showLabel(self, id, x, y)
+  function game:placeStripEntry(id, x, y)
     local label = self.cpnLabels[id]
     label:setLoc(x, y)
-    self.cpnVisibleLabels[id] = true
-    self:addToStrip(label)
     return label
   end
+
+  -- A name fades in from black.
+  function game:concealStripEntry(label) label:setColor(0, 0, 0, 0) end
 
   function game:createCPNLayer()
     base_createCPNLayer(self)
@@ -31,24 +31,17 @@ function KVFGameHON:new()
       label:getStyle():setColor(0, 0, 0, 1)
       self.cpnLabels[id] = label
       if n <= 4 then
-        showLabel(self, id, rect.x + rect.w / 8 + (n - 1) * rect.w / 4, rect.y + rect.h / 2 - 15 - 6 - 100)
+        self:showInStrip(id, rect.x + rect.w / 8 + (n - 1) * rect.w / 4, rect.y + rect.h / 2 - 15 - 6 - 100)
       end
     end
   end
 
   function game:addListeners()
     base_addListeners(self)
-    for id, item in pairs(self.items) do item:enableMouse(self.cpnVisibleLabels[id] == true) end
+    self:enableShownObjects()
   end
 
-  local function nextHidden(self)
-    for _, id in ipairs(self.itemIDs) do
-      if not self.cpnVisibleLabels[id] then return id end
-    end
-  end
-
-  -- The name fades; the next hidden name takes its place and its object
-  -- becomes clickable once the name is in.
+  -- The name fades; the next hidden name takes its place.
   function game:onActionFinish(item)
     self:finishFlight(item)
     -- Flights overlap: only the one that found the last object ends the game.
@@ -59,22 +52,12 @@ function KVFGameHON:new()
       self.layerCPN:removeItem(label)
       self.cpnLabels[item.id] = nil
       label:destroy()
-      local id = nextHidden(self)
-      if id then
-        local revealed = showLabel(self, id, x, y)
-        revealed:setColor(0, 0, 0, 0)
-        revealed:doAction({ alpha = 1 }, 0.5, 0, "SOFT_SMOOTH", true, function()
-          local object = self.items[id]
-          if object and self.hasListeners then object:enableMouse(true) end
-        end)
-      end
-      if last then self:onHOGComplete() else base_onActionFinish(self) end
+      self:passStripPlace(x, y, last)
     end)
   end
 
   function game:destroy()
     for _, label in pairs(self.cpnLabels) do label:destroy() end
-    self.cpnVisibleLabels = {}
     base_destroy(self)
   end
 

@@ -6,9 +6,7 @@ KVFGameHOS = {}
 function KVFGameHOS:new()
   local game = KVFGameHOBase:new()
   local base_init, base_createCPNLayer, base_addListeners = game.init, game.createCPNLayer, game.addListeners
-  local base_onActionFinish = game.onActionFinish
   game.itemsInRow = 4
-  game.cpnVisibleShps = {}
 
   function game:init(id, priority, cfg)
     base_init(self, id .. "_HOS", priority, cfg)
@@ -17,12 +15,10 @@ function KVFGameHOS:new()
 
   local function shapeID(objectID) return objectID .. "___shp" end
 
-  local function showShape(self, objectID, x, y)
+  function game:placeStripEntry(objectID, x, y)
     local shape = self.cpnItems[shapeID(objectID)].item
     shape:setLoc(x, y)
     shape:setScl(0.8, 0.8)
-    self.cpnVisibleShps[shapeID(objectID)] = true
-    self:addToStrip(shape)
     return shape
   end
 
@@ -37,20 +33,14 @@ function KVFGameHOS:new()
       shape:enableMouse(false)
       record.item = shape
       if n <= self.itemsInRow then
-        showShape(self, id, math.floor(rect.x + n * rect.w / 5), rect.y + rect.h / 2 - 100)
+        self:showInStrip(id, math.floor(rect.x + n * rect.w / 5), rect.y + rect.h / 2 - 100)
       end
     end
   end
 
   function game:addListeners()
     base_addListeners(self)
-    for id, item in pairs(self.items) do item:enableMouse(self.cpnVisibleShps[shapeID(id)] == true) end
-  end
-
-  local function nextHidden(self)
-    for _, id in ipairs(self.itemIDs) do
-      if not self.cpnVisibleShps[shapeID(id)] then return id end
-    end
+    self:enableShownObjects()
   end
 
   -- The silhouette pulses and fades; the next hidden one takes its place.
@@ -68,16 +58,7 @@ function KVFGameHOS:new()
       local x, y = shape:getLoc()
       self.layerCPN:removeItem(shape)
       shape:destroy()
-      local id = nextHidden(self)
-      if id then
-        local revealed = showShape(self, id, x, y)
-        revealed:setAlpha(0)
-        revealed:doAction({ alpha = 1 }, 0.5, 0, "SOFT_SMOOTH", true, function()
-          local object = self.items[id]
-          if object and self.hasListeners then object:enableMouse(true) end
-        end)
-      end
-      if last then self:onHOGComplete() else base_onActionFinish(self) end
+      self:passStripPlace(x, y, last)
     end)
   end
 
