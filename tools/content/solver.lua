@@ -56,6 +56,17 @@ local function resultOf(p)
   return p.rec.result and p.rec.result.messages or {}
 end
 
+-- True when a list of result actions ends the location (the travel map or
+-- the resurrection), routes included.
+local function endsLocation(messages)
+  for _, m in ipairs(messages or {}) do
+    if m.action == "show_map_LDR" or m.action == "resurrect" or endsLocation(m.route) or endsLocation(m.cscRoute) then
+      return true
+    end
+  end
+  return false
+end
+
 -- Every inventory item a list of result actions hands out, routes included.
 local function itemsGiven(messages, out)
   out = out or {}
@@ -163,7 +174,16 @@ end
 
 function Run:record(p, what, uses)
   local steps = self.steps
-  steps[#steps + 1] = { scene = self.loc .. "_" .. p.scene, piece = p.key, id = p.rec.id, does = what, uses = uses }
+  local step = { scene = self.loc .. "_" .. p.scene, piece = p.key, id = p.rec.id, does = what, uses = uses }
+  -- An opening that the piece's own next step follows at once needs no
+  -- step of its own: playing that step opens it.
+  local last = steps[#steps]
+  if last and last.does == "open" and last.scene == step.scene and last.piece == step.piece then
+    steps[#steps] = nil
+  end
+  steps[#steps + 1] = step
+  -- The step that ended the location: a player can play nothing after it.
+  if self.ended and not self.endedAt then self.endedAt = #steps end
   local held = 0
   for _, n in pairs(self.inventory) do held = held + n end
   if held > self.peak then self.peak, self.peakAt = held, self.loc .. "_" .. p.scene .. " " .. p.key end
@@ -188,6 +208,9 @@ end
 ---------------------------------------------------------------- close-ups
 -- What a close-up switches on when it first opens.
 function Run:openZoom(p, z)
+  -- What the first opening switches on may be needed before the
+  -- close-up's first step: the opening is a step of the plan.
+  if z.onOpen or z.onOpenCAT or z.onOpenSceneCAT then self:record(p, "open") end
   for _, f in ipairs(z.onOpen or {}) do self.fields[p.scene][f] = true end
   for _, c in ipairs(z.onOpenCAT or {}) do self.cats[p.scene][c] = true end
   for _, sc in ipairs(z.onOpenSceneCAT or {}) do
@@ -239,9 +262,11 @@ function Run:runZoom(p, st)
   elseif z.viewOnly then
     st.done, st.viewOnly = true, true
   elseif st.step > #z.steps and #resultOf(p) > 0 then
-    self:finish(p)
-    self:record(p, "done")
-    moved = true
+    if self:mayFinish(p) then
+      self:finish(p)
+      self:record(p, "done")
+      moved = true
+    end
   elseif st.step > #z.steps and not st.empty then
     st.empty = true
     self.faults[#self.faults + 1] = self.loc .. "_" .. p.scene .. " " .. p.key .. " (" .. tostring(p.rec.id)
@@ -259,11 +284,12 @@ function Run:runPiece(p, st)
     -- What the game does in every scene and what it does in this one.
     local games = self.facts.games
     for _, g in ipairs({ games["*:" .. p.rec.id] or {}, games[self.loc .. "_" .. p.scene .. ":" .. p.rec.id] or {} }) do
+      if g.onOpen then self:record(p, "open") end
       for _, f in ipairs(g.onOpen or {}) do self.fields[p.scene][f] = true end
     end
     moved = true
   end
-  if not self:lockWait(p) then
+  if not self:lockWait(p) and self:mayFinish(p) then
     local uses = p.kind == "MNG" and p.rec.lock and p.rec.lock.key or nil
     if uses then self.inventory[uses] = self.inventory[uses] - 1 end
     self:finish(p)
@@ -271,6 +297,12 @@ function Run:runPiece(p, st)
     moved = true
   end
   return moved
+end
+
+-- A piece whose completion ends the location waits while anything else
+-- can still be played.
+function Run:mayFinish(p)
+  return not (self.deferEnd and endsLocation(resultOf(p)))
 end
 
 -- One pass over every piece; true when anything moved.
@@ -341,10 +373,18 @@ function M.solve(map, facts, startItems)
   local run = Run.new(map, facts or { zooms = {}, games = {} }, startItems)
   local loc, faults = run.loc, run.faults
   run:checkCover()
+  run.deferEnd = true
+  while run:pass() do run:checkCover() end
+  run.deferEnd = false
   while run:pass() do run:checkCover() end
   run:reportLeftBehind()
   if not run.ended then
     faults[#faults + 1] = loc .. ": the end of the location (show_map_LDR or resurrect) is never reached"
+  end
+  for n = (run.endedAt or #run.steps) + 1, #run.steps do
+    local s = run.steps[n]
+    faults[#faults + 1] = string.format("%s %s (%s) can only be played after the location has ended", s.scene, s.piece,
+      tostring(s.id))
   end
   if run.peak > M.INVENTORY_SLOTS then
     faults[#faults + 1] = string.format("%s: the inventory holds %d items after %s; only %d can be reached",
