@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "bench/BenchContext.h"
@@ -21,14 +20,6 @@ namespace {
 constexpr int kProps = 10000;
 constexpr float kWidth = 1024;
 constexpr float kHeight = 768;
-
-// The thread's CPU time: on a shared machine the wall clock counts the other
-// processes' turns too.
-double cpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // The layer and its props, built by a script as a game builds them.
 struct Bunnies {
@@ -117,15 +108,15 @@ void BM_PropUpdate10000(benchmark::State& state) {
   double bareSeconds = 0;
   uint32_t drawCalls = 0;
   for (auto _ : state) {
-    double start = cpuSeconds();
+    double start = bench_thread_seconds();
     move(locations);
     benchmark::DoNotOptimize(locations.data());
-    bareSeconds += cpuSeconds() - start;
+    bareSeconds += bench_thread_seconds() - start;
 
-    start = cpuSeconds();
+    start = bench_thread_seconds();
     for (int i = 0; i < kProps; ++i) bunnies.props[i]->SetLoc(locations[i].x, locations[i].y, 0);
     KAMONodeMgr::Get()->Update();
-    updateSeconds += cpuSeconds() - start;
+    updateSeconds += bench_thread_seconds() - start;
 
     uint32_t before = device->GetDrawCount();
     bunnies.layer->Render();
