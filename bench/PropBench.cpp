@@ -133,4 +133,43 @@ void BM_PropUpdate10000(benchmark::State& state) {
 }
 BENCHMARK(BM_PropUpdate10000)->Unit(benchmark::kMillisecond);
 
+// The script side of setLoc: the bunnies' props moved by a Lua loop, against
+// the same loop calling an empty Lua function (ns per call, thread CPU).
+void BM_SetLocFromScript(benchmark::State& state) {
+  lua_State* L = bench_context();
+  Bunnies bunnies = makeBunnies(L);
+  const char* chunk = R"(
+    local props, empty = benchBunnies.props, function() end
+    local function loop(f)
+      for i = 1, #props do f(props[i], i, i) end
+    end
+    return function() loop(props[1].setLoc) end, function() loop(empty) end
+  )";
+  if (!bunnies.layer || luaL_loadstring(L, chunk) != 0 || lua_pcall(L, 0, 2, 0) != 0) {
+    state.SkipWithError("no props");
+    return;
+  }
+  int top = lua_gettop(L);
+  auto timed = [L, top](int function) {
+    lua_pushvalue(L, top - 2 + function);
+    double start = bench_thread_seconds();
+    lua_call(L, 0, 0);
+    return bench_thread_seconds() - start;
+  };
+  double setLocSeconds = 0;
+  double emptySeconds = 0;
+  for (auto _ : state) {
+    setLocSeconds += timed(1);
+    emptySeconds += timed(2);
+    KAMONodeMgr::Get()->Update();
+  }
+  lua_settop(L, top - 2);
+  double calls = static_cast<double>(state.iterations()) * kProps;
+  state.counters["ns_per_setLoc"] = setLocSeconds * 1e9 / calls;
+  state.counters["ns_per_empty_call"] = emptySeconds * 1e9 / calls;
+  lua_pushnil(L);
+  lua_setglobal(L, "benchBunnies");
+}
+BENCHMARK(BM_SetLocFromScript)->Unit(benchmark::kMillisecond);
+
 }  // namespace
