@@ -1,11 +1,19 @@
 #include "bench/BenchContext.h"
 
+#include <ctime>
+
 #include "gfx/KAMOGfxDevice.h"
 #include "host/Baso.h"
 #include "host/HostModules.h"
 #include "script/KAMOLogMgr.h"
 #include "script/KAMOLuaRuntime.h"
 #include "tests/support/KAMOTestSupport.h"
+
+double bench_thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 lua_State* bench_context() {
   static lua_State* L = [] {

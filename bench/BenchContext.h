@@ -10,6 +10,10 @@ struct lua_State;
 // of status messages off.
 lua_State* bench_context();
 
+// The calling thread's CPU time in seconds: on a shared machine the wall
+// clock counts the other processes' turns too.
+double bench_thread_seconds();
+
 // The context's graphics device drawing into the recording GL back end, for
 // as long as this lives: the drawing benchmarks time the engine's own work,
 // not a driver's. The device is reset and the back end taken out at the end.

@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -57,7 +56,7 @@ KAMOParticleScript* renderScript() {
 // The peer: the same movement and one sprite per particle written by a bare
 // loop over plain arrays.
 double bareLoopSeconds(std::vector<float>& registers, std::vector<BASOParticleSprite>& sprites) {
-  auto start = std::chrono::steady_clock::now();
+  double start = bench_thread_seconds();
   for (uint32_t i = 0; i < kParticles; ++i) {
     float* r = &registers[i * 5];
     r[3] -= 10.0f * kStep;
@@ -72,13 +71,14 @@ double bareLoopSeconds(std::vector<float>& registers, std::vector<BASOParticleSp
   }
   benchmark::DoNotOptimize(sprites.data());
   benchmark::ClobberMemory();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return bench_thread_seconds() - start;
 }
 
 // 10,000 live particles moved by a gravity force, each running a render
 // script that pushes a sprite, then all sprites drawn through a quad deck
 // (into the recording GL back end): one frame at 60 steps per second.
-// Reported as ms per frame and as a ratio to the bare loop.
+// Reported as ms per frame of the thread's CPU time and as a ratio to the
+// bare loop.
 void BM_ParticleFrame(benchmark::State& state) {
   BenchRecordingDevice recording;
   KAMOGfxDevice* device = &recording.Device();
@@ -109,11 +109,11 @@ void BM_ParticleFrame(benchmark::State& state) {
   double systemSeconds = 0;
   double bareSeconds = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    double start = bench_thread_seconds();
     system->Update(kStep, 0, false);
     system->Draw(KAMOProp::NO_SUBPRIM_ID);
     device->Flush();
-    systemSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    systemSeconds += bench_thread_seconds() - start;
     bareSeconds += bareLoopSeconds(registers, sprites);
     recording.Recorder().Clear();
   }

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "bench/BenchContext.h"
@@ -21,14 +20,6 @@ namespace {
 constexpr int kProps = 10000;
 constexpr float kWidth = 1024;
 constexpr float kHeight = 768;
-
-// The thread's CPU time: on a shared machine the wall clock counts the other
-// processes' turns too.
-double cpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // The layer and its props, built by a script as a game builds them.
 struct Bunnies {
@@ -117,15 +108,15 @@ void BM_PropUpdate10000(benchmark::State& state) {
   double bareSeconds = 0;
   uint32_t drawCalls = 0;
   for (auto _ : state) {
-    double start = cpuSeconds();
+    double start = bench_thread_seconds();
     move(locations);
     benchmark::DoNotOptimize(locations.data());
-    bareSeconds += cpuSeconds() - start;
+    bareSeconds += bench_thread_seconds() - start;
 
-    start = cpuSeconds();
+    start = bench_thread_seconds();
     for (int i = 0; i < kProps; ++i) bunnies.props[i]->SetLoc(locations[i].x, locations[i].y, 0);
     KAMONodeMgr::Get()->Update();
-    updateSeconds += cpuSeconds() - start;
+    updateSeconds += bench_thread_seconds() - start;
 
     uint32_t before = device->GetDrawCount();
     bunnies.layer->Render();
@@ -141,5 +132,44 @@ void BM_PropUpdate10000(benchmark::State& state) {
   lua_setglobal(bench_context(), "benchBunnies");
 }
 BENCHMARK(BM_PropUpdate10000)->Unit(benchmark::kMillisecond);
+
+// The script side of setLoc: the bunnies' props moved by a Lua loop, against
+// the same loop calling an empty Lua function (ns per call, thread CPU).
+void BM_SetLocFromScript(benchmark::State& state) {
+  lua_State* L = bench_context();
+  Bunnies bunnies = makeBunnies(L);
+  const char* chunk = R"(
+    local props, empty = benchBunnies.props, function() end
+    local function loop(f)
+      for i = 1, #props do f(props[i], i, i) end
+    end
+    return function() loop(props[1].setLoc) end, function() loop(empty) end
+  )";
+  if (!bunnies.layer || luaL_loadstring(L, chunk) != 0 || lua_pcall(L, 0, 2, 0) != 0) {
+    state.SkipWithError("no props");
+    return;
+  }
+  int top = lua_gettop(L);
+  auto timed = [L, top](int function) {
+    lua_pushvalue(L, top - 2 + function);
+    double start = bench_thread_seconds();
+    lua_call(L, 0, 0);
+    return bench_thread_seconds() - start;
+  };
+  double setLocSeconds = 0;
+  double emptySeconds = 0;
+  for (auto _ : state) {
+    setLocSeconds += timed(1);
+    emptySeconds += timed(2);
+    KAMONodeMgr::Get()->Update();
+  }
+  lua_settop(L, top - 2);
+  double calls = static_cast<double>(state.iterations()) * kProps;
+  state.counters["ns_per_setLoc"] = setLocSeconds * 1e9 / calls;
+  state.counters["ns_per_empty_call"] = emptySeconds * 1e9 / calls;
+  lua_pushnil(L);
+  lua_setglobal(L, "benchBunnies");
+}
+BENCHMARK(BM_SetLocFromScript)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 class KAMODeckRemapper;
 class KAMOGfxState;
+class KAMOQuadBrush;
 class KAMOShader;
 
 // What a deck hands its user to bind before drawing: the shader and the
@@ -70,6 +71,11 @@ class KAMODeck : public virtual KAMOLuaObject {
   // Whether this deck only supplies bounds to other decks (setBoundsDeck
   // takes no other kind).
   virtual bool IsBoundsSupplier() const { return false; }
+  // The one quad every item draws, as DrawItem draws it after
+  // KAMOQuadBrush::PrepareDevice with only the flips for scales, or null
+  // when items differ. Drawers of many items (particles) then write the
+  // quads straight into the batch.
+  virtual const KAMOQuadBrush* GetSoleQuad() { return nullptr; }
 
   void SetBoundsDeck(KAMODeck* deck) { boundsDeck_.Set(*this, deck); }
   void SetShader(KAMOShader* shader);

@@ -21,4 +21,5 @@ class KAMOGfxQuad2D : public KAMOBrushDeck {
   RKBox CalcOverallBounds() override { return GetItemBounds(0); }
   void DrawItem(uint32_t item, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale) override;
   RKBox GetItemBounds(uint32_t item) override;
+  const KAMOQuadBrush* GetSoleQuad() override { return &brush_; }
 };

@@ -358,7 +358,13 @@ void KAMOGfxDevice::WriteQuad(const RKMetaVec4D<float> vtx[4], const RKMetaVec2D
   if (cursor_ + kQuadBytes > BUFFER_SIZE) Flush();
   if (!indexed_) StartIndexing();
   uint16_t first = static_cast<uint16_t>(cursor_ / kQuadVertexSize);
-  for (int i = 0; i < 4; ++i) PutVertex(v[i], t[i]);
+  // The room was made above: the vertices go in without a check each.
+  for (int i = 0; i < 4; ++i) {
+    float values[6] = {v[i].x, v[i].y, v[i].z, v[i].w, t[i].x, t[i].y};
+    std::memcpy(buffer_ + cursor_, values, sizeof values);
+    std::memcpy(buffer_ + cursor_ + 24, &packedFinalColor_, 4);
+    cursor_ += kQuadVertexSize;
+  }
   const uint16_t pattern[6] = {0, 3, 2, 0, 2, 1};
   for (uint16_t offset : pattern) indices_.push_back(static_cast<uint16_t>(first + offset));
 }

@@ -50,35 +50,41 @@ class CodeReader {
   uint32_t pos_ = 0;
 };
 
-// The registers of one run: the register file, the sprite registers and
-// the pending sprite.
-struct RunRegisters {
-  float file[KAMOParticleScript::kRegisterFileSize];
-  float sprite[KAMOParticleScript::SPRITE_REGISTERS];
-  bool spritePending = false;
+// The slots of a run: the register file, the sprite registers, then one
+// that takes the results naming no register.
+constexpr uint16_t kSpriteSlot = KAMOParticleScript::kRegisterFileSize;
+constexpr uint16_t kSinkSlot = kSpriteSlot + KAMOParticleScript::SPRITE_REGISTERS;
+constexpr uint16_t kSlotCount = kSinkSlot + 1;
 
-  // The register an R operand names, or null (the result is dropped).
-  float* Result(CodeReader& code) {
-    uint8_t type = code.Byte();
-    uint8_t index = code.Byte();
-    if (type == KAMOParticleScript::TYPE_SPRITE) {
-      return index < KAMOParticleScript::SPRITE_REGISTERS ? &sprite[index] : nullptr;
-    }
-    return namesRegister(type) ? &file[index] : nullptr;
+// The slot an R operand names: the sink when it names no register.
+uint16_t resultSlot(CodeReader& code) {
+  uint8_t type = code.Byte();
+  uint8_t index = code.Byte();
+  if (type == KAMOParticleScript::TYPE_SPRITE) {
+    return index < KAMOParticleScript::SPRITE_REGISTERS ? kSpriteSlot + index : kSinkSlot;
   }
-  float Value(CodeReader& code) {
-    uint8_t type = code.Byte();
-    if (type == KAMOParticleScript::TYPE_CONST || !namesRegister(type)) return bitsFloat(code.U32());
-    uint8_t index = code.Byte();
-    if (type == KAMOParticleScript::TYPE_SPRITE) {
-      return index < KAMOParticleScript::SPRITE_REGISTERS ? sprite[index] : 0.0f;
-    }
-    return file[index];
-  }
-};
+  return namesRegister(type) ? index : kSinkSlot;
+}
 
-void store(float* r, float value) {
-  if (r) *r = value;
+// The slot a V operand reads; false with its constant when it reads none
+// (a sprite register past the eleven reads as 0).
+bool valueSlot(CodeReader& code, uint16_t& slot, float& constant) {
+  uint8_t type = code.Byte();
+  if (type == KAMOParticleScript::TYPE_CONST || !namesRegister(type)) {
+    constant = bitsFloat(code.U32());
+    return false;
+  }
+  uint8_t index = code.Byte();
+  if (type == KAMOParticleScript::TYPE_SPRITE) {
+    if (index >= KAMOParticleScript::SPRITE_REGISTERS) {
+      constant = 0.0f;
+      return false;
+    }
+    slot = kSpriteSlot + index;
+    return true;
+  }
+  slot = index;
+  return true;
 }
 
 }  // namespace
@@ -220,8 +226,78 @@ const RKLeanArray<uint8_t>& KAMOParticleScript::Compile() {
   }
   instructions_.clear();
   instructions_.shrink_to_fit();
+  Decode();
   compiled_ = true;
   return bytecode_;
+}
+
+void KAMOParticleScript::Decode() {
+  steps_.clear();
+  CodeReader code(bytecode_.Data(), bytecode_.Size());
+  while (!code.AtEnd()) {
+    Step step;
+    step.opcode = code.Byte();
+    if (step.opcode == OP_END) break;
+    uint32_t n = 0;
+    auto result = [&] { step.slots[n++] = resultSlot(code); };
+    auto value = [&] {
+      if (!valueSlot(code, step.slots[n], step.values[n])) step.constants |= static_cast<uint8_t>(1u << n);
+      ++n;
+    };
+    switch (step.opcode) {
+      case OP_ADD:
+      case OP_DIV:
+      case OP_MUL:
+      case OP_SUB:
+      case OP_VEC_ANGLE:
+      case OP_RAND:
+        result();
+        value();
+        value();
+        break;
+      case OP_ANGLE_VEC:
+        result();
+        result();
+        value();
+        break;
+      case OP_COS:
+      case OP_SIN:
+      case OP_TAN:
+      case OP_SET:
+        result();
+        value();
+        break;
+      case OP_CYCLE:
+      case OP_WRAP:
+        result();
+        value();
+        value();
+        value();
+        break;
+      case OP_EASE:
+      case OP_EASE_DELTA:
+        result();
+        value();
+        value();
+        step.mode = code.U32();
+        break;
+      case OP_NORM:
+      case OP_RAND_VEC:
+        result();
+        result();
+        value();
+        value();
+        break;
+      case OP_TIME:
+        result();
+        break;
+      case OP_SPRITE:
+        break;
+      default:
+        continue;  // not an opcode: skipped alone
+    }
+    steps_.push_back(step);
+  }
 }
 
 void KAMOParticleScript::ReportEmptyRange(const char* what, float low, float high) {
@@ -232,157 +308,151 @@ void KAMOParticleScript::ReportEmptyRange(const char* what, float low, float hig
 
 void KAMOParticleScript::Run(KAMOParticleSystem& system, KAMOParticle& particle, float t0, float t1) {
   if (bytecode_.Size() == 0) return;
-  RunRegisters regs;
+  float slots[kSlotCount];
+  float* sprite = slots + kSpriteSlot;
+  bool spritePending = false;
   uint32_t count = system.GetRegisterCount();
   if (count > kRegisterFileSize) count = kRegisterFileSize;
-  std::memcpy(regs.file, particle.registers, count * sizeof(float));
+  std::memcpy(slots, particle.registers, count * sizeof(float));
   // Registers past the particle's read as 0; the script names none past usedRegisters_.
-  if (usedRegisters_ > count) std::memset(regs.file + count, 0, (usedRegisters_ - count) * sizeof(float));
-  std::memset(regs.sprite, 0, sizeof regs.sprite);
+  if (usedRegisters_ > count) std::memset(slots + count, 0, (usedRegisters_ - count) * sizeof(float));
+  std::memset(sprite, 0, SPRITE_REGISTERS * sizeof(float));
+  slots[kSinkSlot] = 0.0f;
 
-  CodeReader code(bytecode_.Data(), bytecode_.Size());
-  while (!code.AtEnd()) {
-    uint8_t op = code.Byte();
-    if (op == OP_END) break;
-    switch (op) {
+  for (const Step& step : steps_) {
+    auto in = [&](uint32_t i) { return (step.constants >> i) & 1u ? step.values[i] : slots[step.slots[i]]; };
+    float& r = slots[step.slots[0]];
+    // Results that name no register land in the sink; these ops then write nothing.
+    bool bothNamed = step.slots[0] != kSinkSlot && step.slots[1] != kSinkSlot;
+    switch (step.opcode) {
       case OP_ADD:
-      case OP_DIV:
-      case OP_MUL:
-      case OP_SUB:
-      case OP_VEC_ANGLE: {
-        float* r = regs.Result(code);
-        float a = regs.Value(code);
-        float b = regs.Value(code);
-        float value = op == OP_ADD   ? a + b
-                      : op == OP_DIV ? a / b
-                      : op == OP_MUL ? a * b
-                      : op == OP_SUB ? a - b
-                                     : static_cast<float>(std::atan2(a, b) * 57.29577951308232);
-        store(r, value);
+        r = in(1) + in(2);
         break;
-      }
+      case OP_DIV:
+        r = in(1) / in(2);
+        break;
+      case OP_MUL:
+        r = in(1) * in(2);
+        break;
+      case OP_SUB:
+        r = in(1) - in(2);
+        break;
+      case OP_VEC_ANGLE:
+        r = static_cast<float>(std::atan2(in(1), in(2)) * 57.29577951308232);
+        break;
       case OP_ANGLE_VEC: {
-        float* rx = regs.Result(code);
-        float* ry = regs.Result(code);
-        float a = regs.Value(code) * kDegToRad;
-        if (rx && ry) {
-          *rx = rk_cos(a);
-          *ry = rk_sin(a);
+        float a = in(2) * kDegToRad;
+        if (bothNamed) {
+          slots[step.slots[0]] = rk_cos(a);
+          slots[step.slots[1]] = rk_sin(a);
         }
         break;
       }
       case OP_COS:
-      case OP_SIN:
-      case OP_TAN:
-      case OP_SET: {
-        float* r = regs.Result(code);
-        float a = regs.Value(code);
-        store(r, op == OP_COS ? std::cos(a) : op == OP_SIN ? std::sin(a) : op == OP_TAN ? std::tan(a) : a);
+        r = std::cos(in(1));
         break;
-      }
+      case OP_SIN:
+        r = std::sin(in(1));
+        break;
+      case OP_TAN:
+        r = std::tan(in(1));
+        break;
+      case OP_SET:
+        r = in(1);
+        break;
       case OP_CYCLE: {
-        float* r = regs.Result(code);
-        float a = regs.Value(code);
-        float b = regs.Value(code);
-        float c = regs.Value(code);
+        float a = in(1);
+        float b = in(2);
+        float c = in(3);
         float range = std::fabs(c - b);
         if (!(range > 0.0f) || !std::isfinite(range) || !std::isfinite(a)) {
           // Nothing to cycle over: the lower end.
           ReportEmptyRange("cycle", b, c);
-          store(r, b);
+          r = b;
           break;
         }
         float x = (a - b) / range;
         double n = std::floor(static_cast<double>(x));
         float f = static_cast<float>(x - n);
         if (std::fmod(n, 2.0) != 0.0) f = 1.0f - f;
-        store(r, b + f * range);
+        r = b + f * range;
         break;
       }
       case OP_WRAP: {
-        float* r = regs.Result(code);
-        float a = regs.Value(code);
-        float b = regs.Value(code);
-        float c = regs.Value(code);
+        float a = in(1);
+        float b = in(2);
+        float c = in(3);
         float range = c - b;
         if (!(range > 0.0f) || !std::isfinite(range) || !std::isfinite(a)) {
           ReportEmptyRange("wrap", b, c);
-          store(r, b);
+          r = b;
           break;
         }
         // The remainder instead of repeated steps: a value far outside the
-        // range wraps in one go.
-        float w = b + std::fmod(a - b, range);
+        // range wraps in one go. Inside it, the usual case, the remainder is
+        // the offset itself (fmod is exact), without the call.
+        float x = a - b;
+        float w = b + (x >= 0.0f && x < range ? x : std::fmod(x, range));
         if (w < b) w += range;
         if (!(w < c)) w = b;
-        store(r, w);
+        r = w;
         break;
       }
       case OP_EASE:
+        r = RKEase::Interpolate(step.mode, in(1), in(2), t1);
+        break;
       case OP_EASE_DELTA: {
-        float* r = regs.Result(code);
-        float a = regs.Value(code);
-        float b = regs.Value(code);
-        uint32_t mode = code.U32();
-        if (op == OP_EASE) {
-          store(r, RKEase::Interpolate(mode, a, b, t1));
-        } else if (r) {
-          *r = *r + (RKEase::Interpolate(mode, a, b, t1) - RKEase::Interpolate(mode, a, b, t0));
-        }
+        float a = in(1);
+        float b = in(2);
+        r = r + (RKEase::Interpolate(step.mode, a, b, t1) - RKEase::Interpolate(step.mode, a, b, t0));
         break;
       }
       case OP_NORM: {
-        float* rx = regs.Result(code);
-        float* ry = regs.Result(code);
-        float a = regs.Value(code);
-        float b = regs.Value(code);
-        if (rx && ry) {
+        float a = in(2);
+        float b = in(3);
+        if (bothNamed) {
           float len = std::sqrt(a * a + b * b);
-          *rx = len != 0.0f ? a / len : 0.0f;
-          *ry = len != 0.0f ? b / len : 0.0f;
+          slots[step.slots[0]] = len != 0.0f ? a / len : 0.0f;
+          slots[step.slots[1]] = len != 0.0f ? b / len : 0.0f;
         }
         break;
       }
       case OP_RAND: {
-        float* r = regs.Result(code);
-        float a = regs.Value(code);
-        float b = regs.Value(code);
-        if (r) *r = RKFloat::Rand(a, b);
+        float a = in(1);
+        float b = in(2);
+        // A dropped result draws no number.
+        if (step.slots[0] != kSinkSlot) r = RKFloat::Rand(a, b);
         break;
       }
       case OP_RAND_VEC: {
-        float* rx = regs.Result(code);
-        float* ry = regs.Result(code);
-        float a = regs.Value(code);
-        float b = regs.Value(code);
+        float a = in(2);
+        float b = in(3);
         float angle = RKFloat::RandUnit(360.0f) * kDegToRad;
         float magnitude = RKFloat::Rand(a, b);
-        store(rx, rk_cos(angle) * magnitude);
-        store(ry, -rk_sin(angle) * magnitude);
+        slots[step.slots[0]] = rk_cos(angle) * magnitude;
+        slots[step.slots[1]] = -rk_sin(angle) * magnitude;
         break;
       }
-      case OP_SPRITE: {
-        if (regs.spritePending) PushSpriteRegisters(system, regs.sprite);
-        regs.spritePending = true;
-        float* s = regs.sprite;
-        s[SPRITE_X_LOC] = regs.file[0];
-        s[SPRITE_Y_LOC] = regs.file[1];
-        s[SPRITE_ROT] = 0.0f;
-        s[SPRITE_X_SCL] = s[SPRITE_Y_SCL] = 1.0f;
-        s[SPRITE_RED] = s[SPRITE_GREEN] = s[SPRITE_BLUE] = s[SPRITE_OPACITY] = 1.0f;
-        s[SPRITE_GLOW] = 0.0f;
-        s[SPRITE_IDX] = 1.0f;
+      case OP_SPRITE:
+        if (spritePending) PushSpriteRegisters(system, sprite);
+        spritePending = true;
+        sprite[SPRITE_X_LOC] = slots[0];
+        sprite[SPRITE_Y_LOC] = slots[1];
+        sprite[SPRITE_ROT] = 0.0f;
+        sprite[SPRITE_X_SCL] = sprite[SPRITE_Y_SCL] = 1.0f;
+        sprite[SPRITE_RED] = sprite[SPRITE_GREEN] = sprite[SPRITE_BLUE] = sprite[SPRITE_OPACITY] = 1.0f;
+        sprite[SPRITE_GLOW] = 0.0f;
+        sprite[SPRITE_IDX] = 1.0f;
         break;
-      }
       case OP_TIME:
-        store(regs.Result(code), t1);
+        r = t1;
         break;
       default:
-        break;  // not an opcode: skipped alone
+        break;
     }
   }
-  std::memcpy(particle.registers, regs.file, count * sizeof(float));
-  if (regs.spritePending) PushSpriteRegisters(system, regs.sprite);
+  std::memcpy(particle.registers, slots, count * sizeof(float));
+  if (spritePending) PushSpriteRegisters(system, sprite);
 }
 
 void KAMOParticleScript::PushSpriteRegisters(KAMOParticleSystem& system, const float* s) {

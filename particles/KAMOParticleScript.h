@@ -95,6 +95,19 @@ class KAMOParticleScript : public virtual KAMOLuaObject {
   // Empty ranges of cycle and wrap are reported once per script.
   void ReportEmptyRange(const char* what, float low, float high);
 
+  // One instruction of the byte code decoded for the run: each operand is a
+  // slot of the run's registers (see the .cpp) or, by its bit in
+  // constants, the value in values.
+  struct Step {
+    uint8_t opcode = OP_END;
+    uint8_t constants = 0;
+    uint16_t slots[4] = {};
+    float values[4] = {};
+    uint32_t mode = 0;  // the ease type
+  };
+  // Reads the byte code once at compile time, so runs decode nothing.
+  void Decode();
+
   static int _packConst(lua_State* L);
   static int _packReg(lua_State* L);
   static int _add(lua_State* L);
@@ -119,6 +132,7 @@ class KAMOParticleScript : public virtual KAMOLuaObject {
 
   std::vector<Instruction> instructions_;
   RKLeanArray<uint8_t> bytecode_;
+  std::vector<Step> steps_;
   // One past the highest register of the particle's file the byte code names.
   uint32_t usedRegisters_ = 0;
   bool compiled_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "deck/KAMODeck.h"
+#include "deck/KAMOQuadBrush.h"
 #include "gfx/KAMOGfxDevice.h"
 #include "particles/KAMOParticleState.h"
 #include "script/KAMOLogMgr.h"
@@ -239,7 +240,7 @@ bool KAMOParticleSystem::PushSprite(const BASOParticleSprite& sprite) {
   KAMODeck* deck = GetDeck();
   if (capacity == 0 || !deck) return false;
   if (spriteCount_ >= capacity && capSprites_) return false;
-  uint32_t slot = spriteCount_ % capacity;
+  uint32_t slot = spriteCount_ < capacity ? spriteCount_ : spriteCount_ % capacity;
   // The count wraps only after four billion sprites; the ring stays full.
   if (spriteCount_ != UINT32_MAX) ++spriteCount_;
   sprites_[slot] = sprite;
@@ -335,6 +336,10 @@ void KAMOParticleSystem::Draw(int32_t) {
   }
   ApplyGfxState();
 
+  if (const KAMOQuadBrush* quad = deck->GetSoleQuad()) {
+    DrawQuads(*device, *quad);
+    return;
+  }
   uint32_t n = GetDrawnSpriteCount();
   for (uint32_t i = 0; i < n; ++i) {
     const BASOParticleSprite& sprite = GetDrawnSprite(i);
@@ -344,6 +349,39 @@ void KAMOParticleSystem::Draw(int32_t) {
     world.Multiply(world, GetLocalToWorldMtx());
     device->SetVertexTransform(KAMOGfxDevice::WORLD_TRANSFORM, world);
     deck->Draw(sprite.deckIndex + GetIndex(), GetRemapper());
+  }
+}
+
+// As the deck would draw each sprite's quad under the sprite's own world
+// transform, but with the transform applied here, in the system's space: the
+// device's transform stays the system's, and the quads go into one batch.
+void KAMOParticleSystem::DrawQuads(KAMOGfxDevice& device, const KAMOQuadBrush& quad) {
+  KAMOQuadBrush::PrepareDevice();
+  device.SetVertexTransform(KAMOGfxDevice::WORLD_TRANSFORM, GetLocalToWorldMtx());
+  KAMODeckRemapper* remapper = GetRemapper();
+  uint32_t n = GetDrawnSpriteCount();
+  for (uint32_t i = 0; i < n; ++i) {
+    const BASOParticleSprite& sprite = GetDrawnSprite(i);
+    device.SetPenColor(sprite.red, sprite.green, sprite.blue, sprite.alpha);
+    uint32_t index = KAMODeck::Resolve(sprite.deckIndex + GetIndex(), remapper);
+    if (index == 0) continue;
+    // The item's flips scale the quad before the sprite turns it.
+    float xScale = index & KAMODeck::FLIP_X_BIT ? -sprite.xScale : sprite.xScale;
+    float yScale = index & KAMODeck::FLIP_Y_BIT ? -sprite.yScale : sprite.yScale;
+    float s = 0.0f;
+    float c = 1.0f;
+    if (sprite.rotation != 0.0f) {
+      float angle = sprite.rotation * kDegToRad;
+      s = rk_sin(angle);
+      c = rk_cos(angle);
+    }
+    RKMetaVec4D<float> corners[4];
+    for (int k = 0; k < 4; ++k) {
+      float x = quad.vtx[k].x * xScale;
+      float y = quad.vtx[k].y * yScale;
+      corners[k].Init(c * x - s * y + sprite.x, s * x + c * y + sprite.y, 0.0f, 1.0f);
+    }
+    device.WriteQuad(corners, quad.uv);
   }
 }
 

@@ -8,7 +8,9 @@
 #include "util/RKBox.h"
 #include "util/RKLeanArray.h"
 
+class KAMOGfxDevice;
 class KAMOParticleState;
+class KAMOQuadBrush;
 
 // A pool of particles with their registers, a table of states and a ring of
 // sprites. As an action it moves every live particle once per step through
@@ -83,6 +85,8 @@ class KAMOParticleSystem : public KAMOProp, public KAMOAction {
   // Adds the sprite's reach (the item's, padded for any rotation) to the
   // bounds; the first sprite starts them.
   void GrowBounds(const BASOParticleSprite& sprite, KAMODeck& deck, bool first);
+  // The sprites of a deck whose items all draw one quad.
+  void DrawQuads(KAMOGfxDevice& device, const KAMOQuadBrush& quad);
 
   static int _capParticles(lua_State* L);
   static int _capSprites(lua_State* L);

@@ -32,6 +32,37 @@ uint32_t indexFromFloat(float value) {
   return static_cast<uint32_t>(static_cast<int64_t>(d));
 }
 
+// A positive or zero edge component extends max, a negative one min.
+void addEdge(float& lo, float& hi, float edge) {
+  if (edge >= 0.0f) {
+    hi = hi + edge;
+  } else {
+    lo = lo + edge;
+  }
+}
+
+// The world box of a model box, as RKBox::Transform finds it (the min corner
+// moved, then each edge added on the side it points to, x, y, z in turn),
+// written out for edges that lie along the model's axes: the node update
+// does this for every moved prop.
+RKBox worldBoxOf(const RKBox& box, const RKAffine3x4& mtx) {
+  const float* m = mtx.m;
+  RKMetaVec3D<float> origin = box.min;
+  RKBox out;
+  out.min.Init(m[0] * origin.x + m[3] * origin.y + m[6] * origin.z + m[9],
+               m[1] * origin.x + m[4] * origin.y + m[7] * origin.z + m[10],
+               m[2] * origin.x + m[5] * origin.y + m[8] * origin.z + m[11]);
+  out.max = out.min;
+  const float edges[3] = {box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
+  for (int axis = 0; axis < 3; ++axis) {
+    const float* column = m + axis * 3;
+    addEdge(out.min.x, out.max.x, column[0] * edges[axis]);
+    addEdge(out.min.y, out.max.y, column[1] * edges[axis]);
+    addEdge(out.min.z, out.max.z, column[2] * edges[axis]);
+  }
+  return out;
+}
+
 // The upper three rows of a 4x4 matrix, as an affine matrix (both by columns).
 RKAffine3x4 affineOf(const RKMatrix4& matrix) {
   RKAffine3x4 out;
@@ -311,8 +342,7 @@ void KAMOProp::OnRecompute() {
   RKBox box;
   box.Init(RKMetaVec3D<float>{0.0f, 0.0f, 0.0f});
   uint32_t status = GetModelBounds(box);
-  box.Transform(mLocalToWorldMtx);
-  SetWorldBounds(box, status);
+  SetWorldBounds(worldBoxOf(box, mLocalToWorldMtx), status);
 
   float inherited = GetLinkedValue<float>(IdOf<KAMOProp>(INHERIT_VISIBLE), 1.0f);
   SetFlag(FLAGS_VISIBLE, !(inherited == 0.0f) && (mFlags & FLAGS_LOCAL_VISIBLE));

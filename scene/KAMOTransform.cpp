@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "script/KAMODeserializer.h"
@@ -13,6 +14,34 @@
 using RKFloat::kDegToRad;
 
 namespace {
+
+// Whether every shear factor is +0: the shear is the identity, with the
+// very zeros the general product multiplies by.
+bool noShear(const float (&shear)[6]) {
+  uint32_t bits[6];
+  std::memcpy(bits, shear, sizeof bits);
+  return (bits[0] | bits[1] | bits[2] | bits[3] | bits[4] | bits[5]) == 0;
+}
+
+// The product of the identity shear and m, to the bit as RKAffine3x4's
+// general product gives it (a factor times 1 is the factor; zeros keep the
+// signs that sum gives them, which the angles read back depend on), without
+// the work of the ones.
+void multiplyByNoShear(RKAffine3x4& mtx) {
+  float* m = mtx.m;
+  for (int r = 0; r < 3; ++r) {
+    float x = m[r];
+    float y = m[3 + r];
+    float z = m[6 + r];
+    float x0 = x * 0.0f;
+    float y0 = y * 0.0f;
+    float z0 = z * 0.0f;
+    m[r] = x + y0 + z0;
+    m[3 + r] = x0 + y + z0;
+    m[6 + r] = x0 + y0 + z;
+    m[9 + r] = x0 + y0 + z0 + m[9 + r];
+  }
+}
 
 // Degrees to radians through the single-precision value of pi / 180.
 
@@ -245,12 +274,17 @@ void KAMOTransform::BuildTransforms() {
   mLocalToWorldMtx.ScRoTr(mScale.x, mScale.y, mScale.z, mRot.x * kDegToRad, mRot.y * kDegToRad, mRot.z * kDegToRad,
                           mLoc.x, mLoc.y, mLoc.z);
 
-  // The shear acts in model space, before scale and rotation.
-  RKAffine3x4 shear;
+  // The shear acts in model space, before scale and rotation; most
+  // transforms have none.
   const float* s = mShear;
-  const float shearColumns[12] = {1, s[0], s[1], s[2], 1, s[3], s[4], s[5], 1, 0, 0, 0};
-  for (int i = 0; i < 12; ++i) shear.m[i] = shearColumns[i];
-  mLocalToWorldMtx.Multiply(shear, mLocalToWorldMtx);
+  if (noShear(mShear)) {
+    multiplyByNoShear(mLocalToWorldMtx);
+  } else {
+    RKAffine3x4 shear;
+    const float shearColumns[12] = {1, s[0], s[1], s[2], 1, s[3], s[4], s[5], 1, 0, 0, 0};
+    for (int i = 0; i < 12; ++i) shear.m[i] = shearColumns[i];
+    mLocalToWorldMtx.Multiply(shear, mLocalToWorldMtx);
+  }
 
   if (const RKAffine3x4* parent = GetLinkedValue<const RKAffine3x4*>(IdOf<KAMOTransform>(INHERIT_TRANSFORM), nullptr)) {
     mLocalToWorldMtx.Multiply(mLocalToWorldMtx, *parent);

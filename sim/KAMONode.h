@@ -63,6 +63,8 @@ class KAMONode : public virtual KAMOInstanceEventSource {
   // The linked source's value when the link yields a T, else the fallback.
   template <typename T>
   T GetLinkedValue(uint32_t attrId, T fallback) {
+    // Most nodes pull nothing: every recomputation asks, so the answer is at hand.
+    if (!pullLinks_) return fallback;
     KAMOAttrOp op;
     if (!GetLinkedValue(attrId, op)) return fallback;
     return op.GetValue<T>(fallback);

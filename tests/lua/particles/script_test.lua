@@ -46,6 +46,9 @@ local cases = {
   end, { 3, 0 } },
   { "rand over an empty range is its end", function(s) s:rand(R(1), C(4), C(4)) end, { 4 } },
   { "a result that names no register is dropped", function(s) s:set(R(1), C(1)); s:set(C(3), C(2)) end, { 1 } },
+  { "a pair of results with one dropped writes neither", function(s)
+    s:set(R(1), C(9)); s:set(R(2), C(9)); s:angleVec(R(1), C(3), C(90)); s:norm(C(3), R(2), C(3), C(4))
+  end, { 9, 9 } },
 }
 for _, case in ipairs(cases) do
   local name, build, expected = case[1], case[2], case[3]

@@ -52,6 +52,30 @@ test("rotation, sprite colour and the system's transform", function()
   check_eq(decks.colors(drawn(s), { { 22, 22 }, { 26, 22 } }), "green black", "tinted")
 end)
 
+test("a sprite's item word hides and flips as a prop's does; its scale applies before its turn", function()
+  local HIDE, XFLIP, YFLIP = 0x80000000, 0x20000000, 0x40000000
+  local quadrants = { { 22, 22 }, { 26, 22 }, { 22, 26 }, { 26, 26 } }
+  local cases = {
+    { 1, "red green blue white" },
+    { 0, "black black black black" },
+    { HIDE + 1, "black black black black" },
+    { XFLIP + 1, "green red white blue" },
+    { YFLIP + 1, "blue white red green" },
+    { XFLIP + YFLIP + 1, "white blue green red" },
+  }
+  for _, case in ipairs(cases) do
+    local s = system()
+    s:pushSprite(24, 24)
+    s:setSpriteDeckIdx(case[1])
+    check_eq(decks.colors(drawn(s), quadrants), case[2], string.format("index 0x%08x", case[1]))
+  end
+  local s = system()
+  s:pushSprite(24, 24, 90, 2, 1)
+  local frame = drawn(s)
+  check(decks.color(frame, 24, 18) ~= "black" and decks.color(frame, 24, 30) ~= "black", "16 long after the turn")
+  check_eq(decks.colors(frame, { { 18, 24 }, { 30, 24 } }), "black black", "8 wide after the turn")
+end)
+
 test("a render script's sprites follow the particles over steps", function()
   local s = system()
   local state = s:getState(1)
