@@ -1,3 +1,6 @@
+// The graphics device. Sections: context; resources (the deleter queue);
+// batching; state (shaders, textures, blending, pen); transforms; view,
+// scissor and frame buffers; the script class.
 #include "gfx/KAMOGfxDevice.h"
 
 #include <cmath>
@@ -513,8 +516,13 @@ bool KAMOGfxDevice::SetTextureUnit(uint32_t unit, KAMOTextureBase* texture) {
   }
   if (texture->IsClear()) {
     texture = defaultTexture_;
-    // A default that is itself empty cannot stand in.
+    // A default that is itself empty cannot stand in. The unit is emptied in
+    // GL too: the texture bound last (maybe another prop's, or bound by an
+    // upload) would otherwise show through.
     if (!texture || texture->IsClear()) {
+      Flush();
+      rglActiveTexture(unit);
+      rglBindTexture(0);
       textureUnits_[unit] = nullptr;
       return false;
     }

@@ -23,6 +23,20 @@ function decks.item(deck, index, x, y, remapper)
   return prop
 end
 
+-- A prop drawing a sprite over the window rectangle (x0, y0)-(x1, y1), its
+-- texture upright (image row 0 at the top); the texture, shader and colour,
+-- when given, are the prop's.
+function decks.rect(x0, y0, x1, y1, texture, shader, color)
+  local deck = KAMOGfxQuad2D.new()
+  deck:setRect(x0, y0, x1, y1)
+  deck:setUVRect(0, 0, 1, 1)
+  local prop = decks.item(deck)
+  if texture then prop:setTexture(texture) end
+  if shader then prop:setShader(shader) end
+  if color then prop:setColor(unpack(color)) end
+  return prop
+end
+
 -- A layer drawing the props in the viewport (the game's by default), in
 -- the order given.
 function decks.layer(viewport, ...)
