@@ -30,11 +30,12 @@ kerning first=65 second=67 amount=0
 kerning first=0 second=66 amount=3
 ]]
 support.write(dir .. "face.fnt", description)
+-- The description read, for the first two cases.
+local font = KAMOFont.new()
+font:setReader(KAMOFreeTypeFontReader.new())
+local log = support.logged(function() font:loadFromBMFont("face.fnt") end)
 
 test("a description is read into a glyph set; bad lines are logged and skipped", function()
-  local font = KAMOFont.new()
-  font:setReader(KAMOFreeTypeFontReader.new())
-  local log = support.logged(function() font:loadFromBMFont("face.fnt") end)
   local A = T.getGlyph(font, 32, 65)
   check_eq(A.width, 10)
   check_eq(A.height, 12)
