@@ -206,4 +206,3 @@ test("seed files are written and read back; a missing file gives nil and a text"
   check_eq(count, nil)
   check(type(err) == "string" and #err > 0, "error text")
 end)
-

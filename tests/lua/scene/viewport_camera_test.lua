@@ -232,4 +232,3 @@ test("the 2D camera is orthographic, near 1 and far -1, without the 3D methods",
   check_near(ex, 1, E, "2D view")
   check_near(ey, 0, E, "2D view")
 end)
-

@@ -192,4 +192,3 @@ test("replacing a device keeps the old one under its name", function()
   frame(1)
   check_eq(calls, 0, "the new device has no sensors: the record is dropped")
 end)
-

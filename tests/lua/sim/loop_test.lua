@@ -247,4 +247,3 @@ test("setTraceback takes its function from the calling state, a coroutine too", 
   Sim.setTraceback()
   check_error(function() failing:start() failing:stop() end, "stop listener failed", "unprotected again")
 end)
-

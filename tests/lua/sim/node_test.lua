@@ -193,4 +193,3 @@ test("a destroyed source leaves its dependents at their last pulled values", fun
   pass()
   check_eq(kept:getAttr(VALUE), 6)
 end)
-

@@ -252,4 +252,3 @@ test("the profiling line shows the function's kind, source and line", function()
   check(string.find(text, "KAMOCoroutine [Lua:@", 1, true), text)
   check(string.find(text, "coroutine_test.lua:" .. line .. "]", 1, true), text)
 end)
-

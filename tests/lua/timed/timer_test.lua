@@ -222,4 +222,3 @@ test("a span that runs backward ends a wrapping timer instead of looping for eve
   frame(2)
   check(not inverted:isActive())
 end)
-
