@@ -16,6 +16,13 @@ namespace {
 void pushValue(KAMOLuaState& state, double value) { state.PushDouble(value); }
 void pushValue(KAMOLuaState& state, bool value) { state.PushBoolean(value); }
 
+// What fn answers of the sound, or nothing without one.
+template <typename T, typename Fn>
+std::optional<T> ask(const THRUM::Sound* sound, Fn fn) {
+  if (!sound) return std::nullopt;
+  return fn(*sound);
+}
+
 // A getter's result, or none without a sound.
 template <typename T>
 int pushIfAny(KAMOLuaState& state, const std::optional<T>& value) {
@@ -100,34 +107,30 @@ void KAMOThrumSound::Load(const KAMOThrumSampleBuffer& buffer) {
 }
 
 std::optional<double> KAMOThrumSound::GetLength() const {
-  if (!sound_) return std::nullopt;
-  THRUM::SoundInfo info;
-  return sound_->getInfo(info).length;
+  return ask<double>(sound_, [](const THRUM::Sound& sound) {
+    THRUM::SoundInfo info;
+    return sound.getInfo(info).length;
+  });
 }
 
 std::optional<double> KAMOThrumSound::GetPosition() const {
-  if (!sound_) return std::nullopt;
-  return sound_->getPosition();
+  return ask<double>(sound_, [](const THRUM::Sound& sound) { return sound.getPosition(); });
 }
 
 std::optional<double> KAMOThrumSound::GetVolume() const {
-  if (!sound_) return std::nullopt;
-  return sound_->getVolume();
+  return ask<double>(sound_, [](const THRUM::Sound& sound) { return sound.getVolume(); });
 }
 
 std::optional<bool> KAMOThrumSound::IsLooping() const {
-  if (!sound_) return std::nullopt;
-  return sound_->isLooping();
+  return ask<bool>(sound_, [](const THRUM::Sound& sound) { return sound.isLooping(); });
 }
 
 std::optional<bool> KAMOThrumSound::IsPaused() const {
-  if (!sound_) return std::nullopt;
-  return sound_->isPaused();
+  return ask<bool>(sound_, [](const THRUM::Sound& sound) { return sound.isPaused(); });
 }
 
 std::optional<bool> KAMOThrumSound::IsPlaying() const {
-  if (!sound_) return std::nullopt;
-  return sound_->isPlaying();
+  return ask<bool>(sound_, [](const THRUM::Sound& sound) { return sound.isPlaying(); });
 }
 
 void KAMOThrumSound::Play() {
