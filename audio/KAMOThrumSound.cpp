@@ -1,3 +1,5 @@
+// The sound node: loading, playing and the volume attribute, then its
+// script functions.
 #include "audio/KAMOThrumSound.h"
 
 #include <cmath>
@@ -8,6 +10,28 @@
 #include "audio/ThrumSystem.h"
 #include "script/KAMOLogMgr.h"
 #include "sim/KAMOEaseDriver.h"
+
+namespace {
+
+void pushValue(KAMOLuaState& state, double value) { state.PushDouble(value); }
+void pushValue(KAMOLuaState& state, bool value) { state.PushBoolean(value); }
+
+// What fn answers of the sound, or nothing without one.
+template <typename T, typename Fn>
+std::optional<T> ask(const THRUM::Sound* sound, Fn fn) {
+  if (!sound) return std::nullopt;
+  return fn(*sound);
+}
+
+// A getter's result, or none without a sound.
+template <typename T>
+int pushIfAny(KAMOLuaState& state, const std::optional<T>& value) {
+  if (!value) return 0;
+  pushValue(state, *value);
+  return 1;
+}
+
+}  // namespace
 
 KAMOThrumSound::~KAMOThrumSound() { THRUM::Sound::dispose(sound_); }
 
@@ -63,90 +87,153 @@ bool KAMOThrumSound::HandleAttrOp(uint32_t attrId, KAMOAttrOp& op, uint32_t opCo
   return true;
 }
 
-int KAMOThrumSound::easeVolume(KAMOLuaState& state, KAMOThrumSound* self, float delta) {
-  const float length = state.GetFloat(3, 0.0f);
+void KAMOThrumSound::Load(const char* path, bool loadIntoMemory, KAMOLuaState* state) {
+  SetSound(nullptr);
+  if (!kamo_check_file_exists(path, state)) return;
+  if (!THRUM::System::get()) {
+    std::fprintf(stderr, "No audio output: %s was not loaded\n", path);
+    return;
+  }
+  SetSound(THRUM::Sound::create(path, loadIntoMemory));
+}
+
+void KAMOThrumSound::Load(const KAMOThrumSampleBuffer& buffer) {
+  SetSound(nullptr);
+  THRUM::Sound* sound = THRUM::Sound::createFromBuffer(buffer.GetInfo(), buffer.GetSamples(), false);
+  if (!sound && buffer.GetSamples() && !THRUM::System::get()) {
+    std::fprintf(stderr, "No audio output: the sample buffer was not loaded\n");
+  }
+  SetSound(sound);
+}
+
+std::optional<double> KAMOThrumSound::GetLength() const {
+  return ask<double>(sound_, [](const THRUM::Sound& sound) {
+    THRUM::SoundInfo info;
+    return sound.getInfo(info).length;
+  });
+}
+
+std::optional<double> KAMOThrumSound::GetPosition() const {
+  return ask<double>(sound_, [](const THRUM::Sound& sound) { return sound.getPosition(); });
+}
+
+std::optional<double> KAMOThrumSound::GetVolume() const {
+  return ask<double>(sound_, [](const THRUM::Sound& sound) { return sound.getVolume(); });
+}
+
+std::optional<bool> KAMOThrumSound::IsLooping() const {
+  return ask<bool>(sound_, [](const THRUM::Sound& sound) { return sound.isLooping(); });
+}
+
+std::optional<bool> KAMOThrumSound::IsPaused() const {
+  return ask<bool>(sound_, [](const THRUM::Sound& sound) { return sound.isPaused(); });
+}
+
+std::optional<bool> KAMOThrumSound::IsPlaying() const {
+  return ask<bool>(sound_, [](const THRUM::Sound& sound) { return sound.isPlaying(); });
+}
+
+void KAMOThrumSound::Play() {
+  if (sound_) sound_->play();
+}
+
+void KAMOThrumSound::Pause() {
+  if (sound_) sound_->pause();
+}
+
+void KAMOThrumSound::Stop() {
+  if (sound_) sound_->stop();
+}
+
+void KAMOThrumSound::SetLooping(bool looping) {
+  if (sound_) sound_->setLooping(looping);
+}
+
+void KAMOThrumSound::SetLoopPoints(double start, double end) {
+  if (sound_) sound_->setLoopPoints(start, end);
+}
+
+bool KAMOThrumSound::SetPosition(double seconds, KAMOLuaState* state) {
+  if (!std::isfinite(seconds)) {
+    kamo_log(state, KAMOThrumSound_PositionRefused_F, seconds);
+    return false;
+  }
+  if (sound_) sound_->setPosition(seconds);
+  return true;
+}
+
+void KAMOThrumSound::SetVolume(float volume) {
+  if (sound_) sound_->setVolume(volume);
+}
+
+int KAMOThrumSound::MoveVolume(float delta, float length, uint32_t mode, KAMOLuaState& state) {
+  if (!sound_) return 0;
   if (length > 0.0f) {
     auto* driver = new KAMOEaseDriver();
     driver->ReserveLinks(1);
-    driver->SetLink(0, self, AttrID(ATTR_VOLUME), delta, state.GetU32(4, RKEase::SMOOTH));
+    driver->SetLink(0, this, AttrID(ATTR_VOLUME), delta, mode);
     driver->StartAndPush(state, length);
     return 1;
   }
-  self->sound_->setVolume(self->sound_->getVolume() + delta);
-  self->MarkDirty();
+  sound_->setVolume(sound_->getVolume() + delta);
+  MarkDirty();
   return 0;
 }
+
+int KAMOThrumSound::SeekVolume(float target, float length, uint32_t mode, KAMOLuaState& state) {
+  if (!sound_) return 0;
+  return MoveVolume(target - sound_->getVolume(), length, mode, state);
+}
+
+// --- Script functions ---
 
 // getLength() -> seconds
 int KAMOThrumSound::_getLength(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  if (!self->sound_) return 0;
-  THRUM::SoundInfo info;
-  state.PushDouble(self->sound_->getInfo(info).length);
-  return 1;
+  return pushIfAny(state, self->GetLength());
 }
 
 // getPosition() -> seconds
 int KAMOThrumSound::_getPosition(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  if (!self->sound_) return 0;
-  state.PushDouble(self->sound_->getPosition());
-  return 1;
+  return pushIfAny(state, self->GetPosition());
 }
 
 // getVolume() -> 0 to 1
 int KAMOThrumSound::_getVolume(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  if (!self->sound_) return 0;
-  state.PushFloat(self->sound_->getVolume());
-  return 1;
+  return pushIfAny(state, self->GetVolume());
 }
 
 // isLooping() -> boolean
 int KAMOThrumSound::_isLooping(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  if (!self->sound_) return 0;
-  state.PushBoolean(self->sound_->isLooping());
-  return 1;
+  return pushIfAny(state, self->IsLooping());
 }
 
 // isPaused() -> boolean
 int KAMOThrumSound::_isPaused(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  if (!self->sound_) return 0;
-  state.PushBoolean(self->sound_->isPaused());
-  return 1;
+  return pushIfAny(state, self->IsPaused());
 }
 
 // isPlaying() -> boolean
 int KAMOThrumSound::_isPlaying(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  if (!self->sound_) return 0;
-  state.PushBoolean(self->sound_->isPlaying());
-  return 1;
+  return pushIfAny(state, self->IsPlaying());
 }
 
 // load(path or sample buffer, loadIntoMemory = true): replaces the sound; a
-// sample buffer's samples are shared, not copied
+// sample buffer's samples are shared, not copied; anything else leaves none
 int KAMOThrumSound::_load(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  self->SetSound(nullptr);
   if (auto* buffer = state.IsEngineUserdata(2) ? state.GetObject<KAMOThrumSampleBuffer>(2, false) : nullptr) {
-    THRUM::Sound* sound = THRUM::Sound::createFromBuffer(buffer->GetInfo(), buffer->GetSamples(), false);
-    if (!sound && buffer->GetSamples() && !THRUM::System::get()) {
-      std::fprintf(stderr, "No audio output: the sample buffer was not loaded\n");
-    }
-    self->SetSound(sound);
-    return 0;
+    self->Load(*buffer);
+  } else if (state.HasType(2, LUA_TSTRING)) {
+    self->Load(state.GetPath(2, ""), state.GetBoolean(3, true), &state);
+  } else {
+    self->SetSound(nullptr);
   }
-  if (!state.HasType(2, LUA_TSTRING)) return 0;
-  const char* path = state.GetPath(2, "");
-  if (!kamo_check_file_exists(path, &state)) return 0;
-  if (!THRUM::System::get()) {
-    std::fprintf(stderr, "No audio output: %s was not loaded\n", path);
-    return 0;
-  }
-  self->SetSound(THRUM::Sound::create(path, state.GetBoolean(3, true)));
   return 0;
 }
 
@@ -154,21 +241,20 @@ int KAMOThrumSound::_load(lua_State* L) {
 // nothing when the change is made at once
 int KAMOThrumSound::_moveVolume(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "UNN")
-  if (!self->sound_) return 0;
-  return easeVolume(state, self, state.GetFloat(2, 0.0f));
+  return self->MoveVolume(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetU32(4, RKEase::SMOOTH), state);
 }
 
 // pause()
 int KAMOThrumSound::_pause(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  if (self->sound_) self->sound_->pause();
+  self->Pause();
   return 0;
 }
 
 // play(): from where it stands; a playing sound restarts
 int KAMOThrumSound::_play(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  if (self->sound_) self->sound_->play();
+  self->Play();
   return 0;
 }
 
@@ -176,46 +262,40 @@ int KAMOThrumSound::_play(lua_State* L) {
 // nothing when the change is made at once
 int KAMOThrumSound::_seekVolume(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "UNN")
-  if (!self->sound_) return 0;
-  return easeVolume(state, self, state.GetFloat(2, 0.0f) - self->sound_->getVolume());
+  return self->SeekVolume(state.GetFloat(2, 0.0f), state.GetFloat(3, 0.0f), state.GetU32(4, RKEase::SMOOTH), state);
 }
 
 // setLooping(looping = false)
 int KAMOThrumSound::_setLooping(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  if (self->sound_) self->sound_->setLooping(state.GetBoolean(2, false));
+  self->SetLooping(state.GetBoolean(2, false));
   return 0;
 }
 
 // setLoopPoints(start = 0, end = 0): seconds; equal points clear the region
 int KAMOThrumSound::_setLoopPoints(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  if (self->sound_) self->sound_->setLoopPoints(state.GetDouble(2, 0.0), state.GetDouble(3, 0.0));
+  self->SetLoopPoints(state.GetDouble(2, 0.0), state.GetDouble(3, 0.0));
   return 0;
 }
 
 // setPosition(seconds = 0); a value that is no finite number is refused
 int KAMOThrumSound::_setPosition(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  double seconds = state.GetDouble(2, 0.0);
-  if (!std::isfinite(seconds)) {
-    kamo_log(&state, KAMOThrumSound_PositionRefused_F, seconds);
-    return 0;
-  }
-  if (self->sound_) self->sound_->setPosition(seconds);
+  self->SetPosition(state.GetDouble(2, 0.0), &state);
   return 0;
 }
 
 // setVolume(volume = 0): at once, without an update of the node
 int KAMOThrumSound::_setVolume(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  if (self->sound_) self->sound_->setVolume(state.GetFloat(2, 0.0f));
+  self->SetVolume(state.GetFloat(2, 0.0f));
   return 0;
 }
 
 // stop(): back to the start
 int KAMOThrumSound::_stop(lua_State* L) {
   KAMO_LUA_SETUP(KAMOThrumSound, "U")
-  if (self->sound_) self->sound_->stop();
+  self->Stop();
   return 0;
 }

@@ -1,6 +1,12 @@
+// The script class of a sound: a node owning one sound of the audio library,
+// its native methods and its script functions.
 #pragma once
 
+#include <optional>
+
 #include "sim/KAMONode.h"
+
+class KAMOThrumSampleBuffer;
 
 namespace THRUM {
 class Sound;
@@ -27,10 +33,33 @@ class KAMOThrumSound : public KAMONode {
   THRUM::Sound* GetSound() const { return sound_; }
   void SetSound(THRUM::Sound* sound);
 
- private:
-  // The ease driver of moveVolume and seekVolume, or (length 0) the change at once.
-  static int easeVolume(KAMOLuaState& state, KAMOThrumSound* self, float delta);
+  // Loads replace the sound; without an audio system they leave none and say
+  // so on standard error. A sample buffer's samples are shared, not copied.
+  void Load(const char* path, bool loadIntoMemory, KAMOLuaState* state = nullptr);
+  void Load(const KAMOThrumSampleBuffer& buffer);
 
+  // Without a sound the getters give nothing and the rest does nothing.
+  std::optional<double> GetLength() const;
+  std::optional<double> GetPosition() const;
+  std::optional<double> GetVolume() const;
+  std::optional<bool> IsLooping() const;
+  std::optional<bool> IsPaused() const;
+  std::optional<bool> IsPlaying() const;
+  void Play();
+  void Pause();
+  void Stop();
+  void SetLooping(bool looping);
+  void SetLoopPoints(double start, double end);
+  // Refuses (logs, false) a position that is no finite number.
+  bool SetPosition(double seconds, KAMOLuaState* state = nullptr);
+  // At once, without an update of the node.
+  void SetVolume(float volume);
+  // Moves the volume by delta: over length seconds through an ease driver
+  // pushed on the script stack (1 result), or at once (0 results).
+  int MoveVolume(float delta, float length, uint32_t mode, KAMOLuaState& state);
+  int SeekVolume(float target, float length, uint32_t mode, KAMOLuaState& state);
+
+ private:
   static int _getLength(lua_State* L);
   static int _getPosition(lua_State* L);
   static int _getVolume(lua_State* L);

@@ -1,3 +1,4 @@
+// The script class of the process-wide audio output.
 #pragma once
 
 #include "script/KAMOContextGlobals.h"

@@ -1,3 +1,5 @@
+// The particle benchmark: ten thousand particles moved and drawn by a
+// state's scripts, beside a bare loop doing the same work.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,39 +19,21 @@ namespace {
 constexpr uint32_t kParticles = 10000;
 constexpr float kStep = 1.0f / 60.0f;
 
-double packed(uint32_t type, uint32_t index) { return type * 4294967296.0 + index; }
-
-KAMOParticleScript::Instruction instruction(uint32_t opcode, const char* format, std::vector<double> operands) {
-  // Operands as scripts pack them, read as the script methods read them.
-  KAMOParticleScript::Instruction out;
-  out.opcode = opcode;
-  out.format = format;
-  for (size_t i = 0; i < operands.size(); ++i) {
-    uint64_t bits = static_cast<uint64_t>(operands[i]);
-    bool isInt = format[i] == 'I';
-    out.types[i] = isInt ? 0 : static_cast<uint8_t>(bits >> 32);
-    out.values[i] = static_cast<uint32_t>(bits);
-    bool isRegister = !isInt && (out.types[i] & 6) != 0;
-    out.size += isInt ? 4 : isRegister || format[i] == 'R' ? 2 : 5;
-  }
-  return out;
-}
-
 // A render script as the game's effects use them: a sprite, eased scale
 // and opacity, a wrapped rotation.
 KAMOParticleScript* renderScript() {
   auto* script = new KAMOParticleScript();
   script->RetainObject();
   using S = KAMOParticleScript;
-  double scale = packed(S::TYPE_SPRITE, S::SPRITE_X_SCL);
-  double opacity = packed(S::TYPE_SPRITE, S::SPRITE_OPACITY);
-  double rot = packed(S::TYPE_SPRITE, S::SPRITE_ROT);
+  double scale = S::PackSprite(S::SPRITE_X_SCL);
+  double opacity = S::PackSprite(S::SPRITE_OPACITY);
+  double rot = S::PackSprite(S::SPRITE_ROT);
   double user = S::PackReg(1);
-  script->PushInstruction(instruction(S::OP_SPRITE, "", {}));
-  script->PushInstruction(instruction(S::OP_EASE, "RVVI", {scale, S::PackConst(1), S::PackConst(3), RKEase::SMOOTH}));
-  script->PushInstruction(instruction(S::OP_EASE, "RVVI", {opacity, S::PackConst(1), S::PackConst(0), RKEase::LINEAR}));
-  script->PushInstruction(instruction(S::OP_ADD, "RVV", {user, user, S::PackConst(3)}));
-  script->PushInstruction(instruction(S::OP_WRAP, "RVVV", {rot, user, S::PackConst(0), S::PackConst(360)}));
+  script->PushInstruction(S::Encode(S::OP_SPRITE, "", {}));
+  script->PushInstruction(S::Encode(S::OP_EASE, "RVVI", {scale, S::PackConst(1), S::PackConst(3), RKEase::SMOOTH}));
+  script->PushInstruction(S::Encode(S::OP_EASE, "RVVI", {opacity, S::PackConst(1), S::PackConst(0), RKEase::LINEAR}));
+  script->PushInstruction(S::Encode(S::OP_ADD, "RVV", {user, user, S::PackConst(3)}));
+  script->PushInstruction(S::Encode(S::OP_WRAP, "RVVV", {rot, user, S::PackConst(0), S::PackConst(360)}));
   return script;
 }
 

@@ -312,10 +312,9 @@ void KAMODraw::RegisterClassTable(KAMOLuaState& state) {
   luaL_register(state, nullptr, functions);
 }
 
-void KAMODraw::DrawLuaPoints(lua_State* L, uint32_t primType) {
-  KAMOLuaState state(L);
-  int top = lua_gettop(L);
-  if (top > 0 && lua_type(L, top) == LUA_TTABLE) {
+void KAMODraw::DrawLuaPoints(KAMOLuaState& state, uint32_t primType) {
+  int top = lua_gettop(state);
+  if (top > 0 && lua_type(state, top) == LUA_TTABLE) {
     DrawLuaArray(state, primType);
   } else {
     DrawLuaParams(state, primType);
@@ -363,13 +362,15 @@ int KAMODraw::_drawEllipse(lua_State* L) {
 
 // drawLine(x, y, x, y, ...) or drawLine({x, y, x, y, ...}): a line strip
 int KAMODraw::_drawLine(lua_State* L) {
-  DrawLuaPoints(L, RGL_LINE_STRIP);
+  KAMO_LUA_SETUP_CLASS("")
+  DrawLuaPoints(state, RGL_LINE_STRIP);
   return 0;
 }
 
 // drawPoints(x, y, ...) or drawPoints({x, y, ...})
 int KAMODraw::_drawPoints(lua_State* L) {
-  DrawLuaPoints(L, RGL_POINTS);
+  KAMO_LUA_SETUP_CLASS("")
+  DrawLuaPoints(state, RGL_POINTS);
   return 0;
 }
 
@@ -387,7 +388,7 @@ int KAMODraw::_drawRect(lua_State* L) {
   return 0;
 }
 
-// drawText(...): draws nothing
+// drawText(...): draws nothing; it reads no argument, so it has no prologue
 int KAMODraw::_drawText(lua_State*) { return 0; }
 
 // drawTexture(x0 = 0, y0 = 0, x1 = 0, y1 = 0, texture): u runs 0 to 1 from
@@ -424,7 +425,8 @@ int KAMODraw::_fillEllipse(lua_State* L) {
 
 // fillFan(x, y, x, y, ...) or fillFan({x, y, ...}): a triangle fan
 int KAMODraw::_fillFan(lua_State* L) {
-  DrawLuaPoints(L, RGL_TRIANGLE_FAN);
+  KAMO_LUA_SETUP_CLASS("")
+  DrawLuaPoints(state, RGL_TRIANGLE_FAN);
   return 0;
 }
 

@@ -56,7 +56,7 @@ class KAMODraw : public KAMOGlobalClass<KAMODraw, KAMOLuaObject> {
 
  private:
   static void DrawEllipse(uint32_t primType, float x, float y, float xRadius, float yRadius, uint32_t steps);
-  static void DrawLuaPoints(lua_State* L, uint32_t primType);
+  static void DrawLuaPoints(KAMOLuaState& state, uint32_t primType);
   // The arguments x, y, the radius (a circle) or both radii, and the steps,
   // drawn as the primitive: the one reader of the circle and ellipse calls.
   static void DrawLuaEllipse(KAMOLuaState& state, uint32_t primType, bool circle);

@@ -8,12 +8,6 @@
 
 namespace {
 
-template <typename T>
-void reserveZeroed(RKLeanArray<T>& array, uint32_t count) {
-  array.Init(count);
-  for (T& element : array) element = T{};
-}
-
 RKMetaRect<float> quadRect(const RKQuad& quad) {
   RKMetaRect<float> rect;
   rect.Init(quad.p[0].x, quad.p[0].y, quad.p[0].x, quad.p[0].y);
@@ -25,17 +19,26 @@ RKMetaRect<float> quadRect(const RKQuad& quad) {
   return rect;
 }
 
-// The 1-based script number at index as a position in an array of count
-// elements, or false (logged).
-bool positionArg(KAMOLuaState& state, int index, uint32_t count, uint32_t& position) {
-  position = state.GetU32(index, 1) - 1u;
-  return kamo_check_index(position, count, &state);
+// A 1-based number as a position in an array of count elements, or false
+// (logged).
+bool checkedPosition(uint32_t number, uint32_t count, KAMOLuaState* state, uint32_t& position) {
+  position = number - 1u;
+  return kamo_check_index(position, count, state);
 }
 
-void setQuadArgs(KAMOLuaState& state, RKQuad& quad) { kamo_get_quad_args(state, 3, quad.p); }
+// Eight numbers from index on.
+RKQuad quadArgs(KAMOLuaState& state, int index) {
+  RKQuad quad;
+  kamo_get_quad_args(state, index, quad.p);
+  return quad;
+}
 
 // (uA, vB), (uB, vB), (uB, vA), (uA, vA): the corner order of the brush.
-void setRectArgs(KAMOLuaState& state, RKQuad& quad) { quad.Init(state.GetRectArgs(3)); }
+RKQuad rectArgs(KAMOLuaState& state, int index) {
+  RKQuad quad;
+  quad.Init(state.GetRectArgs(index));
+  return quad;
+}
 
 }  // namespace
 
@@ -93,6 +96,52 @@ bool KAMOGfxQuadListDeck2D::Inside(uint32_t index, KAMODeckRemapper* remapper, c
   return inside;
 }
 
+void KAMOGfxQuadListDeck2D::ReserveQuads(uint32_t count) {
+  reserveZeroed(quads_, count);
+  SetBoundsDirty();
+}
+
+void KAMOGfxQuadListDeck2D::SetList(uint32_t list, uint32_t firstPair, uint32_t pairCount) {
+  if (lists_.Size() == 0 || pairs_.Size() == 0) return;
+  List& target = lists_[ElementOf(list, lists_.Size())];
+  target.firstPair = ElementOf(firstPair, pairs_.Size());
+  target.pairCount = pairCount;
+}
+
+bool KAMOGfxQuadListDeck2D::SetPair(uint32_t pair, uint32_t uvQuad, uint32_t quad, KAMOLuaState* state) {
+  uint32_t pairAt, uvQuadAt, quadAt;
+  if (!checkedPosition(pair, pairs_.Size(), state, pairAt)) return false;
+  if (!checkedPosition(uvQuad, uvQuads_.Size(), state, uvQuadAt)) return false;
+  if (!checkedPosition(quad, quads_.Size(), state, quadAt)) return false;
+  pairs_[pairAt].uvQuad = uvQuadAt;
+  pairs_[pairAt].quad = quadAt;
+  return true;
+}
+
+bool KAMOGfxQuadListDeck2D::SetQuad(uint32_t quad, const RKQuad& points, KAMOLuaState* state) {
+  uint32_t at;
+  if (!checkedPosition(quad, quads_.Size(), state, at)) return false;
+  quads_[at] = points;
+  SetBoundsDirty();
+  return true;
+}
+
+bool KAMOGfxQuadListDeck2D::SetUVQuad(uint32_t uvQuad, const RKQuad& points, KAMOLuaState* state) {
+  uint32_t at;
+  if (!checkedPosition(uvQuad, uvQuads_.Size(), state, at)) return false;
+  uvQuads_[at] = points;
+  return true;
+}
+
+void KAMOGfxQuadListDeck2D::Transform(const RKAffine3x4& m) {
+  for (RKQuad& quad : quads_) quad.Transform(m);
+  SetBoundsDirty();
+}
+
+void KAMOGfxQuadListDeck2D::TransformUV(const RKAffine3x4& m) {
+  for (RKQuad& quad : uvQuads_) quad.Transform(m);
+}
+
 // --- Script methods ---
 
 void KAMOGfxQuadListDeck2D::RegisterInstanceMethods(KAMOLuaState& state) {
@@ -118,28 +167,28 @@ void KAMOGfxQuadListDeck2D::RegisterInstanceMethods(KAMOLuaState& state) {
 // reserveLists(count = 0): count empty lists in place of the old ones
 int KAMOGfxQuadListDeck2D::_reserveLists(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGfxQuadListDeck2D, "UN")
-  reserveZeroed(self->lists_, state.GetU32(2, 0));
+  self->ReserveLists(state.GetU32(2, 0));
   return 0;
 }
 
 // reservePairs(count = 0): count pairs of UV quad 1 and quad 1
 int KAMOGfxQuadListDeck2D::_reservePairs(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGfxQuadListDeck2D, "UN")
-  reserveZeroed(self->pairs_, state.GetU32(2, 0));
+  self->ReservePairs(state.GetU32(2, 0));
   return 0;
 }
 
 // reserveQuads(count = 0): count geometry quads, all points at the origin
 int KAMOGfxQuadListDeck2D::_reserveQuads(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGfxQuadListDeck2D, "UN")
-  reserveZeroed(self->quads_, state.GetU32(2, 0));
+  self->ReserveQuads(state.GetU32(2, 0));
   return 0;
 }
 
 // reserveUVQuads(count = 0): count UV quads, all points at the origin
 int KAMOGfxQuadListDeck2D::_reserveUVQuads(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGfxQuadListDeck2D, "UN")
-  reserveZeroed(self->uvQuads_, state.GetU32(2, 0));
+  self->ReserveUVQuads(state.GetU32(2, 0));
   return 0;
 }
 
@@ -147,60 +196,42 @@ int KAMOGfxQuadListDeck2D::_reserveUVQuads(lua_State* L) {
 // the counts; nothing without lists and pairs
 int KAMOGfxQuadListDeck2D::_setList(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGfxQuadListDeck2D, "UNNN")
-  if (self->lists_.Size() == 0 || self->pairs_.Size() == 0) return 0;
-  List& list = self->lists_[ElementOf(state.GetU32(2, 1), self->lists_.Size())];
-  list.firstPair = ElementOf(state.GetU32(3, 1), self->pairs_.Size());
-  list.pairCount = state.GetU32(4, 0);
+  self->SetList(state.GetU32(2, 1), state.GetU32(3, 1), state.GetU32(4, 0));
   return 0;
 }
 
 // setPair(pair = 1, uvQuad = 1, quad = 1): each number checked in turn
 int KAMOGfxQuadListDeck2D::_setPair(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGfxQuadListDeck2D, "UNNN")
-  uint32_t pair, uvQuad, quad;
-  if (!positionArg(state, 2, self->pairs_.Size(), pair)) return 0;
-  if (!positionArg(state, 3, self->uvQuads_.Size(), uvQuad)) return 0;
-  if (!positionArg(state, 4, self->quads_.Size(), quad)) return 0;
-  self->pairs_[pair].uvQuad = uvQuad;
-  self->pairs_[pair].quad = quad;
+  self->SetPair(state.GetU32(2, 1), state.GetU32(3, 1), state.GetU32(4, 1), &state);
   return 0;
 }
 
 // setQuad(quad = 1, x0, y0, x1, y1, x2, y2, x3, y3)
 int KAMOGfxQuadListDeck2D::_setQuad(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGfxQuadListDeck2D, "UNNNNNNNNN")
-  uint32_t quad;
-  if (!positionArg(state, 2, self->quads_.Size(), quad)) return 0;
-  setQuadArgs(state, self->quads_[quad]);
-  self->SetBoundsDirty();
+  self->SetQuad(state.GetU32(2, 1), quadArgs(state, 3), &state);
   return 0;
 }
 
 // setRect(quad = 1, xMin, yMin, xMax, yMax)
 int KAMOGfxQuadListDeck2D::_setRect(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGfxQuadListDeck2D, "UNNNNN")
-  uint32_t quad;
-  if (!positionArg(state, 2, self->quads_.Size(), quad)) return 0;
-  setRectArgs(state, self->quads_[quad]);
-  self->SetBoundsDirty();
+  self->SetQuad(state.GetU32(2, 1), rectArgs(state, 3), &state);
   return 0;
 }
 
 // setUVQuad(uvQuad = 1, u0, v0, u1, v1, u2, v2, u3, v3)
 int KAMOGfxQuadListDeck2D::_setUVQuad(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGfxQuadListDeck2D, "UNNNNNNNNN")
-  uint32_t uvQuad;
-  if (!positionArg(state, 2, self->uvQuads_.Size(), uvQuad)) return 0;
-  setQuadArgs(state, self->uvQuads_[uvQuad]);
+  self->SetUVQuad(state.GetU32(2, 1), quadArgs(state, 3), &state);
   return 0;
 }
 
 // setUVRect(uvQuad = 1, uA, vA, uB, vB)
 int KAMOGfxQuadListDeck2D::_setUVRect(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGfxQuadListDeck2D, "UNNNNN")
-  uint32_t uvQuad;
-  if (!positionArg(state, 2, self->uvQuads_.Size(), uvQuad)) return 0;
-  setRectArgs(state, self->uvQuads_[uvQuad]);
+  self->SetUVQuad(state.GetU32(2, 1), rectArgs(state, 3), &state);
   return 0;
 }
 
@@ -208,9 +239,7 @@ int KAMOGfxQuadListDeck2D::_setUVRect(lua_State* L) {
 int KAMOGfxQuadListDeck2D::_transform(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGfxQuadListDeck2D, "UU")
   RKAffine3x4 m;
-  if (!ReadTransform(state, 2, m)) return 0;
-  for (RKQuad& quad : self->quads_) quad.Transform(m);
-  self->SetBoundsDirty();
+  if (ReadTransform(state, 2, m)) self->Transform(m);
   return 0;
 }
 
@@ -218,7 +247,6 @@ int KAMOGfxQuadListDeck2D::_transform(lua_State* L) {
 int KAMOGfxQuadListDeck2D::_transformUV(lua_State* L) {
   KAMO_LUA_SETUP(KAMOGfxQuadListDeck2D, "UU")
   RKAffine3x4 m;
-  if (!ReadTransform(state, 2, m)) return 0;
-  for (RKQuad& quad : self->uvQuads_) quad.Transform(m);
+  if (ReadTransform(state, 2, m)) self->TransformUV(m);
   return 0;
 }

@@ -1,3 +1,5 @@
+// The quad list deck: items made of runs of pairs of geometry and UV quads,
+// drawn from the deck's one texture.
 #pragma once
 
 #include "deck/KAMODeck.h"
@@ -32,7 +34,30 @@ class KAMOGfxQuadListDeck2D : public KAMODeck {
   // play no part.
   bool Inside(uint32_t index, KAMODeckRemapper* remapper, const RKMetaVec3D<float>& point) override;
 
+  // Each reserve replaces the old elements by count zeroed ones.
+  void ReserveLists(uint32_t count) { reserveZeroed(lists_, count); }
+  void ReservePairs(uint32_t count) { reserveZeroed(pairs_, count); }
+  void ReserveQuads(uint32_t count);
+  void ReserveUVQuads(uint32_t count) { reserveZeroed(uvQuads_, count); }
+
+  // Numbers are 1-based, as scripts give them. A list's number and first
+  // pair wrap around the counts (nothing without lists and pairs); the
+  // others are checked, and one out of range is logged and changes nothing.
+  void SetList(uint32_t list, uint32_t firstPair, uint32_t pairCount);
+  bool SetPair(uint32_t pair, uint32_t uvQuad, uint32_t quad, KAMOLuaState* state = nullptr);
+  bool SetQuad(uint32_t quad, const RKQuad& points, KAMOLuaState* state = nullptr);
+  bool SetUVQuad(uint32_t uvQuad, const RKQuad& points, KAMOLuaState* state = nullptr);
+  // Every geometry (UV) quad through the matrix.
+  void Transform(const RKAffine3x4& m);
+  void TransformUV(const RKAffine3x4& m);
+
  private:
+  template <typename T>
+  static void reserveZeroed(RKLeanArray<T>& array, uint32_t count) {
+    array.Init(count);
+    for (T& element : array) element = T{};
+  }
+
   // Calls fn(uvQuad, quad) for each pair of the list, in order. A pair whose
   // quads a smaller reserve left behind is skipped.
   template <typename Fn>

@@ -1,3 +1,6 @@
+// The graphics device. Sections: context; resources (the deleter queue);
+// batching; state (shaders, textures, blending, pen); transforms; view,
+// scissor and frame buffers; the script class.
 #include "gfx/KAMOGfxDevice.h"
 
 #include <cmath>
@@ -519,8 +522,13 @@ bool KAMOGfxDevice::SetTextureUnit(uint32_t unit, KAMOTextureBase* texture) {
   }
   if (texture->IsClear()) {
     texture = defaultTexture_;
-    // A default that is itself empty cannot stand in.
+    // A default that is itself empty cannot stand in. The unit is emptied in
+    // GL too: the texture bound last (another prop's, or one bound for an
+    // upload) would otherwise show through.
     if (!texture || texture->IsClear()) {
+      Flush();
+      rglActiveTexture(unit);
+      rglBindTexture(0);
       textureUnits_[unit] = nullptr;
       return false;
     }
@@ -530,7 +538,12 @@ bool KAMOGfxDevice::SetTextureUnit(uint32_t unit, KAMOTextureBase* texture) {
   Flush();
   rglActiveTexture(unit);
   textureUnits_[unit] = texture;
-  return texture->Bind();
+  if (texture->Bind()) return true;
+  // One that cannot be made (a frame buffer without storage) leaves the
+  // unit empty, as above.
+  rglBindTexture(0);
+  textureUnits_[unit] = nullptr;
+  return false;
 }
 
 bool KAMOGfxDevice::SetTextures(KAMOTextureBase* const* textures, uint32_t count) {

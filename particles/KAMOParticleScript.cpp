@@ -1,3 +1,5 @@
+// The particle script: building instructions, compiling them to byte code,
+// running the byte code for a particle, then the script functions.
 #include "particles/KAMOParticleScript.h"
 
 #include <algorithm>
@@ -26,6 +28,15 @@ float bitsFloat(uint32_t bits) {
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
+}
+
+double packed(uint32_t type, uint32_t index) { return type * kTwoPow32 + index; }
+
+// A script number as the operand reader takes it (the script state's rule:
+// what has no 64-bit integer value reads as the least one).
+int64_t operandBits(double value) {
+  if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0)) return INT64_MIN;
+  return static_cast<int64_t>(value);
 }
 
 bool namesRegister(uint32_t type) {
@@ -90,23 +101,34 @@ bool valueSlot(CodeReader& code, uint16_t& slot, float& constant) {
 }  // namespace
 
 void KAMOParticleScript::Instruction::Parse(KAMOLuaState& state, uint32_t op, const char* operandFormat) {
+  int64_t operands[kMaxOperands] = {};
+  uint32_t count = 0;
+  for (; operandFormat[count] && count < kMaxOperands; ++count) {
+    int arg = static_cast<int>(count) + 2;
+    operands[count] = operandFormat[count] == 'I' ? state.GetU32(arg, 0) : state.GetInt64(arg, 0);
+  }
+  Encode(op, operandFormat, operands, count, &state);
+}
+
+void KAMOParticleScript::Instruction::Encode(uint32_t op, const char* operandFormat, const int64_t* operands,
+                                             uint32_t count, KAMOLuaState* state) {
   opcode = op;
   format = operandFormat;
   size = 1;
   for (uint32_t i = 0; format[i] && i < kMaxOperands; ++i) {
-    int arg = static_cast<int>(i) + 2;
+    int64_t operand = i < count ? operands[i] : 0;
     if (format[i] == 'I') {
       types[i] = TYPE_NONE;
-      values[i] = state.GetU32(arg, 0);
+      values[i] = static_cast<uint32_t>(operand);
       size += 4;
       continue;
     }
-    uint64_t packed = static_cast<uint64_t>(state.GetInt64(arg, 0));
+    uint64_t packed = static_cast<uint64_t>(operand);
     uint32_t type = static_cast<uint32_t>(packed >> 32) & 7u;
     uint32_t index = static_cast<uint32_t>(packed) & 0xFFu;
     if (type == TYPE_SPRITE && index >= SPRITE_REGISTERS) {
       // Beyond the eleven sprite registers nothing is named.
-      kamo_log(&state, KAMOParticleScript_NoSpriteRegister_D, static_cast<int>(index));
+      kamo_log(state, KAMOParticleScript_NoSpriteRegister_D, static_cast<int>(index));
       type = TYPE_NONE;
     }
     if (namesRegister(type)) {
@@ -139,23 +161,22 @@ void KAMOParticleScript::Instruction::Write(uint8_t* out) const {
 }
 
 void KAMOParticleScript::RegisterClassTable(KAMOLuaState& state) {
-  auto packed = [](uint32_t type, uint32_t index) { return type * kTwoPow32 + index; };
   state.SetFields({
       {"PARTICLE_X", packed(TYPE_REGISTER, 0)},
       {"PARTICLE_Y", packed(TYPE_REGISTER, 1)},
       {"PARTICLE_DX", packed(TYPE_REGISTER, 2)},
       {"PARTICLE_DY", packed(TYPE_REGISTER, 3)},
-      {"SPRITE_X_LOC", packed(TYPE_SPRITE, SPRITE_X_LOC)},
-      {"SPRITE_Y_LOC", packed(TYPE_SPRITE, SPRITE_Y_LOC)},
-      {"SPRITE_ROT", packed(TYPE_SPRITE, SPRITE_ROT)},
-      {"SPRITE_X_SCL", packed(TYPE_SPRITE, SPRITE_X_SCL)},
-      {"SPRITE_Y_SCL", packed(TYPE_SPRITE, SPRITE_Y_SCL)},
-      {"SPRITE_RED", packed(TYPE_SPRITE, SPRITE_RED)},
-      {"SPRITE_GREEN", packed(TYPE_SPRITE, SPRITE_GREEN)},
-      {"SPRITE_BLUE", packed(TYPE_SPRITE, SPRITE_BLUE)},
-      {"SPRITE_OPACITY", packed(TYPE_SPRITE, SPRITE_OPACITY)},
-      {"SPRITE_GLOW", packed(TYPE_SPRITE, SPRITE_GLOW)},
-      {"SPRITE_IDX", packed(TYPE_SPRITE, SPRITE_IDX)},
+      {"SPRITE_X_LOC", PackSprite(SPRITE_X_LOC)},
+      {"SPRITE_Y_LOC", PackSprite(SPRITE_Y_LOC)},
+      {"SPRITE_ROT", PackSprite(SPRITE_ROT)},
+      {"SPRITE_X_SCL", PackSprite(SPRITE_X_SCL)},
+      {"SPRITE_Y_SCL", PackSprite(SPRITE_Y_SCL)},
+      {"SPRITE_RED", PackSprite(SPRITE_RED)},
+      {"SPRITE_GREEN", PackSprite(SPRITE_GREEN)},
+      {"SPRITE_BLUE", PackSprite(SPRITE_BLUE)},
+      {"SPRITE_OPACITY", PackSprite(SPRITE_OPACITY)},
+      {"SPRITE_GLOW", PackSprite(SPRITE_GLOW)},
+      {"SPRITE_IDX", PackSprite(SPRITE_IDX)},
   });
   static const luaL_Reg functions[] = {
       {"packConst", &_packConst},
@@ -192,10 +213,25 @@ void KAMOParticleScript::RegisterInstanceMethods(KAMOLuaState& state) {
   luaL_register(state, nullptr, methods);
 }
 
-double KAMOParticleScript::PackConst(float value) { return TYPE_CONST * kTwoPow32 + floatBits(value); }
+double KAMOParticleScript::PackConst(float value) { return packed(TYPE_CONST, floatBits(value)); }
 
 double KAMOParticleScript::PackReg(uint8_t userRegister) {
-  return TYPE_REGISTER * kTwoPow32 + static_cast<uint8_t>(userRegister + 3);
+  return packed(TYPE_REGISTER, static_cast<uint8_t>(userRegister + 3));
+}
+
+double KAMOParticleScript::PackSprite(uint32_t spriteRegister) { return packed(TYPE_SPRITE, spriteRegister); }
+
+KAMOParticleScript::Instruction KAMOParticleScript::Encode(uint32_t opcode, const char* format,
+                                                           std::initializer_list<double> operands) {
+  int64_t bits[kMaxOperands] = {};
+  uint32_t count = 0;
+  for (double operand : operands) {
+    if (count == kMaxOperands) break;
+    bits[count++] = operandBits(operand);
+  }
+  Instruction instruction;
+  instruction.Encode(opcode, format, bits, count);
+  return instruction;
 }
 
 void KAMOParticleScript::PushInstruction(const Instruction& instruction) {

@@ -1,6 +1,9 @@
+// The particle script: a register program built by script calls (or the
+// native encoder), compiled to byte code and run for each particle.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "particles/KAMOParticle.h"
@@ -73,6 +76,10 @@ class KAMOParticleScript : public virtual KAMOLuaObject {
 
     // Reads the operands from script arguments 2, 3, ... by the format.
     void Parse(KAMOLuaState& state, uint32_t op, const char* operandFormat);
+    // The same from the operands as numbers (packed, or plain for I);
+    // missing ones are 0. A sprite register past the last is logged.
+    void Encode(uint32_t op, const char* operandFormat, const int64_t* operands, uint32_t count,
+                KAMOLuaState* state = nullptr);
     void Write(uint8_t* out) const;
   };
 
@@ -82,6 +89,10 @@ class KAMOParticleScript : public virtual KAMOLuaObject {
   // Packed operands, as scripts build them.
   static double PackConst(float value);
   static double PackReg(uint8_t userRegister);
+  static double PackSprite(uint32_t spriteRegister);
+  // An instruction built natively as a script method builds it, e.g.
+  // Encode(OP_ADD, "RVV", {PackReg(0), PackReg(0), PackConst(1)}).
+  static Instruction Encode(uint32_t opcode, const char* format, std::initializer_list<double> operands);
 
   void PushInstruction(const Instruction& instruction);
   bool IsCompiled() const { return compiled_; }

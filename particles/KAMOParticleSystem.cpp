@@ -1,3 +1,5 @@
+// The particle system: its pool, sprite ring and states, stepped as an
+// action and drawn as a prop, then its script functions.
 #include "particles/KAMOParticleSystem.h"
 
 #include <algorithm>
@@ -235,6 +237,12 @@ uint32_t KAMOParticleSystem::Surge(int64_t count, float x, float y, float dx, fl
   return static_cast<uint32_t>(count);
 }
 
+bool KAMOParticleSystem::AddSprite(const BASOParticleSprite& sprite) {
+  if (!PushSprite(sprite)) return false;
+  MarkDirty();
+  return true;
+}
+
 bool KAMOParticleSystem::PushSprite(const BASOParticleSprite& sprite) {
   uint32_t capacity = sprites_.Size();
   KAMODeck* deck = GetDeck();
@@ -439,9 +447,7 @@ int KAMOParticleSystem::_pushSprite(lua_State* L) {
   sprite.rotation = state.GetFloat(4, 0.0f);
   sprite.xScale = state.GetFloat(5, 1.0f);
   sprite.yScale = state.GetFloat(6, 1.0f);
-  bool pushed = self->PushSprite(sprite);
-  if (pushed) self->MarkDirty();
-  state.PushBoolean(pushed);
+  state.PushBoolean(self->AddSprite(sprite));
   return 1;
 }
 

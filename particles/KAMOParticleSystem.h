@@ -1,3 +1,5 @@
+// The particle system: a pool of particles and a ring of sprites, an action
+// that moves them and a prop that draws them.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,9 @@ class KAMOParticleSystem : public KAMOProp, public KAMOAction {
 
   bool PushParticle(float x, float y, float dx, float dy);
   bool PushSprite(const BASOParticleSprite& sprite);
+  // PushSprite from outside the system's step, which then schedules the
+  // node update that shows the sprite.
+  bool AddSprite(const BASOParticleSprite& sprite);
   // Counts the pool or registers cannot hold are refused or clamped (logged).
   void ReserveParticles(uint32_t count, uint32_t userRegisters, KAMOLuaState* state = nullptr);
   void ReserveStates(uint32_t count);

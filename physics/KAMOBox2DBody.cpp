@@ -86,6 +86,20 @@ void KAMOBox2DBody::SyncTransform() {
   InvalidateWorldToLocal();
 }
 
+bool KAMOBox2DBody::SetType(uint32_t type, KAMOLuaState* state) {
+  if (!LiveBody(state) || GetWorld()->RefuseWhileLocked(state)) return false;
+  if (type > b2_dynamicBody) {
+    kamo_log(state, KAMOBox2D_BadValue_SSF, "A body type", "STATIC, KINEMATIC or DYNAMIC", static_cast<double>(type));
+    return false;
+  }
+  // A new type ends contacts, whose handlers run inside.
+  GetWorld()->CallBox2D([&] {
+    body_->SetType(static_cast<b2BodyType>(type));
+    MarkDirty();
+  });
+  return true;
+}
+
 bool KAMOBox2DBody::MoveTo(const b2Vec2& position, float angle) {
   KAMOBox2DWorld* world = GetWorld();
   if (!body_ || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(angle)) return false;
@@ -599,16 +613,7 @@ int KAMOBox2DBody::_setTransform(lua_State* L) {
 
 // setType(type): STATIC, KINEMATIC or DYNAMIC
 int KAMOBox2DBody::_setType(lua_State* L) {
-  KAMO_BOX2D_BODY_CHANGE_SETUP("UN")
-  uint32_t type = state.GetU32(2, b2_staticBody);
-  if (type > b2_dynamicBody) {
-    kamo_log(&state, KAMOBox2D_BadValue_SSF, "A body type", "STATIC, KINEMATIC or DYNAMIC", static_cast<double>(type));
-    return 0;
-  }
-  // A new type ends contacts, whose handlers run inside.
-  self->GetWorld()->CallBox2D([&] {
-    body->SetType(static_cast<b2BodyType>(type));
-    self->MarkDirty();
-  });
+  KAMO_LUA_SETUP(KAMOBox2DBody, "UN")
+  self->SetType(state.GetU32(2, b2_staticBody), &state);
   return 0;
 }

@@ -43,6 +43,8 @@ class KAMOBox2DBody : public KAMOBox2DPrim, public KAMOTransformBase {
   void ResetMassData();
   // A force at a world point, waking the body.
   void ApplyForce(const b2Vec2& force, const b2Vec2& point);
+  // STATIC, KINEMATIC or DYNAMIC; anything else is refused (logged, false).
+  bool SetType(uint32_t type, KAMOLuaState* state = nullptr);
 
   // The matrices from the Box2D body now (the node update does this after
   // every step that moved it).

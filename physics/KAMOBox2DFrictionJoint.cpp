@@ -8,14 +8,14 @@ KAMOBox2DFrictionJoint* KAMOBox2DFrictionJoint::Create(KAMOBox2DWorld& world, KA
                                                        KAMOBox2DBody& bodyB, const b2Vec2& anchor, float maxForce,
                                                        float maxTorque, KAMOLuaState* state) {
   if (!CanJoin(world, bodyA, bodyB, state)) return nullptr;
+  if (!kamo_box2d::CheckNotNegative(state, "A maximum force", maxForce) ||
+      !kamo_box2d::CheckNotNegative(state, "A maximum torque", maxTorque)) {
+    return nullptr;
+  }
   float u = world.GetUnitsToMeters();
   b2FrictionJointDef def;
   def.maxForce = maxForce * u;
   def.maxTorque = maxTorque * u * u;
-  if (!kamo_box2d::CheckNotNegative(state, "A maximum force", def.maxForce) ||
-      !kamo_box2d::CheckNotNegative(state, "A maximum torque", def.maxTorque)) {
-    return nullptr;
-  }
   def.Initialize(bodyA.GetBody(), bodyB.GetBody(), u * anchor);
   auto* joint = new KAMOBox2DFrictionJoint();
   world.AdoptJoint(*joint, def, &bodyA, &bodyB);
@@ -30,17 +30,15 @@ float KAMOBox2DFrictionJoint::GetMaxTorque() const {
 }
 
 bool KAMOBox2DFrictionJoint::SetMaxForce(float force, KAMOLuaState* state) {
-  float value = force * GetUnitsToMeters();
-  if (!kamo_box2d::CheckNotNegative(state, "A maximum force", value)) return false;
-  Box2D()->SetMaxForce(value);
+  if (!kamo_box2d::CheckNotNegative(state, "A maximum force", force)) return false;
+  Box2D()->SetMaxForce(force * GetUnitsToMeters());
   return true;
 }
 
 bool KAMOBox2DFrictionJoint::SetMaxTorque(float torque, KAMOLuaState* state) {
+  if (!kamo_box2d::CheckNotNegative(state, "A maximum torque", torque)) return false;
   float u = GetUnitsToMeters();
-  float value = torque * u * u;
-  if (!kamo_box2d::CheckNotNegative(state, "A maximum torque", value)) return false;
-  Box2D()->SetMaxTorque(value);
+  Box2D()->SetMaxTorque(torque * u * u);
   return true;
 }
 

@@ -255,8 +255,8 @@ float KAMOBox2DMotorJoint::GetMaxMotorForce() const {
 
 bool KAMOBox2DMotorJoint::SetMaxMotorForce(float force, KAMOLuaState* state) {
   Scales scales = GetScales();
+  if (!kamo_box2d::CheckNotNegative(state, scales.force, force)) return false;
   float value = force * scales.motorForce;
-  if (!kamo_box2d::CheckNotNegative(state, scales.force, value)) return false;
   visitMotor(GetJoint(), [value](auto* joint) { setMaxMotor(joint, value); });
   return true;
 }
@@ -268,7 +268,7 @@ float KAMOBox2DMotorJoint::GetMotorForce() const {
 
 bool KAMOBox2DMotorJoint::SetMotor(float speed, float maxForce, bool forceEnable, KAMOLuaState* state) {
   Scales scales = GetScales();
-  if (!kamo_box2d::CheckNotNegative(state, scales.force, maxForce * scales.motorForce)) return false;
+  if (!kamo_box2d::CheckNotNegative(state, scales.force, maxForce)) return false;
   SetMotorSpeed(speed);
   SetMaxMotorForce(maxForce, state);
   EnableMotor(forceEnable || speed != 0.0f);

@@ -14,7 +14,7 @@ KAMOBox2DMouseJoint* KAMOBox2DMouseJoint::Create(KAMOBox2DWorld& world, KAMOBox2
   def.bodyB = bodyB.GetBody();
   def.target = u * target;
   def.maxForce = maxForce * u;
-  if (!kamo_box2d::CheckNotNegative(state, "A maximum force", def.maxForce) ||
+  if (!kamo_box2d::CheckNotNegative(state, "A maximum force", maxForce) ||
       !CheckSpring(frequency, dampingRatio, state)) {
     return nullptr;
   }
@@ -28,9 +28,8 @@ KAMOBox2DMouseJoint* KAMOBox2DMouseJoint::Create(KAMOBox2DWorld& world, KAMOBox2
 float KAMOBox2DMouseJoint::GetMaxForce() const { return Box2D()->GetMaxForce() / GetUnitsToMeters(); }
 
 bool KAMOBox2DMouseJoint::SetMaxForce(float force, KAMOLuaState* state) {
-  float value = force * GetUnitsToMeters();
-  if (!kamo_box2d::CheckNotNegative(state, "A maximum force", value)) return false;
-  Box2D()->SetMaxForce(value);
+  if (!kamo_box2d::CheckNotNegative(state, "A maximum force", force)) return false;
+  Box2D()->SetMaxForce(force * GetUnitsToMeters());
   return true;
 }
 

@@ -15,16 +15,14 @@ KAMOBox2DPulleyJoint* KAMOBox2DPulleyJoint::Create(KAMOBox2DWorld& world, KAMOBo
     kamo_log(state, KAMOBox2D_BadValue_SSF, "A pulley ratio", "above 0", static_cast<double>(ratio));
     return nullptr;
   }
-  float boxLengthA = lengthA * u;
-  float boxLengthB = lengthB * u;
-  if (!kamo_box2d::CheckNotNegative(state, "A pulley length", boxLengthA) ||
-      !kamo_box2d::CheckNotNegative(state, "A pulley length", boxLengthB)) {
+  if (!kamo_box2d::CheckNotNegative(state, "A pulley length", lengthA) ||
+      !kamo_box2d::CheckNotNegative(state, "A pulley length", lengthB)) {
     return nullptr;
   }
   b2PulleyJointDef def;
   def.Initialize(bodyA.GetBody(), bodyB.GetBody(), u * groundA, u * groundB, u * anchorA, u * anchorB, ratio);
-  def.lengthA = boxLengthA;
-  def.lengthB = boxLengthB;
+  def.lengthA = lengthA * u;
+  def.lengthB = lengthB * u;
   auto* joint = new KAMOBox2DPulleyJoint();
   world.AdoptJoint(*joint, def, &bodyA, &bodyB);
   return joint;

@@ -8,9 +8,9 @@ KAMOBox2DRopeJoint* KAMOBox2DRopeJoint::Create(KAMOBox2DWorld& world, KAMOBox2DB
                                                float maxLength, const b2Vec2& localAnchorA, const b2Vec2& localAnchorB,
                                                bool collideConnected, KAMOLuaState* state) {
   if (!CanJoin(world, bodyA, bodyB, state)) return nullptr;
+  if (!kamo_box2d::CheckNotNegative(state, "A rope length", maxLength)) return nullptr;
   float u = world.GetUnitsToMeters();
   float length = maxLength * u;
-  if (!kamo_box2d::CheckNotNegative(state, "A rope length", length)) return nullptr;
   b2DistanceJointDef def;
   def.bodyA = bodyA.GetBody();
   def.bodyB = bodyB.GetBody();
@@ -36,8 +36,8 @@ uint32_t KAMOBox2DRopeJoint::GetLimitState() const {
 float KAMOBox2DRopeJoint::GetMaxLength() const { return Box2D()->GetMaxLength() / GetUnitsToMeters(); }
 
 bool KAMOBox2DRopeJoint::SetMaxLength(float length, KAMOLuaState* state) {
+  if (!kamo_box2d::CheckNotNegative(state, "A rope length", length)) return false;
   float value = length * GetUnitsToMeters();
-  if (!kamo_box2d::CheckNotNegative(state, "A rope length", value)) return false;
   b2DistanceJoint* joint = Box2D();
   joint->SetLength(value);
   joint->SetMaxLength(value);

@@ -1,3 +1,4 @@
+// The camera anchor: a rectangle that follows its parent, for the fitter.
 #include "scene/KAMOCameraAnchor2D.h"
 
 #include <utility>
@@ -32,8 +33,6 @@ void KAMOCameraAnchor2D::GetRect(RKMetaRect<float>& out) const {
 void KAMOCameraAnchor2D::SetParent(KAMONode* parent) {
   SetAttrLink(IdOf<KAMOCameraAnchor2D>(INHERIT_LOC), parent,
               IdOf<KAMOTransformBase>(KAMOTransformBase::TRANSFORM_TRAIT));
-  // Takes the parent's place in the next update, not only once it moves.
-  MarkDirty();
 }
 
 void KAMOCameraAnchor2D::OnRecompute() {

@@ -1,3 +1,4 @@
+// The colour node: its own colour times an inherited one, as attributes.
 #include "scene/KAMOColor.h"
 
 #include "sim/KAMOEaseDriver.h"
@@ -68,7 +69,6 @@ void KAMOColor::SetParent(KAMOColor* parent) {
   // A colour is never its own parent: it would multiply itself at every update.
   if (parent == this) parent = nullptr;
   SetAttrLink(IdOf<KAMOColor>(INHERIT_COLOR), parent, IdOf<KAMOColor>(COLOR_TRAIT));
-  MarkDirty();
 }
 
 void KAMOColor::OnRecompute() {

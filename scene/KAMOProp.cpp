@@ -1,3 +1,5 @@
+// The prop: attributes, the node update that keeps world bounds and
+// visibility, the setters, drawing and hit tests, then the script functions.
 #include "scene/KAMOProp.h"
 
 #include <cmath>
@@ -308,9 +310,36 @@ void KAMOProp::SetUVTransform(KAMOTransformBase* transform) { SetDependency(mUVT
 
 void KAMOProp::SetScissorRect(KAMOScissorRect* rect) { mScissorRect.Set(*this, rect); }
 
+// The setters below schedule the node update that moves the world bounds
+// and visibility; the others leave that to the next update.
+
 void KAMOProp::SetBounds(const RKBox& box) {
   mBoundsOverride = box;
   SetFlag(FLAGS_OVERRIDE_BOUNDS, true);
+  MarkDirty();
+}
+
+void KAMOProp::ClearBounds() {
+  SetFlag(FLAGS_OVERRIDE_BOUNDS, false);
+  MarkDirty();
+}
+
+void KAMOProp::SetBlendMode(const KAMOBlendMode& mode) {
+  mBlendMode = mode;
+  MarkDirty();
+}
+
+void KAMOProp::SetVisible(bool on) {
+  SetFlag(FLAGS_LOCAL_VISIBLE, on);
+  MarkDirty();
+}
+
+void KAMOProp::SetParent(KAMONode* parent) {
+  if (parent == static_cast<KAMONode*>(this)) parent = nullptr;
+  SetAttrLink(IdOf<KAMOColor>(KAMOColor::INHERIT_COLOR), parent, IdOf<KAMOColor>(KAMOColor::COLOR_TRAIT));
+  SetAttrLink(IdOf<KAMOTransform>(KAMOTransform::INHERIT_TRANSFORM), parent,
+              IdOf<KAMOTransformBase>(KAMOTransformBase::TRANSFORM_TRAIT));
+  SetAttrLink(IdOf<KAMOProp>(INHERIT_VISIBLE), parent, IdOf<KAMOProp>(ATTR_VISIBLE));
 }
 
 void KAMOProp::SetPartition(KAMOPartition* partition) {
@@ -604,7 +633,6 @@ int KAMOProp::_setBlendEquation(lua_State* L) {
   KAMOBlendMode mode = self->GetBlendMode();
   mode.SetBlendEquation(state.GetU32(2, RGL_FUNC_ADD));
   self->SetBlendMode(mode);
-  self->MarkDirty();
   return 0;
 }
 
@@ -620,7 +648,6 @@ int KAMOProp::_setBlendMode(lua_State* L) {
     mode.SetBlend(state.GetU32(2, 0));
   }
   self->SetBlendMode(mode);
-  self->MarkDirty();
   return 0;
 }
 
@@ -636,7 +663,6 @@ int KAMOProp::_setBounds(lua_State* L) {
   } else {
     self->ClearBounds();
   }
-  self->MarkDirty();
   return 0;
 }
 
@@ -700,14 +726,7 @@ int KAMOProp::_setIndex(lua_State* L) {
 // visibility; nil (or an object that is no node) clears the three links
 int KAMOProp::_setParent(lua_State* L) {
   KAMO_LUA_SETUP(KAMOProp, "Uu")
-  KAMONode* parent = state.GetObject<KAMONode>(2, true);
-  // A prop is never its own parent: it would feed its values back into itself.
-  if (parent == static_cast<KAMONode*>(self)) parent = nullptr;
-  self->SetAttrLink(IdOf<KAMOColor>(KAMOColor::INHERIT_COLOR), parent, IdOf<KAMOColor>(KAMOColor::COLOR_TRAIT));
-  self->SetAttrLink(IdOf<KAMOTransform>(KAMOTransform::INHERIT_TRANSFORM), parent,
-                    IdOf<KAMOTransformBase>(KAMOTransformBase::TRANSFORM_TRAIT));
-  self->SetAttrLink(IdOf<KAMOProp>(INHERIT_VISIBLE), parent, IdOf<KAMOProp>(ATTR_VISIBLE));
-  self->MarkDirty();
+  self->SetParent(state.GetObject<KAMONode>(2, true));
   return 0;
 }
 
@@ -764,7 +783,6 @@ int KAMOProp::_setUVTransform(lua_State* L) {
 // setVisible(on = true)
 int KAMOProp::_setVisible(lua_State* L) {
   KAMO_LUA_SETUP(KAMOProp, "U")
-  self->SetFlag(FLAGS_LOCAL_VISIBLE, state.GetBoolean(2, true));
-  self->MarkDirty();
+  self->SetVisible(state.GetBoolean(2, true));
   return 0;
 }

@@ -1,3 +1,4 @@
+// The prop: a deck item or a grid drawn with a render state of its own.
 #pragma once
 
 #include <cstdint>
@@ -159,14 +160,18 @@ class KAMOProp : public KAMOTransform, public KAMOColor, public KAMORenderable {
   KAMOScissorRect* GetScissorRect() const { return mScissorRect.Get(); }
   void SetScissorRect(KAMOScissorRect* rect);
   const KAMOBlendMode& GetBlendMode() const { return mBlendMode; }
-  void SetBlendMode(const KAMOBlendMode& mode) { mBlendMode = mode; }
+  void SetBlendMode(const KAMOBlendMode& mode);
   void SetCullMode(uint32_t mode) { mCullMode = mode; }
   void SetDepthTest(uint32_t func) { mDepthTest = func; }
   void SetDepthMask(bool on) { mDepthMask = on; }
   void SetGridScale(float x, float y) { mGridScale.Init(x, y); }
   // The override box (not reordered) with flag 1 set.
   void SetBounds(const RKBox& box);
-  void ClearBounds() { SetFlag(FLAGS_OVERRIDE_BOUNDS, false); }
+  void ClearBounds();
+  void SetVisible(bool on);
+  // Inherits the parent's colour, transform and visibility; null (or the
+  // prop itself, which would feed its values back into itself) clears them.
+  void SetParent(KAMONode* parent);
 
  protected:
   void OnRecompute() override;

@@ -1,3 +1,5 @@
+// The transform node: location, rotation, scale, pivot and shear as
+// attributes, parents, moves and seeks, then the script functions.
 #include "scene/KAMOTransform.h"
 
 #include <cmath>
@@ -261,7 +263,6 @@ void KAMOTransform::SetParent(KAMOTransformBase* parent) {
   // into itself at every update.
   if (parent == this) parent = nullptr;
   SetAttrLink(IdOf<KAMOTransform>(INHERIT_TRANSFORM), parent, IdOf<KAMOTransformBase>(TRANSFORM_TRAIT));
-  MarkDirty();
 }
 
 void KAMOTransform::BuildTransforms() {

@@ -1,3 +1,5 @@
+// The dependency graph's node: attribute links, the scheduling of updates,
+// the update pass's per-node work, then the script functions.
 #include "sim/KAMONode.h"
 
 #include <vector>
@@ -201,6 +203,24 @@ bool KAMONode::GetLinkedValue(uint32_t attrId, KAMOAttrOp& op) {
 }
 
 void KAMONode::SetAttrLink(uint32_t destinationAttr, KAMONode* source, uint32_t sourceAttr) {
+  LinkAttr(destinationAttr, source, sourceAttr);
+  MarkDirty();
+}
+
+bool KAMONode::SetAttr(uint32_t attrId, float value, KAMOLuaState* state) {
+  if (attrId == kNullAttr || !CheckAttr(attrId)) {
+    kamo_log(state, KAMONode_AttributeNotFound);
+    return false;
+  }
+  ClearAttrLink(KAMOAttrOp::WithoutFlags(attrId));
+  KAMOAttrOp op;
+  op.SetValue(value);
+  HandleAttrOp(attrId, op, KAMOAttrOp::SET);
+  MarkDirty();
+  return true;
+}
+
+void KAMONode::LinkAttr(uint32_t destinationAttr, KAMONode* source, uint32_t sourceAttr) {
   if (KAMOAttrOp::WithoutFlags(destinationAttr) == kNullAttr) return;
   if (!source || KAMOAttrOp::WithoutFlags(sourceAttr) == kNullAttr || !source->CheckAttr(sourceAttr)) {
     ClearAttrLink(KAMOAttrOp::WithoutFlags(destinationAttr));
@@ -461,16 +481,7 @@ int KAMONode::_seekAttr(lua_State* L) {
 // setAttr(attrId, value): breaks the attribute's link, then sets it
 int KAMONode::_setAttr(lua_State* L) {
   KAMO_LUA_SETUP(KAMONode, "UNN")
-  uint32_t attrId = state.GetU32(2, 0);
-  if (attrId == kNullAttr || !self->CheckAttr(attrId)) {
-    kamo_log(&state, KAMONode_AttributeNotFound);
-    return 0;
-  }
-  self->ClearAttrLink(KAMOAttrOp::WithoutFlags(attrId));
-  KAMOAttrOp op;
-  op.SetValue(state.GetFloat(3, 0.0f));
-  self->HandleAttrOp(attrId, op, KAMOAttrOp::SET);
-  self->MarkDirty();
+  self->SetAttr(state.GetU32(2, 0), state.GetFloat(3, 0.0f), &state);
   return 0;
 }
 
@@ -486,7 +497,6 @@ int KAMONode::_setAttrLink(lua_State* L) {
     return 0;
   }
   self->SetAttrLink(attrId, source, sourceAttr);
-  self->MarkDirty();
   return 0;
 }
 

@@ -1,3 +1,5 @@
+// The node of the dependency graph: attributes linked between nodes, and
+// updates scheduled when they change.
 #pragma once
 
 #include <cstdint>
@@ -69,7 +71,12 @@ class KAMONode : public virtual KAMOInstanceEventSource {
     if (!GetLinkedValue(attrId, op)) return fallback;
     return op.GetValue<T>(fallback);
   }
+  // Links (or, without a source, unlinks) the attribute and schedules this
+  // node's update.
   void SetAttrLink(uint32_t destinationAttr, KAMONode* source, uint32_t sourceAttr);
+  // Breaks the attribute's link, sets its value and schedules the update;
+  // an attribute the node lacks is refused (logged, false).
+  bool SetAttr(uint32_t attrId, float value, KAMOLuaState* state = nullptr);
   void ClearAttrLink(uint32_t attrId);
   void SetNodeLink(KAMONode* source);
   void ClearNodeLink(KAMONode* source);
@@ -92,6 +99,8 @@ class KAMONode : public virtual KAMOInstanceEventSource {
 
   // Lists and schedules this node alone; false when it was scheduled already.
   bool Schedule(KAMONodeMgr& manager);
+  // SetAttrLink without the update.
+  void LinkAttr(uint32_t destinationAttr, KAMONode* source, uint32_t sourceAttr);
   void PullLink(const KAMOAttrLink& link);
   void FireUpdateEvent();
   void FinishUpdate();

@@ -14,48 +14,16 @@
 #include "gfx/RGL.h"
 #include "host/Baso.h"
 #include "host/HostModules.h"
-#include "tests/gfx/FlatShader.h"
+#include "tests/support/KAMOTestGfxWindow.h"
 
 namespace {
-
-constexpr int kSize = 64;
 
 struct Pixel {
   int r, g, b;
 };
 
-class GfxPixelTest : public ::testing::Test {
+class GfxPixelTest : public KAMOTestGfxWindow {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    window_ = SDL_CreateWindow("pixels", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    context_ = SDL_GL_CreateContext(window_);
-    ASSERT_NE(context_, nullptr) << SDL_GetError();
-    baso_app_initialize();
-    baso_create_context();
-    host_init_modules();
-    baso_detect_gfx_context();
-    baso_set_view_size(kSize, kSize);
-    device = KAMOGfxDevice::Get();
-    ASSERT_NE(device, nullptr);
-    RKMetaRect<float> whole;
-    whole.Init(0, 0, kSize, kSize);
-    device->SetViewRect(whole);
-    device->ResetState();
-    shader_ = std::make_unique<FlatShader>();
-    device->SetShader(shader_.get());
-    device->SetVertexPreset(KAMOVertexFormatMgr::XYZWC);
-  }
-  void TearDown() override {
-    if (device) device->ResetState();
-    shader_.reset();  // its program goes while the context is there
-    baso_app_finalize();
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
-
   void clear(float r, float g, float b) {
     rglClearColor(r, g, b, 1);
     rglClear(RGL_CLEAR_COLOR);
@@ -86,13 +54,6 @@ class GfxPixelTest : public ::testing::Test {
     EXPECT_NEAR(got.g, want.g, 2) << x << "," << y;
     EXPECT_NEAR(got.b, want.b, 2) << x << "," << y;
   }
-
-  KAMOGfxDevice* device = nullptr;
-
- private:
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  std::unique_ptr<FlatShader> shader_;
 };
 
 }  // namespace

@@ -14,33 +14,15 @@
 #include "host/HostModules.h"
 #include "physics/KAMOBox2DBody.h"
 #include "physics/KAMOBox2DWorld.h"
-#include "tests/gfx/FlatShader.h"
+#include "tests/support/KAMOTestGfxWindow.h"
 
 namespace {
 
-constexpr int kSize = 64;
-
-class PhysicsDebugDrawTest : public ::testing::Test {
+class PhysicsDebugDrawTest : public KAMOTestGfxWindow {
  protected:
   void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    window_ = SDL_CreateWindow("physics", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    context_ = SDL_GL_CreateContext(window_);
-    ASSERT_NE(context_, nullptr) << SDL_GetError();
-    baso_app_initialize();
-    baso_create_context();
-    host_init_modules();
-    baso_detect_gfx_context();
-    baso_set_view_size(kSize, kSize);
-    device_ = KAMOGfxDevice::Get();
-    ASSERT_NE(device_, nullptr);
-    RKMetaRect<float> whole;
-    whole.Init(0, 0, kSize, kSize);
-    device_->SetViewRect(whole);
-    device_->ResetState();
-    shader_ = std::make_unique<FlatShader>();
-    device_->SetShader(shader_.get());
+    KAMOTestGfxWindow::SetUp();
+    if (HasFatalFailure()) return;
     // What a layer sets before it draws a world: world units are pixels,
     // y up from the bottom left.
     RKMatrix4 proj;
@@ -48,8 +30,8 @@ class PhysicsDebugDrawTest : public ::testing::Test {
     RKMatrix4 shift;
     shift.Translate(-1, -1, 0);
     proj.Append(shift);
-    device_->SetVertexTransform(KAMOGfxDevice::VIEW_TRANSFORM);
-    device_->SetVertexTransform(KAMOGfxDevice::PROJ_TRANSFORM, proj);
+    device->SetVertexTransform(KAMOGfxDevice::VIEW_TRANSFORM);
+    device->SetVertexTransform(KAMOGfxDevice::PROJ_TRANSFORM, proj);
 
     world_ = new KAMOBox2DWorld();
     world_->RetainObject();
@@ -62,19 +44,14 @@ class PhysicsDebugDrawTest : public ::testing::Test {
   }
   void TearDown() override {
     if (world_) world_->ReleaseObject();
-    if (device_) device_->ResetState();
-    shader_.reset();
-    baso_app_finalize();
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
+    KAMOTestGfxWindow::TearDown();
   }
 
   void draw() {
     rglClearColor(0, 0, 0, 1);
     rglClear(RGL_CLEAR_COLOR);
-    world_->DrawDebug(*device_);
-    device_->Flush();
+    world_->DrawDebug(*device);
+    device->Flush();
   }
   // RGB of the pixel at window coordinates, y up.
   std::array<int, 3> at(int x, int y) {
@@ -83,13 +60,7 @@ class PhysicsDebugDrawTest : public ::testing::Test {
     return {rgba[0], rgba[1], rgba[2]};
   }
 
-  KAMOGfxDevice* device_ = nullptr;
   KAMOBox2DWorld* world_ = nullptr;
-
- private:
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  std::unique_ptr<FlatShader> shader_;
 };
 
 void expectColor(std::array<int, 3> got, std::array<int, 3> want, const char* where) {
@@ -108,8 +79,8 @@ TEST_F(PhysicsDebugDrawTest, ShapesAreFilledAndOutlinedInWorldUnits) {
   auto edge = at(8, 16)[1] > 200 ? at(8, 16) : at(7, 16);
   expectColor(edge, {128, 230, 128}, "left edge");
   expectColor(at(40, 40), {0, 0, 0}, "outside");
-  EXPECT_FALSE(device_->IsBlending()) << "blending is off after a solid shape";
-  EXPECT_EQ(device_->LogErrors(), 0u);
+  EXPECT_FALSE(device->IsBlending()) << "blending is off after a solid shape";
+  EXPECT_EQ(device->LogErrors(), 0u);
 }
 
 TEST_F(PhysicsDebugDrawTest, FlagsChooseWhatIsDrawn) {

@@ -1,38 +1,31 @@
+// The test renderable: the plainest thing a render table holds, for the
+// tests of the render manager and of how a render copes with script errors.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "gfx/KAMOGfxResource.h"
 #include "gfx/KAMORenderable.h"
 #include "script/KAMOLuaClass.h"
 #include "script/KAMOLuaRef.h"
-#include "script/KAMORetainedPtr.h"
 #include "util/RKColorVec.h"
 #include "util/RKMetaRect.h"
 
-class KAMOFont;
 class KAMOGfxDevice;
-class KAMOShader;
 class KAMOTestFlatShader;
-class KAMOGfxState;
 
-// The plainest thing a render table holds, for tests of the render itself:
-// a renderable that records every Render call in a log shared by all of them
+// A renderable that records every Render call in a log shared by all of them
 // (its name, in call order) and, once given a rectangle, draws it as a quad
-// of its colour (or textured, image row 0 at the top, tinted by the colour) in
-// window pixels of the frame buffer being rendered (y down). Each draw is one
-// draw call. Given a text instead, it draws the text's glyphs through the
-// glyph drawer, the pen starting at the rectangle's top left on the
-// baseline, each glyph's coverage as the brightness of the colour.
+// of its colour in window pixels of the frame buffer being rendered (y down),
+// one draw call each. Games draw through props in layers; the tests of
+// drawing do too.
 //
 //   local r = KAMOTestRenderable.new()
 //   r:setName("a"); r:setRect(0, 0, 32, 32); r:setColor(1, 0, 0, 1)
 //   KAMOTestRenderable.takeRenderLog() --> { "a", ... } since the last take
 // A function set with setOnDraw runs in each render after the rectangle:
-// a script called while the frame is drawn, for tests of how the render
-// copes with script errors.
+// a script called while the frame is drawn.
 class KAMOTestRenderable : public KAMORenderable {
   KAMO_LUA_FACTORY_CLASS(KAMOTestRenderable)
 
@@ -44,11 +37,20 @@ class KAMOTestRenderable : public KAMORenderable {
   void RegisterInstanceMethods(KAMOLuaState& state) override;
   void Render() override;
 
+  uint32_t GetRenderCount() const { return renderCount_; }
+  // The frames since its shader was last bound; false before its first draw.
+  bool GetShaderAge(uint32_t& age) const;
+  void SetColor(const RKColorVec& color) { color_ = color; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  void SetRect(const RKMetaRect<float>& rect);
+  // The function at index of the script stack, or none.
+  void SetOnDraw(KAMOLuaState& state, int index);
+  // The names rendered since the last take, in order.
+  static std::vector<std::string> TakeRenderLog();
+
  private:
   void DrawQuad();
-  void DrawText(KAMOGfxDevice& device);
   void RunOnDraw();
-  static void WriteRect(KAMOGfxDevice& device, float x0, float y0, float x1, float y1);
 
   static int _getRenderCount(lua_State* L);
   static int _getShaderAge(lua_State* L);
@@ -56,9 +58,6 @@ class KAMOTestRenderable : public KAMORenderable {
   static int _setOnDraw(lua_State* L);
   static int _setName(lua_State* L);
   static int _setRect(lua_State* L);
-  static int _setShader(lua_State* L);
-  static int _setText(lua_State* L);
-  static int _setTexture(lua_State* L);
   static int _takeRenderLog(lua_State* L);
 
   static inline std::vector<std::string> renderLog_;
@@ -67,13 +66,6 @@ class KAMOTestRenderable : public KAMORenderable {
   bool hasRect_ = false;
   RKMetaRect<float> rect_{0.0f, 0.0f, 0.0f, 0.0f};
   RKColorVec color_{1.0f, 1.0f, 1.0f, 1.0f};
-  std::unique_ptr<KAMOTestFlatShader> flatShader_;
-  std::unique_ptr<KAMOTestFlatShader> texturedShader_;
-  std::unique_ptr<KAMOTestFlatShader> coverageShader_;
-  KAMORetainedPtr<KAMOGfxState> texture_;
-  KAMORetainedPtr<KAMOShader> shader_;
-  KAMORetainedPtr<KAMOFont> font_;
-  float textSize_ = 0.0f;
-  std::string text_;
+  std::unique_ptr<KAMOTestFlatShader> shader_;
   KAMOLuaOwnerRef onDraw_;
 };

@@ -21,6 +21,7 @@
 #include "gfx/RGLRecorder.h"
 #include "host/Baso.h"
 #include "host/HostModules.h"
+#include "tests/unit/UniqueTempPath.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ class GfxDeviceTest : public ::testing::Test {
     baso_run_data(text.c_str(), text.size() + 1, BASO_DATA_SOURCE, BASO_DATA_PLAIN);
   }
   std::string logged(const std::function<void()>& work) {
-    std::string path = testing::TempDir() + "gfx_device_log.txt";
+    std::string path = kamo_unique_temp_path("gfx_device_log", ".txt");
     script("KAMOLogMgr.openFile('" + path + "')");
     work();
     script("KAMOLogMgr.closeFile()");

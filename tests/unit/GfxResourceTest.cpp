@@ -29,6 +29,7 @@
 #include "host/HostModules.h"
 #include "sim/KAMOAttrOp.h"
 #include "sim/KAMOTypeID.h"
+#include "tests/unit/UniqueTempPath.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ class GfxResourceTest : public ::testing::Test {
     baso_run_data(text.c_str(), text.size() + 1, BASO_DATA_SOURCE, BASO_DATA_PLAIN);
   }
   std::string logged(const std::function<void()>& work) {
-    std::string path = testing::TempDir() + "gfx_resource_log.txt";
+    std::string path = kamo_unique_temp_path("gfx_resource_log", ".txt");
     script("KAMOLogMgr.openFile('" + path + "') KAMOLogMgr.setLogLevel(3)");
     work();
     script("KAMOLogMgr.closeFile()");
@@ -615,7 +616,7 @@ TEST_F(GfxResourceTest, MultiTexturesBindUpToTheFirstEmptySlot) {
 
 TEST_F(GfxResourceTest, FileTexturesReadTheirFileAgainAfterAContextLoss) {
   detect();
-  std::string path = testing::TempDir() + "context_loss.png";
+  std::string path = kamo_unique_temp_path("context_loss", ".png");
   KAMOImage image;
   fill(image, 8, 4, RKColorConv::COLOR_FMT_RGBA_8888);
   ASSERT_TRUE(image.WritePNG(path.c_str()));

@@ -1,9 +1,12 @@
+// The single-instance lock's folder: made for the user alone, refused when
+// another user could reach it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/PlatformInstanceLock.h"
@@ -19,13 +22,37 @@ class InstanceLockFolderTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     tmp_ = pattern;
     own_ = tmp_ + "/kamo-" + std::to_string(getuid());
+    savedRuntimeDir_ = variable("XDG_RUNTIME_DIR");
+    savedTmpDir_ = variable("TMPDIR");
     unsetenv("XDG_RUNTIME_DIR");
     setenv("TMPDIR", tmp_.c_str(), 1);
   }
-  void TearDown() override { fs::remove_all(tmp_); }
+  // The variables go back as they were: later tests in the same process take
+  // their temporary folder from TMPDIR, which this one removes.
+  void TearDown() override {
+    restore("XDG_RUNTIME_DIR", savedRuntimeDir_);
+    restore("TMPDIR", savedTmpDir_);
+    fs::remove_all(tmp_);
+  }
 
   std::string tmp_;
   std::string own_;
+
+ private:
+  static std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  static void restore(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+
+  std::optional<std::string> savedRuntimeDir_;
+  std::optional<std::string> savedTmpDir_;
 };
 
 TEST_F(InstanceLockFolderTest, MakesAFolderOnlyTheUserCanEnter) {

@@ -20,23 +20,25 @@ local cases = {
   { name = "wav streamed", path = wav, memory = false, length = 0.25, left = { 330, 0.4 }, right = { 330, 0.4 } },
 }
 for _, case in ipairs(cases) do
-  local sound = KAMOThrumSound.new()
-  sound:load(case.path, case.memory)
-  check_near(sound:getLength(), case.length, 1e-3, case.name)
-  local left, right = audio.capture(function()
-    sound:play()
-    audio.waitUntilStopped(sound)
+  test(case.name .. " plays at its rate and level, then rewinds", function()
+    local sound = KAMOThrumSound.new()
+    sound:load(case.path, case.memory)
+    check_near(sound:getLength(), case.length, 1e-3, case.name)
+    local left, right = audio.capture(function()
+      sound:play()
+      audio.waitUntilStopped(sound)
+    end)
+    local from, to = audio.span(left, 0.05)
+    check(from, case.name .. ": the tone was played")
+    check_near((to - from) / RATE, case.length, 0.01, case.name .. ": its length in output frames")
+    for channel, samples in ipairs({ left, right }) do
+      local expected = channel == 1 and case.left or case.right
+      local what = case.name .. " channel " .. channel
+      check_near(audio.frequency(samples, from, to), expected[1], 2, what .. ": frequency at the stream's rate")
+      check_near(audio.peak(samples, from, to), expected[2], 0.02, what .. ": level")
+    end
+    check_eq(sound:getPosition(), 0, case.name .. ": ended and rewound")
   end)
-  local from, to = audio.span(left, 0.05)
-  check(from, case.name .. ": the tone was played")
-  check_near((to - from) / RATE, case.length, 0.01, case.name .. ": its length in output frames")
-  for channel, samples in ipairs({ left, right }) do
-    local expected = channel == 1 and case.left or case.right
-    local what = case.name .. " channel " .. channel
-    check_near(audio.frequency(samples, from, to), expected[1], 2, what .. ": frequency at the stream's rate")
-    check_near(audio.peak(samples, from, to), expected[2], 0.02, what .. ": level")
-  end
-  check_eq(sound:getPosition(), 0, case.name .. ": ended and rewound")
 end
 
 -- Levels of sample buffers (exact through the mixer): each row plays
@@ -49,52 +51,56 @@ local levels = {
   { name = "the sum is clamped", sounds = { { 0.8, 1 }, { 0.8, 1 } }, master = 1, expected = 1 },
 }
 for _, case in ipairs(levels) do
-  KAMOThrumSystem.setVolume(case.master)
-  check_near(KAMOThrumSystem.getVolume(), case.master, 1e-6)
-  local sounds = {}
-  for i, part in ipairs(case.sounds) do
-    sounds[i] = KAMOThrumSound.new()
-    sounds[i]:load(audio.constantBuffer(part[1], RATE / 8))
-    sounds[i]:setVolume(part[2])
-  end
-  local left = audio.capture(function()
-    for _, sound in ipairs(sounds) do sound:play() end
-    for _, sound in ipairs(sounds) do audio.waitUntilStopped(sound) end
+  test("levels: " .. case.name, function()
+    KAMOThrumSystem.setVolume(case.master)
+    check_near(KAMOThrumSystem.getVolume(), case.master, 1e-6)
+    local sounds = {}
+    for i, part in ipairs(case.sounds) do
+      sounds[i] = KAMOThrumSound.new()
+      sounds[i]:load(audio.constantBuffer(part[1], RATE / 8))
+      sounds[i]:setVolume(part[2])
+    end
+    local left = audio.capture(function()
+      for _, sound in ipairs(sounds) do sound:play() end
+      for _, sound in ipairs(sounds) do audio.waitUntilStopped(sound) end
+    end)
+    local at = 0
+    for _, v in ipairs(left) do
+      if math.abs(v - case.expected) < 1e-6 then at = at + 1 end
+    end
+    check_near(audio.peak(left), case.expected, 1e-6, case.name)
+    check(at > RATE / 16, case.name .. ": most of the eighth of a second at the level, got " .. at)
   end)
-  local at = 0
-  for _, v in ipairs(left) do
-    if math.abs(v - case.expected) < 1e-6 then at = at + 1 end
-  end
-  check_near(audio.peak(left), case.expected, 1e-6, case.name)
-  check(at > RATE / 16, case.name .. ": most of the eighth of a second at the level, got " .. at)
 end
 KAMOThrumSystem.setVolume(1)
 
 -- A volume ease driven by simulation steps brings a playing sound down to
 -- its target; the output follows it.
-local sound = KAMOThrumSound.new()
-sound:load(audio.constantBuffer(0.5, RATE), true)
-sound:setLooping(true)
-sound:setVolume(1)
-local left = audio.capture(function()
-  sound:play()
-  audio.wait(0.1)
-  local driver = sound:seekVolume(0, 0.5, KAMOEaseType.LINEAR)
-  check_eq(driver:getClassName(), "KAMOEaseDriver")
-  for _ = 1, 40 do
-    clock.frame(1)
-    audio.wait(1 / 64)
+test("a volume ease driven by simulation steps brings a playing sound down; the output follows", function()
+  local sound = KAMOThrumSound.new()
+  sound:load(audio.constantBuffer(0.5, RATE), true)
+  sound:setLooping(true)
+  sound:setVolume(1)
+  local left = audio.capture(function()
+    sound:play()
+    audio.wait(0.1)
+    local driver = sound:seekVolume(0, 0.5, KAMOEaseType.LINEAR)
+    check_eq(driver:getClassName(), "KAMOEaseDriver")
+    for _ = 1, 40 do
+      clock.frame(1)
+      audio.wait(1 / 64)
+    end
+    check(not driver:isActive(), "the ease has ended")
+  end)
+  check_eq(sound:getVolume(), 0, "the ease reached its target")
+  check(sound:isPlaying(), "a silent sound still plays")
+  local loud, between = 0, 0
+  for _, v in ipairs(left) do
+    if v == 0.5 then loud = loud + 1 elseif v > 0 and v < 0.5 then between = between + 1 end
   end
-  check(not driver:isActive(), "the ease has ended")
+  check(loud > 0 and between > 0, "full level first, then levels on the way down")
+  check_eq(audio.peak(left, #left - RATE / 20), 0, "silence at the end")
+  sound:stop()
 end)
-check_eq(sound:getVolume(), 0, "the ease reached its target")
-check(sound:isPlaying(), "a silent sound still plays")
-local loud, between = 0, 0
-for _, v in ipairs(left) do
-  if v == 0.5 then loud = loud + 1 elseif v > 0 and v < 0.5 then between = between + 1 end
-end
-check(loud > 0 and between > 0, "full level first, then levels on the way down")
-check_eq(audio.peak(left, #left - RATE / 20), 0, "silence at the end")
-sound:stop()
 
 audio.cleanup()

@@ -55,74 +55,79 @@ local function listing()
   return table.concat(names, " ")
 end
 
-for _, writer in ipairs(writers) do
-  for _, target in ipairs(targets) do
-    local label = writer[1] .. " over " .. target[1]
-    support.write(dir .. "victim.txt", "victim")
-    support.shell(dir, target[2])
-    local mode = lfs.symlinkattributes(dir .. "target", "mode")
-    local before = listing()
+test("the writers replace a regular file and leave anything else at the name as it was", function()
+  for _, writer in ipairs(writers) do
+    for _, target in ipairs(targets) do
+      local label = writer[1] .. " over " .. target[1]
+      support.write(dir .. "victim.txt", "victim")
+      support.shell(dir, target[2])
+      local mode = lfs.symlinkattributes(dir .. "target", "mode")
+      local before = listing()
+      local log, result = support.logged(writer[2], "target")
+      check(not result, label .. ": answers false")
+      check(log ~= "", label .. ": logged")
+      check_eq(lfs.symlinkattributes(dir .. "target", "mode"), mode, label .. ": left in place")
+      check_eq(support.read(dir .. "victim.txt"), "victim", label .. ": the link's target is untouched")
+      check_eq(listing(), before, label .. ": no file left behind")
+      support.shell(dir, "rm -rf target victim.txt")
+    end
+    -- A regular file is replaced.
+    support.write(dir .. "target", "old")
     local log, result = support.logged(writer[2], "target")
-    check(not result, label .. ": answers false")
-    check(log ~= "", label .. ": logged")
-    check_eq(lfs.symlinkattributes(dir .. "target", "mode"), mode, label .. ": left in place")
-    check_eq(support.read(dir .. "victim.txt"), "victim", label .. ": the link's target is untouched")
-    check_eq(listing(), before, label .. ": no file left behind")
-    support.shell(dir, "rm -rf target victim.txt")
+    check(result ~= false, writer[1] .. ": replaces a regular file")
+    check(support.read(dir .. "target") ~= "old", writer[1] .. ": the file is new")
+    check_eq(log, "", writer[1] .. ": logs nothing")
+    os.remove(dir .. "target")
   end
-  -- A regular file is replaced.
-  support.write(dir .. "target", "old")
-  local log, result = support.logged(writer[2], "target")
-  check(result ~= false, writer[1] .. ": replaces a regular file")
-  check(support.read(dir .. "target") ~= "old", writer[1] .. ": the file is new")
-  check_eq(log, "", writer[1] .. ": logs nothing")
-  os.remove(dir .. "target")
-end
+end)
 
--- A file stream's close says whether the data reached the file.
-local full = KAMOFileStream.new()
-check(full:open("/dev/full", KAMOFileStream.WRITE))
-check_eq(full:write("bytes"), 5, "buffered")
-check_eq(full:close(), false, "the flush at close fails on a full disk")
-local plain = KAMOFileStream.new()
-check(plain:open("plain.txt", KAMOFileStream.READ_WRITE_NEW))
-plain:write("bytes")
-check_eq(plain:close(), true)
+test("a file stream's close says whether the data reached the file", function()
+  local full = KAMOFileStream.new()
+  check(full:open("/dev/full", KAMOFileStream.WRITE))
+  check_eq(full:write("bytes"), 5, "buffered")
+  check_eq(full:close(), false, "the flush at close fails on a full disk")
+  local plain = KAMOFileStream.new()
+  check(plain:open("plain.txt", KAMOFileStream.READ_WRITE_NEW))
+  plain:write("bytes")
+  check_eq(plain:close(), true)
+end)
 
 -- The writers with a disk that takes no byte (a file size limit of 0): what
 -- they write fits the buffer, so only the flush fails, and the old file
 -- stays whole.
-local ffi = require("ffi")
-ffi.cdef([[
-struct kamo_writers_rlimit { unsigned long current; unsigned long maximum; };
-int getrlimit(int resource, struct kamo_writers_rlimit* limit);
-int setrlimit(int resource, const struct kamo_writers_rlimit* limit);
-typedef void (*kamo_writers_handler)(int);
-kamo_writers_handler signal(int number, kamo_writers_handler handler);
-]])
-local RLIMIT_FSIZE, SIGXFSZ = 1, 25
-local limit = ffi.new("struct kamo_writers_rlimit")
-assert(ffi.C.getrlimit(RLIMIT_FSIZE, limit) == 0)
-local unlimited = limit.current
-local function withFullDisk(fn, ...)
-  local previous = ffi.C.signal(SIGXFSZ, ffi.cast("kamo_writers_handler", 1))  -- ignored: the write fails instead
-  limit.current = 0
-  assert(ffi.C.setrlimit(RLIMIT_FSIZE, limit) == 0)
-  local ok, result = pcall(fn, ...)
-  limit.current = unlimited
-  assert(ffi.C.setrlimit(RLIMIT_FSIZE, limit) == 0)
-  ffi.C.signal(SIGXFSZ, previous)
-  assert(ok, result)
-  return result
-end
-for _, writer in ipairs(writers) do
-  if writer[1] ~= "KAMOFileSystem.rename" then
-    support.write(dir .. "old.bin", "old")
-    local result = withFullDisk(writer[2], "old.bin")
-    check(not result, writer[1] .. " on a full disk: answers false")
-    check_eq(support.read(dir .. "old.bin"), "old", writer[1] .. " on a full disk: the old file stays whole")
-    check_eq(listing(), ". .. old.bin plain.txt", writer[1] .. " on a full disk: no file left behind")
+test("on a disk that takes no byte the writers answer false and the old file stays whole", function()
+  local ffi = require("ffi")
+  ffi.cdef([[
+  struct kamo_writers_rlimit { unsigned long current; unsigned long maximum; };
+  int getrlimit(int resource, struct kamo_writers_rlimit* limit);
+  int setrlimit(int resource, const struct kamo_writers_rlimit* limit);
+  typedef void (*kamo_writers_handler)(int);
+  kamo_writers_handler signal(int number, kamo_writers_handler handler);
+  ]])
+  local RLIMIT_FSIZE, SIGXFSZ = 1, 25
+  local limit = ffi.new("struct kamo_writers_rlimit")
+  assert(ffi.C.getrlimit(RLIMIT_FSIZE, limit) == 0)
+  local unlimited = limit.current
+  local function withFullDisk(fn, ...)
+    local previous = ffi.C.signal(SIGXFSZ, ffi.cast("kamo_writers_handler", 1))  -- ignored: the write fails instead
+    limit.current = 0
+    assert(ffi.C.setrlimit(RLIMIT_FSIZE, limit) == 0)
+    local ok, result = pcall(fn, ...)
+    limit.current = unlimited
+    assert(ffi.C.setrlimit(RLIMIT_FSIZE, limit) == 0)
+    ffi.C.signal(SIGXFSZ, previous)
+    assert(ok, result)
+    return result
   end
-end
+  for _, writer in ipairs(writers) do
+    if writer[1] ~= "KAMOFileSystem.rename" then
+      support.write(dir .. "old.bin", "old")
+      local result = withFullDisk(writer[2], "old.bin")
+      check(not result, writer[1] .. " on a full disk: answers false")
+      check_eq(support.read(dir .. "old.bin"), "old", writer[1] .. " on a full disk: the old file stays whole")
+      check_eq(listing(), ". .. old.bin plain.txt", writer[1] .. " on a full disk: no file left behind")
+    end
+  end
+end)
 
 cleanup()

@@ -83,6 +83,36 @@ for _, case in ipairs(cases) do
   end)
 end
 
+-- At 0.5 meters a unit Box2D sees half of every length and force: the
+-- message still names the value the script gave.
+test("refused forces and lengths are logged as the script gave them", function()
+  local scaled = physics.world(0, 0)
+  scaled:setUnitsToMeters(0.5)
+  local base = scaled:addBody(Body.STATIC, 0, 0)
+  local a = physics.box(scaled, 0, 3, 0.5)
+  local b = physics.box(scaled, 3, 3, 0.5)
+  local rub = scaled:addFrictionJoint(base, a, 0, 3)
+  local pull = scaled:addMouseJoint(base, a, 0, 3, 10)
+  local rail = scaled:addPrismaticJoint(base, b, 3, 3, 1, 0)
+  local rope = scaled:addRopeJoint(a, b, 3)
+  local refusals = {
+    { "friction force", function() return rub:_setMaxForce(-6) end },
+    { "friction torque", function() return rub:_setMaxTorque(-6) end },
+    { "new friction joint", function() return scaled:addFrictionJoint(base, b, 0, 0, -6, 0) end },
+    { "mouse force", function() return pull:setMaxForce(-6) end },
+    { "motor force", function() return rail:setMaxMotorForce(-6) end },
+    { "motor with force", function() return rail:setMotor(1, -6) end },
+    { "rope length", function() return rope:setMaxLength(-6) end },
+    { "new rope", function() return scaled:addRopeJoint(a, b, -6) end },
+    { "pulley length", function() return scaled:addPulleyJoint(a, b, 0, 5, 3, 5, 0, 3, 3, 3, 1, -6, 2) end },
+  }
+  for _, refusal in ipairs(refusals) do
+    local text = logged(refusal[2])
+    check(text:find("-6", 1, true) and text:find(NEGATIVE, 1, true), refusal[1] .. ": " .. text)
+  end
+  scaled:stop()
+end)
+
 test("the messages keep their ids", function()
   check_eq(KAMOLogMgr.KAMOBox2DWorld_IsLocked, 14)
   check_eq(KAMOLogMgr.KAMOBox2D_NotFinite_D, 70)

@@ -23,6 +23,32 @@ function decks.item(deck, index, x, y, remapper)
   return prop
 end
 
+-- A 1 x 1 white texture: a sprite of the prop's colour alone.
+function decks.whiteTexture()
+  if not decks.white then
+    local image = KAMOImage.new()
+    image:init(1, 1, KAMOImage.COLOR_FMT_RGBA_8888)
+    image:setRGBA(0, 0, 1, 1, 1, 1)
+    decks.white = KAMOTexture.new()
+    decks.white:load(image)
+  end
+  return decks.white
+end
+
+-- A prop drawing a sprite over the window rectangle (x0, y0)-(x1, y1), its
+-- texture (white without one) upright, image row 0 at the top; the shader
+-- and colour, when given, are the prop's.
+function decks.rect(x0, y0, x1, y1, texture, shader, color)
+  local deck = KAMOGfxQuad2D.new()
+  deck:setRect(x0, y0, x1, y1)
+  deck:setUVRect(0, 0, 1, 1)
+  local prop = decks.item(deck)
+  prop:setTexture(texture or decks.whiteTexture())
+  if shader then prop:setShader(shader) end
+  if color then prop:setColor(unpack(color)) end
+  return prop
+end
+
 -- A layer drawing the props in the viewport (the game's by default), in
 -- the order given.
 function decks.layer(viewport, ...)

@@ -35,60 +35,68 @@ write("Data/tiny.txt", "tiny\n")
 local zip = "cd '" .. dir .. "/src' && zip -q -r ../game.zip . && zip -q -0 ../game.zip "
 check_eq(os.execute(zip .. "Scripts/Util/Strings.LUA Data/tiny.txt"), 0)
 
--- The methods the tool chose, so the test reads both kinds.
-local methods = {}
-local listing = assert(io.popen("unzip -Z '" .. dir .. "/game.zip'"))
-for line in listing:lines() do
-  local method, name = line:match("^%S+%s+%S+%s+%S+%s+%d+%s+%S+%s+(%S+)%s+%S+%s+%S+%s+(.+)$")
-  if name then methods[name] = method end
-end
-listing:close()
-check_eq(methods["Scripts/Main.lua"], "defN")
-check_eq(methods["Levels/Forest/Setup.lua"], "defN")
-check_eq(methods["Data/Dialog.TXT"], "defN")
-check_eq(methods["Scripts/Util/Strings.LUA"], "stor")
-check_eq(methods["Data/tiny.txt"], "stor")
-check_eq(methods["Levels/Forest/"], "stor", "folders have their own entries")
+-- The methods the tool chose, so the cases read both kinds; then the archive
+-- is mounted for the cases after.
+test("the tool stores some entries and deflates the others", function()
+  local methods = {}
+  local listing = assert(io.popen("unzip -Z '" .. dir .. "/game.zip'"))
+  for line in listing:lines() do
+    local method, name = line:match("^%S+%s+%S+%s+%S+%s+%d+%s+%S+%s+(%S+)%s+%S+%s+%S+%s+(.+)$")
+    if name then methods[name] = method end
+  end
+  listing:close()
+  check_eq(methods["Scripts/Main.lua"], "defN")
+  check_eq(methods["Levels/Forest/Setup.lua"], "defN")
+  check_eq(methods["Data/Dialog.TXT"], "defN")
+  check_eq(methods["Scripts/Util/Strings.LUA"], "stor")
+  check_eq(methods["Data/tiny.txt"], "stor")
+  check_eq(methods["Levels/Forest/"], "stor", "folders have their own entries")
+  check(FS.mountVirtualDirectory("assets", "game.zip"))
+end)
 
-check(FS.mountVirtualDirectory("assets", "game.zip"))
+test("io.open and io.lines read entries with any case in the path", function()
+  local f = assert(io.open("Assets/DATA/dialog.txt", "rb"))
+  check_eq(f:read("*a"), dialog)
+  check_eq(f:seek("set", lineLength * 1000), lineLength * 1000)
+  check_eq(f:read("*l"), "01001 The keeper says: the lamp is lit (1001).")
+  check_eq(f:seek("cur", -lineLength * 2), lineLength * 999)
+  check_eq(f:read(5), "01000")
+  check_eq(f:seek("end", -lineLength), #dialog - lineLength)
+  check_eq(f:read("*a"), "02000 The keeper says: the lamp is lit (2000).\n")
+  f:close()
+  local count = 0
+  for line in io.lines(dir .. "/assets/data/DIALOG.txt") do
+    count = count + 1
+    local expected = dialogLine:format(count, count):sub(1, -2)
+    if line ~= expected then check_eq(line, expected, "line " .. count) end
+  end
+  check_eq(count, 2000)
+  check_eq(io.open("assets/data/TINY.TXT"):read("*a"), "tiny\n")
+  check_eq(io.open("assets/Data/missing.txt"), nil)
+  local ok, message = io.open("assets/Data/new.txt", "w")
+  check_eq(message, "assets/Data/new.txt: Read-only file system")
+end)
 
--- io.open and io.lines, with any case in the path.
-local f = assert(io.open("Assets/DATA/dialog.txt", "rb"))
-check_eq(f:read("*a"), dialog)
-check_eq(f:seek("set", lineLength * 1000), lineLength * 1000)
-check_eq(f:read("*l"), "01001 The keeper says: the lamp is lit (1001).")
-check_eq(f:seek("cur", -lineLength * 2), lineLength * 999)
-check_eq(f:read(5), "01000")
-check_eq(f:seek("end", -lineLength), #dialog - lineLength)
-check_eq(f:read("*a"), "02000 The keeper says: the lamp is lit (2000).\n")
-f:close()
-local count = 0
-for line in io.lines(dir .. "/assets/data/DIALOG.txt") do
-  count = count + 1
-  local expected = dialogLine:format(count, count):sub(1, -2)
-  if line ~= expected then check_eq(line, expected, "line " .. count) end
-end
-check_eq(count, 2000)
-check_eq(io.open("assets/data/TINY.TXT"):read("*a"), "tiny\n")
-check_eq(io.open("assets/Data/missing.txt"), nil)
-local ok, message = io.open("assets/Data/new.txt", "w")
-check_eq(message, "assets/Data/new.txt: Read-only file system")
+test("dofile and loadfile run a deflated chunk in a nested folder", function()
+  local n, where = dofile("assets/levels/forest/SETUP.lua")
+  check_eq(n, 10)
+  check_eq(where, "forest")
+  check_eq(assert(loadfile("ASSETS/Levels/Forest/Setup.lua"))(5), 15)
+end)
 
--- dofile and loadfile of a deflated chunk in a nested folder.
-local n, where = dofile("assets/levels/forest/SETUP.lua")
-check_eq(n, 10)
-check_eq(where, "forest")
-check_eq(assert(loadfile("ASSETS/Levels/Forest/Setup.lua"))(5), 15)
+test("require loads a deflated module that requires a stored one", function()
+  package.path = "assets/?.lua;assets/?.LUA"
+  local main = require("scripts.main")
+  check_eq(main.name, "scripts.main")
+  check_eq(main.item300, "thing number 300")
+  check_eq(main.strings.shout("lit"), "LIT")
+  check_eq(main.strings.name, "scripts.util.strings")
+  check_eq(package.loaded["scripts.util.strings"], main.strings)
+end)
 
--- require: a deflated module that requires a stored one.
-package.path = "assets/?.lua;assets/?.LUA"
-local main = require("scripts.main")
-check_eq(main.name, "scripts.main")
-check_eq(main.item300, "thing number 300")
-check_eq(main.strings.shout("lit"), "LIT")
-check_eq(main.strings.name, "scripts.util.strings")
-check_eq(package.loaded["scripts.util.strings"], main.strings)
+test("unmounted, the entries are gone", function()
+  check(FS.mountVirtualDirectory("assets"))
+  check_eq(io.open("assets/data/tiny.txt"), nil)
+end)
 
-check(FS.mountVirtualDirectory("assets"))
-check_eq(io.open("assets/data/tiny.txt"), nil)
 leave()

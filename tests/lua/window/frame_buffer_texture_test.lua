@@ -2,33 +2,28 @@
 -- then drawn in the window like any texture; every render-buffer format
 -- combination either completes or is refused with a logged message.
 local decks = require "support.decks"
-local S = KAMOTestSim
 local F = KAMOFrameBufferTexture
 decks.open("frame-buffer textures")
-local window = decks.window
 
--- A quad of colour (r, g, b) over the rect, in the pixels of the frame
--- buffer being rendered (y down).
-local function rect(x0, y0, x1, y1, r, g, b)
-  local q = KAMOTestRenderable.new()
-  q:setRect(x0, y0, x1, y1)
-  q:setColor(r, g, b, 1)
-  return q
+-- A layer drawing a quad of colour (r, g, b) over the rect, in the pixels
+-- of a size x size frame buffer (y down).
+local function rect(size, x0, y0, x1, y1, r, g, b)
+  local view = KAMOViewport.new()
+  view:setSize(0, 0, size, size)
+  view:setScale(size, -size)
+  view:setOffset(-1, 1)
+  local prop = decks.rect(x0, y0, x1, y1, nil, nil, { r, g, b, 1 })
+  local layer = decks.layer(view, prop)
+  prop:forceUpdate()
+  return layer
 end
 
 -- Renders one frame with the targets in the buffer table and the texture
--- drawn over the window's left 32 x 32 pixels, then the other renderables;
+-- drawn over the window's left 32 x 32 pixels, then the other props;
 -- the window's frame.
 local function frame(targets, texture, ...)
   KAMORenderMgr.setBufferTable(targets)
-  local q = KAMOTestRenderable.new()
-  q:setRect(0, 0, 32, 32)
-  q:setTexture(texture)
-  window:setRenderTable({ q, ... })
-  local image = KAMOImage.new()
-  window:grabNextFrame(image)
-  S.render()
-  window:setRenderTable(nil)
+  local image = decks.frame(decks.rect(0, 0, 32, 32, texture), ...)
   KAMORenderMgr.setBufferTable(nil)
   return image
 end
@@ -39,7 +34,7 @@ test("a picture rendered into the texture shows in the window the same frame", f
   target:setFilter(F.GL_NEAREST, F.GL_NEAREST)
   target:setClearColor(0, 0, 1, 1)
   -- Red over the buffer's top half (y down in the buffer being rendered).
-  target:setRenderTable({ rect(0, 0, 16, 8, 1, 0, 0) })
+  target:setRenderTable({ rect(16, 0, 0, 16, 8, 1, 0, 0) })
   local image = frame({ target }, target)
   check_eq(target:getPerformanceDrawCount(), 1)
   check_eq(table.concat({ target:getSize() }, "x"), "16x16")
@@ -49,7 +44,7 @@ test("a picture rendered into the texture shows in the window the same frame", f
 
   -- Init again on a ready texture: new objects at the next render.
   target:init(8, 8)
-  target:setRenderTable({ rect(0, 0, 8, 8, 0, 1, 0) })
+  target:setRenderTable({ rect(8, 0, 0, 8, 8, 0, 1, 0) })
   image = frame({ target }, target)
   check_eq(table.concat({ target:getSize() }, "x"), "8x8")
   check_eq(decks.colors(image, { { 8, 4 }, { 8, 28 } }), "green green")
@@ -58,7 +53,7 @@ test("a picture rendered into the texture shows in the window the same frame", f
   -- table): what the window draws afterwards still lands in the window.
   local fresh = F.new()
   fresh:init(8, 8)
-  image = frame(nil, fresh, rect(40, 8, 56, 24, 1, 0, 0))
+  image = frame(nil, fresh, decks.rect(40, 8, 56, 24, nil, nil, { 1, 0, 0, 1 }))
   check_eq(decks.color(image, 48, 16), "red")
   check_eq(table.concat({ fresh:getSize() }, "x"), "8x8")
 end)
@@ -87,7 +82,7 @@ test("every render-buffer combination completes or is refused with a message", f
           if colour ~= 0 or depth ~= 0 or stencil ~= 0 then
             check(log:find("cannot be completed on this device", 1, true), name .. ": " .. log)
           end
-          check_eq(color, "white", name .. ": drawn untextured")
+          check_eq(color, "black", name .. ": drawn without a picture")
         end
       end
     end
@@ -110,13 +105,13 @@ test("bad input changes nothing and is logged", function()
     check(decks.logged(case[1]):find(case[2], 1, true), i)
     check_eq(table.concat({ target:getSize() }, "x"), "0x0", i)
   end
-  -- Never initialised: rendering draws nothing, drawing it draws untextured.
+  -- Never initialised: rendering draws nothing, drawing it shows no picture.
   local image = frame({ target }, target)
   check_eq(target:getPerformanceDrawCount(), 0)
-  check_eq(decks.color(image, 8, 8), "white")
+  check_eq(decks.color(image, 8, 8), "black")
   -- Zero sizes never complete.
   target:init(0, 0)
-  check_eq(decks.color(frame({ target }, target), 8, 8), "white")
+  check_eq(decks.color(frame({ target }, target), 8, 8), "black")
 end)
 
 KAMOTestSim.pushQuit()

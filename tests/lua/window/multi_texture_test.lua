@@ -1,8 +1,9 @@
--- A multi-texture binds one texture per unit for a shader that samples two.
+-- A multi-texture binds one texture per unit for a shader that samples two,
+-- drawn by sprite props; its holds on its textures.
 local S = KAMOTestSim
-KAMOSim.openWindow("multi-textures", 64, 48)
-local window = KAMOGfxDevice.getFrameBuffer()
-KAMOGfxDevice.setClearColor(0, 0, 0, 1)
+local decks = dofile("support/decks.lua")
+decks.open("multi-textures")
+local window = decks.window
 
 local function solid(r, g, b)
   local image = KAMOImage.new()
@@ -28,15 +29,7 @@ shader:load("attribute vec4 position; attribute vec2 uv; attribute vec4 color; v
   .. "void main () { gl_FragColor = texture2D(first, st) + texture2D(second, st); }")
 
 local function draw(texture)
-  local q = KAMOTestRenderable.new()
-  q:setRect(0, 0, 32, 32)
-  q:setShader(shader)
-  q:setTexture(texture)
-  window:setRenderTable({ q })
-  local frame = KAMOImage.new()
-  window:grabNextFrame(frame)
-  S.render()
-  window:setRenderTable(nil)
+  local frame = decks.frame(decks.rect(0, 0, 32, 32, texture, shader))
   local r, g, b = frame:getRGBA(4, 4)
   return string.format("%d,%d,%d", r * 255 + 0.5, g * 255 + 0.5, b * 255 + 0.5)
 end

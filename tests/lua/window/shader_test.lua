@@ -1,11 +1,9 @@
 -- Shaders under a real context: the five built-in programs compile and link
 -- on Mesa and draw; a shader with a syntax error logs once and is cleared.
-local S = KAMOTestSim
+-- Quads are sprite props; the line shader draws through immediate drawing.
 local M = KAMOShaderMgr
-local W, H = 64, 48
-KAMOSim.openWindow("shaders", W, H)
-local window = KAMOGfxDevice.getFrameBuffer()
-KAMOGfxDevice.setClearColor(0, 0, 0, 1)
+local decks = dofile("support/decks.lua")
+decks.open("shaders")
 
 -- The pixel's channels in steps of 255 / 2 (0, 128 or 255), so rounding in
 -- the driver does not matter.
@@ -30,20 +28,20 @@ local function halfWhite()
   return texture
 end
 
--- Draws one quad with the shader (textured when a texture is given) and
--- grabs the frame.
+-- Draws one sprite with the shader (white without a texture) and grabs
+-- the frame.
 local function draw(shader, texture, r, g, b)
-  local q = KAMOTestRenderable.new()
-  q:setRect(0, 0, 32, 32)
-  q:setColor(r or 1, g or 1, b or 1, 1)
-  q:setShader(shader)
-  if texture then q:setTexture(texture) end
-  window:setRenderTable({ q })
-  local frame = KAMOImage.new()
-  window:grabNextFrame(frame)
-  S.render()
-  window:setRenderTable(nil)
-  return frame
+  return decks.frame(decks.rect(0, 0, 32, 32, texture, shader, { r or 1, g or 1, b or 1, 1 }))
+end
+
+-- Fills the same square by immediate drawing, in the prop's colour.
+local function fill(r, g, b)
+  local deck = KAMOScriptDeck.new()
+  deck:setRect(-decks.W, -decks.H, decks.W, decks.H)
+  deck:setDrawCallback(function() KAMODraw.fillRect(0, 0, 32, 32) end)
+  local prop = decks.item(deck)
+  prop:setColor(r, g, b, 1)
+  return decks.frame(prop)
 end
 
 test("the built-in shaders are made once per id; other ids give nothing", function()
@@ -64,7 +62,8 @@ test("the built-in shaders link and draw", function()
   -- Glyphs: the colour, with the texture's alpha (written unblended).
   check_eq(rgba(draw(M.getShader(M.FONT_SHADER), texture, 0, 1, 0), 4, 4), "0,255,0")
   -- Lines: the colour alone.
-  check_eq(rgba(draw(M.getShader(M.LINE_SHADER), nil, 0, 0, 1), 4, 4), "0,0,255")
+  check_eq(rgba(fill(0, 0, 1), 4, 4), "0,0,255")
+  check_eq(M.getShader(M.LINE_SHADER):getAge(), 1, "bound in the frame")
   -- Meshes transform on the GPU; linking is what counts here.
   draw(M.getShader(M.MESH_SHADER), texture)
   check_eq(M.getShader(M.MESH_SHADER):getAge(), 1, "bound in the frame: linked")
@@ -96,8 +95,9 @@ test("a shader with a syntax error logs once and is cleared", function()
   -- Given one stage only, a shader stays as it was.
   local good = KAMOShader.new()
   good:setVertexAttribute(1, "position")
-  good:setVertexAttribute(2, "color")
-  good:load("attribute vec4 position; attribute vec4 color; varying LOWP vec4 c; "
+  good:setVertexAttribute(2, "uv")
+  good:setVertexAttribute(3, "color")
+  good:load("attribute vec4 position; attribute vec2 uv; attribute vec4 color; varying LOWP vec4 c; "
     .. "void main () { gl_Position = position; c = color; }", "varying LOWP vec4 c; void main () { gl_FragColor = c; }")
   local said = logged(function()
     good:load("void main () { }")

@@ -1,10 +1,8 @@
 -- Textures on screen: loaded from a PNG file, a data buffer or an image,
--- drawn through the test renderable and read back; sizes, filters, memory.
+-- drawn by a sprite prop and read back; sizes, filters, memory.
 local S = KAMOTestSim
-local W, H = 64, 48
-KAMOSim.openWindow("textures", W, H)
-local window = KAMOGfxDevice.getFrameBuffer()
-KAMOGfxDevice.setClearColor(0, 0, 0, 1)
+local decks = dofile("support/decks.lua")
+decks.open("textures")
 
 -- The pixel's channels, each as 0 or 255 when within 2 of it (premultiplying
 -- on load may round a full channel down).
@@ -20,15 +18,7 @@ end
 
 -- Draws the texture over the window's left 32 x 32 pixels and grabs the frame.
 local function show(texture)
-  local q = KAMOTestRenderable.new()
-  q:setRect(0, 0, 32, 32)
-  q:setTexture(texture)
-  window:setRenderTable({ q })
-  local frame = KAMOImage.new()
-  window:grabNextFrame(frame)
-  S.render()
-  window:setRenderTable(nil)
-  return frame
+  return decks.frame(decks.rect(0, 0, 32, 32, texture))
 end
 
 -- A 4 x 4 image: red top half, blue bottom half.
@@ -98,7 +88,8 @@ test("missing files and foreign sources load nothing", function()
   local _, count = text:gsub("File not found: [^\n]*no/such/texture%.png", "")
   check_eq(count, 1, "one line naming the absolute path")
   check_eq(table.concat({ texture:getSize() }, "x"), "0x0")
-  check_eq(rgb(show(texture), 4, 4), "255,255,255", "a texture without data draws untextured")
+  -- A sprite samples an empty unit: black, no picture.
+  check_eq(rgb(show(texture), 4, 4), "0,0,0", "a texture without data draws no picture")
 end)
 
 test("the default texture stands in for an empty one", function()
@@ -110,7 +101,7 @@ test("the default texture stands in for an empty one", function()
     check_eq(select("#", KAMOGfxDevice.setDefaultTexture("no/such/default.png")), 0, "nothing loads: no default")
   end)
   check(said:find("File not found: ", 1, true), said)
-  check_eq(rgb(show(KAMOTexture.new()), 4, 28), "255,255,255")
+  check_eq(rgb(show(KAMOTexture.new()), 4, 28), "0,0,0", "the old default no longer shows through")
 end)
 
 test("release empties a texture; mipmapped uploads count every level", function()
@@ -133,7 +124,7 @@ test("an image texture shows its pixels once invalidated, and reads them back", 
   check(texture:load(path), "loaded as an image")
   os.remove(path)
   texture:setFilter(KAMOTexture.GL_NEAREST)
-  check_eq(rgb(show(texture), 4, 4), "255,255,255", "never invalidated: untextured")
+  check_eq(rgb(show(texture), 4, 4), "0,0,0", "never invalidated: no picture")
   texture:invalidate()
   local frame = show(texture)
   check_eq(rgb(frame, 4, 4), "255,0,0")

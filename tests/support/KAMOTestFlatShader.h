@@ -1,16 +1,17 @@
-#pragma once
 // The smallest shader program for vertex preset 0 (position at location 0,
-// colour at 1), for the pixel tests that draw through the device directly.
+// colour at 1): the flat colour of the tests that draw through the device
+// directly and of the test renderable's rectangle.
+#pragma once
 #include <cstdint>
 
 #include "gfx/KAMOGfxDevice.h"
 #include "gfx/KAMOShader.h"
 #include "gfx/RGL.h"
 
-class FlatShader : public KAMOShader {
+class KAMOTestFlatShader : public KAMOShader {
  public:
-  FlatShader() { Reload(); }
-  ~FlatShader() override { Clear(); }
+  KAMOTestFlatShader() { Reload(); }
+  ~KAMOTestFlatShader() override { Clear(); }
 
  protected:
   void OnCreate() override {
@@ -36,7 +37,8 @@ class FlatShader : public KAMOShader {
   void OnBind() override { rglUseProgram(program_); }
   bool IsValid() override { return linked_; }
   void OnDestroy() override {
-    if (program_) KAMOGfxDevice::Get()->PushDeleter(KAMOGfxDevice::DELETE_PROGRAM, program_);
+    KAMOGfxDevice* device = KAMOGfxDevice::Get();
+    if (device && program_) device->PushDeleter(KAMOGfxDevice::DELETE_PROGRAM, program_);
   }
   void OnInvalidate() override {
     program_ = 0;
