@@ -39,6 +39,7 @@ local function freePointOf(id)
   end
   return x, y
 end
+M.freePointOf = freePointOf
 
 -- A point of the close-up's background that no armed item covers.
 local function backgroundPoint(zoom)
@@ -51,6 +52,7 @@ local function backgroundPoint(zoom)
   end
   fail(describe(zoom, "no free background to click"))
 end
+M.backgroundPoint = backgroundPoint
 
 -- Where a click hits the item `name` of the close-up ("Background": the
 -- background beside its items).
@@ -70,6 +72,7 @@ local function drag(points)
   for i = 2, #points do move(points[i][1], points[i][2]) end
   release()
 end
+M.drag = drag
 
 -- Turns an item by dragging round its centre, delta degrees in steps of 15.
 local function turn(item, delta, radius)
@@ -81,6 +84,7 @@ local function turn(item, delta, radius)
   end
   drag(points)
 end
+M.turn = turn
 
 ---------------------------------------------------------------------------
 -- Waiting.
