@@ -47,11 +47,27 @@ local function idle() return not director.pointerLock and not Cursor.isBusy end
 
 -- Where to click and how to drag, as the walkthrough's close-ups find it.
 local dir = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
-local where = setfenv(assert(loadfile(dir .. "../walk/zooms.lua")), getfenv(1))({})
-local freePointOf, backgroundPoint, drag, turn = where.freePointOf, where.backgroundPoint, where.drag, where.turn
+local where = setfenv(assert(loadfile(dir .. "../walk/zooms.lua")), getfenv(1))({ fail = fail })
+local backgroundPoint, drag, turn = where.backgroundPoint, where.drag, where.turn
 
 -- Opens close-up n of the current scene through its hotspot, switched on
 -- here where the location's pieces would do it.
+-- A point of the hotspot that no collector part lying in the scene covers.
+local function freePointOf(id)
+  local _, _, field = find(id)
+  local collectors = director.scene.layouts.collectors
+  local parts = collectors and collectors.items.parts or {}
+  local x0, y0, _, x1, y1 = field:getWorldBounds()
+  for y = y0 + 4, y1 - 4, 8 do
+    for x = x0 + 4, x1 - 4, 8 do
+      local covered = false
+      for _, part in pairs(parts) do covered = covered or (part:getVisible() and part:isInside(x, y)) end
+      if not covered and field:isInside(x, y) then return x, y end
+    end
+  end
+  return find(id)
+end
+
 local function open(n)
   local zoom = director.scene.layouts["ZOM" .. n]
   KVFMessages:sendMessage("activate_HST", director, { id = "open_ZOM__" .. n }, true)

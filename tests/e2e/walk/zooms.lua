@@ -13,33 +13,15 @@ local function idle() return not director.pointerLock and not Cursor.isBusy end
 
 local function fieldOf(zoom) return "open_ZOM__" .. string.match(zoom.id, "ZOM(%d)$") end
 
-local function describe(zoom, what)
-  local step = W.step or {}
-  return string.format("%s (%s %s, %s): %s", zoom.gameID, tostring(step.piece), tostring(step.does),
-    tostring(step.scene), what)
+local function describe(zoom, what) return zoom.gameID .. ": " .. what end
+
+local function fails(condition, zoom, what)
+  if not condition then W.fail(describe(zoom, what)) end
+  return condition
 end
 
 ---------------------------------------------------------------------------
 -- Where to click.
-
--- A point of the hotspot that no collector part lying in the scene covers
--- (a click there would pick the part up instead).
-local function freePointOf(id)
-  local x, y, field = find(id)
-  if not field then return nil end
-  local collectors = director.scene.layouts.collectors
-  local parts = collectors and collectors.items.parts or {}
-  local x0, y0, _, x1, y1 = field:getWorldBounds()
-  for py = y0 + 4, y1 - 4, 8 do
-    for px = x0 + 4, x1 - 4, 8 do
-      local covered = false
-      for _, part in pairs(parts) do covered = covered or (part:getVisible() and part:isInside(px, py)) end
-      if not covered and field:isInside(px, py) then return px, py end
-    end
-  end
-  return x, y
-end
-M.freePointOf = freePointOf
 
 -- A point of the close-up's background that no armed item covers.
 local function backgroundPoint(zoom)
@@ -50,7 +32,7 @@ local function backgroundPoint(zoom)
       if not covered then return x, y end
     end
   end
-  fail(describe(zoom, "no free background to click"))
+  W.fail(describe(zoom, "no free background to click"))
 end
 M.backgroundPoint = backgroundPoint
 
@@ -59,7 +41,7 @@ M.backgroundPoint = backgroundPoint
 local function pointOf(zoom, name)
   if name == "Background" then return backgroundPoint(zoom) end
   local x, y = find(zoom.id .. "__" .. name)
-  if not x then fail(describe(zoom, 'no drawn item "' .. name .. '"')) end
+  fails(x, zoom, 'no drawn item "' .. name .. '"')
   return x, y
 end
 
@@ -98,9 +80,29 @@ end
 -- hands it from the inventory; fails when the close-up does not take it.
 local function use(zoom, target)
   local itemID = W.step.uses
-  check(itemID, describe(zoom, "the plan names no item to use"))
+  fails(itemID, zoom, "the plan names no item to use")
   local x, y = pointOf(zoom, target)
-  check(W.useItem(itemID, x, y), describe(zoom, itemID .. " was not taken on " .. target))
+  fails(W.useItem(itemID, x, y), zoom, itemID .. " was not taken on " .. target)
+end
+
+-- An item the close-up keeps on the cursor (a tool for several cuts) or
+-- sends back to the inventory, handed over as any item: the close-up's
+-- answer is the cursor's check.
+local function handOver(zoom, target)
+  local itemID = W.step.uses
+  waitUntil(function() return idle() and not Cursor.item and not CPN.lInventory.isBusy end, 5,
+    describe(zoom, "free hands to take " .. itemID))
+  local item = W.inventoryItem(itemID)
+  fails(item, zoom, itemID .. " is not in the inventory")
+  W.clickSprite(item)
+  waitUntil(function() return Cursor.item == item and idle() end, 3, describe(zoom, "the cursor to take " .. itemID))
+  local mark = W.mark()
+  click(pointOf(zoom, target))
+  local answer = waitUntil(function() return W.sentSince(mark, "csr_item_checked", "id", itemID) end, 5,
+    describe(zoom, "the check of " .. itemID))
+  fails(answer.message.result == "correct", zoom, itemID .. " was not taken on " .. target)
+  waitUntil(function() return not Cursor.isBusy and not CPN.lInventory.isBusy end, 5,
+    describe(zoom, "the cursor after " .. itemID))
 end
 
 -- Clicks `name` until `done()` holds, waiting for each click's answer.
@@ -110,7 +112,7 @@ local function clickUntil(zoom, name, done, most, what)
     clickItem(zoom, name)
     waitUntil(function() return idle() or done() end, 5, describe(zoom, what))
   end
-  check(done(), describe(zoom, what .. " after " .. most .. " clicks"))
+  fails(done(), zoom, what .. " after " .. most .. " clicks")
 end
 
 -- Cuts with an item that stays on the cursor until the last cut: the first
@@ -123,7 +125,7 @@ local function cut(stage)
     if Cursor.item and Cursor.item.id == held then
       clickItem(zoom, stage(phase))
     else
-      use(zoom, stage(phase))
+      handOver(zoom, stage(phase))
     end
     waitUntil(function() return zoom.savePhase ~= phase and idle() or zoom.isFinished end, 5,
       describe(zoom, "the cut of stage " .. phase))
@@ -135,9 +137,9 @@ end
 -- step it ends ("step n"), last = true when the close-up completes after
 -- it, timeout = seconds it may take to complete }.
 
-local function useOn(target, phase, timeout)
+local function useOn(target, phase, timeout, handing)
   return function(zoom)
-    use(zoom, target)
+    (handing or use)(zoom, target)
     if phase then reach(zoom, phase, timeout) end
   end
 end
@@ -235,11 +237,11 @@ CLOSEUPS.matches = { [0] = { play = function(zoom)
     if string.find(name, "match", 1, true) and string.find(name, "_x", 1, true) then names[#names + 1] = name end
   end
   table.sort(names)
-  check(#names == 3, describe(zoom, "three marked matches, not " .. #names))
+  fails(#names == 3, zoom, "three marked matches, not " .. #names)
   for _, name in ipairs(names) do clickItem(zoom, name) end
 end, last = true, timeout = 20 } }
 CLOSEUPS.smelting_key = {
-  [0] = { play = useOn("candle", 1, 25), step = "step 1" },
+  [0] = { play = useOn("candle", 1, 25, handOver), step = "step 1" },
   [1] = { play = useOn("key"), step = "step 2", last = true },
 }
 CLOSEUPS.chimney_smoke = {
@@ -355,12 +357,7 @@ CLOSEUPS.elixir = { [0] = { play = useOn("spot"), step = "step 1", last = true, 
 -- Opening, closing, completing.
 
 local function open(zoom)
-  local field = fieldOf(zoom)
-  check(director.scene.layouts.hotspots.activeFields[field],
-    describe(zoom, "its hotspot " .. field .. " is not on"))
-  local x, y = freePointOf(field)
-  check(x, describe(zoom, "its hotspot " .. field .. " is not drawn"))
-  click(x, y)
+  W.clickHotspot(fieldOf(zoom))
   waitUntil(function() return zoom.isOpened and idle() end, 5, describe(zoom, "the close-up to open"))
 end
 
@@ -374,9 +371,9 @@ end
 -- cut-scene it starts skipped), its hotspot is gone, it saves nothing.
 local function complete(zoom, move, mark)
   waitUntil(function() return zoom.isFinished end, move.timeout or 15, describe(zoom, "the close-up to complete"))
-  check(zoom:save() == nil, describe(zoom, "a finished close-up saves nothing"))
-  check(director.scenes[zoom.sceneID].layouts.hotspots.activeFields[fieldOf(zoom)] == false,
-    describe(zoom, "its hotspot went"))
+  fails(zoom:save() == nil, zoom, "a finished close-up saves nothing")
+  fails(director.scenes[zoom.sceneID].layouts.hotspots.activeFields[fieldOf(zoom)] == false, zoom,
+    "its hotspot went")
   if move.leaves then return end
   closeResult(mark)
   W.waitSettled(zoom.gameID .. "'s result")
@@ -397,22 +394,22 @@ end
 
 function M.play(step)
   local zoom = director.scene.layouts[step.piece]
-  check(zoom and zoom.gameID == step.id, string.format("no close-up %s in %s for %s", tostring(step.piece),
-    tostring(W.sceneID()), tostring(step.id)))
+  if not (zoom and zoom.gameID == step.id) then
+    W.fail(string.format("no close-up %s for %s in %s", step.piece, step.id, tostring(W.sceneID())))
+  end
   local moves = CLOSEUPS[step.id]
-  check(moves, "no moves known for the close-up " .. tostring(step.id))
+  if not moves then W.fail("no moves known for the close-up " .. step.id) end
   if zoom.isFinished then
-    check(step.does == "done", describe(zoom, "finished before this step"))
+    fails(step.does == "done", zoom, "finished before this step")
     return
   end
   local list, ending = movesFor(moves, zoom, step.does)
-  check(ending and (ending.step == step.does or step.does == "done"),
-    describe(zoom, "no move ends this step from step " .. tostring(zoom.savePhase)))
+  fails(ending and (ending.step == step.does or step.does == "done"), zoom,
+    "no move ends this step from step " .. tostring(zoom.savePhase))
   local mark = W.mark()
   open(zoom)
   for _, move in ipairs(list) do
-    check(zoom.savePhase == nil or moves[zoom.savePhase] == move, describe(zoom, "out of step at " ..
-      tostring(zoom.savePhase)))
+    fails(moves[zoom.savePhase] == move, zoom, "out of step at " .. tostring(zoom.savePhase))
     move.play(zoom)
   end
   if ending.last then return complete(zoom, ending, mark) end
