@@ -367,17 +367,25 @@ local function close(zoom)
   waitUntil(function() return not zoom.isOpened and idle() end, 5, describe(zoom, "the close-up to close"))
 end
 
--- The close-up completes: its result runs (its card clicked away, a
--- cut-scene it starts skipped), its hotspot is gone, it saves nothing.
+-- The close-up completes: its hotspot is gone, it saves nothing, its result
+-- runs (its card shot and clicked away, a cut-scene it starts skipped).
+-- A result that sends the player on is followed until the game settles.
 local function complete(zoom, move, mark)
   waitUntil(function() return zoom.isFinished end, move.timeout or 15, describe(zoom, "the close-up to complete"))
   fails(zoom:save() == nil, zoom, "a finished close-up saves nothing")
   fails(director.scenes[zoom.sceneID].layouts.hotspots.activeFields[fieldOf(zoom)] == false, zoom,
     "its hotspot went")
   if move.leaves then return end
+  local name = zoom.sceneID .. "_" .. zoom.gameID
+  local card = W.sentSince(mark, "POP_show_RES")
+  if card then
+    waitUntil(function() return PopUps.popUp.btn.isEnabled and not director.pointerLock end, 5,
+      describe(zoom, "the result's card"))
+    W.shot(name)
+  end
   closeResult(mark)
   W.waitSettled(zoom.gameID .. "'s result")
-  W.shot(zoom.sceneID .. "_" .. string.gsub(zoom.gameID, " ", "_"))
+  if not card then W.shot(name) end
 end
 
 -- The moves from the close-up's step on, up to the one that ends `does`.
