@@ -15,6 +15,9 @@ local function fieldOf(zoom) return "open_ZOM__" .. string.match(zoom.id, "ZOM(%
 
 local function describe(zoom, what) return zoom.gameID .. ": " .. what end
 
+-- What a wait that times out names: the plan step, the close-up, the wait.
+local function waiting(zoom, what) return W.where() .. ": " .. describe(zoom, what) end
+
 local function fails(condition, zoom, what)
   if not condition then W.fail(describe(zoom, what)) end
   return condition
@@ -73,7 +76,7 @@ M.turn = turn
 
 local function reach(zoom, phase, timeout)
   waitUntil(function() return zoom.savePhase == phase and idle() end, timeout or 15,
-    describe(zoom, "step " .. phase))
+    waiting(zoom, "step " .. phase))
 end
 
 -- The item of the plan step onto a target of the close-up, as the player
@@ -91,18 +94,18 @@ end
 local function handOver(zoom, target)
   local itemID = W.step.uses
   waitUntil(function() return idle() and not Cursor.item and not CPN.lInventory.isBusy end, 5,
-    describe(zoom, "free hands to take " .. itemID))
+    waiting(zoom, "free hands to take " .. itemID))
   local item = W.inventoryItem(itemID)
   fails(item, zoom, itemID .. " is not in the inventory")
   W.clickSprite(item)
-  waitUntil(function() return Cursor.item == item and idle() end, 3, describe(zoom, "the cursor to take " .. itemID))
+  waitUntil(function() return Cursor.item == item and idle() end, 3, waiting(zoom, "the cursor to take " .. itemID))
   local mark = W.mark()
   click(pointOf(zoom, target))
   local answer = waitUntil(function() return W.sentSince(mark, "csr_item_checked", "id", itemID) end, 5,
-    describe(zoom, "the check of " .. itemID))
+    waiting(zoom, "the check of " .. itemID))
   fails(answer.message.result == "correct", zoom, itemID .. " was not taken on " .. target)
   waitUntil(function() return not Cursor.isBusy and not CPN.lInventory.isBusy end, 5,
-    describe(zoom, "the cursor after " .. itemID))
+    waiting(zoom, "the cursor after " .. itemID))
 end
 
 -- Clicks `name` until `done()` holds, waiting for each click's answer.
@@ -110,7 +113,7 @@ local function clickUntil(zoom, name, done, most, what)
   for _ = 1, most do
     if done() then return end
     clickItem(zoom, name)
-    waitUntil(function() return idle() or done() end, 5, describe(zoom, what))
+    waitUntil(function() return idle() or done() end, 5, waiting(zoom, what))
   end
   fails(done(), zoom, what .. " after " .. most .. " clicks")
 end
@@ -128,7 +131,7 @@ local function cut(stage)
       handOver(zoom, stage(phase))
     end
     waitUntil(function() return zoom.savePhase ~= phase and idle() or zoom.isFinished end, 5,
-      describe(zoom, "the cut of stage " .. phase))
+      waiting(zoom, "the cut of stage " .. phase))
   end
 end
 
@@ -163,7 +166,7 @@ CLOSEUPS.tap = {
   [1] = { play = function(zoom)
     for _ = 1, 3 do
       clickItem(zoom, "turncock1")
-      waitUntil(function() return idle() or zoom.savePhase == 2 end, 5, describe(zoom, "the turncock"))
+      waitUntil(function() return idle() or zoom.savePhase == 2 end, 5, waiting(zoom, "the turncock"))
     end
     reach(zoom, 2, 20)
   end },
@@ -271,7 +274,7 @@ CLOSEUPS.bandera = {
     for _ = 1, 11 do
       if zoom.isCompleting or zoom.isFinished then break end
       clickItem(zoom, "knob")
-      waitUntil(function() return idle() or zoom.isCompleting or zoom.isFinished end, 5, describe(zoom, "the winch"))
+      waitUntil(function() return idle() or zoom.isCompleting or zoom.isFinished end, 5, waiting(zoom, "the winch"))
     end
   end, last = true },
 }
@@ -281,11 +284,11 @@ CLOSEUPS.compass = {
   [0] = { play = function(zoom)
     use(zoom, "Background")
     waitUntil(function() return not zoom.isOpened and zoom.savePhase == 1 end, 10,
-      describe(zoom, "the compass to close itself"))
+      waiting(zoom, "the compass to close itself"))
     local puzzle = director.scene.layouts.games_concentric
-    waitUntil(function() return puzzle.isOpened and idle() end, 8, describe(zoom, "the concentric puzzle to open"))
+    waitUntil(function() return puzzle.isOpened and idle() end, 8, waiting(zoom, "the concentric puzzle to open"))
     click(puzzle.closeBtn:getLoc())
-    waitUntil(function() return not puzzle.isOpened and idle() end, 5, describe(zoom, "the puzzle to close"))
+    waitUntil(function() return not puzzle.isOpened and idle() end, 5, waiting(zoom, "the puzzle to close"))
   end, step = "step 1" },
   [1] = { play = useOn("Background"), step = "step 2", last = true, timeout = 45 },
 }
@@ -297,7 +300,7 @@ CLOSEUPS.dragon_release = {
       local x, y = zoom.items[name]:getLoc()
       local target = zoom:getElementConfig(name)
       drag({ { x, y }, { (x + target.x) / 2, (y + target.y) / 2 }, { target.x, target.y } })
-      waitUntil(idle, 3, describe(zoom, name .. " to settle"))
+      waitUntil(idle, 3, waiting(zoom, name .. " to settle"))
       wait(0.4)
     end
   end, last = true, timeout = 30 },
@@ -358,20 +361,20 @@ CLOSEUPS.elixir = { [0] = { play = useOn("spot"), step = "step 1", last = true, 
 
 local function open(zoom)
   W.clickHotspot(fieldOf(zoom))
-  waitUntil(function() return zoom.isOpened and idle() end, 5, describe(zoom, "the close-up to open"))
+  waitUntil(function() return zoom.isOpened and idle() end, 5, waiting(zoom, "the close-up to open"))
 end
 
 local function close(zoom)
   if not zoom.isOpened then return end
   clickOn(zoom.id .. "__close")
-  waitUntil(function() return not zoom.isOpened and idle() end, 5, describe(zoom, "the close-up to close"))
+  waitUntil(function() return not zoom.isOpened and idle() end, 5, waiting(zoom, "the close-up to close"))
 end
 
 -- The close-up completes: its hotspot is gone, it saves nothing, its result
 -- runs (its card shot and clicked away, a cut-scene it starts skipped).
 -- A result that sends the player on is followed until the game settles.
 local function complete(zoom, move, mark)
-  waitUntil(function() return zoom.isFinished end, move.timeout or 15, describe(zoom, "the close-up to complete"))
+  waitUntil(function() return zoom.isFinished end, move.timeout or 15, waiting(zoom, "the close-up to complete"))
   fails(zoom:save() == nil, zoom, "a finished close-up saves nothing")
   fails(director.scenes[zoom.sceneID].layouts.hotspots.activeFields[fieldOf(zoom)] == false, zoom,
     "its hotspot went")
@@ -380,7 +383,7 @@ local function complete(zoom, move, mark)
   local card = W.sentSince(mark, "POP_show_RES")
   if card then
     waitUntil(function() return PopUps.popUp.btn.isEnabled and not director.pointerLock end, 5,
-      describe(zoom, "the result's card"))
+      waiting(zoom, "the result's card"))
     W.shot(name)
   end
   closeResult(mark)
