@@ -371,24 +371,16 @@ local function close(zoom)
 end
 
 -- The close-up completes: its hotspot is gone, it saves nothing, its result
--- runs (its card shot and clicked away, a cut-scene it starts skipped).
--- A result that sends the player on is followed until the game settles.
+-- runs (its card clicked away, a cut-scene it starts skipped). A result
+-- that sends the player on is followed until the game settles.
 local function complete(zoom, move, mark)
   waitUntil(function() return zoom.isFinished end, move.timeout or 15, waiting(zoom, "the close-up to complete"))
   fails(zoom:save() == nil, zoom, "a finished close-up saves nothing")
   fails(director.scenes[zoom.sceneID].layouts.hotspots.activeFields[fieldOf(zoom)] == false, zoom,
     "its hotspot went")
   if move.leaves then return end
-  local name = zoom.sceneID .. "_" .. zoom.gameID
-  local card = W.sentSince(mark, "POP_show_RES")
-  if card then
-    waitUntil(function() return PopUps.popUp.btn.isEnabled and not director.pointerLock end, 5,
-      waiting(zoom, "the result's card"))
-    W.shot(name)
-  end
   closeResult(mark)
   W.waitSettled(zoom.gameID .. "'s result")
-  if not card then W.shot(name) end
 end
 
 -- The moves from the close-up's step on, up to the one that ends `does`.
