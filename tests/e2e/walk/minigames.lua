@@ -435,10 +435,10 @@ solve.catchingDragons = whenCatching(flying)
 -- The walkthrough's step.
 
 -- The one game of each location finished by its skip button: the longest
--- to play (the melodies, the catching games where there is no melody, the
--- steering wheel of the mirror in the last).
-M.skipped = { L01 = "L01_S06:melody", L02 = "L02_S02:catchingItems", L03 = "L03_S02:melody",
-  L04 = "L04_S01:catchingDragons", L05 = "L05_S01:melody", L06 = "L06_S01:melody", L07 = "L07_S02:mensaRot" }
+-- to play, the melodies, and where there is none a game with a long finale.
+-- Never a catching game: its parked catcher would win it during the countdown.
+M.skipped = { L01 = "L01_S06:melody", L02 = "L02_S01:mensaRot", L03 = "L03_S02:melody", L04 = "L04_S03:mensa",
+  L05 = "L05_S01:melody", L06 = "L06_S01:melody", L07 = "L07_S02:mensaRot" }
 
 local function gameOf(sceneID, gameID)
   local scene = director.scenes[sceneID]
