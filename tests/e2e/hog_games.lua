@@ -12,7 +12,8 @@ setfenv(1, setmetatable({}, { __index = function(_, name) return env[name] end }
 local dir = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local director = KVFDirector
 local hog = {}
-hog.walk = setfenv(assert(loadfile(dir .. "walk/hogs.lua")), getfenv(1))()
+local W = setfenv(assert(loadfile(dir .. "walk/common.lua")), getfenv(1))()
+hog.walk = setfenv(assert(loadfile(dir .. "walk/hogs.lua")), getfenv(1))(W)
 hog.clickable, hog.unclicked, hog.find = hog.walk.clickable, hog.walk.unclicked, hog.walk.find
 
 function hog.settled(sceneID)
