@@ -125,7 +125,6 @@ local function playGame(step, game)
   local mark = W.mark()
   M.find(game)
   waitUntil(function() return game.isFinished end, 20, W.where() .. ": the game to end")
-  W.shot(step.scene .. "_" .. step.piece .. "_found")
   settle(step, mark)
 end
 
@@ -135,7 +134,6 @@ local function cook(step, board)
   M.prepareAll(board)
   M.fillKettle(board)
   waitUntil(function() return board.isFinished and idle() end, 20, W.where() .. ": the board to finish")
-  W.shot(step.scene .. "_CKG_cooked")
   settle(step, mark)
 end
 
