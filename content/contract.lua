@@ -31,7 +31,10 @@ local finalCards = { "bells", "children", "cage", "dragon", "dragons", "elixir",
 local frameButtons = join({ "MNG_ZAZ__frame" }, states("MNG_ZAZ__", { "close" }))
 
 return {
-  KVFFactory = { fonts = { "Leander", "AquilineTwo" } },
+  KVFFactory = { fonts = { "Leander" } },
+  -- The word list and the title of two hidden-object kinds.
+  KVFGameHON = { fonts = { "AquilineTwo" } },
+  KVFGameHOT = { fonts = { "AquilineTwo" } },
   KVFDirector = { images = { "POP_BGD__Curtain" } },
   KVFSplashLoader = { files = { "images/LDR/SPL__tandro.jpg", "images/LDR/SPL__bg.jpg",
     "images/LDR/SPL__cover.jpg", "images/LDR/SPL__kvf.jpg" } },

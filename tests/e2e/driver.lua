@@ -307,10 +307,10 @@ function api.readSave()
   return KAMODeserializer.deserializeFromFile(path)
 end
 
--- screenshot(name) -> path: the next frame, rendered whatever the interval,
--- as <out>/<name>.png.
-function api.screenshot(name)
-  local path = OUT .. "/" .. name .. ".png"
+-- screenshot(name, folder) -> path: the next frame, rendered whatever the
+-- interval, as <folder>/<name>.png (folder: the out folder by default).
+function api.screenshot(name, folder)
+  local path = (folder or OUT) .. "/" .. name .. ".png"
   local image = KAMOImage.new()
   local grabbed = false
   KAMOGfxDevice.getFrameBuffer():grabNextFrame(image, function() grabbed = true end)
