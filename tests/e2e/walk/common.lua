@@ -215,9 +215,39 @@ function W.hotspot(fieldID)
   return nil
 end
 
+-- The close-ups of the current scene that switch the field on the first
+-- time they open, by their number.
+local function openersOf(fieldID)
+  local found = {}
+  for n = 1, 5 do
+    local zoom = director.scene.layouts["ZOM" .. n]
+    for _, message in ipairs(zoom and zoom.firstRun and zoom.firstRunMessages or {}) do
+      local payload = message[2]
+      if message[1] == "activate_HST" and type(payload) == "table" and payload.id == fieldID then found[#found + 1] = n end
+    end
+  end
+  return found
+end
+
+-- A field that is off may be switched on by looking at another close-up
+-- first (the bridge's gap shows the dragon that holds the ladder): such a
+-- close-up is opened and closed again.
+local function switchOn(fieldID)
+  for _, n in ipairs(openersOf(fieldID)) do
+    local zoom = director.scene.layouts["ZOM" .. n]
+    W.clickHotspot("open_ZOM__" .. n)
+    waitUntil(function() return zoom.isOpened and zoom.closeBtn.isEnabled and not director.pointerLock end, 5,
+      "the close-up " .. zoom.gameID .. " to open")
+    clickOn(zoom.id .. "__close")
+    W.waitSettled("the close-up " .. zoom.gameID .. " to close")
+    if W.hotspot(fieldID) then return end
+  end
+end
+
 -- Clicks the current scene's hotspot field (the way into a piece, a way
 -- out); fails when it is not switched on.
 function W.clickHotspot(fieldID)
+  if not W.hotspot(fieldID) then switchOn(fieldID) end
   local field = W.hotspot(fieldID)
   if not field then W.fail("the hotspot " .. fieldID .. " of " .. tostring(currentSceneID()) .. " is not on") end
   local x, y = W.freePoint(field)
