@@ -101,7 +101,19 @@ local function serialize(value, indent)
   return "{\n" .. table.concat(lines, "\n") .. "\n" .. indent .. "}"
 end
 
+-- The scenes entered so far in the whole walk, carried across processes.
+local entered = {}
+local ALL_SCENES = 30
+
+local function enteredList()
+  local list = {}
+  for sceneID in pairs(entered) do list[#list + 1] = sceneID end
+  table.sort(list)
+  return list
+end
+
 local function writeProgress(progress)
+  progress.entered = enteredList()
   local file = assert(io.open(progressPath, "w"))
   file:write("return ", serialize(progress), "\n")
   file:close()
@@ -109,7 +121,9 @@ end
 
 local function readProgress()
   local chunk = loadfile(progressPath)
-  return chunk and chunk() or nil
+  local progress = chunk and chunk() or nil
+  for _, sceneID in ipairs(progress and progress.entered or {}) do entered[sceneID] = true end
+  return progress
 end
 
 local function sameList(a, b)
@@ -274,6 +288,7 @@ local sceneChanges = 0
 
 W.onScene = function(sceneID)
   sceneChanges = sceneChanges + 1
+  entered[sceneID] = true
   checkCompletedGone()
   writeProgress({ location = location, step = stepIndex, expect = snapshot() })
   say("scene %s entered before step %d of %s", sceneID, stepIndex, location)
@@ -329,6 +344,9 @@ local function checkRestart()
   local buttons = director.sceneMenu.layouts.buttons.buttons
   check(buttons.Play:getVisible() and not buttons.Return:getVisible(), "the menu offers Play")
   W.shot("restarted_menu")
+  local scenes = enteredList()
+  check(#scenes == ALL_SCENES, string.format("%d scenes were entered, not %d: %s", #scenes, ALL_SCENES,
+    table.concat(scenes, " ")))
   writeProgress({ location = "END" })
   reportTime()
   say("the game was played to its end")
@@ -397,6 +415,7 @@ if location == "L01" and not progress then
   followTutorial()
   W.waitSettled(plan.start)
   W.shot(plan.start)
+  entered[plan.start] = true
 else
   check(progress and progress.location == location, "the home holds no progress into " .. location)
   check(readSave() ~= nil, "the game's save is there")
@@ -428,6 +447,7 @@ if next then
   waitUntil(function() return W.currentScene() == start end, 90, "the start of " .. next)
   W.waitSettled(start)
   W.shot(start)
+  entered[start] = true
   checkpoint(next)
 else
   checkRestart()
