@@ -127,6 +127,11 @@ do
   local rules = { zooms = facts.zooms, games = { ["L07_S06:puzzleGlue"] = { onOpen = { "open_COL__1" } } } }
   local ok, plan, faults = solver.solve(m, rules, start)
   if not ok or not plan.ends then fail("locked game and resurrection refused:\n  %s", table.concat(faults, "\n  ")) end
+  -- The game's opening is a step of its own, before the collector it shows.
+  local order = {}
+  for i, s in ipairs(plan.steps) do order[i] = s.piece .. " " .. s.does end
+  local want = "MNG:puzzleGlue open|COL1 done|MNG:puzzleGlue done|ZOM3 step 1|ZOM3 done"
+  if table.concat(order, "|") ~= want then fail("plan:\n  %s\nexpected\n  %s", table.concat(order, "|"), want) end
   -- Eight items in hand at once cannot all be reached in the strip.
   for i = 1, 7 do start[#start + 1] = "CPN_INV__spare " .. i end
   ok, _, faults = solver.solve(m, rules, start)
@@ -162,8 +167,14 @@ do
       } } } }
   end
   local start = { "CPN_INV__compass", "CPN_INV__needle" }
-  local ok, _, faults = solver.solve(cabin(true), facts, start)
+  local ok, plan, faults = solver.solve(cabin(true), facts, start)
   if not ok then fail("compass reopened by concentric refused:\n  %s", table.concat(faults, "\n  ")) end
+  -- Its opening (which switches the pairs game on) is taken by its first
+  -- step at once: no step of its own.
+  local order = {}
+  for i, s in ipairs(plan.steps) do order[i] = s.piece .. " " .. s.does end
+  local want = "ZOM2 step 1|MNG:concentric done|MNG:pairs done|ZOM2 step 2|ZOM2 done"
+  if table.concat(order, "|") ~= want then fail("plan:\n  %s\nexpected\n  %s", table.concat(order, "|"), want) end
   ok, _, faults = solver.solve(cabin(false), facts, start)
   if ok or faults[1] ~= "L04_S01 ZOM2 (compass) is blocked: its hotspot open_ZOM__2 is never switched on" then
     fail("compass never reopened: got\n  %s", table.concat(faults, "\n  "))

@@ -169,7 +169,14 @@ function M.solve(map, facts, startItems)
   -- The step that ended the location: a player can play nothing after it.
   local endedAt = nil
   local function record(p, what, uses)
-    steps[#steps + 1] = { scene = loc .. "_" .. p.scene, piece = p.key, id = p.rec.id, does = what, uses = uses }
+    local step = { scene = loc .. "_" .. p.scene, piece = p.key, id = p.rec.id, does = what, uses = uses }
+    -- An opening that the piece's own next step follows at once needs no
+    -- step of its own: playing that step opens it.
+    local last = steps[#steps]
+    if last and last.does == "open" and last.scene == step.scene and last.piece == step.piece then
+      steps[#steps] = nil
+    end
+    steps[#steps + 1] = step
     if ended and not endedAt then endedAt = #steps end
     local held = 0
     for _, n in pairs(inventory) do held = held + n end
@@ -208,6 +215,9 @@ function M.solve(map, facts, startItems)
           local z = facts.zooms[p.rec.id] or { steps = {} }
           if not st.opened then
             st.opened = true
+            -- What the first opening switches on may be needed before the
+            -- close-up's first step: the opening is a step of the plan.
+            if z.onOpen or z.onOpenCAT or z.onOpenSceneCAT then record(p, "open") end
             for _, f in ipairs(z.onOpen or {}) do fields[p.scene][f] = true end
             for _, c in ipairs(z.onOpenCAT or {}) do cats[p.scene][c] = true end
             for _, sc in ipairs(z.onOpenSceneCAT or {}) do
@@ -257,6 +267,7 @@ function M.solve(map, facts, startItems)
             st.opened = true
             -- What the game does in every scene and what it does in this one.
             for _, g in ipairs({ facts.games["*:" .. p.rec.id] or {}, facts.games[loc .. "_" .. p.scene .. ":" .. p.rec.id] or {} }) do
+              if g.onOpen then record(p, "open") end
               for _, f in ipairs(g.onOpen or {}) do fields[p.scene][f] = true end
             end
             moved = true

@@ -1,5 +1,6 @@
 -- The close-ups of the walkthrough: one step of the order of play at a time
--- ("step n": up to the n-th thing the close-up asks for, an inventory item
+-- ("open": opened and closed for what its first opening switches on;
+-- "step n": up to the n-th thing the close-up asks for, an inventory item
 -- mostly; "done": to its end), played by input only. Each close-up is a
 -- list of moves, one per step (savePhase) it stands at; a move does what
 -- that step asks and waits until the close-up has taken it. The game's
@@ -405,6 +406,12 @@ function M.play(step)
   if zoom.isFinished then
     fails(step.does == "done", zoom, "finished before this step")
     return
+  end
+  -- Opened once for what its first opening switches on, and closed again.
+  if step.does == "open" then
+    open(zoom)
+    close(zoom)
+    return W.waitSettled(zoom.gameID .. " closed")
   end
   local list, ending = movesFor(moves, zoom, step.does)
   fails(ending and (ending.step == step.does or step.does == "done"), zoom,
