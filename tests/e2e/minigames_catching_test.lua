@@ -37,12 +37,7 @@ local function play(game, lead, soundID)
   return catches
 end
 
-waitUntil(settled("MNU"), 60, "the menu")
-KVFAssets:updateUsers({}, 1)
-director:playGame()
-waitUntil(settled("L01_S01"), 60, "L01_S01")
-skipCutscene()
-declineTutorial()
+startNewGame()
 
 ---------------------------------------------------------------- items (L02_S02)
 reach("L01", "L02_S02")

@@ -13,12 +13,7 @@ local function clickSprite(sprite)
   click(x, y)
 end
 
-waitUntil(settled("MNU"), 60, "the menu")
-KVFAssets:updateUsers({}, 1)
-director:playGame()
-waitUntil(settled("L01_S01"), 60, "L01_S01")
-skipCutscene()
-declineTutorial()
+startNewGame()
 local mark
 
 -- The clicks that turn every tile good: a linear system over GF(2).

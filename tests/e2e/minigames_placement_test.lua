@@ -40,12 +40,7 @@ local function playMensa(sceneID, name)
   waitUntil(free, 5, "the pointer after the rosette of " .. sceneID)
 end
 
-waitUntil(settled("MNU"), 60, "the menu")
-KVFAssets:updateUsers({}, 1)
-director:playGame()
-waitUntil(settled("L01_S01"), 60, "L01_S01")
-skipCutscene()
-declineTutorial()
+startNewGame()
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S03" })
 waitUntil(settled("L01_S03"), 5, "L01_S03")
 
