@@ -85,7 +85,7 @@ W.currentScene = currentSceneID
 
 -- True when a play scene is current and the player could click anything:
 -- the pointer free, nothing carried, no book, scroll, card, close-up,
--- collector or moving inventory.
+-- collector or moving inventory, hotspots and panel not locked.
 function W.settled()
   local scene = director.scene
   if not scene or scene == director.sceneMenu or director.pointerLock then return false end
@@ -93,13 +93,16 @@ function W.settled()
   if Diary.isOpened or CPN.lScroll.isOpened or CPN.lScroll.isBusy or CPN.lInventory.isBusy then return false end
   if PopUps.popUp:getVisible() then return false end
   if openLayout(scene) then return false end
+  -- A story effect locks the hotspots and the panel, whatever the pointer.
+  local hotspots = scene.layouts.hotspots
+  if (hotspots and not hotspots.layer:getMouseEnabled()) or not CPN.lButtons.buttons.Menu.isEnabled then return false end
   local collectors = scene.layouts.collectors
   if collectors and (collectors:openedCollector() or collectors:isBusy()) then return false end
   return true
 end
 
--- Waits until the game has been settled for a moment (a story effect that
--- starts shortly after a book closes is waited for too).
+-- Waits until the game has been settled for 0.6 s (a story effect that a
+-- closed book's route starts 0.5 s later is waited for too).
 function W.waitSettled(what, timeout)
   local since
   waitUntil(function()
@@ -108,7 +111,7 @@ function W.waitSettled(what, timeout)
       return false
     end
     since = since or gameTime()
-    return gameTime() - since >= 0.3
+    return gameTime() - since >= 0.6
   end, timeout or 40, (what or "the game") .. " to settle" .. (W.step and (" (" .. W.where() .. ")") or ""))
 end
 
@@ -215,9 +218,82 @@ function W.hotspot(fieldID)
   return nil
 end
 
+-- The close-ups of the location that switch something on the first time
+-- they open ({scene, n}), by the test matches(sceneID, messageType, payload)
+-- over their first-run messages.
+local function openers(matches)
+  local sceneIDs = {}
+  for sceneID in pairs(director.scenes) do
+    if sceneID ~= "MNU" then sceneIDs[#sceneIDs + 1] = sceneID end
+  end
+  table.sort(sceneIDs)
+  local found = {}
+  for _, sceneID in ipairs(sceneIDs) do
+    for n = 1, 5 do
+      local zoom = director.scenes[sceneID].layouts["ZOM" .. n]
+      for _, message in ipairs(zoom and zoom.firstRun and zoom.firstRunMessages or {}) do
+        if type(message[2]) == "table" and matches(sceneID, message[1], message[2]) then
+          found[#found + 1] = { scene = sceneID, n = n }
+          break
+        end
+      end
+    end
+  end
+  return found
+end
+
+-- Looks into each such close-up (opened by its hotspot, closed by its
+-- button) until on() holds, then walks back to the scene it started in.
+local function lookInto(list, on)
+  local back = currentSceneID()
+  for _, opener in ipairs(list) do
+    if on() then break end
+    if currentSceneID() ~= opener.scene then W.gotoScene(opener.scene) end
+    local zoom = director.scene.layouts["ZOM" .. opener.n]
+    W.clickHotspot("open_ZOM__" .. opener.n)
+    waitUntil(function() return zoom.isOpened and zoom.closeBtn.isEnabled and not director.pointerLock end, 5,
+      "the close-up " .. zoom.gameID .. " to open")
+    clickOn(zoom.id .. "__close")
+    W.waitSettled("the close-up " .. zoom.gameID .. " to close")
+  end
+  if currentSceneID() ~= back then W.gotoScene(back) end
+end
+
+-- A field that is off may be switched on by looking into a close-up first
+-- (the bridge's gap shows the dragon that holds the ladder).
+local function switchOn(fieldID)
+  local here = currentSceneID()
+  lookInto(openers(function(sceneID, messageType, payload)
+    return (messageType == "activate_HST" and sceneID == here and payload.id == fieldID)
+      or (messageType == "activate_scene_HST" and payload.sceneID == here and payload.id == fieldID)
+  end), function() return W.hotspot(fieldID) ~= nil end)
+end
+
+-- The scene's catcher (piece "CATn") as the catchers layout keeps it, or nil.
+function W.catcher(sceneID, piece)
+  local scene = director.scenes[sceneID]
+  local catchers = scene and scene.layouts.catchers
+  return catchers and catchers.items[piece]
+end
+
+-- A catcher that cannot be taken yet may be switched on by looking into a
+-- close-up first (the broken herbarium shows the hammer).
+function W.switchOnCatcher(sceneID, piece)
+  local function on()
+    local entry = W.catcher(sceneID, piece)
+    return entry ~= nil and entry.active and entry.visible
+  end
+  if on() then return end
+  lookInto(openers(function(from, messageType, payload)
+    return (messageType == "activate_CAT" and from == sceneID and payload.id == piece)
+      or (messageType == "activate_scene_CAT" and payload.sceneID == sceneID and payload.id == piece)
+  end), on)
+end
+
 -- Clicks the current scene's hotspot field (the way into a piece, a way
 -- out); fails when it is not switched on.
 function W.clickHotspot(fieldID)
+  if not W.hotspot(fieldID) then switchOn(fieldID) end
   local field = W.hotspot(fieldID)
   if not field then W.fail("the hotspot " .. fieldID .. " of " .. tostring(currentSceneID()) .. " is not on") end
   local x, y = W.freePoint(field)

@@ -354,40 +354,28 @@ end
 ---------------------------------------------------------------------------
 -- Run.
 
--- True when a result since the mark turns the island to stone (a story
--- cut-scene's route or the message itself) and it has not happened yet.
-local function petrifies(mark)
-  if KVFPetrification.isPetrificated then return false end
-  if W.sentSince(mark, "petrificate") then return true end
-  local trace = messages()
-  for i = mark + 1, #trace do
-    local payload = trace[i].message
-    if trace[i].type == "show_CSC" and type(payload) == "table" then
-      for _, action in ipairs(payload.route or {}) do
-        if action.action == "petrificate" then return true end
-      end
-    end
-  end
-  return false
-end
-
 -- The last step of a location leads over the travel map into the next one;
 -- the last of the game ends in the resurrection and the final cut-scene,
 -- which closes the book by itself and restarts the game.
 local function isLast(step) return step.index == #plan.steps end
 
+-- Once the resurrection has begun the game runs to its end by itself: the
+-- steps left are played where the game is, without walking or waiting.
+local ending = false
+
 local function playStep(step)
   W.step = step
+  if ending then return moduleFor(step).play(step) end
   W.gotoScene(step.scene)
-  local mark = W.mark()
+  if string.find(step.piece, "^CAT") then W.switchOnCatcher(step.scene, step.piece) end
+  local mark, stone = W.mark(), KVFPetrification.isPetrificated
   moduleFor(step).play(step)
-  if isLast(step) then return end
-  if petrifies(mark) then
-    waitUntil(function() return KVFPetrification.isPetrificated end, 40, "the island to turn to stone")
-    W.waitSettled("the petrification")
-    W.shot("petrified")
-  end
+  ending = W.sentSince(mark, "resurrect") ~= nil
+  if isLast(step) or ending then return end
+  -- A story cut-scene's route may turn the island to stone half a second
+  -- after the book has closed: the settling waits through it.
   W.waitSettled("the step's end")
+  if KVFPetrification.isPetrificated and not stone then W.shot("petrified") end
   if step.does == "done" then
     completed[#completed + 1] = step
     W.shot(string.format("%s_%s_%s", step.scene, step.piece, tostring(step.id or "")))
