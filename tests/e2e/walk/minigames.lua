@@ -467,14 +467,24 @@ function M.play(step)
   -- tutorial's bubbles hold the pointer over its first game a while longer.
   waitUntil(function() return game.isOpened end, 5, "the " .. gameID .. " of " .. sceneID .. " to open")
   local started = gameTime()
-  waitUntil(free, 20, "the pointer over the " .. gameID .. " of " .. sceneID)
-  if game.isLocked then
+  waitUntil(function() return free() and not (Tutorial and Tutorial.isMngSequence) end, 20,
+    "the pointer over the " .. gameID .. " of " .. sceneID)
+  if game.isLocked and step.does ~= "open" then
     if not step.uses then W.fail("the " .. gameID .. " is locked and the plan names no key") end
     local accepted = W.useItem(step.uses, game.lock.indicator)
     if not accepted then W.fail("the lock of " .. gameID .. " refused " .. step.uses) end
     waitUntil(function() return not game.isLocked and game.lock.indicator == nil and free() end, 5,
       "the lock of " .. gameID .. " to open")
     started = gameTime()
+  end
+  if step.does == "open" then
+    -- A first opening that switches something on (the tutorial's glue shows
+    -- the collector that holds its key): the game is closed again.
+    W.shot(sceneID .. "_" .. gameID .. "_first")
+    click(game.closeBtn:getLoc())
+    waitUntil(function() return not game.isOpened end, 5, "the " .. gameID .. " of " .. sceneID .. " to close")
+    W.waitSettled("the scene after closing the " .. gameID)
+    return
   end
   W.shot(sceneID .. "_" .. gameID)
   local mark
