@@ -90,6 +90,28 @@ for _, c in ipairs(cases) do
   end
 end
 
+-- The piece that ends the location comes last: a catcher that could be
+-- taken first waits until nothing else is left; a piece that only the end
+-- itself switches on can never be played.
+do
+  local m = ship()
+  m.scenes.S01.actors.HST.activeFields.open_ZOM__1 = true
+  m.scenes.S01.actors.CAT1.result.messages = {}
+  m.scenes.S01.actors.ZOM1.id = "tap"
+  local ok, plan, faults = solver.solve(m, facts, { "CPN_INV__postcard" })
+  local last = plan.steps[#plan.steps]
+  if not ok or last.piece ~= "ZOM1" or last.does ~= "done" then
+    fail("the end is not played last: %s %s\n  %s", tostring(last and last.piece), tostring(last and last.does),
+      table.concat(faults, "\n  "))
+  end
+  m.scenes.S01.actors.CAT1.active = false
+  table.insert(m.scenes.S01.actors.ZOM1.result.messages, { action = "activate_CAT", id = "CAT1" })
+  ok, _, faults = solver.solve(m, facts, { "CPN_INV__postcard" })
+  if ok or faults[1] ~= "L02_S01 CAT1 (letter) can only be played after the location has ended" then
+    fail("a piece after the end: got\n  %s", table.concat(faults, "\n  "))
+  end
+end
+
 -- A locked game whose first opening shows the collector that yields its
 -- key is winnable; the last close-up of the game ends with "resurrect".
 do

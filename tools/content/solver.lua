@@ -56,6 +56,17 @@ local function resultOf(p)
   return p.rec.result and p.rec.result.messages or {}
 end
 
+-- True when a list of result actions ends the location (the travel map or
+-- the resurrection), routes included.
+local function endsLocation(messages)
+  for _, m in ipairs(messages or {}) do
+    if m.action == "show_map_LDR" or m.action == "resurrect" or endsLocation(m.route) or endsLocation(m.cscRoute) then
+      return true
+    end
+  end
+  return false
+end
+
 -- Every inventory item a list of result actions hands out, routes included.
 local function itemsGiven(messages, out)
   out = out or {}
@@ -155,8 +166,11 @@ function M.solve(map, facts, startItems)
   end
 
   local peak, peakAt = 0, nil
+  -- The step that ended the location: a player can play nothing after it.
+  local endedAt = nil
   local function record(p, what, uses)
     steps[#steps + 1] = { scene = loc .. "_" .. p.scene, piece = p.key, id = p.rec.id, does = what, uses = uses }
+    if ended and not endedAt then endedAt = #steps end
     local held = 0
     for _, n in pairs(inventory) do held = held + n end
     if held > peak then peak, peakAt = held, loc .. "_" .. p.scene .. " " .. p.key end
@@ -177,6 +191,11 @@ function M.solve(map, facts, startItems)
     for _, c in ipairs(g.onDoneCAT or {}) do cats[p.scene][c] = true end
     for _, n in ipairs(g.onDoneItems or {}) do items[p.scene .. ":" .. n] = true end
   end
+
+  -- A piece whose completion ends the location waits while anything else
+  -- can still be played.
+  local deferEnd = true
+  local function mayFinish(p) return not (deferEnd and endsLocation(resultOf(p))) end
 
   -- One pass over every piece; true when anything moved.
   local function pass()
@@ -223,9 +242,11 @@ function M.solve(map, facts, startItems)
           elseif z.viewOnly then
             st.done, st.viewOnly = true, true
           elseif st.step > #z.steps and #resultOf(p) > 0 then
-            finish(p)
-            record(p, "done")
-            moved = true
+            if mayFinish(p) then
+              finish(p)
+              record(p, "done")
+              moved = true
+            end
           elseif st.step > #z.steps and not st.empty then
             st.empty = true
             faults[#faults + 1] = loc .. "_" .. p.scene .. " " .. p.key .. " (" .. tostring(p.rec.id)
@@ -240,7 +261,7 @@ function M.solve(map, facts, startItems)
             end
             moved = true
           end
-          if not lockWait(p) then
+          if not lockWait(p) and mayFinish(p) then
             local uses = p.kind == "MNG" and p.rec.lock and p.rec.lock.key or nil
             if uses then inventory[uses] = inventory[uses] - 1 end
             finish(p)
@@ -276,6 +297,8 @@ function M.solve(map, facts, startItems)
   end
   checkCover()
   while pass() do checkCover() end
+  deferEnd = false
+  while pass() do checkCover() end
 
   -- Name every piece left behind and why.
   local seen = reachable()
@@ -299,6 +322,11 @@ function M.solve(map, facts, startItems)
   end
   if not ended then
     faults[#faults + 1] = loc .. ": the end of the location (show_map_LDR or resurrect) is never reached"
+  end
+  for n = (endedAt or #steps) + 1, #steps do
+    local s = steps[n]
+    faults[#faults + 1] = string.format("%s %s (%s) can only be played after the location has ended", s.scene, s.piece,
+      tostring(s.id))
   end
   if peak > M.INVENTORY_SLOTS then
     faults[#faults + 1] = string.format("%s: the inventory holds %d items after %s; only %d can be reached",
