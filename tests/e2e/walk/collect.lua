@@ -17,7 +17,7 @@ local function layoutsOf() return director.scene.layouts end
 
 local function describe(what)
   local step = W.step or {}
-  return string.format("%s %s (%s): %s", tostring(step.scene), tostring(step.piece), tostring(step.id), what)
+  return string.format("%s (%s): %s", W.where(), tostring(step.scene), what)
 end
 
 -- Nothing moving that would swallow a click.
@@ -142,10 +142,10 @@ local function openBoard(collectors, board)
   if board.isOpened then return end
   local other = collectors:openedCollector()
   if other then closeBoard(collectors) end
-  local _, _, field = find("open_COL__" .. board.number)
-  check(field and layoutsOf().hotspots.activeFields["open_COL__" .. board.number],
-    describe("the board is closed and its hotspot is off"))
-  clickSprite(field, "the hotspot open_COL__" .. board.number)
+  local fieldID = "open_COL__" .. board.number
+  local field = W.hotspot(fieldID)
+  check(field, describe("the board is closed and its hotspot " .. fieldID .. " is off"))
+  clickSprite(field, "the hotspot " .. fieldID)
   waitUntil(function() return board.isOpened and idle() end, 5, describe("the board to open"))
 end
 
@@ -189,7 +189,7 @@ function M.playCollector(step)
     end
   end
   waitUntil(function() return board.isFinished end, 10, describe("the board to complete"))
-  finishResult(mark, step.scene .. "_" .. step.piece)
+  finishResult(mark, step.scene .. "_" .. step.piece .. "_result")
 end
 
 ---------------------------------------------------------------------------
@@ -205,13 +205,13 @@ function M.playCatcher(step)
   local mark = W.mark()
   clickSprite(entry.item, "the catcher")
   waitUntil(function() return catchers.items[key] == nil end, 5, describe("the catcher to be taken"))
-  finishResult(mark, step.scene .. "_" .. step.piece)
+  finishResult(mark, step.scene .. "_" .. step.piece .. "_result")
 end
 
 function M.play(step)
   if string.match(step.piece, "^COL%d$") then return M.playCollector(step) end
   if string.match(step.piece, "^CAT%d$") then return M.playCatcher(step) end
-  fail(describe("not a collector or catcher step"))
+  W.fail("not a collector or catcher step")
 end
 
 return M
