@@ -97,17 +97,15 @@ local function clickSprite(sprite, what)
   click(x, y)
 end
 
--- After a result: its card shown (the strip's picture of the piece done),
--- then closed, a cut-scene it starts skipped, and the game settled again
--- (wherever the result sent the player).
-local function finishResult(mark, name)
+-- After a result: its card shown, then closed, a cut-scene it starts
+-- skipped, and the game settled again (wherever the result sent the player).
+local function finishResult(mark)
   if W.sentSince(mark, "POP_show_RES") then
     waitUntil(function() return PopUps.popUp.btn.isEnabled and not director.pointerLock end, 5,
       describe("the result's card"))
   else
     waitUntil(function() return idle() or Diary.isOpened end, 10, describe("the result"))
   end
-  W.shot(name)
   closeResult(mark)
   W.waitSettled(describe("the game to settle after the result"))
 end
@@ -189,7 +187,7 @@ function M.playCollector(step)
     end
   end
   waitUntil(function() return board.isFinished end, 10, describe("the board to complete"))
-  finishResult(mark, step.scene .. "_" .. step.piece .. "_result")
+  finishResult(mark)
 end
 
 ---------------------------------------------------------------------------
@@ -205,7 +203,7 @@ function M.playCatcher(step)
   local mark = W.mark()
   clickSprite(entry.item, "the catcher")
   waitUntil(function() return catchers.items[key] == nil end, 5, describe("the catcher to be taken"))
-  finishResult(mark, step.scene .. "_" .. step.piece .. "_result")
+  finishResult(mark)
 end
 
 function M.play(step)
