@@ -171,16 +171,22 @@ end
 
 -- closeResult(mark): what a result started since the trace held `mark`
 -- records, closed as a player would: the pop-up's card (and the item it
--- hands into the inventory), then a story cut-scene it plays.
+-- hands into the inventory), then a story cut-scene it plays. A card that
+-- sends the player on starts the travel map, which holds the pointer.
 function api.closeResult(mark)
   local director = KVFDirector
-  local shown = false
-  for i = mark + 1, #trace do shown = shown or trace[i].type == "POP_show_RES" end
-  if shown then
+  local function since(messageType)
+    for i = mark + 1, #trace do
+      if trace[i].type == messageType then return true end
+    end
+    return false
+  end
+  if since("POP_show_RES") then
     api.waitUntil(function() return PopUps.popUp.btn.isEnabled and not director.pointerLock end, 3, "the result's card")
     api.clickOn("POPBtn")
     api.waitUntil(function()
-      return not PopUps.popUp:getVisible() and (Diary.isOpened or not director.pointerLock) and not CPN.lInventory.isBusy
+      return not PopUps.popUp:getVisible() and (Diary.isOpened or not director.pointerLock or since("show_map_LDR"))
+        and not CPN.lInventory.isBusy
     end, 3, "the card to close")
   end
   api.wait(0.1)

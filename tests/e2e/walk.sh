@@ -20,6 +20,8 @@ mkdir -p "$home" "$strip"
 rm -rf "$out" && mkdir -p "$out"
 export KVF_TEST_HOME=$home KVF_WALK_PLAN=$plan KVF_WALK_SHOTS=$strip KVF_WALK_LOCATION=$location
 export KVF_TEST_TIME_LIMIT=${KVF_TEST_TIME_LIMIT:-3600} KVF_TEST_WALL_LIMIT=${KVF_TEST_WALL_LIMIT:-1200}
+# Screenshots get their frame whatever the interval: one frame in 600 is drawn.
+export KVF_TEST_RENDER_EVERY=${KVF_TEST_RENDER_EVERY:-600}
 
 # The process of the game below a runner's shell: the first descendant
 # that runs the executable.

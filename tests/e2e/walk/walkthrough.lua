@@ -376,12 +376,18 @@ end
 -- which closes the book by itself and restarts the game.
 local function isLast(step) return step.index == #plan.steps end
 
+-- Once the resurrection has begun the game runs to its end by itself: the
+-- steps left are played where the game is, without walking or waiting.
+local ending = false
+
 local function playStep(step)
   W.step = step
+  if ending then return moduleFor(step).play(step) end
   W.gotoScene(step.scene)
   local mark = W.mark()
   moduleFor(step).play(step)
-  if isLast(step) then return end
+  ending = W.sentSince(mark, "resurrect") ~= nil
+  if isLast(step) or ending then return end
   if petrifies(mark) then
     waitUntil(function() return KVFPetrification.isPetrificated end, 40, "the island to turn to stone")
     W.waitSettled("the petrification")
