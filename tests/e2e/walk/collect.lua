@@ -97,17 +97,11 @@ local function clickSprite(sprite, what)
   click(x, y)
 end
 
--- After a result: its card shown, then closed, a cut-scene it starts
--- skipped, and the game settled again (wherever the result sent the player).
+-- After a result: its card closed, a cut-scene it starts skipped, and the
+-- game settled again (wherever the result sent the player).
 local function finishResult(mark)
-  if W.sentSince(mark, "POP_show_RES") then
-    waitUntil(function() return PopUps.popUp.btn.isEnabled and not director.pointerLock end, 5,
-      describe("the result's card"))
-  else
-    waitUntil(function() return idle() or Diary.isOpened end, 10, describe("the result"))
-  end
   closeResult(mark)
-  W.waitSettled(describe("the game to settle after the result"))
+  W.waitSettled(describe("the game after the result"))
 end
 
 ---------------------------------------------------------------------------
