@@ -203,6 +203,18 @@ function api.declineTutorial()
   api.waitUntil(function() return Tutorial.isDestroyed and not director.pointerLock end, 3, "the question to close")
 end
 
+-- startNewGame(): a first start played into L01_S01 as a new player: the
+-- menu waited for, the default profile, Play, the opening cut-scene skipped
+-- and the tutorial declined; returns with L01_S01 settled.
+function api.startNewGame()
+  api.waitUntil(api.settled("MNU"), 60, "the menu")
+  KVFAssets:updateUsers({}, 1)
+  KVFDirector:playGame()
+  api.waitUntil(api.settled("L01_S01"), 60, "L01_S01")
+  api.skipCutscene()
+  api.declineTutorial()
+end
+
 -- plainSprite(id, w, h, x, y): a KVFSprite of one colour, w by h pixels, for
 -- a driver to hand to the game (an item to carry, a target to click).
 function api.plainSprite(id, w, h, x, y)

@@ -22,15 +22,6 @@ function hog.settled(sceneID)
   end
 end
 
-function hog.start()
-  waitUntil(hog.settled("MNU"), 60, "the menu")
-  KVFAssets:updateUsers({}, 1)
-  director:playGame()
-  waitUntil(hog.settled("L01_S01"), 60, "L01_S01")
-  skipCutscene()
-  declineTutorial()
-end
-
 -- The next location through the travel map, from the one before it.
 function hog.gotoLocation(locationID)
   KVFAssets.locationID = string.format("L%02d", tonumber(string.sub(locationID, 2)) - 1)

@@ -168,9 +168,6 @@ local halves, finishes = {}, {}
 
 ---------------------------------------------------------------- L01
 function halves.L01()
-  waitUntil(settled("L01_S01"), 60, "L01_S01")
-  skipCutscene()
-  declineTutorial()
   -- The dragon: a wrong item, the charmer, then closed with the ladder left.
   local dragon = open(1)
   shot(dragon, "first")
@@ -799,10 +796,13 @@ end
 local LOCATIONS = { "L01", "L02", "L03", "L04", "L05", "L06", "L07" }
 local FIRST_SCENE = { L01 = "L01_S01", L07 = "L07_S06" }
 
-waitUntil(settled("MNU"), 60, "the menu")
-if phase == 1 then KVFAssets:updateUsers({}, 1) end
-director:playGame()
-if phase > 1 then finishes[LOCATIONS[phase - 1]]() end
+if phase == 1 then
+  startNewGame()
+else
+  waitUntil(settled("MNU"), 60, "the menu")
+  director:playGame()
+  finishes[LOCATIONS[phase - 1]]()
+end
 local location = LOCATIONS[phase]
 if not location then quit(0) end
 if phase > 1 then

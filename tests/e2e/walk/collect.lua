@@ -17,7 +17,7 @@ local function layoutsOf() return director.scene.layouts end
 
 local function describe(what)
   local step = W.step or {}
-  return string.format("%s %s (%s): %s", tostring(step.scene), tostring(step.piece), tostring(step.id), what)
+  return string.format("%s (%s): %s", W.where(), tostring(step.scene), what)
 end
 
 -- Nothing moving that would swallow a click.
@@ -97,19 +97,11 @@ local function clickSprite(sprite, what)
   click(x, y)
 end
 
--- After a result: its card shown (the strip's picture of the piece done),
--- then closed, a cut-scene it starts skipped, and the game settled again
--- (wherever the result sent the player).
-local function finishResult(mark, name)
-  if W.sentSince(mark, "POP_show_RES") then
-    waitUntil(function() return PopUps.popUp.btn.isEnabled and not director.pointerLock end, 5,
-      describe("the result's card"))
-  else
-    waitUntil(function() return idle() or Diary.isOpened end, 10, describe("the result"))
-  end
-  W.shot(name)
+-- After a result: its card closed, a cut-scene it starts skipped, and the
+-- game settled again (wherever the result sent the player).
+local function finishResult(mark)
   closeResult(mark)
-  W.waitSettled(describe("the game to settle after the result"))
+  W.waitSettled(describe("the game after the result"))
 end
 
 ---------------------------------------------------------------------------
@@ -142,10 +134,10 @@ local function openBoard(collectors, board)
   if board.isOpened then return end
   local other = collectors:openedCollector()
   if other then closeBoard(collectors) end
-  local _, _, field = find("open_COL__" .. board.number)
-  check(field and layoutsOf().hotspots.activeFields["open_COL__" .. board.number],
-    describe("the board is closed and its hotspot is off"))
-  clickSprite(field, "the hotspot open_COL__" .. board.number)
+  local fieldID = "open_COL__" .. board.number
+  local field = W.hotspot(fieldID)
+  check(field, describe("the board is closed and its hotspot " .. fieldID .. " is off"))
+  clickSprite(field, "the hotspot " .. fieldID)
   waitUntil(function() return board.isOpened and idle() end, 5, describe("the board to open"))
 end
 
@@ -189,7 +181,7 @@ function M.playCollector(step)
     end
   end
   waitUntil(function() return board.isFinished end, 10, describe("the board to complete"))
-  finishResult(mark, step.scene .. "_" .. step.piece)
+  finishResult(mark)
 end
 
 ---------------------------------------------------------------------------
@@ -205,13 +197,13 @@ function M.playCatcher(step)
   local mark = W.mark()
   clickSprite(entry.item, "the catcher")
   waitUntil(function() return catchers.items[key] == nil end, 5, describe("the catcher to be taken"))
-  finishResult(mark, step.scene .. "_" .. step.piece)
+  finishResult(mark)
 end
 
 function M.play(step)
   if string.match(step.piece, "^COL%d$") then return M.playCollector(step) end
   if string.match(step.piece, "^CAT%d$") then return M.playCatcher(step) end
-  fail(describe("not a collector or catcher step"))
+  W.fail("not a collector or catcher step")
 end
 
 return M

@@ -69,7 +69,8 @@ function M.skipAfterCountdown(game, started)
   waitUntil(function() return game.skipBtn.isEnabled end, 1, "the skip button of " .. game.gameID)
   local mark = #messages()
   click(game.skipBtn:getLoc())
-  waitUntil(function() return game.isFinished end, 15, "the skipped " .. game.gameID)
+  -- The steering wheel's finale alone takes up to half a minute.
+  waitUntil(function() return game.isFinished end, 40, "the skipped " .. game.gameID)
   local trace = messages()
   local switchedOff = false
   for i = mark + 1, #trace do
@@ -285,13 +286,56 @@ local function underPiece(glue, x, y)
   end
 end
 
--- Clicks the pot where no piece lies over it.
-function M.clickPot(glue)
-  local x0, y0, _, x1, y1 = glue.glue:getWorldBounds()
-  for y = y0 + 5, y1 - 5, 10 do
-    for x = x0 + 5, x1 - 5, 10 do
-      if not underPiece(glue, x, y) then return click(x, y) end
+local function rectOf(sprite)
+  local x0, y0, _, x1, y1 = sprite:getWorldBounds()
+  return { x0, y0, x1, y1 }
+end
+
+local function overlap(a, b) return a[1] < b[3] and b[1] < a[3] and a[2] < b[4] and b[2] < a[4] end
+
+-- The pieces start at random places and may lie over the pot or a glue
+-- spot: such loose pieces are dragged to places clear of both first.
+function M.clearGlueBoard(glue)
+  local keep = { rectOf(glue.glue) }
+  for _, piece in ipairs(glue.puzzle) do keep[#keep + 1] = rectOf(M.glueSpotOf(glue, piece)) end
+  local function clear(rect)
+    for _, kept in ipairs(keep) do
+      if overlap(rect, kept) then return false end
     end
+    return true
+  end
+  local d = glue.frameDims
+  for _, piece in ipairs(glue.puzzle) do
+    local rect = rectOf(piece)
+    if glue.activeSlots[piece.id] and not clear(rect) then
+      local w, h = rect[3] - rect[1], rect[4] - rect[2]
+      local tx, ty
+      for y = d.ULY + h / 2 + 4, d.BRY - h / 2 - 4, 12 do
+        for x = d.ULX + w / 2 + 4, d.BRX - w / 2 - 4, 12 do
+          if not tx and clear({ x - w / 2, y - h / 2, x + w / 2, y + h / 2 }) then tx, ty = x, y end
+        end
+      end
+      if not tx then fail("no clear place on the board of " .. tostring(glue.id) .. " for " .. piece.id) end
+      local px, py = M.pointOn(piece, glue.puzzle)
+      local cx, cy = (rect[1] + rect[3]) / 2, (rect[2] + rect[4]) / 2
+      M.drag(px, py, tx + px - cx, ty + py - cy)
+      waitUntil(free, 2, "the pointer after moving " .. piece.id .. " aside")
+      keep[#keep + 1] = rectOf(piece)
+    end
+  end
+end
+
+-- Clicks the pot where no piece lies over it (moving pieces off it first
+-- when they cover it whole).
+function M.clickPot(glue)
+  for _ = 1, 2 do
+    local x0, y0, _, x1, y1 = glue.glue:getWorldBounds()
+    for y = y0 + 5, y1 - 5, 10 do
+      for x = x0 + 5, x1 - 5, 10 do
+        if not underPiece(glue, x, y) then return click(x, y) end
+      end
+    end
+    M.clearGlueBoard(glue)
   end
   fail("the glue pot of " .. tostring(glue.id) .. " is covered")
 end
@@ -319,6 +363,7 @@ function M.dropPiece(glue, x, y)
 end
 
 function solve.puzzleGlue(glue)
+  M.clearGlueBoard(glue)
   for _, piece in ipairs(glue.puzzle) do M.glueSpot(glue, piece) end
   for n = 1, #glue.puzzle do
     M.dropPiece(glue)
@@ -467,14 +512,24 @@ function M.play(step)
   -- tutorial's bubbles hold the pointer over its first game a while longer.
   waitUntil(function() return game.isOpened end, 5, "the " .. gameID .. " of " .. sceneID .. " to open")
   local started = gameTime()
-  waitUntil(free, 20, "the pointer over the " .. gameID .. " of " .. sceneID)
-  if game.isLocked then
+  waitUntil(function() return free() and not (Tutorial and Tutorial.isMngSequence) end, 20,
+    "the pointer over the " .. gameID .. " of " .. sceneID)
+  if game.isLocked and step.does ~= "open" then
     if not step.uses then W.fail("the " .. gameID .. " is locked and the plan names no key") end
     local accepted = W.useItem(step.uses, game.lock.indicator)
     if not accepted then W.fail("the lock of " .. gameID .. " refused " .. step.uses) end
     waitUntil(function() return not game.isLocked and game.lock.indicator == nil and free() end, 5,
       "the lock of " .. gameID .. " to open")
     started = gameTime()
+  end
+  if step.does == "open" then
+    -- A first opening that switches something on (the tutorial's glue shows
+    -- the collector that holds its key): the game is closed again.
+    W.shot(sceneID .. "_" .. gameID .. "_first")
+    click(game.closeBtn:getLoc())
+    waitUntil(function() return not game.isOpened end, 5, "the " .. gameID .. " of " .. sceneID .. " to close")
+    W.waitSettled("the scene after closing the " .. gameID)
+    return
   end
   W.shot(sceneID .. "_" .. gameID)
   local mark
