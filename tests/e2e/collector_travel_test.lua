@@ -31,7 +31,7 @@ local function give(id)
   waitUntil(function() return find(id) and idle() end, 5, id .. " in the inventory")
 end
 
-hog.start()
+startNewGame()
 hog.gotoLocation("L02")
 hog.gotoScene("L02_S01")
 local collectors = director.scene.layouts.collectors

@@ -58,13 +58,19 @@ local function reaches(sprite, x, y)
   return true
 end
 
+-- The middle of a sprite as drawn, on a whole pixel.
+local function centreOf(sprite)
+  local x0, y0, _, x1, y1 = sprite:getWorldBounds()
+  return math.floor((x0 + x1) / 2), math.floor((y0 + y1) / 2)
+end
+
 -- A point where a click reaches `sprite`: its centre when it can, else the
 -- first such point of a grid over its bounds; nil when something covers it
 -- all (or it is not drawn).
 local function pointOn(sprite)
   local x0, y0, _, x1, y1 = sprite:getWorldBounds()
   if not x0 then return nil end
-  local cx, cy = math.floor((x0 + x1) / 2), math.floor((y0 + y1) / 2)
+  local cx, cy = centreOf(sprite)
   if reaches(sprite, cx, cy) then return cx, cy end
   local stepX, stepY = math.max(2, (x1 - x0) / 12), math.max(2, (y1 - y0) / 12)
   for y = y0 + stepY / 2, y1, stepY do
@@ -84,11 +90,6 @@ local function emptyPoint()
     end
   end
   fail(describe("no free spot of the scene to click"))
-end
-
-local function centreOf(sprite)
-  local x0, y0, _, x1, y1 = sprite:getWorldBounds()
-  return math.floor((x0 + x1) / 2), math.floor((y0 + y1) / 2)
 end
 
 local function clickSprite(sprite, what)

@@ -543,9 +543,8 @@ function M.play(step)
       W.fail("the " .. gameID .. "'s hotspot stays on")
     end
   end
-  -- The strip shows the result's card, once it has faded in.
-  if W.sentSince(mark, "POP_show_RES") then wait(0.7) end
-  W.shot(sceneID .. "_" .. gameID .. "_done")
+  -- The walkthrough shoots the scene once the piece is done; the strip
+  -- shows the board as opened.
   closeResult(mark)
   -- A result may send the player on to the next location.
   W.waitSettled("the game after the " .. gameID, 90)

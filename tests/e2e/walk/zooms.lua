@@ -418,6 +418,8 @@ function M.play(step)
     "no move ends this step from step " .. tostring(zoom.savePhase))
   local mark = W.mark()
   open(zoom)
+  -- The strip shows each close-up as opened for the step that completes it.
+  if ending.last then W.shot(zoom.sceneID .. "_" .. zoom.gameID .. "_opened") end
   for _, move in ipairs(list) do
     fails(moves[zoom.savePhase] == move, zoom, "out of step at " .. tostring(zoom.savePhase))
     move.play(zoom)
