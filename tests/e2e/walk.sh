@@ -18,6 +18,10 @@ if [ "$location" = L01 ]; then
 fi
 mkdir -p "$home" "$strip"
 rm -rf "$out" && mkdir -p "$out"
+# The home and strip as this entry found them, for playing it once more.
+cp -a "$home" "$out/home-at-start"
+mkdir -p "$out/strip-at-start"
+if [ -f "$strip/.count" ]; then cp "$strip/.count" "$out/strip-at-start/"; fi
 export KVF_TEST_HOME=$home KVF_WALK_PLAN=$plan KVF_WALK_SHOTS=$strip KVF_WALK_LOCATION=$location
 export KVF_TEST_TIME_LIMIT=${KVF_TEST_TIME_LIMIT:-3600} KVF_TEST_WALL_LIMIT=${KVF_TEST_WALL_LIMIT:-1200}
 # Screenshots get their frame whatever the interval: one frame in 600 is drawn.
