@@ -101,11 +101,23 @@ function W.settled()
   return true
 end
 
+-- The travel map between two locations, shot once its route is drawn:
+-- whoever waits while it shows takes its picture. True once taken.
+local mapShot = false
+function W.watchTravelMap()
+  if not mapShot and find("LDR_LOC__Bg") and #KVFLocationLoader.dots >= 100 then
+    mapShot = true
+    W.shot("travel_map_" .. tostring(KVFLocationLoader.destination))
+  end
+  return mapShot
+end
+
 -- Waits until the game has been settled for 0.6 s (a story effect that a
 -- closed book's route starts 0.5 s later is waited for too).
 function W.waitSettled(what, timeout)
   local since
   waitUntil(function()
+    W.watchTravelMap()
     if not W.settled() then
       since = nil
       return false

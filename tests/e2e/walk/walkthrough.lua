@@ -439,12 +439,10 @@ local next = nextLocation(location)
 if next then
   local start = W.plan[next].start
   say("%s played; the travel map leads to %s", location, next)
-  waitUntil(function() return find("LDR_LOC__Bg") or W.currentScene() == start end, 30, "the travel map")
-  if find("LDR_LOC__Bg") then
-    wait(2)
-    W.shot("travel_map_" .. next)
-  end
-  waitUntil(function() return W.currentScene() == start end, 90, "the start of " .. next)
+  waitUntil(function()
+    W.watchTravelMap()
+    return W.currentScene() == start
+  end, 90, "the start of " .. next)
   W.waitSettled(start)
   W.shot(start)
   entered[start] = true
