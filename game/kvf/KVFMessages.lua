@@ -112,6 +112,8 @@ function KVFMessages:sendMessage(messageType, sender, payload, now)
     if not messages then
       messages = {}
       queue[messageType] = messages
+      -- The queue's array part keeps its types in the order first queued.
+      queue[#queue + 1] = messageType
     end
     messages[#messages + 1] = message
   end
@@ -119,15 +121,17 @@ function KVFMessages:sendMessage(messageType, sender, payload, now)
 end
 
 -- Once per simulation step: delivers the active queue, then swaps queues.
+-- The types go in the order they were first queued, so a run repeats.
 function KVFMessages:update()
   if not self.queues then return end
   local queue = self.queues[self.activeQueue]
-  for messageType, messages in pairs(queue) do
-    for _, message in ipairs(messages) do
+  for n, messageType in ipairs(queue) do
+    for _, message in ipairs(queue[messageType]) do
       self:deliver(message)
     end
-    queue[messageType] = nil
+    queue[messageType], queue[n] = nil, false
   end
+  for n = #queue, 1, -1 do queue[n] = nil end
   if not self.queues then return end
   self.activeQueue, self.avaitingQueue = self.avaitingQueue, self.activeQueue
 end

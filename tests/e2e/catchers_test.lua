@@ -15,7 +15,7 @@ local function clickCatcher(key)
   return item
 end
 
-hog.start()
+startNewGame()
 hog.gotoScene("L01_S02")
 local letter = catchers().items.CAT1
 local x, y = letter.item:getLoc()

@@ -1,8 +1,8 @@
 -- Cooks the boards of the real content by input, for the drivers
 -- cooking_*_test.lua (loaded like hog_games.lua, which it uses): opens a
 -- board through its hotspot, prepares every ingredient with its tool, then
--- fills the kettle in the recipe's order. The board leaves the misclick rule
--- off, so clicks follow each other as fast as the board takes them.
+-- fills the kettle in the recipe's order (the walkthrough's solver,
+-- walk/hogs.lua).
 local env, hog = ...
 setfenv(1, setmetatable({}, { __index = function(_, name) return env[name] end }))
 
@@ -22,50 +22,9 @@ function cooking.open(sceneID)
   return board
 end
 
-function cooking.pick(board, name)
-  click(board.ingredients[name]:getLoc())
-end
-
-function cooking.use(board, tool)
-  click(board.tools[tool]:getLoc())
-end
-
--- The ingredients still raw, in slot order.
-function cooking.raw(board)
-  local names = {}
-  for n = 1, 12 do
-    for name, slot in pairs(board.mapIngToSlot) do
-      if slot == n and board.mapIngToTool[name] and board.ingredients[name] then names[#names + 1] = name end
-    end
-  end
-  return names
-end
-
-function cooking.prepare(board, name)
-  cooking.pick(board, name)
-  cooking.use(board, board.mapIngToTool[name])
-  waitUntil(function() return idle() and board.ingredients[board.mapIngToResult[name]] ~= nil end, 15,
-    board.id .. ": " .. name .. " prepared")
-end
-
--- Prepares up to `count` raw ingredients (all by default).
-function cooking.prepareAll(board, count)
-  for n, name in ipairs(cooking.raw(board)) do
-    if count and n > count then return end
-    cooking.prepare(board, name)
-  end
-end
-
--- Fills the kettle in the recipe's order, `count` ingredients at most.
-function cooking.fillKettle(board, count)
-  local queue = board.sceneCfg.kettleQueue
-  local last = count and math.min(#queue, board.cookingStep + count) or #queue
-  for step = board.cookingStep + 1, last do
-    cooking.pick(board, queue[step])
-    cooking.use(board, "kettle")
-    waitUntil(function() return board.cookingStep == step and (idle() or board.isCompleting) end, 10,
-      board.id .. ": " .. queue[step] .. " into the kettle")
-  end
+-- Selecting, preparing and the kettle: the walkthrough's solver.
+for _, name in ipairs({ "pick", "use", "raw", "prepare", "prepareAll", "fillKettle" }) do
+  cooking[name] = hog.walk[name]
 end
 
 -- The end: the hotspot goes, the board closes and its result runs.

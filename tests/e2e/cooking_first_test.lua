@@ -8,7 +8,7 @@ local director = KVFDirector
 
 local function armed(target) return target:getMouseEnabled() end
 
-hog.start()
+startNewGame()
 local board = cooking.open("L01_S02")
 screenshot("L01_S02_CKG")
 local from = #messages()

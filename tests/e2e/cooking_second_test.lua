@@ -5,7 +5,7 @@ local dir = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local hog = assert(loadfile(dir .. "hog_games.lua"))(getfenv(1))
 local cooking = assert(loadfile(dir .. "cooking_boards.lua"))(getfenv(1), hog)
 
-hog.start()
+startNewGame()
 hog.gotoLocation("L02")
 cooking.cook("L02_S04")
 

@@ -171,16 +171,22 @@ end
 
 -- closeResult(mark): what a result started since the trace held `mark`
 -- records, closed as a player would: the pop-up's card (and the item it
--- hands into the inventory), then a story cut-scene it plays.
+-- hands into the inventory), then a story cut-scene it plays. A card that
+-- sends the player on starts the travel map, which holds the pointer.
 function api.closeResult(mark)
   local director = KVFDirector
-  local shown = false
-  for i = mark + 1, #trace do shown = shown or trace[i].type == "POP_show_RES" end
-  if shown then
+  local function since(messageType)
+    for i = mark + 1, #trace do
+      if trace[i].type == messageType then return true end
+    end
+    return false
+  end
+  if since("POP_show_RES") then
     api.waitUntil(function() return PopUps.popUp.btn.isEnabled and not director.pointerLock end, 3, "the result's card")
     api.clickOn("POPBtn")
     api.waitUntil(function()
-      return not PopUps.popUp:getVisible() and (Diary.isOpened or not director.pointerLock) and not CPN.lInventory.isBusy
+      return not PopUps.popUp:getVisible() and (Diary.isOpened or not director.pointerLock or since("show_map_LDR"))
+        and not CPN.lInventory.isBusy
     end, 3, "the card to close")
   end
   api.wait(0.1)
@@ -195,6 +201,18 @@ function api.declineTutorial()
     5, "the tutorial's question")
   api.clickOn("btnNo")
   api.waitUntil(function() return Tutorial.isDestroyed and not director.pointerLock end, 3, "the question to close")
+end
+
+-- startNewGame(): a first start played into L01_S01 as a new player: the
+-- menu waited for, the default profile, Play, the opening cut-scene skipped
+-- and the tutorial declined; returns with L01_S01 settled.
+function api.startNewGame()
+  api.waitUntil(api.settled("MNU"), 60, "the menu")
+  KVFAssets:updateUsers({}, 1)
+  KVFDirector:playGame()
+  api.waitUntil(api.settled("L01_S01"), 60, "L01_S01")
+  api.skipCutscene()
+  api.declineTutorial()
 end
 
 -- plainSprite(id, w, h, x, y): a KVFSprite of one colour, w by h pixels, for
@@ -307,10 +325,10 @@ function api.readSave()
   return KAMODeserializer.deserializeFromFile(path)
 end
 
--- screenshot(name) -> path: the next frame, rendered whatever the interval,
--- as <out>/<name>.png.
-function api.screenshot(name)
-  local path = OUT .. "/" .. name .. ".png"
+-- screenshot(name, folder) -> path: the next frame, rendered whatever the
+-- interval, as <folder>/<name>.png (folder: the out folder by default).
+function api.screenshot(name, folder)
+  local path = (folder or OUT) .. "/" .. name .. ".png"
   local image = KAMOImage.new()
   local grabbed = false
   KAMOGfxDevice.getFrameBuffer():grabNextFrame(image, function() grabbed = true end)

@@ -4,7 +4,7 @@ local dir = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local hog = assert(loadfile(dir .. "hog_games.lua"))(getfenv(1))
 local director = KVFDirector
 
-hog.start()
+startNewGame()
 
 -- The return button does nothing while a mask fades or an object flies; a
 -- game left half-way keeps what was found.

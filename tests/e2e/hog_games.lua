@@ -2,28 +2,24 @@
 -- hog_*_test.lua: a driver loads it with its own environment,
 --   local hog = assert(loadfile(dir .. "hog_games.lua"))(getfenv(1))
 -- Each game is opened through its hotspot, screenshot, played to its end
--- (masks first, then whatever object takes the pointer, 0.55 s apart so the
--- misclick rule never counts) and checked: the strip replaces the inventory
--- and leaves again, the hotspot goes, the result runs.
+-- by the walkthrough's solver (walk/hogs.lua: masks first, then whatever
+-- object takes the pointer, apart enough that the misclick rule never
+-- counts) and checked: the strip replaces the inventory and leaves again,
+-- the hotspot goes, the result runs.
 local env = ...
 setfenv(1, setmetatable({}, { __index = function(_, name) return env[name] end }))
 
+local dir = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local director = KVFDirector
 local hog = {}
+local W = setfenv(assert(loadfile(dir .. "walk/common.lua")), getfenv(1))()
+hog.walk = setfenv(assert(loadfile(dir .. "walk/hogs.lua")), getfenv(1))(W)
+hog.clickable, hog.unclicked, hog.find = hog.walk.clickable, hog.walk.unclicked, hog.walk.find
 
 function hog.settled(sceneID)
   return function()
     return director.scene ~= nil and director.scene == director.scenes[sceneID] and not director.pointerLock
   end
-end
-
-function hog.start()
-  waitUntil(hog.settled("MNU"), 60, "the menu")
-  KVFAssets:updateUsers({}, 1)
-  director:playGame()
-  waitUntil(hog.settled("L01_S01"), 60, "L01_S01")
-  skipCutscene()
-  declineTutorial()
 end
 
 -- The next location through the travel map, from the one before it.
@@ -50,18 +46,6 @@ function hog.sent(messageType, from)
   return found
 end
 
--- What the player can click now: a mask still there, else an object that
--- takes the pointer.
-function hog.clickable(game)
-  for _, mask in pairs(game.mskItems) do
-    if mask.active then return mask end
-  end
-  for _, id in ipairs(game.itemIDs) do
-    local item = game.items[id]
-    if item and item:getMouseEnabled() then return item end
-  end
-end
-
 function hog.clickableObjects(game)
   local count = 0
   for _, item in pairs(game.items) do
@@ -80,24 +64,6 @@ function hog.open(game, kind)
   check(CPN.lHOG == game.layerCPN, game.id .. ": the strip is bound in place of the inventory")
   local _, y = game.layerCPN.bg:getLoc()
   check(math.abs(y - 717) < 0.5, game.id .. ": the strip slid into the panel, at " .. y)
-end
-
--- Objects not clicked yet.
-function hog.unclicked(game)
-  local count = 0
-  for _, item in pairs(game.items) do
-    if item.active then count = count + 1 end
-  end
-  return count
-end
-
--- Clicks masks and objects until only `keep` objects are left unclicked.
-function hog.find(game, keep)
-  while hog.unclicked(game) > (keep or 0) do
-    local target = waitUntil(function() return hog.clickable(game) end, 10, game.id .. ": something to click")
-    click(target:getLoc())
-    wait(0.55)
-  end
 end
 
 -- The result actions went out; returns whether one leaves the curtain to

@@ -3,7 +3,7 @@
 local dir = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local hog = assert(loadfile(dir .. "hog_games.lua"))(getfenv(1))
 
-hog.start()
+startNewGame()
 hog.gotoLocation("L04")
 hog.play("L04_S02", "HOS")
 hog.gotoLocation("L05")

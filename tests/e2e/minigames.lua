@@ -1,7 +1,11 @@
 -- What the mini-game drivers share: reaching a scene, opening and closing a
--- game, dragging, carrying an inventory item, and the sounds and messages
--- since a mark. Loaded by a driver into its own environment:
+-- game, carrying an inventory item, the sounds and messages since a mark,
+-- and, from the walkthrough's mini-game module (mg.walk), the solvers, the
+-- pointing helpers and the skip after the countdown. Loaded by a driver into
+-- its own environment:
 --   local mg = setfenv(assert(loadfile(here .. "minigames.lua")), getfenv(1))()
+local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
+local walk = setfenv(assert(loadfile(here .. "walk/minigames.lua")), getfenv(1))()
 local director = KVFDirector
 
 local function settled(sceneID)
@@ -66,20 +70,6 @@ local function closeGame(game)
   waitUntil(function() return not game.isOpened and free() end, 5, "the game " .. game.gameID .. " to close")
 end
 
-local function drag(fromX, fromY, toX, toY)
-  move(fromX, fromY)
-  press()
-  move((fromX + toX) / 2, (fromY + toY) / 2)
-  move(toX, toY)
-  release()
-end
-
-local function dragSprite(sprite, target, last)
-  local x, y = sprite:getLoc()
-  drag(x, y, target:getLoc())
-  if not last then waitUntil(free, 5, "the pointer after dropping " .. sprite.id) end
-end
-
 -- An inventory item on the cursor, as the panel hands it over.
 local function carry(id)
   local image = KAMOImage.new()
@@ -121,77 +111,36 @@ local function unlock(game, wrongID, rightID, name)
   screenshot(name)
 end
 
-local function clickSprite(sprite)
-  local x, y = sprite:modelToWorld(sprite:getWidth() / 2, sprite:getHeight() / 2)
-  click(x, y)
-end
-
 -- Opens the web, tries a step two spokes away, resets, closes, reopens and
 -- clears it; returns the mark before the last step.
 local function playSteps(sceneID, name)
   local web = gameOf(sceneID, "steps")
   openGame(web)
   screenshot(name)
-  -- A walk through every segment left, each a neighbour of the one before.
-  local function walk()
-    local path, used = {}, {}
-    local function visit(n)
-      path[#path + 1], used[n] = n, true
-      if #path == web.remaining then return true end
-      for _, m in ipairs(KVFMiniGameSteps.neighbours(n)) do
-        if web.segments[m] and web.segments[m]:getVisible() and not used[m] and visit(m) then return true end
-      end
-      path[#path], used[n] = nil, nil
-      return false
-    end
-    for n = 1, KVFMiniGameSteps.spokes do
-      if web.segments[n] and visit(n) then return path end
-    end
-    fail("no walk through the web of " .. sceneID)
-  end
-
   local soundMark = #played
-  clickSprite(web.segments[1])
+  walk.clickCentre(web.segments[1])
   check(web.current == 1 and not web.segments[1]:getVisible(), "the first step takes a segment of the inner ring")
-  clickSprite(web.segments[3])
+  walk.clickCentre(web.segments[3])
   check(web.current == 1 and web.segments[3]:getVisible(), "a segment two spokes away is refused")
   check(soundsSince(soundMark):find("GLB_GLB__wrongItem", 1, true), "the refused step sounds wrong")
   click(web.resetBtn:getLoc())
   check(web.current == nil and web.segments[1]:getVisible(), "reset brings the web back")
-  clickSprite(web.segments[2])
+  walk.clickCentre(web.segments[2])
   closeGame(web)
   openGame(web)
   check(web.current == nil and web.segments[2]:getVisible(), "reopened with a whole web")
 
   local mark = #messages()
-  for _, n in ipairs(walk()) do clickSprite(web.segments[n]) end
+  walk.solve.steps(web)
   waitUntil(function() return web.isFinished end, 15, "the web of " .. sceneID)
   check(sentSince(mark, "deactivate_HST", "id", "open_MNG__steps"), "the web's hotspot goes")
   closeResult(mark)
   return mark
 end
 
--- A point of the sprite that no armed sprite of the list drawn above it covers.
-local function pointOn(sprite, others)
-  local x0, y0, _, x1, y1 = sprite:getWorldBounds()
-  for y = y0 + 4, y1 - 4, 6 do
-    for x = x0 + 4, x1 - 4, 6 do
-      local free = sprite:isInside(x, y)
-      for _, other in ipairs(others) do
-        if free and other ~= sprite and other:getMouseEnabled() and other:getVisible()
-          and other:getPriority() >= sprite:getPriority() and other:isInside(x, y) then
-          free = false
-        end
-      end
-      if free then return x, y end
-    end
-  end
-  error("no free point on " .. tostring(sprite.id), 2)
-end
-
 return {
   director = director, settled = settled, free = free, played = played, soundsSince = soundsSince,
-  sentSince = sentSince, reach = reach, gameOf = gameOf, openGame = openGame, closeGame = closeGame, drag = drag,
-  dragSprite = dragSprite, carry = carry, unlock = unlock, clickSprite = clickSprite, playSteps = playSteps,
-  pointOn = pointOn,
+  sentSince = sentSince, reach = reach, gameOf = gameOf, openGame = openGame, closeGame = closeGame, drag = walk.drag,
+  dragSprite = walk.dragSprite, carry = carry, unlock = unlock, clickSprite = walk.clickCentre, playSteps = playSteps,
+  pointOn = walk.pointOn, skipAfterCountdown = walk.skipAfterCountdown, walk = walk,
 }

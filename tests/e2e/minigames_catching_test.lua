@@ -12,20 +12,7 @@ local reach = mg.reach
 local function play(game, lead, soundID)
   local soundMark = #played
   local mark = #messages()
-  waitUntil(function()
-    local best
-    for _, object in ipairs(game.objects) do
-      if object.inFlight and (not best or lead(object) > lead(best)) then best = object end
-    end
-    local cx, cy = game.catcher:getLoc()
-    if best then
-      local x, y = best:getLoc()
-      if game.kind.vertical then move(cx + 5, y) else move(x, cy) end
-    else
-      nextFrame()
-    end
-    return game.isSolving
-  end, 150, "the " .. game.gameID .. " to be won")
+  mg.walk.catchAll(game, lead)
   waitUntil(function() return game.isFinished end, 20, "the " .. game.gameID .. " result")
   check(sentSince(mark, "deactivate_HST", "id", "open_MNG__" .. game.gameID), "the hotspot goes")
   waitUntil(free, 5, "the pointer after " .. game.gameID)
@@ -37,12 +24,7 @@ local function play(game, lead, soundID)
   return catches
 end
 
-waitUntil(settled("MNU"), 60, "the menu")
-KVFAssets:updateUsers({}, 1)
-director:playGame()
-waitUntil(settled("L01_S01"), 60, "L01_S01")
-skipCutscene()
-declineTutorial()
+startNewGame()
 
 ---------------------------------------------------------------- items (L02_S02)
 reach("L01", "L02_S02")
@@ -85,13 +67,7 @@ local opened = gameTime()
 -- Nothing falls on this board: the parked catcher would win it.
 wait(1.1)
 skipped:stopTimers()
-waitUntil(function() return gameTime() - opened >= 149.9 end, 151, "nearly 150 s")
-check(not skipped.skipBtn.isEnabled, "skip is disabled before 150 s")
-waitUntil(function() return skipped.skipBtn.isEnabled end, 1, "the skip button")
-local mark = #messages()
-click(skipped.skipBtn:getLoc())
-waitUntil(function() return skipped.isFinished end, 15, "the skipped board")
-check(sentSince(mark, "deactivate_HST", "id", "open_MNG__catchingItems"), "the skip switches the hotspot off")
+local mark = mg.skipAfterCountdown(skipped, opened)
 check(sentSince(mark, "POP_show_RES"), "the skipped board's result pops up")
 closeResult(mark)
 waitUntil(free, 5, "the pointer after the skip")

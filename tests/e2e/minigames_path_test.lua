@@ -7,18 +7,9 @@ local mg = setfenv(assert(loadfile(here .. "minigames.lua")), getfenv(1))()
 local director, settled, free, played, soundsSince, sentSince, gameOf, openGame, closeGame =
   mg.director, mg.settled, mg.free, mg.played, mg.soundsSince, mg.sentSince, mg.gameOf, mg.openGame, mg.closeGame
 
-local function centreOf(sprite) return sprite:modelToWorld(sprite:getWidth() / 2, sprite:getHeight() / 2) end
-local function clickSprite(sprite)
-  local x, y = centreOf(sprite)
-  click(x, y)
-end
+local walk = mg.walk
 
-waitUntil(settled("MNU"), 60, "the menu")
-KVFAssets:updateUsers({}, 1)
-director:playGame()
-waitUntil(settled("L01_S01"), 60, "L01_S01")
-skipCutscene()
-declineTutorial()
+startNewGame()
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
 waitUntil(settled("L01_S02"), 5, "L01_S02")
 
@@ -29,14 +20,7 @@ local function playDifferences(book, name)
   if not book.isOpened then openGame(book) end
   wait(1.1)
   if name then screenshot(name) end
-  local copies = {}
-  for _, pair in ipairs(book.diffs) do
-    copies[#copies + 1], copies[#copies + 2] = pair.left, pair.right
-  end
-  local function find(pair, hidden)
-    local side = hidden and (pair.shownOn == "left" and "right" or "left") or pair.shownOn
-    click(mg.pointOn(pair[side], copies))
-  end
+  local function find(pair, hidden) walk.findDifference(book, pair, hidden) end
   local first = book.diffs[1]
   find(first, true)
   check(first.found and book.left == #book.diffs - 1, "a click where the difference is not shown finds it")
@@ -49,9 +33,8 @@ local function playDifferences(book, name)
   closeGame(book)
   openGame(book)
   check(not first.found and book.left == #book.diffs, "reopened with every difference")
-  wait(1.1)
   local mark = #messages()
-  for _, pair in ipairs(book.diffs) do find(pair) end
+  walk.solve.differences(book)
   waitUntil(function() return book.isFinished end, 20, "the differences of " .. book.id)
   check(sentSince(mark, "deactivate_HST", "id", "open_MNG__differences"), "the differences' hotspot goes")
   check(sentSince(mark, "POP_show_RES"), "the differences' result pops up")
@@ -64,28 +47,7 @@ end
 local function playMelody(bells, name)
   if not bells.isOpened then openGame(bells) end
   if name then screenshot(name) end
-  local function bellOf(n)
-    for _, bell in ipairs(bells.bells) do
-      if bell.number == n then return bell end
-    end
-  end
-  local function hang(bell)
-    local bx, by = bell:getLoc()
-    local x, y = mg.pointOn(bell, bells.bells)
-    local slot = bells.slots[bell.number]
-    mg.drag(x, y, slot.x + x - bx, slot.y + y - by)
-    wait(0.4)
-  end
-  -- Loose bells may lie in a pile: hang one that nothing covers.
-  local function hangAny()
-    for _, bell in ipairs(bells.bells) do
-      if not bells.filled[bell.number] and pcall(mg.pointOn, bell, bells.bells) then
-        hang(bell)
-        return bell
-      end
-    end
-    error("every loose bell of " .. bells.id .. " is covered")
-  end
+  local function hangAny() return walk.hangAny(bells) end
   local first = hangAny()
   check(bells.filled[first.number], "a bell dropped on its slot hangs")
   click(bells.resetBtn:getLoc())
@@ -103,14 +65,8 @@ local function playMelody(bells, name)
       end
     end, 3, "a played bell to swing")
   end
-  local function listen() waitUntil(function() return free() and #bells.clicks == 0 and not bells.player:isBusy() end, 20, "the melody") end
-  -- The clicks stay recorded until the answer is judged; listen waits for that.
-  local function answer(notes)
-    for _, n in ipairs(notes) do
-      clickSprite(bellOf(n))
-      wait(0.1)
-    end
-  end
+  local function listen() walk.listen(bells) end
+  local function answer(notes) walk.answer(bells, notes) end
   listen()
   answer({ bells.sequence[1] })
   listen()
@@ -119,12 +75,7 @@ local function playMelody(bells, name)
   listen()
   check(bells.length == 2 and math.abs(bells.bar:getScl() - 1 / #bells.bells) < 1e-3, "a wrong answer replays the same length, the bar unchanged")
   local mark = #messages()
-  for length = 2, #bells.sequence do
-    local notes = {}
-    for i = 1, length do notes[i] = bells.sequence[i] end
-    answer(notes)
-    if length < #bells.sequence then listen() end
-  end
+  walk.solve.melody(bells)
   waitUntil(function() return bells.isFinished end, 30, "the final melody of " .. bells.id)
   check(sentSince(mark, "deactivate_HST", "id", "open_MNG__melody"), "the bells' hotspot goes")
   check(sentSince(mark, "POP_show_RES"), "the bells' result pops up")

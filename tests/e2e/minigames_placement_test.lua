@@ -7,6 +7,7 @@ local mg = setfenv(assert(loadfile(here .. "minigames.lua")), getfenv(1))()
 local director, settled, free, played, soundsSince, sentSince, gameOf, openGame, closeGame, dragSprite, carry =
   mg.director, mg.settled, mg.free, mg.played, mg.soundsSince, mg.sentSince, mg.gameOf, mg.openGame, mg.closeGame,
   mg.dragSprite, mg.carry
+local walk = mg.walk
 
 local function near(a, b) return math.abs(a - b) < 0.5 end
 local function atStart(game, piece)
@@ -32,7 +33,7 @@ local function playMensa(sceneID, name)
   waitUntil(function() return atStart(game, first) and free() end, 2, "the reset of " .. sceneID)
   check(not game.activeSlots.slot_1, "reset clears the records")
   local mark = #messages()
-  for n = 1, #game.puzzle do dragSprite(game.puzzle[n], game.slots["slot_" .. n], n == #game.puzzle) end
+  walk.solve.mensa(game)
   waitUntil(function() return game.isFinished end, 20, "the rosette of " .. sceneID)
   check(sentSince(mark, "deactivate_HST", "id", "open_MNG__mensa"), "the rosette's hotspot goes")
   check(sentSince(mark, "POP_show_RES"), "the rosette's result pops up")
@@ -40,12 +41,7 @@ local function playMensa(sceneID, name)
   waitUntil(free, 5, "the pointer after the rosette of " .. sceneID)
 end
 
-waitUntil(settled("MNU"), 60, "the menu")
-KVFAssets:updateUsers({}, 1)
-director:playGame()
-waitUntil(settled("L01_S01"), 60, "L01_S01")
-skipCutscene()
-declineTutorial()
+startNewGame()
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S03" })
 waitUntil(settled("L01_S03"), 5, "L01_S03")
 
@@ -100,7 +96,7 @@ waitUntil(function() return atStart(mensa, first) and atStart(mensa, second) and
 check(not mensa.isFinished, "a wrong board does not solve")
 
 ---------------------------------------------------------------- solved by dragging
-for n = 1, #mensa.puzzle do dragSprite(mensa.puzzle[n], mensa.slots["slot_" .. n], n == #mensa.puzzle) end
+walk.solve.mensa(mensa)
 check(gameTime() - unlocked < 150, "solved before the skip")
 mark = #messages()
 waitUntil(function() return mensa.isFinished end, 20, "the rosette's light show")
@@ -122,53 +118,13 @@ clickOn("puzzleGlue_lock_indicator")
 waitUntil(function() return not glue.isLocked and free() end, 3, "the mirror's lock to open")
 screenshot("puzzleGlue")
 
-local function spotOf(glue, piece) return glue.glueHeaps[string.match(piece.id, "%d+$")] end
-local function covered(glue, x, y)
-  for _, piece in ipairs(glue.puzzle) do
-    local x0, y0, _, x1, y1 = piece:getWorldBounds()
-    if x >= x0 and x <= x1 and y >= y0 and y <= y1 then return true end
-  end
-end
--- The pot where no piece lies over it.
-local function clickPot(glue)
-  local x0, y0, _, x1, y1 = glue.glue:getWorldBounds()
-  for y = y0 + 5, y1 - 5, 10 do
-    for x = x0 + 5, x1 - 5, 10 do
-      if not covered(glue, x, y) then return click(x, y) end
-    end
-  end
-  fail("the glue pot is covered")
-end
-local function glueSpot(glue, piece)
-  clickPot(glue)
-  click(spotOf(glue, piece):getLoc())
-end
--- Presses the topmost loose piece and drops whichever piece took the press
--- at (x, y), or on its own spot.
-local function dropPiece(glue, x, y)
-  local top
-  for _, piece in ipairs(glue.puzzle) do
-    if glue.activeSlots[piece.id] and (not top or piece:getPriority() > top:getPriority()) then top = piece end
-  end
-  local px, py = top:getLoc()
-  move(px, py)
-  press()
-  local piece = check(glue.dragged, "a press on a loose piece grabs it")
-  if not x then x, y = spotOf(glue, piece):getLoc() end
-  move(x, y)
-  release()
-  return piece
-end
+local spotOf, glueSpot, dropPiece = walk.glueSpotOf, walk.glueSpot, walk.dropPiece
+
 -- Glues every spot, then drops every piece on its own; returns the mark
 -- before the last drop, after which the picture completes.
 local function solveGlue(glue)
-  for _, each in ipairs(glue.puzzle) do glueSpot(glue, each) end
-  for _ = 1, #glue.puzzle - 1 do
-    dropPiece(glue)
-    waitUntil(free, 2, "the pointer after a drop")
-  end
   local mark = #messages()
-  dropPiece(glue)
+  walk.solve.puzzleGlue(glue)
   check(not glue.isFinished and glue.isSolving, "the last piece completes the picture")
   waitUntil(function() return glue.isFinished end, 15, "the finale of " .. glue.id)
   check(sentSince(mark, "deactivate_HST", "id", "open_MNG__puzzleGlue"), "the glued picture's hotspot goes")
@@ -210,29 +166,7 @@ local wheel = gameOf("L02_S01", "mensaRot")
 openGame(wheel)
 screenshot("mensaRot")
 
-local function setSymbol(wheel, d)
-  local switch = wheel.switches[d]
-  for _ = 1, 8 do
-    if wheel.symbols[2 * d].shows == 2 * d then return end
-    local x, y = switch:modelToWorld(switch:getWidth() / 2, switch:getHeight() / 2)
-    click(x, y)
-    waitUntil(function() return free() or wheel.phase == 2 or not wheel.switches[1].isEnabled end, 2, "the switch's symbol")
-    check(wheel.indexToNumber[wheel.symbols[2 * d].shows] ~= 2, "no switch shows the number 2")
-  end
-  check(wheel.symbols[2 * d].shows == 2 * d, "eight clicks bring every symbol round")
-end
--- Turns the knob by delta degrees with the pointer.
-local function turnKnob(wheel, delta)
-  local x0, y0 = wheel.knob:getLoc()
-  local radius = 160
-  move(x0, y0 - radius)
-  press()
-  for part = 1, 3 do
-    local a = math.rad(delta * part / 3)
-    move(x0 + radius * math.sin(a), y0 - radius * math.cos(a))
-  end
-  release()
-end
+local setSymbol, turnKnob = walk.setSymbol, walk.turnKnob
 
 setSymbol(wheel, 1)
 soundMark = #played
@@ -298,14 +232,7 @@ carry("CPN_INV__matches")
 local x0, y0, _, x1, y1 = letter2.lock.indicator:getWorldBounds()
 click((x0 + x1) / 2, (y0 + y1) / 2)
 waitUntil(function() return not letter2.isLocked and free() end, 3, "the second letter's lock to open")
-local started = gameTime()
-waitUntil(function() return gameTime() - started >= 149.9 end, 151, "nearly 150 s")
-check(not letter2.skipBtn.isEnabled, "skip is disabled before 150 s")
-waitUntil(function() return letter2.skipBtn.isEnabled end, 1, "the skip button")
-mark = #messages()
-click(letter2.skipBtn:getLoc())
-waitUntil(function() return letter2.isFinished end, 15, "the skipped letter")
-check(sentSince(mark, "deactivate_HST", "id", "open_MNG__puzzleGlue"), "the skipped game's hotspot goes")
+mark = mg.skipAfterCountdown(letter2, gameTime())
 check(sentSince(mark, "POP_show_RES"), "the skipped game's result pops up")
 closeResult(mark)
 waitUntil(free, 5, "the pointer after the skip")
@@ -324,10 +251,8 @@ local function playWheel(sceneID, name)
   closeGame(game)
   openGame(game)
   check(game.phase == 1 and game.switches[1]:getVisible(), "the wheel of " .. sceneID .. " reopens in the first phase")
-  for d = 1, 4 do setSymbol(game, d) end
-  waitUntil(function() return game.phase == 2 and free() end, 5, "the knob's phase of " .. sceneID)
   local mark = #messages()
-  turnKnob(game, 0.5 - game.knob:getRot())
+  walk.solve.mensaRot(game)
   waitUntil(function() return game.isFinished end, 20, "the wheel of " .. sceneID .. " to drop")
   check(sentSince(mark, "deactivate_HST", "id", "open_MNG__mensaRot"), "the wheel's hotspot goes")
   check(sentSince(mark, "POP_show_RES"), "the wheel's result pops up")
@@ -345,34 +270,7 @@ local rings = gameOf("L04_S03", "concentric")
 openGame(rings)
 screenshot("concentric")
 
--- A point on a circle about the centre where only this ring is hit.
-local function pressPoint(ring, radius)
-  local x0, y0 = ring:getLoc()
-  for step = 0, 71 do
-    local a = math.rad(step * 5)
-    local x, y = x0 + radius * math.sin(a), y0 - radius * math.cos(a)
-    local alone = ring:isInside(x, y)
-    for _, other in ipairs(rings.puzzle) do
-      if other ~= ring and other:getVisible() and other:isInside(x, y) then alone = false end
-    end
-    if alone then return x, y end
-  end
-  fail("no point of " .. ring.id .. " alone at radius " .. radius)
-end
--- Turns the ring by delta degrees with the pointer.
-local function turn(ring, delta)
-  local x0, y0 = ring:getLoc()
-  local radius = ring:getWidth() / 2 - 12
-  local x, y = pressPoint(ring, radius)
-  move(x, y)
-  press()
-  local start = KVFMiniGameConcentric.pointerAngle(x0, y0, x, y)
-  for part = 1, 3 do
-    local a = math.rad(start + delta * part / 3)
-    move(x0 + radius * math.sin(a), y0 - radius * math.cos(a))
-  end
-  release()
-end
+local function turn(ring, delta) walk.turnRing(rings, ring, delta) end
 
 local outer = rings.puzzle[1]
 local before = outer:getRot()
@@ -384,13 +282,7 @@ wait(0.6)
 closeGame(rings)
 openGame(rings)
 mark = #messages()
-for n, ring in ipairs(rings.puzzle) do
-  -- Half a degree off upright snaps.
-  turn(ring, 0.5 - ring:getRot())
-  if n < #rings.puzzle then
-    waitUntil(function() return not ring:getVisible() end, 3, "the upright ring to fade")
-  end
-end
+walk.solve.concentric(rings)
 waitUntil(function() return rings.isFinished end, 15, "the solved rose")
 check(sentSince(mark, "deactivate_HST", "id", "open_MNG__concentric"), "the rose's hotspot goes")
 check(sentSince(mark, "activate_HST", "id", "open_ZOM__2"), "the compass close-up opens up")

@@ -10,11 +10,7 @@ local function profile()
   return root.p[root.playerID]
 end
 
-waitUntil(settled("MNU"), 60, "the menu")
-KVFAssets:updateUsers({}, 1)
-director:playGame()
-waitUntil(settled("L01_S01"), 60, "L01_S01")
-skipCutscene()
+startNewGame()
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
 waitUntil(settled("L01_S02"), 5, "L01_S02")
 check(background("L01_S02").currTrackIndex == 1, "before the stone the first track plays")

@@ -62,6 +62,23 @@ send("hide_TUT_bubble")
 wait(0.4)
 check(Tutorial.currentID == nil and Tutorial.bubbles.Close == nil, "a hidden bubble is gone for good")
 
+-- Bubbles asked for while a swap fades the last one out wait for it; the
+-- newest of them still unseen follows (the fading one never comes back).
+send("show_TUT_bubble", { id = "Mirror_A" })
+wait(0.5)
+send("show_TUT_bubble", { id = "Mirror_B" })
+wait(0.8)
+check(Tutorial.currentID == "Mirror_B", "Mirror_B replaced Mirror_A")
+send("show_TUT_bubble", { id = "Mirror_C" })
+send("show_TUT_bubble", { id = "Mirror_B" })
+send("show_TUT_bubble", { id = "Mirror_D" })
+send("show_TUT_bubble", { id = "Mirror_B" })
+wait(0.4)
+check(Tutorial.currentID == "Mirror_D" and Tutorial.bubbles.Mirror_B == nil and Tutorial.bubbles.Mirror_C ~= nil,
+  "after the swap the newest unseen bubble shows: " .. tostring(Tutorial.currentID))
+send("hide_TUT_bubble")
+wait(0.4)
+
 -- The dragon charmer taken into the inventory during the tutorial.
 local charmer = KVFSprite.new()
 charmer:init("CPN_INV__dragon charmer", KVFAssets:getImage("CPN_INV__dragon charmer"), 512, 230)

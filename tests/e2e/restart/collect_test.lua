@@ -74,14 +74,8 @@ local function collect(layout, n, part)
   return board
 end
 
-waitUntil(settled("MNU"), 60, "the menu")
 if run == "1" then
-  KVFAssets:updateUsers({}, 1)
-  director:playGame()
-  waitUntil(settled("L01_S01"), 60, "L01_S01")
-  -- A first run: the opening cut-scene skipped, the tutorial declined.
-  skipCutscene()
-  declineTutorial()
+  startNewGame()
 
   -- The glade's collector: four parts, the result is the dragon charmer.
   local glade = layouts("L01_S01").collectors
@@ -149,6 +143,7 @@ if run == "1" then
 end
 
 -- Run 2: the game starts again over that save.
+waitUntil(settled("MNU"), 60, "the menu")
 check(KVFPetrification.isPetrificated, "the stone came back with the profile")
 director:playGame()
 waitUntil(settled("L01_S01"), 60, "L01_S01 after the restart")

@@ -45,6 +45,11 @@ end
 
 local function idle() return not director.pointerLock and not Cursor.isBusy end
 
+-- Where to click and how to drag, as the walkthrough's close-ups find it.
+local dir = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
+local where = setfenv(assert(loadfile(dir .. "../walk/zooms.lua")), getfenv(1))({ fail = fail })
+local backgroundPoint, drag, turn = where.backgroundPoint, where.drag, where.turn
+
 -- Opens close-up n of the current scene through its hotspot, switched on
 -- here where the location's pieces would do it.
 -- A point of the hotspot that no collector part lying in the scene covers.
@@ -76,40 +81,9 @@ local function close(zoom)
   waitUntil(function() return not zoom.isOpened and idle() end, 3, zoom.gameID .. " to close")
 end
 
--- A point of the background that no armed item covers.
-local function backgroundPoint(zoom)
-  for y = 110, 530, 35 do
-    for x = 222, 802, 35 do
-      local covered = false
-      for item in pairs(zoom.armed) do covered = covered or item:isInside(x, y) end
-      if not covered then return x, y end
-    end
-  end
-  fail(zoom.gameID .. ": no free background to click")
-end
-
 local function clickItem(zoom, name)
   if name == "Background" then return click(backgroundPoint(zoom)) end
   clickOn(zoom.id .. "__" .. name)
-end
-
--- Presses at the first point, moves through the others and releases.
-local function drag(points)
-  move(points[1][1], points[1][2])
-  press()
-  for i = 2, #points do move(points[i][1], points[i][2]) end
-  release()
-end
-
--- Turns an item by dragging round its centre, delta degrees in steps of 15.
-local function turn(item, delta, radius)
-  local cx, cy = item:getLoc()
-  local points, steps = {}, math.max(1, math.ceil(math.abs(delta) / 15))
-  for i = 0, steps do
-    local a = math.rad(delta * i / steps)
-    points[#points + 1] = { cx + radius * math.cos(a), cy + radius * math.sin(a) }
-  end
-  drag(points)
 end
 
 local function settle(zoom, step, timeout)
@@ -194,9 +168,6 @@ local halves, finishes = {}, {}
 
 ---------------------------------------------------------------- L01
 function halves.L01()
-  waitUntil(settled("L01_S01"), 60, "L01_S01")
-  skipCutscene()
-  declineTutorial()
   -- The dragon: a wrong item, the charmer, then closed with the ladder left.
   local dragon = open(1)
   shot(dragon, "first")
@@ -825,10 +796,13 @@ end
 local LOCATIONS = { "L01", "L02", "L03", "L04", "L05", "L06", "L07" }
 local FIRST_SCENE = { L01 = "L01_S01", L07 = "L07_S06" }
 
-waitUntil(settled("MNU"), 60, "the menu")
-if phase == 1 then KVFAssets:updateUsers({}, 1) end
-director:playGame()
-if phase > 1 then finishes[LOCATIONS[phase - 1]]() end
+if phase == 1 then
+  startNewGame()
+else
+  waitUntil(settled("MNU"), 60, "the menu")
+  director:playGame()
+  finishes[LOCATIONS[phase - 1]]()
+end
 local location = LOCATIONS[phase]
 if not location then quit(0) end
 if phase > 1 then

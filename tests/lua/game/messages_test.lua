@@ -118,6 +118,25 @@ check_eq(table.concat(order, ","), "a,c,a,c")
 check(not M:hasListener("show_items", b))
 for _, l in ipairs({ a, c }) do M:removeListener("show_items", l) end
 
+-- Messages of several types queued in one step are delivered type by type
+-- in the order each type was first queued, whatever the types.
+local said = { name = "said" }
+M:removeListener("open_COL", listener)
+for _, name in ipairs({ "open_COL", "show_items", "update_DIA" }) do
+  M:addListener(name, said, function(_, message) heard[#heard + 1] = message.message end, false)
+end
+for _, sent in ipairs({ { "update_DIA", "u1" }, { "open_COL", "o1" }, { "update_DIA", "u2" }, { "show_items", "s1" } }) do
+  M:sendMessage(sent[1], nil, sent[2])
+end
+frame(2)
+check_eq(take(), "u1,u2,o1,s1")
+for _, sent in ipairs({ { "show_items", "s1" }, { "open_COL", "o1" }, { "update_DIA", "u1" } }) do
+  M:sendMessage(sent[1], nil, sent[2])
+end
+frame(2)
+check_eq(take(), "s1,o1,u1", "the next step's types in their own order")
+for _, name in ipairs({ "open_COL", "show_items", "update_DIA" }) do M:removeListener(name, said) end
+
 -- Removed listeners hear nothing; removeAllListeners empties the queues.
 M:removeListener("open_COL", listener)
 check(not M:hasListener("open_COL", listener))

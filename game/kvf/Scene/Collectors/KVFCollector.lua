@@ -111,6 +111,7 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
       slot:setPriority(2)
       local target = hidden("target_" .. n, KVFAssets:getImage(targetID), cx, cy)
       target:setPriority(3)
+      target.isInventoryItem = not partImages[tostring(n)]
       target.fit = fitScale(target, class.targetFit * self.slotDiameter)
       target:setScl(target.fit, target.fit)
       self:insertChild(slot)
@@ -331,9 +332,24 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     return state
   end
 
+  -- The sprites whose pictures outlive the location: the interface's slot
+  -- and centre, and the inventory items a slot takes.
+  function interface:sharedSprites()
+    local shared = { self.centre }
+    for n = 1, self.noSlots do
+      shared[#shared + 1] = self.slots[n]
+      if self.targets[n].isInventoryItem then shared[#shared + 1] = self.targets[n] end
+    end
+    return shared
+  end
+
   function interface:destroy(releaseImages)
     if self.isDestroyed then return end
     KVFMessages:removeListener("csr_item_checked", self)
+    for _, sprite in ipairs(self:sharedSprites()) do
+      self:removeChild(sprite)
+      sprite:destroy(false)
+    end
     superInterface.destroy(self, releaseImages)
   end
 end)

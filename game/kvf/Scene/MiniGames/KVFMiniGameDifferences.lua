@@ -33,7 +33,8 @@ function KVFMiniGameDifferences:new()
     local records = self:getElementConfigs("^diff_%d+$")
     for _, record in ipairs(records) do
       local pair = { shownOn = math.random(0, #records) % 2 == 0 and "left" or "right" }
-      for name, side in pairs(self.sides) do
+      for _, name in ipairs({ "left", "right" }) do
+        local side = self.sides[name]
         local copy = self:createSprite(record.id .. "_" .. name, record.id, record)
         copy:setParent(side)
         copy:setLoc(record.x - (cx - w), record.y - (cy - h / 2))

@@ -56,6 +56,7 @@ function KVFTutorial:new()
   tutorial.panelSequenceNo, tutorial.mngSequenceNo, tutorial.ckgSequenceNo = 1, 1, 1
   tutorial.msgTypes = KVFTutorial.msgTypes
   tutorial.timer = nil
+  tutorial.swapRequests = nil
 
   function tutorial:init(priority)
     super_init(self, "TutorialLayout", priority, nil)
@@ -235,8 +236,15 @@ function KVFTutorial:new()
 
   local function running(self) return self.isTutorial and not self.isDestroyed end
 
+  -- While a swap fades the last bubble out, the bubbles asked for meanwhile
+  -- wait their turn; the newest of them still unseen follows.
+  local function keepForSwap(self, id, autohide, delay)
+    self.swapRequests[#self.swapRequests + 1] = { id = id, autohide = autohide, delay = delay }
+  end
+
   function tutorial:showBubble(id, autohide, delay)
     if not running(self) or not self.bubbles[id] then return end
+    if self.swapRequests then return keepForSwap(self, id, autohide, delay) end
     if self.currentID then return self:swapBubbles(id, autohide, delay) end
     local entry = self.bubbles[id]
     self.currentID = id
@@ -281,6 +289,7 @@ function KVFTutorial:new()
 
   function tutorial:swapBubbles(id, autohide, delay)
     if not running(self) then return end
+    if self.swapRequests then return keepForSwap(self, id, autohide, delay) end
     stopTimer(self)
     for _, entry in pairs(self.bubbles) do
       entry.bubble:stopAllActions()
@@ -289,11 +298,17 @@ function KVFTutorial:new()
     local current = self.currentID
     if not current then return self:showBubble(id, autohide, delay) end
     self.currentID = nil
+    self.swapRequests = { { id = id, autohide = autohide, delay = delay } }
     local entry = self.bubbles[current]
     entry.info:doAction({ alpha = 0 }, KVFTutorial.fadeTime, 0, "SOFT_EASE_IN")
     entry.bubble:doAction({ alpha = 0 }, KVFTutorial.fadeTime, 0, "SOFT_EASE_IN", true, function()
       dropBubble(self, current)
-      self:showBubble(id, autohide, delay)
+      local requests = self.swapRequests or {}
+      self.swapRequests = nil
+      for n = #requests, 1, -1 do
+        local request = requests[n]
+        if self.bubbles[request.id] then return self:showBubble(request.id, request.autohide, request.delay) end
+      end
     end)
   end
 
@@ -436,7 +451,7 @@ function KVFTutorial:new()
     for id in pairs(self.bubbles) do dropBubble(self, id) end
     destroyAll(self.lBubbles, self.popup)
     destroyAll(self.lBubbles, self.cursors)
-    self.bubbles, self.popup, self.cursors, self.currentID = {}, nil, nil, nil
+    self.bubbles, self.popup, self.cursors, self.currentID, self.swapRequests = {}, nil, nil, nil, nil
     self.phases = freshPhases()
     self.isTutorial, self.isPopup = false, false
     self.isPanelSequence, self.isMngSequence, self.isCkgSequence = false, false, false

@@ -3,6 +3,9 @@
 KVFZoom__music_box = {}
 
 local SPOT_STEP = { aquaHST = 0, coinHST = 1, letterHST = 2 }
+-- The spots in a fixed order: their draw priorities and the order they take
+-- the pointer are the same in every run.
+local SPOTS = { "aquaHST", "coinHST", "letterHST" }
 local LETTER_CLIP = { x = 669, y = 374, w = 162, h = 68 }
 
 function KVFZoom__music_box:new()
@@ -23,7 +26,7 @@ function KVFZoom__music_box:new()
     KVFAnimations:setMaskOnAnimation(letterAnim, clip)
     self:createItem("mosaic")
     self:createItem("slotGlow")
-    for spot in pairs(SPOT_STEP) do self:createItem(spot) end
+    for _, spot in ipairs(SPOTS) do self:createItem(spot) end
   end
 
   function zoom:open() super_open(self, 0.6) end
@@ -38,7 +41,7 @@ function KVFZoom__music_box:new()
     self:showOnly(step == 0 and "mosaic" or nil, step == 1 and "slotGlow" or nil)
     if step == 1 then self:startBlinking() end
     if step == 2 then self:showAnim("anim_letter") end
-    for spot in pairs(SPOT_STEP) do self:arm(self.items[spot], self.onSpotClick) end
+    for _, spot in ipairs(SPOTS) do self:arm(self.items[spot], self.onSpotClick) end
   end
 
   -- The slot's glow brightens and dims every 0.8 s.

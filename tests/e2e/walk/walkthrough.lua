@@ -1,0 +1,452 @@
+-- The whole game played as a player plays it, one location per process:
+-- KVF_WALK_LOCATION (L01 ... L07) names the location this process plays.
+-- The first one starts on an empty home: the name typed, Play, the opening
+-- cut-scene watched to its end, the tutorial accepted and followed. Every
+-- process plays its location's steps of the content solver's plan
+-- (KVF_WALK_PLAN) in order: the walk brings the game into the step's scene
+-- through the hotspots, then the kind module of the step's piece plays it.
+-- The location's end leads over the travel map into the next one, where the
+-- process stops at the menu's Exit (the window's quit event after L03) and
+-- the next process checks that the game goes on where this one left it.
+-- L07 ends the game: the final cut-scene, the restart, Exit; a last process
+-- (KVF_WALK_LOCATION=END) finds the profile saved at its beginning.
+--
+-- Progress across processes lives in the home folder ($HOME/walk-progress.lua):
+-- the step to play next and what the game showed, written at every scene
+-- change the walk makes (when the game saves). With KVF_WALK_KILL_AFTER=n
+-- the process prints "walk: killable" after its n-th scene change and holds
+-- there for a runner to kill it (tests/e2e/walk.sh).
+local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
+local W = setfenv(assert(loadfile(here .. "common.lua")), getfenv(1))()
+local director = KVFDirector
+
+local LOCATIONS = { "L01", "L02", "L03", "L04", "L05", "L06", "L07" }
+-- The location whose process ends with the window's quit event instead of Exit.
+local QUIT_BY_WINDOW = "L03"
+local location = os.getenv("KVF_WALK_LOCATION") or "L01"
+local killAfter = tonumber(os.getenv("KVF_WALK_KILL_AFTER") or "")
+local progressPath = os.getenv("HOME") .. "/walk-progress.lua"
+
+W.plan = dofile(assert(os.getenv("KVF_WALK_PLAN"), "KVF_WALK_PLAN names the plan"))
+local plan = W.plan[location]
+check(plan or location == "END", "the plan has no location " .. location)
+
+local function say(format, ...)
+  print("walk: " .. string.format(format, ...))
+  io.stdout:flush()
+end
+
+local function nextLocation(id)
+  for n, candidate in ipairs(LOCATIONS) do
+    if candidate == id then return LOCATIONS[n + 1] end
+  end
+end
+
+---------------------------------------------------------------------------
+-- Kind modules, loaded on first use.
+
+local moduleFiles = { ZOM = "zooms.lua", MNG = "minigames.lua", HOS = "hogs.lua", HON = "hogs.lua", HOF = "hogs.lua",
+  HOT = "hogs.lua", CKG = "hogs.lua", COL = "collect.lua", CAT = "collect.lua" }
+local modules = {}
+
+-- KVF_WALK_MODULES: another folder of kind modules (stand-ins that try the
+-- walk's own parts, with KVF_WALK_STUBS set: then finished pieces are not
+-- looked for in the save).
+local moduleDir = os.getenv("KVF_WALK_MODULES") or here
+
+local function moduleFor(step)
+  local file = moduleFiles[string.sub(step.piece, 1, 3)]
+  if not file then W.fail("no kind module plays pieces like " .. step.piece) end
+  if modules[file] == nil then
+    local chunk = loadfile(moduleDir .. "/" .. file)
+    if not chunk then W.fail("the kind module " .. file .. " is not there yet: the walk stops here") end
+    modules[file] = setfenv(chunk, getfenv(1))(W)
+  end
+  return modules[file]
+end
+
+---------------------------------------------------------------------------
+-- What the game shows and has saved, as the next process must find it.
+
+local function profile()
+  local root = readSave()
+  return root and root.p[root.playerID], root
+end
+
+local function inventoryShown() return CPN.lInventory:getItemIDs() end
+
+local function snapshot()
+  local saved, root = profile()
+  return {
+    profile = root.playerID,
+    location = saved.locationID,
+    scene = saved.sceneID,
+    inventory = saved.cpn.invItems,
+    diary = saved.dia.cutscenes,
+  }
+end
+
+local function serialize(value, indent)
+  indent = indent or ""
+  if type(value) == "string" then return string.format("%q", value) end
+  if type(value) ~= "table" then return tostring(value) end
+  local keys = {}
+  for key in pairs(value) do keys[#keys + 1] = key end
+  table.sort(keys, function(a, b) return tostring(a) < tostring(b) end)
+  local lines = {}
+  for _, key in ipairs(keys) do
+    local name = type(key) == "number" and ("[" .. key .. "]") or string.format("[%q]", key)
+    lines[#lines + 1] = indent .. "  " .. name .. " = " .. serialize(value[key], indent .. "  ") .. ","
+  end
+  return "{\n" .. table.concat(lines, "\n") .. "\n" .. indent .. "}"
+end
+
+-- The scenes entered so far in the whole walk, carried across processes.
+local entered = {}
+local ALL_SCENES = 30
+
+local function enteredList()
+  local list = {}
+  for sceneID in pairs(entered) do list[#list + 1] = sceneID end
+  table.sort(list)
+  return list
+end
+
+local function writeProgress(progress)
+  progress.entered = enteredList()
+  local file = assert(io.open(progressPath, "w"))
+  file:write("return ", serialize(progress), "\n")
+  file:close()
+end
+
+local function readProgress()
+  local chunk = loadfile(progressPath)
+  local progress = chunk and chunk() or nil
+  for _, sceneID in ipairs(progress and progress.entered or {}) do entered[sceneID] = true end
+  return progress
+end
+
+local function sameList(a, b)
+  if #a ~= #b then return false end
+  for n = 1, #a do
+    if a[n] ~= b[n] then return false end
+  end
+  return true
+end
+
+-- The save and the screen hold what the last process left.
+local function checkContinued(expect)
+  local now = snapshot()
+  for _, field in ipairs({ "profile", "location", "scene", "diary" }) do
+    check(now[field] == expect[field], string.format("the save's %s is %s, not %s as left", field,
+      tostring(now[field]), tostring(expect[field])))
+  end
+  check(sameList(now.inventory, expect.inventory), "the saved inventory is {" .. table.concat(now.inventory, ", ")
+    .. "}, not {" .. table.concat(expect.inventory, ", ") .. "} as left")
+  check(W.currentScene() == expect.scene, "the game shows " .. tostring(W.currentScene()) .. ", not " .. expect.scene)
+  check(sameList(inventoryShown(), expect.inventory), "the inventory shows {" .. table.concat(inventoryShown(), ", ")
+    .. "}")
+  for _, itemID in ipairs(expect.inventory) do check(find(itemID), itemID .. " is not drawn in the inventory") end
+  check(Diary.cutscenes.lastCscNo == expect.diary, "the diary opens " .. Diary.cutscenes.lastCscNo .. " pages, not "
+    .. expect.diary)
+  say("%s continues in %s with %d items and %d diary pages, as left", expect.profile, expect.scene,
+    #expect.inventory, expect.diary)
+end
+
+---------------------------------------------------------------------------
+-- Pieces completed are gone from the save.
+
+-- The actor a finished piece leaves out of its scene's save, or nil for
+-- pieces whose save does not tell.
+local function savedPiece(actors, step)
+  local kind = string.sub(step.piece, 1, 3)
+  if kind == "MNG" then return actors.MNG and actors.MNG[step.id] end
+  if kind == "CAT" or kind == "COL" or kind == "ZOM" then return actors[step.piece] end
+  return nil
+end
+
+local completed = {}
+
+local function checkCompletedGone()
+  if os.getenv("KVF_WALK_STUBS") then return end
+  local saved = profile()
+  for _, step in ipairs(completed) do
+    local scene = saved.scenes[string.sub(step.scene, 5)]
+    check(scene and savedPiece(scene.actors, step) == nil, string.format("%s %s of %s is finished but still saved",
+      step.piece, tostring(step.id), step.scene))
+  end
+end
+
+---------------------------------------------------------------------------
+-- The start: the menu, a first player, the opening and the tutorial.
+
+local SHIFT, ENTER = 481, 13
+local NAME = "Walker"
+
+local function menuShown()
+  local menu = director.sceneMenu
+  return menu and director.scene == menu and not director.pointerLock
+end
+
+local function typeName(name)
+  for c in string.gmatch(name, ".") do
+    if string.match(c, "%u") then
+      key(SHIFT, true)
+      key(string.byte(string.lower(c)))
+      key(SHIFT, false)
+    else
+      key(string.byte(c))
+    end
+  end
+end
+
+local function firstStart()
+  local input = director.sceneMenu.layouts.userManager.board.input
+  waitUntil(function() return input:getVisible() and input:getAlpha() >= 1 end, 5, "the menu to ask for a name")
+  W.shot("menu_name_entry")
+  typeName(NAME)
+  check(input.text == NAME, "typed [" .. tostring(input.text) .. "]")
+  key(ENTER)
+  waitUntil(function() return KVFAssets.players ~= nil and not input:getVisible() end, 3, "the new profile")
+  check(KVFAssets:getPlayerName(KVFAssets:getPlayerID()) == NAME, "the profile carries the name typed")
+end
+
+-- The opening cut-scene of a first run, watched to its end.
+local function watchOpening()
+  waitUntil(function() return Diary.isOpened and Diary.cutscenes.isPlaying end, 10, "the opening cut-scene")
+  check(Diary.currentMode == "CSC", "the opening plays as a story cut-scene")
+  wait(8)
+  W.shot("opening")
+  waitUntil(function() return not Diary.cutscenes.isPlaying end, 120, "the opening to end")
+  waitUntil(function() return not Diary.isOpened and not director:isFirstRun() end, 5,
+    "the book to close after the opening, ending the first run")
+end
+
+-- Yes to the tutorial; the cursor page closed; the panel's bubbles read
+-- until the last, which asks for the hint: the hint used.
+local function followTutorial()
+  waitUntil(function() return Tutorial.popup and Tutorial.popup.btnYes.isEnabled and not director.pointerLock end,
+    10, "the tutorial's question")
+  W.shot("tutorial_question")
+  clickOn("btnYes")
+  waitUntil(function() return Tutorial.cursors and Tutorial.cursors.btnClose.isEnabled and not director.pointerLock end,
+    5, "the cursor page")
+  W.shot("tutorial_cursors")
+  clickOn("btnClose")
+  waitUntil(function() return Tutorial.currentID == "Hint" and not director.pointerLock end, 60,
+    "the bubble that asks for the hint")
+  waitUntil(function() return CPN.lButtons.hint.isEnabled end, 30, "the hint to be ready")
+  W.shot("tutorial_hint")
+  clickOn("Hint")
+  waitUntil(function() return Tutorial.currentID == nil end, 3, "the hint bubble to go")
+  check(Tutorial.phases.panel, "the panel's part of the tutorial is done")
+end
+
+-- Play from the menu: the user loader, then the saved scene.
+local function play()
+  local menu = director.sceneMenu
+  waitUntil(function() return menu.layouts.buttons.buttons.Play:getVisible() end, 3, "the menu's Play")
+  wait(0.6)
+  clickOn("Play")
+  waitUntil(function() return director.isPlaying and W.currentScene() ~= nil end, 90, "the player's scene")
+end
+
+---------------------------------------------------------------------------
+-- Diary: a cut-scene played again from the book.
+
+local function shown(id)
+  local x, _, sprite = find(id)
+  return x ~= nil and sprite:getVisible()
+end
+
+local function replayCutscene()
+  W.waitSettled("the game before opening the diary")
+  clickOn("Diary")
+  waitUntil(function() return Diary.isOpened and shown("Close") and not director.pointerLock end, 8, "the diary")
+  while not shown("Play") do
+    check(shown("L"), "no page of the diary can be played")
+    clickOn("L")
+    waitUntil(function() return not director.pointerLock and shown("Close") end, 3, "the page before")
+  end
+  local page = Diary.cutscenes.cutsceneID
+  clickOn("Play")
+  waitUntil(function() return Diary.cutscenes.isPlaying end, 3, "the replay of " .. tostring(page))
+  wait(6)
+  W.shot("diary_replay_" .. tostring(page))
+  waitUntil(function() return not Diary.cutscenes.isPlaying end, 120, "the replay's end")
+  waitUntil(function() return shown("Play") and not director.pointerLock end, 5, "the page after the replay")
+  clickOn("Close")
+  W.waitSettled("the diary to close")
+  say("replayed the cut-scene %s from the diary", tostring(page))
+end
+
+---------------------------------------------------------------------------
+-- Progress marks, checkpoints and the end of the game.
+
+local stepIndex = 1
+local sceneChanges = 0
+
+W.onScene = function(sceneID)
+  sceneChanges = sceneChanges + 1
+  entered[sceneID] = true
+  checkCompletedGone()
+  writeProgress({ location = location, step = stepIndex, expect = snapshot() })
+  say("scene %s entered before step %d of %s", sceneID, stepIndex, location)
+  if killAfter and sceneChanges == killAfter then
+    say("killable")
+    -- The runner kills the process here; the game runs on meanwhile.
+    wait(600)
+    fail("the process was not killed")
+  end
+end
+
+local wallStart = KAMOTestHost.getWallTime()
+local gameStart = gameTime()
+
+local function reportTime()
+  say("%s took %.1f s of game time and %.1f s of wall time", location, gameTime() - gameStart,
+    KAMOTestHost.getWallTime() - wallStart)
+end
+
+-- The checkpoint at a location change: the save and screen noted for the
+-- next process, then the game left through the menu's Exit or the window.
+local function checkpoint(next)
+  writeProgress({ location = next, step = 1, expect = snapshot() })
+  reportTime()
+  print("e2e: driver finished with status 0")
+  io.stdout:flush()
+  if location == QUIT_BY_WINDOW then
+    KAMOTestSim.pushQuit()
+    wait(5)
+    fail("the process outlived the window's quit event")
+  end
+  clickOn("Menu")
+  waitUntil(menuShown, 10, "the menu")
+  wait(0.6)
+  clickOn("Exit")
+  wait(5)
+  fail("the process outlived Exit")
+end
+
+-- The end: the final cut-scene closes the book, the game starts anew at
+-- the menu with the profile back at its beginning; Exit saves that.
+local function checkRestart()
+  waitUntil(function() return lastMessage("show_CSC") and lastMessage("show_CSC").message.id == "final" end, 60,
+    "the final cut-scene")
+  check(not KVFPetrification.isPetrificated, "the island lives again")
+  waitUntil(function() return Diary.cutscenes.isPlaying end, 10, "the final cut-scene to play")
+  wait(10)
+  W.shot("final_cutscene")
+  waitUntil(menuShown, 120, "the menu after the final cut-scene")
+  local fresh = KVFAssets.players.p[KVFAssets.playerID]
+  check(fresh.locationID == "L01" and fresh.sceneID == "L01_S01" and fresh.firstRun == true and director:isFirstRun(),
+    "the profile starts anew at L01_S01")
+  local buttons = director.sceneMenu.layouts.buttons.buttons
+  check(buttons.Play:getVisible() and not buttons.Return:getVisible(), "the menu offers Play")
+  W.shot("restarted_menu")
+  local scenes = enteredList()
+  check(#scenes == ALL_SCENES, string.format("%d scenes were entered, not %d: %s", #scenes, ALL_SCENES,
+    table.concat(scenes, " ")))
+  writeProgress({ location = "END" })
+  reportTime()
+  say("the game was played to its end")
+  print("e2e: driver finished with status 0")
+  io.stdout:flush()
+  wait(0.6)
+  clickOn("Exit")
+  wait(5)
+  fail("the process outlived Exit")
+end
+
+-- After the end, a new process finds the profile saved at its beginning.
+local function checkSavedAnew()
+  local saved, root = profile()
+  check(saved and saved.locationID == "L01" and saved.sceneID == "L01_S01" and saved.firstRun == true,
+    "the save starts anew at L01_S01")
+  check(KVFAssets:getPlayerName(root.playerID) == NAME, "the profile kept its name")
+  check(director.sceneMenu.layouts.buttons.buttons.Play:getVisible(), "the menu offers Play")
+  say("the save of %s starts the game anew", root.playerID)
+  quit(0)
+end
+
+---------------------------------------------------------------------------
+-- Run.
+
+-- The last step of a location leads over the travel map into the next one;
+-- the last of the game ends in the resurrection and the final cut-scene,
+-- which closes the book by itself and restarts the game.
+local function isLast(step) return step.index == #plan.steps end
+
+-- Once the resurrection has begun the game runs to its end by itself: the
+-- steps left are played where the game is, without walking or waiting.
+local ending = false
+
+local function playStep(step)
+  W.step = step
+  if ending then return moduleFor(step).play(step) end
+  W.gotoScene(step.scene)
+  if string.find(step.piece, "^CAT") then W.switchOnCatcher(step.scene, step.piece) end
+  local mark, stone = W.mark(), KVFPetrification.isPetrificated
+  moduleFor(step).play(step)
+  ending = W.sentSince(mark, "resurrect") ~= nil
+  if isLast(step) or ending then return end
+  -- A story cut-scene's route may turn the island to stone half a second
+  -- after the book has closed: the settling waits through it.
+  W.waitSettled("the step's end")
+  if KVFPetrification.isPetrificated and not stone then W.shot("petrified") end
+  if step.does == "done" then
+    completed[#completed + 1] = step
+    W.shot(string.format("%s_%s_%s", step.scene, step.piece, tostring(step.id or "")))
+  end
+end
+
+waitUntil(menuShown, 60, "the menu")
+local progress = readProgress()
+if location == "END" then
+  check(progress and progress.location == "END", "the home holds no finished game")
+  checkSavedAnew()
+end
+if location == "L01" and not progress then
+  check(readSave() == nil, "a first start has no save")
+  firstStart()
+  play()
+  waitUntil(function() return W.currentScene() == plan.start end, 10, plan.start)
+  watchOpening()
+  followTutorial()
+  W.waitSettled(plan.start)
+  W.shot(plan.start)
+  entered[plan.start] = true
+else
+  check(progress and progress.location == location, "the home holds no progress into " .. location)
+  check(readSave() ~= nil, "the game's save is there")
+  stepIndex = progress.step
+  play()
+  W.waitSettled(progress.expect.scene)
+  checkContinued(progress.expect)
+  W.shot("continued_" .. progress.expect.scene)
+  if location == "L02" and stepIndex == 1 then replayCutscene() end
+end
+
+for index = stepIndex, #plan.steps do
+  stepIndex = index
+  local step = plan.steps[index]
+  step.index, step.location = index, location
+  playStep(step)
+end
+W.step = nil
+
+local next = nextLocation(location)
+if next then
+  local start = W.plan[next].start
+  say("%s played; the travel map leads to %s", location, next)
+  waitUntil(function()
+    W.watchTravelMap()
+    return W.currentScene() == start
+  end, 90, "the start of " .. next)
+  W.waitSettled(start)
+  W.shot(start)
+  entered[start] = true
+  checkpoint(next)
+else
+  checkRestart()
+end
