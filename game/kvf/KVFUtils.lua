@@ -2,6 +2,13 @@
 -- locking, one-shot delays, bold markup, rounding, tables, colours, angles and
 -- segment intersections, and the small point and rect value tables.
 
+-- The trace compiler of the packaged LuaJIT (Debian 12's 2.1) now and then
+-- swaps the two results of a `pairs` step with a 32-bit exchange, cutting a
+-- pointer in half: the process dies some minutes into a session. The game's
+-- scripts are light (a whole playthrough runs no slower interpreted), so the
+-- game turns the compiler off before any of its code runs.
+jit.off()
+
 unpack = unpack or table.unpack
 loadstring = loadstring or load
 

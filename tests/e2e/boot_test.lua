@@ -4,6 +4,7 @@
 waitUntil(function() return find("tandro") end, 1, "the publisher's logo")
 local x, y = find("tandro")
 check(x == 512 and y == 384, "the publisher's logo is centred")
+check(not jit.status(), "the game runs its scripts interpreted")
 if (os.getenv("PULSE_SERVER") or "") ~= "" then check(KVFAudio.isInitialised, "the sound output opened on the null sink") end
 
 waitUntil(function()
