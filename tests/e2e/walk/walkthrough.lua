@@ -343,6 +343,7 @@ local function checkRestart()
     "the profile starts anew at L01_S01")
   local buttons = director.sceneMenu.layouts.buttons.buttons
   check(buttons.Play:getVisible() and not buttons.Return:getVisible(), "the menu offers Play")
+  wait(3) -- the menu fades in from black
   W.shot("restarted_menu")
   local scenes = enteredList()
   check(#scenes == ALL_SCENES, string.format("%d scenes were entered, not %d: %s", #scenes, ALL_SCENES,
