@@ -49,28 +49,29 @@ for _, name in ipairs({ "kvf/Scene/Cooking/KVFCooking.lua", "kvf/KVFFactory.lua"
   "kvf/KVFEnvironment.lua", "KVFMain.lua" }) do
   expected[#expected + 1] = name
 end
-check_eq(#expected, 128)
+test("the 128 modules in start-up order, each LuaJIT bytecode with its chunk name and lines", function()
+  check_eq(#expected, 128)
+  check_eq(KAMOTestGame.getModuleCount(), 128)
+  for i, name in ipairs(expected) do
+    local chunkName, bytes = KAMOTestGame.getModule(i)
+    check_eq(chunkName, name, "module " .. i)
+    check_eq(bytes:sub(1, 3), "\27LJ", name .. " is LuaJIT bytecode")
+    -- Compiled with its debug information: the chunk keeps its name and lines.
+    local chunk = loadstring(bytes)
+    check(chunk ~= nil, name .. " loads")
+    local info = debug.getinfo(chunk, "S")
+    check_eq(info.source, "@" .. name, "chunk name of module " .. i)
+    check(info.what == "main" and info.lastlinedefined > 0, name .. " is a main chunk with its lines")
+  end
+  check_eq(select("#", KAMOTestGame.getModule(129)), 0)
+end)
 
-check_eq(KAMOTestGame.getModuleCount(), 128)
-for i, name in ipairs(expected) do
-  local chunkName, bytes = KAMOTestGame.getModule(i)
-  check_eq(chunkName, name, "module " .. i)
-  check_eq(bytes:sub(1, 3), "\27LJ", name .. " is LuaJIT bytecode")
-  -- Compiled with its debug information: the chunk keeps its name and lines.
-  local chunk = loadstring(bytes)
-  check(chunk ~= nil, name .. " loads")
-  local info = debug.getinfo(chunk, "S")
-  check_eq(info.source, "@" .. name, "chunk name of module " .. i)
-  check(info.what == "main" and info.lastlinedefined > 0, name .. " is a main chunk with its lines")
-end
-check_eq(select("#", KAMOTestGame.getModule(129)), 0)
-
--- Every module but the last runs without starting the game, and defines the
--- globals the later ones stand on.
-dofile("support/game.lua")
-for _, global in ipairs({ "KVFMap_L01", "KVFMap_ZAZ", "KVFUtils", "KVFObject", "KVFAssets", "KVFMessages",
-  "KVFDirector", "KVFEnvironment" }) do
-  if global ~= "KVFUtils" then check(type(rawget(_G, global)) == "table", global .. " is defined") end
-end
-check_eq(assert, kvfAssert, "the game's assertion replaces the global one")
-check_eq(KVFEnvironment.savePath, nil, "the game has not started")
+test("every module but the last runs without starting the game and defines its globals", function()
+  dofile("support/game.lua")
+  for _, global in ipairs({ "KVFMap_L01", "KVFMap_ZAZ", "KVFUtils", "KVFObject", "KVFAssets", "KVFMessages",
+    "KVFDirector", "KVFEnvironment" }) do
+    if global ~= "KVFUtils" then check(type(rawget(_G, global)) == "table", global .. " is defined") end
+  end
+  check_eq(assert, kvfAssert, "the game's assertion replaces the global one")
+  check_eq(KVFEnvironment.savePath, nil, "the game has not started")
+end)

@@ -8,10 +8,13 @@ game.captureSaveLog()
 local folder, savePath = game.useSaveFolder()
 math.randomseed(20261212)
 
-A:updateUsers({ "Ada__#1", "Bo__#2" }, 1)
-KVFDirector.isPlaying = false
-check(A:saveGame())
-local good = game.readFile(savePath)
+local good
+test("the good save the rounds damage is written", function()
+  A:updateUsers({ "Ada__#1", "Bo__#2" }, 1)
+  KVFDirector.isPlaying = false
+  check(A:saveGame())
+  good = game.readFile(savePath)
+end)
 
 local function clearFolder()
   for _, suffix in ipairs({ "", ".bak", ".corrupt", ".tmp" }) do os.remove(savePath .. suffix) end
@@ -34,28 +37,29 @@ local function load()
   logged(function() A:loadSavedGame(false) end)
 end
 
--- Bytes: flips, cuts and insertions.
-for round = 1, 150 do
-  local bytes = { good:byte(1, -1) }
-  for _ = 1, math.random(1, 6) do
-    local at = math.random(1, #bytes)
-    local kind = math.random(3)
-    if kind == 1 then
-      bytes[at] = math.random(0, 255)
-    elseif kind == 2 then
-      for i = #bytes, at, -1 do bytes[i] = nil end
-    else
-      table.insert(bytes, at, math.random(32, 126))
+test("random flips, cuts and insertions in the bytes: loading never raises and leaves usable profiles", function()
+  for round = 1, 150 do
+    local bytes = { good:byte(1, -1) }
+    for _ = 1, math.random(1, 6) do
+      local at = math.random(1, #bytes)
+      local kind = math.random(3)
+      if kind == 1 then
+        bytes[at] = math.random(0, 255)
+      elseif kind == 2 then
+        for i = #bytes, at, -1 do bytes[i] = nil end
+      else
+        table.insert(bytes, at, math.random(32, 126))
+      end
+      if #bytes == 0 then break end
     end
-    if #bytes == 0 then break end
+    local text = {}
+    for i, b in ipairs(bytes) do text[i] = string.char(b) end
+    clearFolder()
+    game.writeFile(savePath, table.concat(text))
+    load()
+    checkLoaded("byte round " .. round)
   end
-  local text = {}
-  for i, b in ipairs(bytes) do text[i] = string.char(b) end
-  clearFolder()
-  game.writeFile(savePath, table.concat(text))
-  load()
-  checkLoaded("byte round " .. round)
-end
+end)
 
 -- Values: any field of a profile, its scenes or the root gets a random value.
 local values = { true, false, 0, -1, 1e300, "L05", "L01_S02", "S01", "", {}, { 1, 2 }, { actors = {} },
@@ -63,29 +67,31 @@ local values = { true, false, 0, -1, 1e300, "L05", "L01_S02", "S01", "", {}, { 1
 local fields = { "locationID", "sceneID", "firstRun", "musicVolume", "effectsVolume", "fullscreen", "aspectRatio",
   "petrification", "cpn", "dia", "tut", "scenes" }
 local function pick(list) return list[math.random(#list)] end
-for round = 1, 150 do
-  local root = KAMODeserializer.deserializeFromString(good)
-  for _ = 1, math.random(1, 4) do
-    local profile = type(root.p) == "table" and root.p[pick({ "Ada__#1", "Bo__#2" })]
-    local where = math.random(4)
-    if type(profile) ~= "table" or type(profile.scenes) ~= "table" then
-      where = 4
+test("random values in a profile, its scenes or the root: loading never raises and leaves usable profiles", function()
+  for round = 1, 150 do
+    local root = KAMODeserializer.deserializeFromString(good)
+    for _ = 1, math.random(1, 4) do
+      local profile = type(root.p) == "table" and root.p[pick({ "Ada__#1", "Bo__#2" })]
+      local where = math.random(4)
+      if type(profile) ~= "table" or type(profile.scenes) ~= "table" then
+        where = 4
+      end
+      if where == 1 then
+        profile[pick(fields)] = tableDeepCopy(pick(values))
+      elseif where == 2 then
+        profile.scenes[pick({ "S01", "S02", "S03" })] = tableDeepCopy(pick(values))
+      elseif where == 3 and type(profile.scenes.S01) == "table" and type(profile.scenes.S01.actors) == "table" then
+        profile.scenes.S01.actors[pick({ "COL1", "CAT1", "ZOM1", "MNG", "HST", "FGD", "PFX", "BGD" })] =
+          tableDeepCopy(pick(values))
+      else
+        root[pick({ "playerID", "p" })] = pick({ "Bo__#2", "Zed__#9", 7, root.p })
+      end
     end
-    if where == 1 then
-      profile[pick(fields)] = tableDeepCopy(pick(values))
-    elseif where == 2 then
-      profile.scenes[pick({ "S01", "S02", "S03" })] = tableDeepCopy(pick(values))
-    elseif where == 3 and type(profile.scenes.S01) == "table" and type(profile.scenes.S01.actors) == "table" then
-      profile.scenes.S01.actors[pick({ "COL1", "CAT1", "ZOM1", "MNG", "HST", "FGD", "PFX", "BGD" })] =
-        tableDeepCopy(pick(values))
-    else
-      root[pick({ "playerID", "p" })] = pick({ "Bo__#2", "Zed__#9", 7, root.p })
-    end
+    clearFolder()
+    game.writeFile(savePath, KAMOSerializer.serializeToString(root))
+    load()
+    checkLoaded("value round " .. round)
   end
-  clearFolder()
-  game.writeFile(savePath, KAMOSerializer.serializeToString(root))
-  load()
-  checkLoaded("value round " .. round)
-end
+end)
 
 game.removeFolder(folder)

@@ -1,7 +1,8 @@
 -- A save that cannot be used as it stands: each case is logged, nothing
 -- crashes, and no profile is lost. Unreadable files are kept aside and the
 -- previous good save is read; readable ones are used with what the maps
--- lack skipped or replaced.
+-- lack skipped or replaced. A save that cannot be written leaves the one
+-- before untouched.
 local game = dofile("support/game.lua")
 local A = KVFAssets
 game.useFixtureMaps()
@@ -16,16 +17,21 @@ local function load()
   logged(function() A:loadSavedGame(false) end)
 end
 
--- Two good saves: save.lua and, from the first, save.lua.bak.
-A:updateUsers({ "Ada__#1", "Bo__#2" }, 2)
-check(A:saveGame())
-A.players.p["Bo__#2"].firstRun = false
-check(A:saveGame())
-check(game.exists(savePath .. ".bak"), "the replaced save is kept")
-check(not game.exists(savePath .. ".tmp"), "no temporary file left")
-local good = game.readFile(savePath)
-check_eq(good:sub(1, 7), "--KAMO\n", "the save is the serializer's text")
-check_eq(log.take(), "")
+-- The good save the cases below damage; the cases run in order and each
+-- leaves a good save behind.
+local good
+
+test("a second save keeps the first as the backup and leaves no temporary file", function()
+  A:updateUsers({ "Ada__#1", "Bo__#2" }, 2)
+  check(A:saveGame())
+  A.players.p["Bo__#2"].firstRun = false
+  check(A:saveGame())
+  check(game.exists(savePath .. ".bak"), "the replaced save is kept")
+  check(not game.exists(savePath .. ".tmp"), "no temporary file left")
+  good = game.readFile(savePath)
+  check_eq(good:sub(1, 7), "--KAMO\n", "the save is the serializer's text")
+  check_eq(log.take(), "")
+end)
 
 -- A save root written as the game would, with one profile changed.
 local function edited(change)
@@ -44,21 +50,24 @@ local unreadable = {
 }
 for _, case in ipairs(unreadable) do
   local name, text = case[1], case[2]
-  game.writeFile(savePath, text)
-  os.remove(savePath .. ".corrupt")
-  load()
-  check_eq(ids(), "Ada__#1,Bo__#2", name .. ": the profiles come from the backup")
-  check_eq(A:getPlayerID(), "Bo__#2", name)
-  check_eq(game.readFile(savePath .. ".corrupt"), text, name .. ": the file is kept aside")
-  check(not game.exists(savePath), name .. ": moved, not left in place")
-  local logged = log.take()
-  check(logged:find("is unreadable", 1, true) and logged:find(".bak was loaded", 1, true), name .. ": logged " .. logged)
-  -- The next save puts a good file back.
-  check(A:saveGame(), name .. ": saved again")
-  check_eq(log.take(), "")
-  load()
-  check_eq(ids(), "Ada__#1,Bo__#2", name .. ": loads from the new save")
-  good = game.readFile(savePath)
+  test("an unreadable save (" .. name .. ") is kept aside, the backup loaded and the next save good", function()
+    game.writeFile(savePath, text)
+    os.remove(savePath .. ".corrupt")
+    load()
+    check_eq(ids(), "Ada__#1,Bo__#2", name .. ": the profiles come from the backup")
+    check_eq(A:getPlayerID(), "Bo__#2", name)
+    check_eq(game.readFile(savePath .. ".corrupt"), text, name .. ": the file is kept aside")
+    check(not game.exists(savePath), name .. ": moved, not left in place")
+    local logged = log.take()
+    check(logged:find("is unreadable", 1, true) and logged:find(".bak was loaded", 1, true),
+      name .. ": logged " .. logged)
+    -- The next save puts a good file back.
+    check(A:saveGame(), name .. ": saved again")
+    check_eq(log.take(), "")
+    load()
+    check_eq(ids(), "Ada__#1,Bo__#2", name .. ": loads from the new save")
+    good = game.readFile(savePath)
+  end)
 end
 
 -- Readable saves with what the maps lack: used, fixed, each fix logged.
@@ -103,56 +112,69 @@ local readable = {
 local original = good
 for _, case in ipairs(readable) do
   local name, change, verify, message = case[1], case[2], case[3], case[4]
-  os.remove(savePath .. ".corrupt")
-  game.writeFile(savePath, edited(change))
-  load()
-  check_eq(ids(), "Ada__#1,Bo__#2", name .. ": no profile lost")
-  verify(A.players.p["Bo__#2"], A.players)
-  local logged = log.take()
-  check(logged:find(message, 1, true), name .. ": logged " .. logged)
-  check(not game.exists(savePath .. ".corrupt"), name .. ": a readable save is not set aside")
-  game.writeFile(savePath, original)
+  test("a readable save with " .. name .. " is used, fixed and the fix logged", function()
+    os.remove(savePath .. ".corrupt")
+    game.writeFile(savePath, edited(change))
+    load()
+    check_eq(ids(), "Ada__#1,Bo__#2", name .. ": no profile lost")
+    verify(A.players.p["Bo__#2"], A.players)
+    local logged = log.take()
+    check(logged:find(message, 1, true), name .. ": logged " .. logged)
+    check(not game.exists(savePath .. ".corrupt"), name .. ": a readable save is not set aside")
+    game.writeFile(savePath, original)
+  end)
 end
 
--- A folder that takes no files: nothing is written, the failure is logged,
--- and the save there before is untouched.
-load()
-A.players.p["Bo__#2"].firstRun = true
-KVFEnvironment.savePath = "/proc/self"
-check_eq(A:saveGame(), false)
-check(log.take():find("could not open /proc/self/save.lua.tmp", 1, true), "logged")
-KVFEnvironment.savePath = folder
-check_eq(game.readFile(savePath), original, "the save before is untouched")
+-- The folders are put back before the checks, so a failure here spoils no
+-- later case.
+test("a folder that takes no files: nothing is written and the failure logged", function()
+  load()
+  A.players.p["Bo__#2"].firstRun = true
+  KVFEnvironment.savePath = "/proc/self"
+  local saved = A:saveGame()
+  local logged = log.take()
+  KVFEnvironment.savePath = folder
+  check_eq(saved, false)
+  check(logged:find("could not open /proc/self/save.lua.tmp", 1, true), "logged")
+  check_eq(game.readFile(savePath), original, "the save before is untouched")
+end)
 
--- The temporary file cannot be made (a folder stands in its way): the same.
-lfs.mkdir(savePath .. ".tmp")
-check_eq(A:saveGame(), false)
-check(log.take():find("could not open", 1, true), "logged")
-check_eq(game.readFile(savePath), original)
-lfs.rmdir(savePath .. ".tmp")
+test("a folder in the way of the temporary file: nothing is written and the failure logged", function()
+  lfs.mkdir(savePath .. ".tmp")
+  local saved = A:saveGame()
+  local logged = log.take()
+  lfs.rmdir(savePath .. ".tmp")
+  check_eq(saved, false)
+  check(logged:find("could not open", 1, true), "logged")
+  check_eq(game.readFile(savePath), original)
+end)
 
--- A link left at the temporary name is removed, never written through, and
--- the save goes on; a link at the save's own name is kept aside as the
--- backup, its target untouched.
-game.writeFile(folder .. "/victim.txt", "victim")
-assert(lfs.link(folder .. "/victim.txt", savePath .. ".tmp", true))
-check(A:saveGame(), "saved past a stale link")
-check_eq(game.readFile(folder .. "/victim.txt"), "victim", "the link's target is untouched")
-check_eq(lfs.symlinkattributes(savePath .. ".tmp", "mode"), nil, "the link is gone")
-os.rename(savePath, folder .. "/victim.txt")
-assert(lfs.link(folder .. "/victim.txt", savePath, true))
-local victim = game.readFile(folder .. "/victim.txt")
-check(A:saveGame(), "saved in place of a link")
-check_eq(game.readFile(folder .. "/victim.txt"), victim, "the link's target is untouched")
-check_eq(lfs.symlinkattributes(savePath, "mode"), "file", "the save is a file of its own")
-check_eq(log.take(), "")
+-- Links: never written through, their targets untouched.
+test("a link left at the temporary name is removed and the save goes on", function()
+  game.writeFile(folder .. "/victim.txt", "victim")
+  assert(lfs.link(folder .. "/victim.txt", savePath .. ".tmp", true))
+  check(A:saveGame(), "saved past a stale link")
+  check_eq(game.readFile(folder .. "/victim.txt"), "victim", "the link's target is untouched")
+  check_eq(lfs.symlinkattributes(savePath .. ".tmp", "mode"), nil, "the link is gone")
+end)
 
--- Neither the save nor the backup reads: a first start, both kept aside.
-game.writeFile(savePath, "garbage")
-game.writeFile(savePath .. ".bak", "garbage too")
-load()
-check_eq(A.players, nil)
-check(log.take():find(".bak is unreadable too", 1, true))
-check_eq(game.readFile(savePath .. ".corrupt"), "garbage")
+test("a link at the save's own name is kept aside as the backup", function()
+  os.rename(savePath, folder .. "/victim.txt")
+  assert(lfs.link(folder .. "/victim.txt", savePath, true))
+  local victim = game.readFile(folder .. "/victim.txt")
+  check(A:saveGame(), "saved in place of a link")
+  check_eq(game.readFile(folder .. "/victim.txt"), victim, "the link's target is untouched")
+  check_eq(lfs.symlinkattributes(savePath, "mode"), "file", "the save is a file of its own")
+  check_eq(log.take(), "")
+end)
+
+test("neither the save nor the backup reads: a first start, both kept aside", function()
+  game.writeFile(savePath, "garbage")
+  game.writeFile(savePath .. ".bak", "garbage too")
+  load()
+  check_eq(A.players, nil)
+  check(log.take():find(".bak is unreadable too", 1, true))
+  check_eq(game.readFile(savePath .. ".corrupt"), "garbage")
+end)
 
 game.removeFolder(folder)

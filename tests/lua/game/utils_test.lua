@@ -66,74 +66,82 @@ local cases = {
   end, "1,2" },
 }
 for _, case in ipairs(cases) do
-  check_eq(show(pack(case[2]())), case[3], case[1])
+  test(case[1], function() check_eq(show(pack(case[2]())), case[3], case[1]) end)
 end
 
--- tableDeepCopy: deep, no "__index", no metatable; shared parts stay shared
--- and cycles end.
-local shared = { 1 }
-local original = setmetatable({ a = { b = { c = 1 } }, s1 = shared, s2 = shared, __index = "x" }, { __index = {} })
-original.self = original
-local copy = tableDeepCopy(original)
-check(copy ~= original and copy.a.b ~= original.a.b)
-check_eq(copy.a.b.c, 1)
-check_eq(copy.__index, nil)
-check_eq(getmetatable(copy), nil)
-check_eq(copy.s1, copy.s2)
-check_eq(copy.self, copy)
-check_eq(tableDeepCopy(5), 5)
+test("tableDeepCopy: deep, no __index or metatable; shared parts stay shared and cycles end", function()
+  local shared = { 1 }
+  local original = setmetatable({ a = { b = { c = 1 } }, s1 = shared, s2 = shared, __index = "x" }, { __index = {} })
+  original.self = original
+  local copy = tableDeepCopy(original)
+  check(copy ~= original and copy.a.b ~= original.a.b)
+  check_eq(copy.a.b.c, 1)
+  check_eq(copy.__index, nil)
+  check_eq(getmetatable(copy), nil)
+  check_eq(copy.s1, copy.s2)
+  check_eq(copy.self, copy)
+  check_eq(tableDeepCopy(5), 5)
+end)
 
-local t = { 1, x = 2 }
-cleanTable(t, true)
-check_eq(next(t), nil)
-check_eq(#addElementsFromArrayToArray({ 3, 4 }, { 1, 2 }), 4)
+test("cleanTable empties a table; addElementsFromArrayToArray appends", function()
+  local t = { 1, x = 2 }
+  cleanTable(t, true)
+  check_eq(next(t), nil)
+  check_eq(#addElementsFromArrayToArray({ 3, 4 }, { 1, 2 }), 4)
+end)
 
--- forEach calls a method of each element with the extra arguments.
-local total = 0
-local adder = { add = function(_, n) total = total + n end }
-forEach({ adder, adder }, "add", 5)
-forEachInPairs({ a = adder }, "add", 1)
-check_eq(total, 11)
+test("forEach and forEachInPairs call a method of each element with the extra arguments", function()
+  local total = 0
+  local adder = { add = function(_, n) total = total + n end }
+  forEach({ adder, adder }, "add", 5)
+  forEachInPairs({ a = adder }, "add", 1)
+  check_eq(total, 11)
+end)
 
--- The assertion acts only with the debug switch on.
-check_eq(assert(false, "inert"), false)
-KVFAssets.debug = true
-check_error(function() assert(false, "now it stops") end, "now it stops")
-KVFAssets.debug = false
+test("the assertion acts only with the debug switch on", function()
+  check_eq(assert(false, "inert"), false)
+  KVFAssets.debug = true
+  check_error(function() assert(false, "now it stops") end, "now it stops")
+  KVFAssets.debug = false
+end)
 
--- Value tables and ease names.
-check_eq(show(pack(KVFPoint:new(3):get())), "3,0")
-check_eq(show(pack(KVFRect:new(1, 2, 3, 4):get())), "1,2,3,4")
-check_eq(AnimEaseTypes.SOFT_EASE_IN, KAMOEaseType.SOFT_EASE_IN)
-check_eq(AnimEaseTypes.LINEAR, KAMOEaseType.LINEAR)
+test("value tables and ease names", function()
+  check_eq(show(pack(KVFPoint:new(3):get())), "3,0")
+  check_eq(show(pack(KVFRect:new(1, 2, 3, 4):get())), "1,2,3,4")
+  check_eq(AnimEaseTypes.SOFT_EASE_IN, KAMOEaseType.SOFT_EASE_IN)
+  check_eq(AnimEaseTypes.LINEAR, KAMOEaseType.LINEAR)
+end)
 
--- The class root: init needs an id; nil makes visible and active true.
-local object = KVFObject:new()
-check_eq(object:getType(), "KVFObject")
-check_error(function() object:init() end, "KVF ERROR: Nie podałem 'id' obiektu.")
-object:init("box")
-check_eq(object:getID(), "box")
-object:setVisible(false)
-check_eq(object:getVisible(), false)
-object:setVisible()
-check_eq(object:getVisible(), true)
-check(KVFObject:new().getID ~= object.getID, "each instance carries its own operations")
+test("the class root: init needs an id; nil makes visible and active true", function()
+  local object = KVFObject:new()
+  check_eq(object:getType(), "KVFObject")
+  check_error(function() object:init() end, "KVF ERROR: Nie podałem 'id' obiektu.")
+  object:init("box")
+  check_eq(object:getID(), "box")
+  object:setVisible(false)
+  check_eq(object:getVisible(), false)
+  object:setVisible()
+  check_eq(object:getVisible(), true)
+  check(KVFObject:new().getID ~= object.getID, "each instance carries its own operations")
+end)
 
--- performWithDelayTmp: one call after the delay, with the extra arguments.
-local calls = {}
-local owner = {}
-performWithDelayTmp(owner, 4 * clock.STEP, function(self, a, b) calls[#calls + 1] = { self, a, b } end, "x", nil)
-clock.frame(3)
-check_eq(#calls, 0)
-clock.frame(3)
-check_eq(#calls, 1)
-check_eq(calls[1][1], owner)
-check_eq(calls[1][2], "x")
-clock.frame(10)
-check_eq(#calls, 1, "once only")
+test("performWithDelayTmp: one call after the delay, with the extra arguments", function()
+  local calls = {}
+  local owner = {}
+  performWithDelayTmp(owner, 4 * clock.STEP, function(self, a, b) calls[#calls + 1] = { self, a, b } end, "x", nil)
+  clock.frame(3)
+  check_eq(#calls, 0)
+  clock.frame(3)
+  check_eq(#calls, 1)
+  check_eq(calls[1][1], owner)
+  check_eq(calls[1][2], "x")
+  clock.frame(10)
+  check_eq(#calls, 1, "once only")
+end)
 
--- Pointer lock goes to the director.
-lockClick()
-check_eq(KVFDirector.pointerLock, true)
-unlockClick()
-check_eq(KVFDirector.pointerLock, false)
+test("lockClick and unlockClick set the director's pointer lock", function()
+  lockClick()
+  check_eq(KVFDirector.pointerLock, true)
+  unlockClick()
+  check_eq(KVFDirector.pointerLock, false)
+end)
