@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "host/Baso.h"
 #include "platform/PlatformUserFolders.h"
 
@@ -23,6 +27,18 @@ int gRequestedStatus = 0;
 bool gScriptFailed = false;
 bool gShutdownStarted = false;
 const HostTestHooks* gTestHooks = nullptr;
+
+// The software renderer allocates and frees blocks of a megabyte and more in
+// every draw call. glibc's adaptive thresholds then return them to the kernel
+// at each free and fault them back in at the next frame, which took three
+// quarters of a 10,000-sprite frame's draw time. Fixed thresholds keep such
+// blocks in the heap for reuse; a game's heap stays near its working size.
+void keepRendererBlocksInHeap() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
 
 bool desktopSessionPresent() {
   if (const char* headless = std::getenv("KAMO_HEADLESS")) {
@@ -155,6 +171,7 @@ int host_main(int, char**) {
 
 void host_open_window(const char* title, int width, int height) {
   if (gWindow) return;  // one window per process; later requests are ignored
+  keepRendererBlocksInHeap();
   if (!startVideo()) {
     host_show_error("Unable to initialize SDL", SDL_GetError());
     host_exit(1);
