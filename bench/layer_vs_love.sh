@@ -8,13 +8,20 @@
 # KAMO_BENCH_SPRITES="1000 10000 50000" picks the sprite counts,
 # KAMO_BENCH_ROUNDS (3) how many times each side runs (alternating; the
 # median of the rounds is compared), KAMO_BENCH_THREADS ("default 2") the
-# renderer thread counts.
+# renderer thread counts. Our host fixes glibc's allocator thresholds when it
+# opens its window (the software renderer's per-draw blocks then stay in the
+# heap); KAMO_BENCH_PEER_HEAP=same runs LOVE with the same thresholds, to
+# compare the two with that difference taken out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kamo_test=${1:-build/bin/kamo_test}
 rounds=${KAMO_BENCH_ROUNDS:-3}
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} KAMO_HEADLESS=1
 xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
+peer_env=()
+if [ "${KAMO_BENCH_PEER_HEAP:-}" = same ]; then
+  peer_env=(env GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=67108864)
+fi
 lines='^(scene|bunnies_[0-9]+|game_frame|setLoc) '
 
 work=$(mktemp -d)
@@ -63,7 +70,7 @@ for threads in ${KAMO_BENCH_THREADS:-default 2}; do
   for ((round = 1; round <= rounds; ++round)); do
     "${xvfb[@]}" "$kamo_test" bench/layer_bench.lua 2>/dev/null | grep -E "$lines" | tee -a "$work/ours"
     if [ $have_love = 1 ]; then
-      { "${xvfb[@]}" love bench/love 2>/dev/null || true; } | grep -E "$lines" | tee -a "$work/peer" | sed 's/^/LOVE: /' 
+      { "${peer_env[@]}" "${xvfb[@]}" love bench/love 2>/dev/null || true; } | grep -E "$lines" | tee -a "$work/peer" | sed 's/^/LOVE: /' 
     fi
   done
   echo "-- medians of $rounds rounds (ms per frame: update, render and swap; ratio below 1.0: we are faster)"
