@@ -54,14 +54,18 @@ if [ "${KAMO_SKIP_FUZZ:-0}" != "1" ]; then
     -DKAMO_BUILD_TESTS=OFF -DKAMO_BUILD_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs"
   # Each target runs for a fixed time on a copy of its seeds (what a run adds
-  # stays out of the repository), as many at once as there are cores.
+  # stays out of the repository), as many at once as there are cores: 20 s
+  # each, less on a machine of few cores, so the pass stays near 90 s there.
+  fuzz_seconds=$((jobs * 5))
+  [ "$fuzz_seconds" -gt 20 ] && fuzz_seconds=20
+  [ "$fuzz_seconds" -lt 10 ] && fuzz_seconds=10
   fuzz_one() {
     local target=$1 work="$PWD/build-fuzz/run-$1"
     rm -rf "$work" && mkdir -p "$work/corpus"
     cp fuzz/corpus/$target/* "$work/corpus/"
     # A whole font is a seed too: the system's DejaVuSans (a dependency).
     [ "$target" = font ] && cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$work/corpus/"
-    if ! build-fuzz/bin/fuzz_$target -max_total_time=20 -seed=1 -timeout=10 -close_fd_mask=1 \
+    if ! build-fuzz/bin/fuzz_$target -max_total_time="$fuzz_seconds" -seed=1 -timeout=10 -close_fd_mask=1 \
       -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1; then
       tail -n 60 "$work/log"
       echo "fuzz_$target failed; the input that broke it is in $work" >&2
