@@ -106,8 +106,9 @@ if [ "${KAMO_SKIP_SANITIZERS:-0}" != "1" ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKAMO_SANITIZE=ON -DKAMO_BUILD_TESTS=ON -DKAMO_BUILD_BENCH=OFF >/dev/null
   cmake --build build-asan -j"$jobs"
   echo "== tests with sanitizers =="
-  # The longest playthroughs (label e2e_long) run in the normal pass only.
-  sanitized_e2e=(-LE e2e_long)
-  [ "${KAMO_SKIP_E2E:-0}" = "1" ] && sanitized_e2e=(-LE e2e)
-  "${xvfb[@]}" ctest --test-dir build-asan -j"$jobs" --no-tests=error --output-on-failure --timeout 600 "${sanitized_e2e[@]}"
+  # The longest playthroughs (label e2e_long) run in the normal pass only, and
+  # the unit tests in one process (not once more a process per case).
+  sanitized_skip=(-LE 'e2e_long|unit_case')
+  [ "${KAMO_SKIP_E2E:-0}" = "1" ] && sanitized_skip=(-LE 'e2e|unit_case')
+  "${xvfb[@]}" ctest --test-dir build-asan -j"$jobs" --no-tests=error --output-on-failure --timeout 600 "${sanitized_skip[@]}"
 fi
