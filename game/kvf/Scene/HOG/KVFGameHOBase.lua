@@ -209,9 +209,7 @@ function KVFGameHOBase:new()
   end
 
   function game:createBGLayer()
-    self.layerBG = KVFSceneLayer.new()
-    self.layerBG:init(self.id .. "_layerBG")
-    self:addLayer(self.layerBG, nil, false, false, false)
+    self.layerBG = self:addHiddenLayer("_layerBG")
     self.layerBG_Bg = newSprite(self.id .. "__BGD", self.id .. "__Background", 512, 384)
     self.layerBG:insertChild(self.layerBG_Bg)
   end
@@ -277,9 +275,7 @@ function KVFGameHOBase:new()
 
   function game:createItemsLayer()
     self.currPrio = self.priority + 1
-    self.layerItems = KVFSceneLayer.new()
-    self.layerItems:init(self.id .. "_layer")
-    self:addLayer(self.layerItems, nil, false, false, false)
+    self.layerItems = self:addHiddenLayer("_layer")
     self.itemsLeft = 0
     local sets, setOrder, masks = {}, {}, {}
     local shapes, objects = 0, 0
