@@ -156,6 +156,14 @@ function forEachInPairs(t, methodName, ...)
   for _, obj in pairs(t) do obj[methodName](obj, ...) end
 end
 
+-- The keys of t in sorted order, to walk a table the same way every run.
+function sortedKeys(t)
+  local keys = {}
+  for key in pairs(t) do keys[#keys + 1] = key end
+  table.sort(keys)
+  return keys
+end
+
 function addElementsFromArrayToArray(src, dest)
   for _, v in ipairs(src) do dest[#dest + 1] = v end
   return dest

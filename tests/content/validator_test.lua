@@ -33,14 +33,38 @@ local base = buildMaps()
 local S01 = function(maps) return maps.KVFMap_L01.scenes.S01.actors end
 local messages = dofile(root .. "/content/messages.lua")
 
+-- What some checks add to the fixture scene L01_S01 first.
+local ADDITIONS = {
+  -- The foreground items and particle script that results and the code
+  -- itself show or hide.
+  effects = function(maps)
+    local a = S01(maps)
+    a.FGD = { images = { { id = "lid", x = 1, y = 1, w = 1, h = 1 }, { id = "bucket", x = 1, y = 1, w = 1, h = 1 } } }
+    a.PFX = { scripts = { { id = "smokiRprzezr", autostart = true } } }
+    maps.KVFMap_Resources.images["L01_S01_FGD__lid"] = "L01/S01_FGD__lid.png"
+    maps.KVFMap_Resources.images["L01_S01_FGD__bucket"] = "L01/S01_FGD__bucket.png"
+    maps.KVFMap_Resources.pScripts["L01_S01_PFX__smokiRprzezr"] = "L01_S01_PFX__smokiRprzezr.lua"
+  end,
+  -- A cooking board and the hotspot that opens it.
+  board = function(maps, board)
+    local actors = S01(maps)
+    actors.CKG = board
+    actors.HST.images[#actors.HST.images + 1] = { id = "open_CKG", x = 1, y = 1, w = 1, h = 1 }
+    maps.KVFMap_Resources.images["L01_S01_HST__open_CKG"] = "L01/S01_HST__open_CKG.png"
+  end,
+}
+
 -- The faults of a copy of the fixture that mutate(maps) changed (none given:
 -- the fixture itself), checked in partial mode with the message types and
--- the options given.
+-- the options given. An option named in ADDITIONS is not passed on: it adds
+-- its part to the fixture (with the option's value) before mutate runs.
 local function checkFixture(mutate, opts)
   local maps = resources.deepCopy(base)
-  if mutate then mutate(maps) end
   local all = { partial = true, messages = messages }
-  for k, v in pairs(opts or {}) do all[k] = v end
+  for k, v in pairs(opts or {}) do
+    if ADDITIONS[k] then ADDITIONS[k](maps, v) else all[k] = v end
+  end
+  if mutate then mutate(maps) end
   return validator.check(maps, all)
 end
 
@@ -177,18 +201,9 @@ end
 -- show or hide belong to the piece's scene.
 do
   local facts = dofile(root .. "/content/code_facts.lua")
-  -- The fixture with the scene's foreground items and particle script, then
-  -- change(actors of L01_S01).
+  -- The fixture with the scene's effects, then change(actors of L01_S01).
   local function checkEffects(change)
-    return checkFixture(function(maps)
-      local a = S01(maps)
-      a.FGD = { images = { { id = "lid", x = 1, y = 1, w = 1, h = 1 }, { id = "bucket", x = 1, y = 1, w = 1, h = 1 } } }
-      a.PFX = { scripts = { { id = "smokiRprzezr", autostart = true } } }
-      maps.KVFMap_Resources.images["L01_S01_FGD__lid"] = "L01/S01_FGD__lid.png"
-      maps.KVFMap_Resources.images["L01_S01_FGD__bucket"] = "L01/S01_FGD__bucket.png"
-      maps.KVFMap_Resources.pScripts["L01_S01_PFX__smokiRprzezr"] = "L01_S01_PFX__smokiRprzezr.lua"
-      if change then change(a) end
-    end, { facts = facts })
+    return checkFixture(change and function(maps) change(S01(maps)) end, { effects = true, facts = facts })
   end
   local ok = checkEffects()
   if #ok > 0 then fail("scene effects: the sound scene is refused:\n  %s", table.concat(ok, "\n  ")) end
@@ -220,14 +235,7 @@ do
     return { id = "cooking", recipeID = "NightBloom", ingredients = ings, kettleQueue = queue,
       result = { messages = { { action = "recipe_cooked", id = "NightBloom" } } }, images = {} }
   end
-  local function check(ckg)
-    return checkFixture(function(maps)
-      S01(maps).CKG = ckg
-      maps.KVFMap_L01.scenes.S01.actors.HST.images[#maps.KVFMap_L01.scenes.S01.actors.HST.images + 1] =
-        { id = "open_CKG", x = 1, y = 1, w = 1, h = 1 }
-      maps.KVFMap_Resources.images["L01_S01_HST__open_CKG"] = "L01/S01_HST__open_CKG.png"
-    end)
-  end
+  local function check(ckg) return checkFixture(nil, { board = ckg }) end
   local ok = check(board())
   if #ok > 0 then fail("sound cooking board refused:\n  %s", table.concat(ok, "\n  ")) end
   local thirteen = board()

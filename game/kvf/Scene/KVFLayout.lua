@@ -81,6 +81,15 @@ function KVFLayout:new()
     KVFDirector:refreshRenderTable()
   end
 
+  -- A new layer of this layout named its id + suffix, added hidden, inactive
+  -- and deaf to the mouse until the layout opens it.
+  function layout:addHiddenLayer(suffix)
+    local layer = KVFSceneLayer.new()
+    layer:init(self.id .. suffix)
+    self:addLayer(layer, nil, false, false, false)
+    return layer
+  end
+
   function layout:removeLayer(layer)
     for i, entry in ipairs(self.layers) do
       if entry.id == layer.id then

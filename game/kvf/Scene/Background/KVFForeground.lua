@@ -15,12 +15,8 @@ function KVFForeground:new()
 
   function layout:init(sceneID, priority, cfg)
     super_init(self, sceneID .. "_FGD", priority, cfg)
-    self.lAnims = KVFSceneLayer.new()
-    self.lAnims:init(self.id .. "_lAnims")
-    self:addLayer(self.lAnims, nil, false, false, false)
-    self.lItems = KVFSceneLayer.new()
-    self.lItems:init(self.id .. "_lItems")
-    self:addLayer(self.lItems, nil, false, false, false)
+    self.lAnims = self:addHiddenLayer("_lAnims")
+    self.lItems = self:addHiddenLayer("_lItems")
     local saved = cfg.save
     if saved then
       self.tSave = { anims = tableDeepCopy(saved.anims or {}), items = tableDeepCopy(saved.items or {}) }

@@ -33,20 +33,11 @@ function KVFCatchers:new()
     self:create()
   end
 
-  local function sortedKeys(t)
-    local keys = {}
-    for key in pairs(t) do keys[#keys + 1] = key end
-    table.sort(keys)
-    return keys
-  end
-
   -- The item itself is pixel-exact; every sprite of a catcher has its key as id.
   local PRIORITY = { shadow = 1, item = 2, overlay = 3 }
 
   function layout:create()
-    self.lItems = KVFSceneLayer.new()
-    self.lItems:init(self.id .. "_Layer")
-    self:addLayer(self.lItems, nil, false, false, false)
+    self.lItems = self:addHiddenLayer("_Layer")
     for _, key in ipairs(sortedKeys(self.sceneCfg)) do
       local cfg = self.sceneCfg[key]
       local entry = { active = cfg.active ~= false, visible = cfg.visible ~= false, animStarter = cfg.animStarter,

@@ -91,23 +91,16 @@ function KVFCooking:new()
     return records
   end
 
-  local function newLayer(self, suffix)
-    local layer = KVFSceneLayer.new()
-    layer:init(self.id .. suffix)
-    self:addLayer(layer, nil, false, false, false)
-    return layer
-  end
-
   function board:init(sceneID, priority, cfg)
     layout_init(self, sceneID .. "_CKG", priority, cfg)
     self:setType("<KVFCooking>")
     self.sceneID = sceneID
     local zaz = KVFAssets:getCookingZAZConfig().actors
     self.zaz = recordsByID(zaz.ZAZ)
-    self.lInterface = newLayer(self, "_InterfaceLayer")
-    self.lIngredients = newLayer(self, "_IngredientsLayer")
-    self.lTools = newLayer(self, "_ToolsLayer")
-    self.lAnimations = newLayer(self, "_AnimationsLayer")
+    self.lInterface = self:addHiddenLayer("_InterfaceLayer")
+    self.lIngredients = self:addHiddenLayer("_IngredientsLayer")
+    self.lTools = self:addHiddenLayer("_ToolsLayer")
+    self.lAnimations = self:addHiddenLayer("_AnimationsLayer")
     local bg = self.zaz.Background
     self.mask = KAMOScissorRect.new()
     self.mask:setRect(0, 0, bg.w, bg.h)
@@ -164,13 +157,6 @@ function KVFCooking:new()
       self.slots[n] = entry
       table.insert(n <= 6 and self.slotsL or self.slotsR, entry)
     end
-  end
-
-  local function sortedKeys(t)
-    local keys = {}
-    for key in pairs(t) do keys[#keys + 1] = key end
-    table.sort(keys)
-    return keys
   end
 
   -- An ingredient (raw or prepared) at its slot's centre, scaled to fit it.

@@ -209,9 +209,7 @@ function KVFGameHOBase:new()
   end
 
   function game:createBGLayer()
-    self.layerBG = KVFSceneLayer.new()
-    self.layerBG:init(self.id .. "_layerBG")
-    self:addLayer(self.layerBG, nil, false, false, false)
+    self.layerBG = self:addHiddenLayer("_layerBG")
     self.layerBG_Bg = newSprite(self.id .. "__BGD", self.id .. "__Background", 512, 384)
     self.layerBG:insertChild(self.layerBG_Bg)
   end
@@ -277,9 +275,7 @@ function KVFGameHOBase:new()
 
   function game:createItemsLayer()
     self.currPrio = self.priority + 1
-    self.layerItems = KVFSceneLayer.new()
-    self.layerItems:init(self.id .. "_layer")
-    self:addLayer(self.layerItems, nil, false, false, false)
+    self.layerItems = self:addHiddenLayer("_layer")
     self.itemsLeft = 0
     local sets, setOrder, masks = {}, {}, {}
     local shapes, objects = 0, 0
@@ -503,6 +499,8 @@ function KVFGameHOBase:new()
   end
 
   -- What every kind does when a flight ends: the object is gone for good.
+  -- Flights overlap: only the one that found the last object ends the game,
+  -- so this returns whether it was that one.
   function game:finishFlight(item)
     KVFAudio:playSound("GLB_GLB__itemTOinv")
     self.itemsLeft = self.itemsLeft - 1
@@ -510,6 +508,7 @@ function KVFGameHOBase:new()
     self.layerItems:removeChild(item)
     self.items[item.id] = nil
     item:destroy()
+    return self.itemsLeft == 0
   end
 
   -- The base's part of a finished flight: one animation less holds the
@@ -522,10 +521,24 @@ function KVFGameHOBase:new()
   -------------------------------------------------------------------------
   -- The strip rota of names and silhouettes.
 
-  -- Strips that show a few entries at a time (names, silhouettes): the
-  -- kind's placeStripEntry(id, x, y) puts an object's entry at x, y. Only
-  -- objects whose entry is shown can be clicked; an entry that leaves gives
-  -- its place to the first object not shown yet.
+  -- Strips that show a few entries at a time (names, silhouettes): the kind
+  -- calls useStripRota() and gives placeStripEntry(id, x, y), which puts an
+  -- object's entry at x, y, and retireStripEntry(item, done), which takes a
+  -- found object's entry away and then calls done(x, y) with the place it
+  -- left. Only objects whose entry is shown can be clicked; an entry that
+  -- leaves gives its place to the first object not shown yet.
+  function game:useStripRota()
+    local base_addListeners = self.addListeners
+    function self:addListeners()
+      base_addListeners(self)
+      self:enableShownObjects()
+    end
+    function self:onActionFinish(item)
+      local last = self:finishFlight(item)
+      self:retireStripEntry(item, function(x, y) self:passStripPlace(x, y, last) end)
+    end
+  end
+
   function game:showInStrip(id, x, y)
     local entry = self:placeStripEntry(id, x, y)
     self.stripShown[id] = true

@@ -65,9 +65,7 @@ function KVFGameHOF:new()
   end
 
   function game:onActionFinish(item)
-    self:finishFlight(item)
-    -- Flights overlap: only the one that found the last object ends the game.
-    local last = self.itemsLeft == 0
+    local last = self:finishFlight(item)
     local fragment = self.layerCPN:getChildByName(item.id)
     fragment:queueAction({ alpha = 1 }, 0.125, "SOFT_SMOOTH")
     pulse(fragment, { 0.25, -0.5, 0.35, -0.15 }, 0.15, 0.25)

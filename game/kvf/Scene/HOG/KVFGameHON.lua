@@ -5,8 +5,8 @@ KVFGameHON = {}
 
 function KVFGameHON:new()
   local game = KVFGameHOBase:new()
-  local base_init, base_createCPNLayer, base_addListeners = game.init, game.createCPNLayer, game.addListeners
-  local base_destroy = game.destroy
+  local base_init, base_createCPNLayer, base_destroy = game.init, game.createCPNLayer, game.destroy
+  game:useStripRota()
 
   function game:init(id, priority, cfg)
     base_init(self, id .. "_HON", priority, cfg)
@@ -36,23 +36,15 @@ function KVFGameHON:new()
     end
   end
 
-  function game:addListeners()
-    base_addListeners(self)
-    self:enableShownObjects()
-  end
-
   -- The name fades; the next hidden name takes its place.
-  function game:onActionFinish(item)
-    self:finishFlight(item)
-    -- Flights overlap: only the one that found the last object ends the game.
-    local last = self.itemsLeft == 0
+  function game:retireStripEntry(item, done)
     local label = self.cpnLabels[item.id]
     label:doAction({ alpha = 0 }, 0.5, 0, "SOFT_SMOOTH", true, function()
       local x, y = label:getLoc()
       self.layerCPN:removeItem(label)
       self.cpnLabels[item.id] = nil
       label:destroy()
-      self:passStripPlace(x, y, last)
+      done(x, y)
     end)
   end
 

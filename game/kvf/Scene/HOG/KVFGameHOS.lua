@@ -5,8 +5,9 @@ KVFGameHOS = {}
 
 function KVFGameHOS:new()
   local game = KVFGameHOBase:new()
-  local base_init, base_createCPNLayer, base_addListeners = game.init, game.createCPNLayer, game.addListeners
+  local base_init, base_createCPNLayer = game.init, game.createCPNLayer
   game.itemsInRow = 4
+  game:useStripRota()
 
   function game:init(id, priority, cfg)
     base_init(self, id .. "_HOS", priority, cfg)
@@ -38,16 +39,8 @@ function KVFGameHOS:new()
     end
   end
 
-  function game:addListeners()
-    base_addListeners(self)
-    self:enableShownObjects()
-  end
-
   -- The silhouette pulses and fades; the next hidden one takes its place.
-  function game:onActionFinish(item)
-    self:finishFlight(item)
-    -- Flights overlap: only the one that found the last object ends the game.
-    local last = self.itemsLeft == 0
+  function game:retireStripEntry(item, done)
     local shape = self.cpnItems[shapeID(item.id)].item
     shape:queueAction({ ms = 0.05 }, 0.15, "SOFT_EASE_IN")
     shape:queueAction({ ms = -0.1 }, 0.25, "SOFT_EASE_OUT")
@@ -58,7 +51,7 @@ function KVFGameHOS:new()
       local x, y = shape:getLoc()
       self.layerCPN:removeItem(shape)
       shape:destroy()
-      self:passStripPlace(x, y, last)
+      done(x, y)
     end)
   end
 

@@ -47,9 +47,7 @@ function KVFGameHOT:new()
   end
 
   function game:onActionFinish(item)
-    self:finishFlight(item)
-    -- Flights overlap: only the one that found the last object ends the game.
-    local last = self.itemsLeft == 0
+    local last = self:finishFlight(item)
     local counter = self.counterLabel
     counter:setString((self.itemsNo - self.itemsLeft) .. "/" .. self.itemsNo)
     counter:queueAction({ mvGreen = 0.5, mvAlpha = -0.5 }, 0.25, "SOFT_SMOOTH")

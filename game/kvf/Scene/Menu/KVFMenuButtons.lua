@@ -11,9 +11,7 @@ function KVFMenuButtons:new()
 
   function layout:init(sceneID, priority, cfg)
     super_init(self, sceneID .. "_Buttons", priority, cfg)
-    self.layer = KVFSceneLayer.new()
-    self.layer:init(self.id .. "_buttons")
-    self:addLayer(self.layer, nil, false, false, false)
+    self.layer = self:addHiddenLayer("_buttons")
     for _, label in ipairs(KVFMenuButtons.labels) do
       local images, x, y = {}, 0, 0
       for _, record in ipairs(cfg.images) do

@@ -88,15 +88,8 @@ function KVFMiniGameBase:new()
     return sprite
   end
 
-  local function newLayer(self, suffix)
-    local layer = KVFSceneLayer.new()
-    layer:init(self.id .. suffix)
-    self:addLayer(layer, nil, false, false, false)
-    return layer
-  end
-
   function game:createBackgroundLayer()
-    self.lBackground = newLayer(self, "_BackgroundLayer")
+    self.lBackground = self:addHiddenLayer("_BackgroundLayer")
     self.bg = self:createSprite("BGD_" .. self.gameID, "BGD_" .. self.gameID)
     self.bg:setConsumesEvent(true)
     self.lBackground:insertChild(self.bg)
@@ -106,12 +99,12 @@ function KVFMiniGameBase:new()
   end
 
   function game:createGameLayer()
-    self.lGame = newLayer(self, "_Layer")
+    self.lGame = self:addHiddenLayer("_Layer")
     self.lGame:setConsumesEvent(true)
   end
 
   function game:createFrameLayer()
-    self.lFrame = newLayer(self, "_frameLayer")
+    self.lFrame = self:addHiddenLayer("_frameLayer")
     local zaz = KVFAssets:getMinigamesZAZConfig().actors.ZAZ
     local records = {}
     for _, record in ipairs(zaz.images) do records[record.id] = record end

@@ -59,9 +59,7 @@ function KVFMiniGameCatchingStars.newCatching(kind)
       or { min = d.ULX + w / 2, max = d.BRX - w / 2 }
     self.needed = kind.needed or #self.objects
     self.left = self.needed
-    self.lCounter = KVFSceneLayer.new()
-    self.lCounter:init(self.id .. "_counterLayer")
-    self:addLayer(self.lCounter, nil, false, false, false)
+    self.lCounter = self:addHiddenLayer("_counterLayer")
     self.counter = KVFFactory:createTextBox("counter", tostring(self.left), nil, 40, 72, nil, nil, 60, 60)
     self.counter:setColor(1, 1, 1, 1)
     self.counter:setLoc(d.BRX - 40, d.ULY + 40)
