@@ -7,6 +7,11 @@
 # Arguments: the game, the window tool, the test runner, the script tests'
 # folder, the folder for the grabbed frame. KAMO_GAME_DIR holds assets/.
 set -u
+# A display of its own: the window tool looks through every window on its
+# display, and windows of tests running beside this one come and go there.
+if [ -z "${KAMO_BOOT_OWN_DISPLAY:-}" ]; then
+  KAMO_BOOT_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
 game="$1" tool="$2" runner="$3" lua_dir="$4" out_dir="$5"
 game_dir="${KAMO_GAME_DIR:?KAMO_GAME_DIR names the folder holding assets/}"
 title="Mistvale. The Nightbloom"
