@@ -114,13 +114,11 @@ void KAMOLuaState::ChooseUserdataKey() {
 }
 
 void* KAMOLuaState::EngineBlockOfUserdata(int index) const {
-  void* block = lua_touserdata(state_, index);
-  return IsEngineBlock(index, block) ? block : nullptr;
+  void* block = lua_touserdata(state_, index);  // null for anything but a userdata
+  return block && IsEngineBlock(index, block) ? block : nullptr;
 }
 
-bool KAMOLuaState::IsEngineUserdata(int index) const {
-  return lua_type(state_, index) == LUA_TUSERDATA && EngineBlockOfUserdata(index);
-}
+bool KAMOLuaState::IsEngineUserdata(int index) const { return EngineBlockOfUserdata(index) != nullptr; }
 
 void* KAMOLuaState::GetUserdataPointer(int index) const {
   if (!IsEngineUserdata(index)) return nullptr;
@@ -420,8 +418,7 @@ bool KAMOLuaState::CheckParams(const char* signature) { return CheckSignature(si
 RTTIBase* KAMOLuaState::CheckParamsAndSelf(const char* signature) {
   // The common case first: argument 1 is the engine's userdata, which also
   // settles a signature's leading 'U'.
-  auto* block = static_cast<RTTIBase**>(lua_touserdata(state_, 1));  // null for any other type
-  if (block && IsEngineBlock(1, block)) {
+  if (auto* block = static_cast<RTTIBase**>(EngineBlockOfUserdata(1))) {
     return CheckSignature(signature, signature[0] == 'U' ? 1 : 0) ? *block : nullptr;
   }
   if (!CheckSignature(signature, 0) || lua_type(state_, 1) != LUA_TUSERDATA) return nullptr;

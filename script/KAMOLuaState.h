@@ -145,8 +145,8 @@ class KAMOLuaState {
   // including userdata of other libraries (file handles and the like).
   void* GetUserdataPointer(int index) const;
   bool IsEngineUserdata(int index) const;
-  // The block (as lua_touserdata gives it) of the full userdata at index when
-  // the engine made it; null for another library's.
+  // The block (as lua_touserdata gives it) of the userdata at index when the
+  // engine made it; null for another library's and for any other value.
   void* EngineBlockOfUserdata(int index) const;
   // The engine object at index, cast to T; a failed cast is logged when asked.
   KAMOLuaObject* GetBoundObject(int index, bool report);
@@ -210,8 +210,8 @@ class KAMOLuaState {
     value = lua_tonumber(state_, index);
     return true;
   }
-  // Whether the block of a full userdata at index is the engine's: of its
-  // size, with its tag.
+  // Whether the block of a (full or light) userdata at index is the
+  // engine's: of its size (a light one has none), with its tag.
   bool IsEngineBlock(int index, const void* block) const {
     return lua_objlen(state_, index) == kEngineUserdataSize && static_cast<const uintptr_t*>(block)[1] == TagOf(block);
   }
@@ -275,10 +275,9 @@ class KAMOScopedLuaState : public KAMOLuaState {
 
 template <typename T>
 T* KAMOLuaState::GetObject(int index, bool report) {
-  if (lua_type(state_, index) != LUA_TUSERDATA) return nullptr;
   void* block = EngineBlockOfUserdata(index);
   if (!block) {
-    if (report) ReportBadCast(index, "userdata");
+    if (report && lua_type(state_, index) == LUA_TUSERDATA) ReportBadCast(index, "userdata");
     return nullptr;
   }
   auto* base = *static_cast<RTTIBase**>(block);
