@@ -58,7 +58,15 @@ test("the engine's finalizer given to another library's userdata leaves it alone
   local finalizer = debug.getmetatable(T.new()).__gc
   -- Pointer-sized, and as large as the engine's own userdata.
   for _, forged in ipairs({crypto.hmac.new("sha1", "k"), crypto.evp.new("sha1")}) do
-    debug.setmetatable(forged, {__gc = finalizer})
+    local own = debug.getmetatable(forged)
+    debug.setmetatable(forged, {
+      __gc = function(u)
+        debug.setmetatable(u, {__gc = finalizer}) -- as the engine's ref table has it
+        finalizer(u)
+        debug.setmetatable(u, own) -- then the library frees what it holds
+        own.__gc(u)
+      end,
+    })
   end
   collectgarbage("collect")
   collectgarbage("collect")
