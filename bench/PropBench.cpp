@@ -12,6 +12,7 @@
 #include "gfx/KAMOGfxDevice.h"
 #include "scene/KAMOLayer.h"
 #include "scene/KAMOProp.h"
+#include "scene/KAMOTransform.h"
 #include "script/KAMOLuaState.h"
 #include "sim/KAMONodeMgr.h"
 
@@ -133,39 +134,58 @@ void BM_PropUpdate10000(benchmark::State& state) {
 }
 BENCHMARK(BM_PropUpdate10000)->Unit(benchmark::kMillisecond);
 
+// The floor of a script's setLoc: the same native move, with no check of
+// argument types or of where the userdata came from (it trusts the props).
+int uncheckedSetLoc(lua_State* L) {
+  auto* base = *static_cast<RTTIBase**>(lua_touserdata(L, 1));
+  RTTIBase::CastTo<KAMOTransform>(base)->SetLoc(static_cast<float>(lua_tonumber(L, 2)),
+                                                static_cast<float>(lua_tonumber(L, 3)), 0.0f);
+  return 0;
+}
+
 // The script side of setLoc: the bunnies' props moved by a Lua loop, against
-// the same loop calling an empty Lua function (ns per call, thread CPU).
+// the same loop calling the unchecked setter (vs_floor) and an empty Lua
+// function (ns per call, thread CPU).
 void BM_SetLocFromScript(benchmark::State& state) {
   lua_State* L = bench_context();
   Bunnies bunnies = makeBunnies(L);
   const char* chunk = R"(
-    local props, empty = benchBunnies.props, function() end
+    local props, unchecked, empty = benchBunnies.props, ..., function() end
     local function loop(f)
       for i = 1, #props do f(props[i], i, i) end
     end
-    return function() loop(props[1].setLoc) end, function() loop(empty) end
+    return function() loop(props[1].setLoc) end, function() loop(unchecked) end, function() loop(empty) end
   )";
-  if (!bunnies.layer || luaL_loadstring(L, chunk) != 0 || lua_pcall(L, 0, 2, 0) != 0) {
+  if (!bunnies.layer || luaL_loadstring(L, chunk) != 0) {
     state.SkipWithError("no props");
+    return;
+  }
+  lua_pushcfunction(L, &uncheckedSetLoc);
+  if (lua_pcall(L, 1, 3, 0) != 0) {
+    state.SkipWithError("no loops");
     return;
   }
   int top = lua_gettop(L);
   auto timed = [L, top](int function) {
-    lua_pushvalue(L, top - 2 + function);
+    lua_pushvalue(L, top - 3 + function);
     double start = bench_thread_seconds();
     lua_call(L, 0, 0);
     return bench_thread_seconds() - start;
   };
   double setLocSeconds = 0;
+  double floorSeconds = 0;
   double emptySeconds = 0;
   for (auto _ : state) {
     setLocSeconds += timed(1);
-    emptySeconds += timed(2);
     KAMONodeMgr::Get()->Update();
+    floorSeconds += timed(2);
+    KAMONodeMgr::Get()->Update();
+    emptySeconds += timed(3);
   }
-  lua_settop(L, top - 2);
+  lua_settop(L, top - 3);
   double calls = static_cast<double>(state.iterations()) * kProps;
   state.counters["ns_per_setLoc"] = setLocSeconds * 1e9 / calls;
+  state.counters["vs_floor"] = setLocSeconds / floorSeconds;
   state.counters["ns_per_empty_call"] = emptySeconds * 1e9 / calls;
   lua_pushnil(L);
   lua_setglobal(L, "benchBunnies");

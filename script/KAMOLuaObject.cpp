@@ -278,10 +278,12 @@ void KAMOLuaObject::RegisterInstanceMethods(KAMOLuaState& state) {
 // deletes it when nothing native retains it.
 // No prologue: a finalizer runs without a caller to report to.
 int KAMOLuaObject::_gc(lua_State* L) {
-  // Also runs while the runtime closes the state, when the runtime can no
-  // longer vouch for its userdata: trust only a userdata whose ref table
-  // carries this very finalizer, and take its pointer so it runs once.
-  if (lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) != sizeof(void*) || !lua_getmetatable(L, 1)) return 0;
+  // Also runs while the runtime closes the state, when no context may be
+  // current: trust only the engine's userdata (its tag needs no runtime)
+  // whose ref table carries this very finalizer, and take its pointer so it
+  // runs once.
+  KAMOLuaState state(L);
+  if (!state.IsEngineUserdata(1) || !lua_getmetatable(L, 1)) return 0;
   lua_getfield(L, -1, "__gc");
   bool ours = lua_tocfunction(L, -1) == &_gc;
   lua_pop(L, 2);
@@ -293,7 +295,6 @@ int KAMOLuaObject::_gc(lua_State* L) {
   if (!self) return 0;
   self->collected_ = true;
   self->userdataBlock_ = nullptr;
-  KAMOLuaState state(L);
   if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get()) {
     if (!self->finalizer_.IsEmpty()) {
       self->finalizer_.PushTo(state);

@@ -20,16 +20,16 @@ KAMOLuaClass* KAMOLuaRuntime::GetClassObject() {
   return KAMOContextGlobals::Affirm<KAMOLuaSingletonClass<KAMOLuaRuntime>>();
 }
 
-void* KAMOLuaRuntime::AllocHook(void*, void* block, size_t oldSize, size_t newSize) {
+void* KAMOLuaRuntime::AllocHook(void* owner, void* block, size_t oldSize, size_t newSize) {
   KAMOLuaRuntime* runtime = Get();
   size_t oldBytes = block ? oldSize : 0;  // for a new block, oldSize is a type tag
   if (newSize == 0) {
-    if (runtime) {
-      runtime->bytesInUse_ -= oldBytes;
-      // A userdata's bytes end its block.
-      if (oldBytes == runtime->engineUserdataAllocation_ && !runtime->engineUserdata_.Empty()) {
-        runtime->engineUserdata_.Erase(static_cast<char*>(block) + oldBytes - sizeof(void*));
-      }
+    if (runtime) runtime->bytesInUse_ -= oldBytes;
+    // A userdata's bytes end its block, the tag last. The state's own
+    // runtime clears it, also while no context is current.
+    auto* stateRuntime = static_cast<KAMOLuaRuntime*>(owner);
+    if (oldBytes != 0 && oldBytes == stateRuntime->engineUserdataAllocation_) {
+      static_cast<uintptr_t*>(block)[oldBytes / sizeof(uintptr_t) - 1] = 0;
     }
     rk_free(block);
     return nullptr;
@@ -135,13 +135,14 @@ void KAMOLuaRuntime::ReportThreadError(KAMOLuaState& state, lua_State* thread, i
 
 KAMOLuaState KAMOLuaRuntime::OpenState() {
   CloseState();
-  lua_State* L = lua_newstate(&KAMOLuaRuntime::AllocHook, nullptr);
+  lua_State* L = lua_newstate(&KAMOLuaRuntime::AllocHook, this);
   if (!L) return KAMOLuaState();
   lua_atpanic(L, &KAMOLuaRuntime::OnPanic);
   lua_pushlightuserdata(L, reinterpret_cast<void*>(&KAMOLuaRuntime::CallNative));
   luaJIT_setmode(L, -1, LUAJIT_MODE_WRAPCFUNC | LUAJIT_MODE_ON);
   lua_pop(L, 1);
   mainState_ = KAMOLuaState(L);
+  KAMOLuaState::ChooseUserdataKey();
   lua_newtable(L);
   userdataMarker_ = lua_topointer(L, -1);
   userdataMarkerRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -162,7 +163,7 @@ void KAMOLuaRuntime::OpenStandardLibraries() {
 void KAMOLuaRuntime::MeasureUserdataAllocation(lua_State* L) {
   lua_gc(L, LUA_GCSTOP, 0);
   size_t before = bytesInUse_;
-  lua_newuserdata(L, sizeof(void*));
+  lua_newuserdata(L, KAMOLuaState::kEngineUserdataSize);
   engineUserdataAllocation_ = bytesInUse_ - before;
   lua_pop(L, 1);
   lua_gc(L, LUA_GCRESTART, 0);
@@ -191,7 +192,6 @@ void KAMOLuaRuntime::CloseState() {
   userdataMarkerRef_ = LUA_NOREF;
   lua_close(L);
   userdataMarker_ = nullptr;
-  engineUserdata_.Clear();
 }
 
 void KAMOLuaRuntime::OnContextShutdown() { CloseState(); }

@@ -9,7 +9,6 @@
 #include "script/KAMOLuaObject.h"
 #include "script/KAMOLuaRef.h"
 #include "script/KAMOLuaState.h"
-#include "util/RKPointerSet.h"
 
 struct RKVfsFile;
 
@@ -44,12 +43,6 @@ class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
   // The table that marks userdata as the engine's own (their environment).
   bool PushUserdataMarker(KAMOLuaState& state);
   bool IsUserdataMarker(const void* table) const { return table && table == userdataMarker_; }
-  // The blocks of the userdata the engine made (by the address scripts see),
-  // so a pointer is only ever read from one of them: an environment can be
-  // given to any userdata, and a freed block can come back as another
-  // library's. The allocator forgets a block when the state frees it.
-  void RememberEngineUserdata(const void* block) { engineUserdata_.Insert(block); }
-  bool IsEngineUserdataBlock(const void* block) const { return engineUserdata_.Contains(block); }
 
   // Scripts set a traceback function through the simulation; only then are
   // calls made through CallWithTraceback protected.
@@ -114,7 +107,8 @@ class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
   bool reportGC_ = false;
   int userdataMarkerRef_ = LUA_NOREF;
   const void* userdataMarker_ = nullptr;
-  RKPointerSet engineUserdata_;
-  // What the state allocates for a pointer-sized userdata, header included.
+  // What the state allocates for an engine userdata, header included: the
+  // allocator clears the tag of every block of this size that it frees (see
+  // KAMOLuaState::PushPointerUserdata).
   size_t engineUserdataAllocation_ = 0;
 };

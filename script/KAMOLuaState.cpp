@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "script/KAMOLibraryScope.h"
 #include "script/KAMOLogMgr.h"
@@ -95,23 +96,29 @@ void KAMOLuaState::PushObjectOrNil(KAMOLuaObject* object) {
 void KAMOLuaState::PushLuaRef(KAMOLuaRef& ref) { ref.PushTo(*this); }
 
 void KAMOLuaState::PushPointerUserdata(void* pointer) {
-  void** block = static_cast<void**>(lua_newuserdata(state_, sizeof(void*)));
-  *block = pointer;
+  auto* block = static_cast<uintptr_t*>(lua_newuserdata(state_, kEngineUserdataSize));
+  block[0] = reinterpret_cast<uintptr_t>(pointer);
+  block[1] = 0;
+  // Only a runtime's allocator clears the tags of the blocks it frees.
   if (KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get()) {
-    runtime->RememberEngineUserdata(block);
+    block[1] = TagOf(block);
     // Scripts see the engine's userdata share one environment.
     if (runtime->PushUserdataMarker(*this)) lua_setfenv(state_, -2);
   }
 }
 
-bool KAMOLuaState::IsEngineUserdataBlock(const void* block) {
-  KAMOLuaRuntime* runtime = KAMOLuaRuntime::Get();
-  return runtime && runtime->IsEngineUserdataBlock(block);
+void KAMOLuaState::ChooseUserdataKey() {
+  if (userdataKey_ != 0) return;
+  std::random_device device;
+  userdataKey_ = static_cast<uintptr_t>(device()) << 32 ^ device();
 }
 
-bool KAMOLuaState::IsEngineUserdata(int index) const {
-  return lua_type(state_, index) == LUA_TUSERDATA && IsEngineUserdataBlock(lua_touserdata(state_, index));
+void* KAMOLuaState::EngineBlockOfUserdata(int index) const {
+  void* block = lua_touserdata(state_, index);  // null for anything but a userdata
+  return block && IsEngineBlock(index, block) ? block : nullptr;
 }
+
+bool KAMOLuaState::IsEngineUserdata(int index) const { return EngineBlockOfUserdata(index) != nullptr; }
 
 void* KAMOLuaState::GetUserdataPointer(int index) const {
   if (!IsEngineUserdata(index)) return nullptr;
@@ -383,19 +390,17 @@ struct SignatureTypes {
 constexpr SignatureTypes kSignatureTypes;
 }  // namespace
 
-bool KAMOLuaState::CheckSignature(const char* signature, int& firstType) {
-  firstType = kTypeUnread;
+bool KAMOLuaState::CheckSignature(const char* signature, int from) {
   checkedNumbers_ = 0;
   KAMOLogMgr* log = KAMOLogMgr::Get();
   if (log && !log->IsArgumentCheckingEnabled()) return true;
   // Every call passes here: a lean loop, and the reporting one only for a
   // mismatch.
   uint32_t numbers = 0;
-  for (int i = 0; signature[i]; ++i) {
+  for (int i = from; signature[i]; ++i) {
     int expected = kSignatureTypes.of[static_cast<unsigned char>(signature[i])];
     if (expected == LUA_TNONE) continue;
     int actual = lua_type(state_, i + 1);
-    if (i == 0) firstType = actual;
     if (actual == expected) {
       if (actual == LUA_TNUMBER && i < 31) numbers |= 2u << i;
       continue;
@@ -408,22 +413,17 @@ bool KAMOLuaState::CheckSignature(const char* signature, int& firstType) {
   return true;
 }
 
-bool KAMOLuaState::CheckParams(const char* signature) {
-  int firstType;
-  return CheckSignature(signature, firstType);
-}
+bool KAMOLuaState::CheckParams(const char* signature) { return CheckSignature(signature, 0); }
 
 RTTIBase* KAMOLuaState::CheckParamsAndSelf(const char* signature) {
-  int selfType;
-  if (!CheckSignature(signature, selfType)) return nullptr;
-  if (selfType == kTypeUnread) selfType = lua_type(state_, 1);
-  if (selfType != LUA_TUSERDATA) return nullptr;
-  void* block = lua_touserdata(state_, 1);
-  if (!IsEngineUserdataBlock(block)) {
-    ReportBadCast(1, "userdata");
-    return nullptr;
+  // The common case first: argument 1 is the engine's userdata, which also
+  // settles a signature's leading 'U'.
+  if (auto* block = static_cast<RTTIBase**>(EngineBlockOfUserdata(1))) {
+    return CheckSignature(signature, signature[0] == 'U' ? 1 : 0) ? *block : nullptr;
   }
-  return *static_cast<RTTIBase**>(block);
+  if (!CheckSignature(signature, 0) || lua_type(state_, 1) != LUA_TUSERDATA) return nullptr;
+  ReportBadCast(1, "userdata");
+  return nullptr;
 }
 
 namespace {

@@ -72,8 +72,18 @@ class KAMOLuaState {
   void PushCFunction(lua_CFunction function) { lua_pushcfunction(state_, function); }
   void PushObjectOrNil(KAMOLuaObject* object);
   void PushLuaRef(KAMOLuaRef& ref);
-  // A new pointer-sized userdata holding the pointer, marked as the engine's own.
+  // A new userdata holding the pointer, marked as the engine's own: a tag
+  // follows the pointer, the block's address (as scripts see it) mixed with
+  // a random key. A pointer is only ever read from a block whose tag matches.
+  // An environment can be given to any userdata, and a freed block can come
+  // back as another library's, so neither proves anything; but the engine
+  // gives scripts no way to read or write a userdata's bytes (the FFI, which
+  // can do anything, aside), and the runtime's allocator clears the tag of
+  // every block of this size that a state frees.
   void PushPointerUserdata(void* pointer);
+  static constexpr size_t kEngineUserdataSize = 2 * sizeof(void*);
+  // Picks the key of the tags, once per process.
+  static void ChooseUserdataKey();
 
   // Getters: the default unless the value has exactly the required type.
   bool GetBoolean(int index, bool fallback) const;
@@ -135,9 +145,9 @@ class KAMOLuaState {
   // including userdata of other libraries (file handles and the like).
   void* GetUserdataPointer(int index) const;
   bool IsEngineUserdata(int index) const;
-  // Whether a full userdata's block (as lua_touserdata gives it) is one the
-  // engine made.
-  static bool IsEngineUserdataBlock(const void* block);
+  // The block (as lua_touserdata gives it) of the userdata at index when the
+  // engine made it; null for another library's and for any other value.
+  void* EngineBlockOfUserdata(int index) const;
   // The engine object at index, cast to T; a failed cast is logged when asked.
   KAMOLuaObject* GetBoundObject(int index, bool report);
   template <typename T>
@@ -153,7 +163,8 @@ class KAMOLuaState {
   bool CheckParams(const char* signature);
   // The method prologue: the signature check, then argument 1 cast to T;
   // null, with the reason logged where the check or the cast failed, for
-  // anything else. Argument 1's type is read once.
+  // anything else. An engine userdata at argument 1 needs no look at its
+  // type, also where the signature asks for one.
   template <typename T>
   T* GetSelf(const char* signature);
 
@@ -181,10 +192,9 @@ class KAMOLuaState {
   uint32_t checkedNumbers_ = 0;
 
  private:
-  // Whether checking is on and every letter matches; firstType is what
-  // argument 1 was found to be (kTypeUnread when not read).
-  bool CheckSignature(const char* signature, int& firstType);
-  static constexpr int kTypeUnread = LUA_TNONE - 1;
+  // Whether checking is on and every letter matches, from the letter at
+  // from on (those before it the caller has checked).
+  bool CheckSignature(const char* signature, int from);
   // Argument 1 as an engine object, after the signature check.
   RTTIBase* CheckParamsAndSelf(const char* signature);
   // The number at index, if there is one. A position where the signature
@@ -200,6 +210,17 @@ class KAMOLuaState {
     value = lua_tonumber(state_, index);
     return true;
   }
+  // Whether the block of a (full or light) userdata at index is the
+  // engine's: of its size (a light one has none), with its tag.
+  bool IsEngineBlock(int index, const void* block) const {
+    return lua_objlen(state_, index) == kEngineUserdataSize && static_cast<const uintptr_t*>(block)[1] == TagOf(block);
+  }
+  // Never 0, so a cleared tag matches no block. One key serves every state
+  // of the process: the block's address tells blocks apart.
+  static uintptr_t TagOf(const void* block) {
+    return ((reinterpret_cast<uintptr_t>(block) ^ userdataKey_) * 0x9E3779B97F4A7C15ull) | 1u;
+  }
+  static inline uintptr_t userdataKey_ = 0;
   bool PushDecoded(int index, RKStreamReader& decoder);
   // The deepest stack level there is, given one that exists.
   int DeepestLevel(int known) const;
@@ -254,10 +275,9 @@ class KAMOScopedLuaState : public KAMOLuaState {
 
 template <typename T>
 T* KAMOLuaState::GetObject(int index, bool report) {
-  if (lua_type(state_, index) != LUA_TUSERDATA) return nullptr;
-  void* block = lua_touserdata(state_, index);
-  if (!IsEngineUserdataBlock(block)) {
-    if (report) ReportBadCast(index, "userdata");
+  void* block = EngineBlockOfUserdata(index);
+  if (!block) {
+    if (report && lua_type(state_, index) == LUA_TUSERDATA) ReportBadCast(index, "userdata");
     return nullptr;
   }
   auto* base = *static_cast<RTTIBase**>(block);

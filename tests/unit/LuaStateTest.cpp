@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -208,7 +209,7 @@ TEST_F(LuaStateTest, ReusedBlockOfACollectedObjectIsForeign) {
   lua_gc(L, LUA_GCCOLLECT, 0);
   lua_newtable(L);  // keeps the candidates alive, so each is a new block
   for (int i = 1; i <= 256; ++i) {
-    auto** block = static_cast<void**>(lua_newuserdata(L, sizeof(void*)));
+    auto** block = static_cast<void**>(lua_newuserdata(L, KAMOLuaState::kEngineUserdataSize));
     *block = &dummy;
     ASSERT_TRUE(runtime->PushUserdataMarker(state));
     lua_setfenv(L, -2);
@@ -219,6 +220,22 @@ TEST_F(LuaStateTest, ReusedBlockOfACollectedObjectIsForeign) {
     if (reused) return;
   }
   GTEST_SKIP() << "the allocator did not hand the block out again";  // as under AddressSanitizer
+}
+
+// What marks a userdata as the engine's is bound to its block: the same
+// bytes in another library's block of the same size prove nothing.
+TEST_F(LuaStateTest, CopiedBytesOfAnEngineUserdataAreForeign) {
+  KAMOLuaState state(L);
+  lua_settop(L, 0);
+  int dummy = 0;
+  state.PushPointerUserdata(&dummy);
+  void* copy = lua_newuserdata(L, KAMOLuaState::kEngineUserdataSize);
+  std::memcpy(copy, lua_touserdata(L, 1), KAMOLuaState::kEngineUserdataSize);
+  ASSERT_TRUE(runtime->PushUserdataMarker(state));
+  lua_setfenv(L, 2);
+  EXPECT_EQ(state.GetUserdataPointer(1), &dummy);
+  EXPECT_EQ(state.GetUserdataPointer(2), nullptr);
+  lua_settop(L, 0);
 }
 
 // The quick check of every call and the full one that reports agree, for

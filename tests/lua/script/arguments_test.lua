@@ -42,7 +42,8 @@ end)
 
 test("nor is one dressed in the environment the engine's userdata share", function()
   local o = T.new()
-  local forgeries = {crypto.hmac.new("sha1", "k"), io.tmpfile()}
+  -- newproxy() holds no bytes at all: nothing may be read from it.
+  local forgeries = {crypto.hmac.new("sha1", "k"), io.tmpfile(), newproxy()}
   for i, forged in ipairs(forgeries) do
     debug.setfenv(forged, debug.getfenv(T.new()))
     check_eq(select("#", methods.add(forged, 1, 2)), 0, i)
@@ -51,6 +52,25 @@ test("nor is one dressed in the environment the engine's userdata share", functi
     check(string.find(logText(), "Bad cast at position 2", 1, true), i)
   end
   forgeries[2]:close()
+end)
+
+test("the engine's finalizer given to another library's userdata leaves it alone", function()
+  local finalizer = debug.getmetatable(T.new()).__gc
+  -- Pointer-sized, and as large as the engine's own userdata.
+  for _, forged in ipairs({crypto.hmac.new("sha1", "k"), crypto.evp.new("sha1")}) do
+    local own = debug.getmetatable(forged)
+    debug.setmetatable(forged, {
+      __gc = function(u)
+        debug.setmetatable(u, {__gc = finalizer}) -- as the engine's ref table has it
+        finalizer(u)
+        debug.setmetatable(u, own) -- then the library frees what it holds
+        own.__gc(u)
+      end,
+    })
+  end
+  collectgarbage("collect")
+  collectgarbage("collect")
+  check_eq(logText(), "")
 end)
 
 test("with checking off a bad argument takes its default and no self returns nothing", function()
