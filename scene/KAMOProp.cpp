@@ -352,9 +352,16 @@ void KAMOProp::SetPartition(KAMOPartition* partition) {
 }
 
 void KAMOProp::SetWorldBounds(const RKBox& box, uint32_t status) {
+  RKBox ordered = box;
+  ordered.Normalize();
+  FileWorldBounds(ordered, status);
+}
+
+void KAMOProp::FileWorldBounds(const RKBox& box, uint32_t status) {
   mWorldBounds = box;
-  mWorldBounds.Normalize();
-  if (status == BOUNDS_OK && mWorldBounds.IsPoint()) status = BOUNDS_EMPTY;
+  if (status == BOUNDS_OK && box.min.x == box.max.x && box.min.y == box.max.y && box.min.z == box.max.z) {
+    status = BOUNDS_EMPTY;
+  }
   if (mPartition) mPartition->UpdateProp(*this, status);
 }
 
@@ -368,12 +375,12 @@ void KAMOProp::OnRecompute() {
 
   // Without bounds the box stays a point at the model's origin, so the world
   // box sits at the prop's location.
-  RKBox box;
-  box.Init(RKMetaVec3D<float>{0.0f, 0.0f, 0.0f});
+  RKBox box{};
   uint32_t status = GetModelBounds(box);
-  SetWorldBounds(worldBoxOf(box, mLocalToWorldMtx), status);
+  // Each edge widens the world box on its own side: it is in order already.
+  FileWorldBounds(worldBoxOf(box, mLocalToWorldMtx), status);
 
-  float inherited = GetLinkedValue<float>(IdOf<KAMOProp>(INHERIT_VISIBLE), 1.0f);
+  float inherited = PullsLinks() ? GetLinkedValue<float>(IdOf<KAMOProp>(INHERIT_VISIBLE), 1.0f) : 1.0f;
   SetFlag(FLAGS_VISIBLE, !(inherited == 0.0f) && (mFlags & FLAGS_LOCAL_VISIBLE));
 }
 
