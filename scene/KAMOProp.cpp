@@ -55,13 +55,19 @@ RKBox worldBoxOf(const RKBox& box, const RKAffine3x4& mtx) {
                m[1] * origin.x + m[4] * origin.y + m[7] * origin.z + m[10],
                m[2] * origin.x + m[5] * origin.y + m[8] * origin.z + m[11]);
   out.max = out.min;
-  const float edges[3] = {box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
-  for (int axis = 0; axis < 3; ++axis) {
-    const float* column = m + axis * 3;
-    addEdge(out.min.x, out.max.x, column[0] * edges[axis]);
-    addEdge(out.min.y, out.max.y, column[1] * edges[axis]);
-    addEdge(out.min.z, out.max.z, column[2] * edges[axis]);
-  }
+  // Written out: the loop over three axes costs as much as its work.
+  const float dx = box.max.x - box.min.x;
+  const float dy = box.max.y - box.min.y;
+  const float dz = box.max.z - box.min.z;
+  addEdge(out.min.x, out.max.x, m[0] * dx);
+  addEdge(out.min.y, out.max.y, m[1] * dx);
+  addEdge(out.min.z, out.max.z, m[2] * dx);
+  addEdge(out.min.x, out.max.x, m[3] * dy);
+  addEdge(out.min.y, out.max.y, m[4] * dy);
+  addEdge(out.min.z, out.max.z, m[5] * dy);
+  addEdge(out.min.x, out.max.x, m[6] * dz);
+  addEdge(out.min.y, out.max.y, m[7] * dz);
+  addEdge(out.min.z, out.max.z, m[8] * dz);
   return out;
 }
 
