@@ -126,20 +126,24 @@ void KAMONode::DepNodeUpdate(KAMONodeMgr& manager) {
     FinishUpdate(manager);
     return;
   }
+  state_ = STATE_UPDATING;
+  if (pullLinks_) {
+    UpdateWithSources(manager);
+    return;
+  }
+  // Most nodes (every free-standing prop) pull nothing: no walk to set up.
+  FireUpdateEvent();
+  OnRecompute();
+  FinishUpdate(manager);
+}
+
+void KAMONode::UpdateWithSources(KAMONodeMgr& manager) {
   struct Level {
     KAMONode* node;
     KAMOAttrLink* link;     // the next link to pull
     uint32_t position;      // its place in the node's list
     bool waitingForSource;  // the link's source is being updated
   };
-  state_ = STATE_UPDATING;
-  if (!pullLinks_) {
-    // Most nodes (every free-standing prop) pull nothing: no walk to set up.
-    FireUpdateEvent();
-    OnRecompute();
-    FinishUpdate(manager);
-    return;
-  }
   std::vector<Level> levels;
   levels.push_back({this, pullLinks_, 0, false});
   while (!levels.empty()) {

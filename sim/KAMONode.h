@@ -114,6 +114,9 @@ class KAMONode : public virtual KAMOInstanceEventSource {
   // listed in an earlier pass is idle, so closing a pass touches no node.
   uint32_t StateIn(const KAMONodeMgr& manager) const;
   void SetState(const KAMONodeMgr& manager, uint32_t state);
+  // The walk of DepNodeUpdate for a node that pulls links: its scheduled
+  // sources first, then its links, its event and its recomputation.
+  void UpdateWithSources(KAMONodeMgr& manager);
   void PullLink(const KAMOAttrLink& link);
   void FireUpdateEvent();
   void FinishUpdate(const KAMONodeMgr& manager);
