@@ -15,13 +15,25 @@ RKBox kamo_flat_box(const RKMetaRect<float>& rect) {
   return box;
 }
 
+const RKBox& KAMOBrushDeck::GetBrushBounds() {
+  if (brushBoundsStale_) {
+    RKMetaRect<float> rect;
+    brush_.GetBounds(rect);
+    brushBounds_ = kamo_flat_box(rect);
+    brushBoundsStale_ = false;
+  }
+  return brushBounds_;
+}
+
 void KAMOBrushDeck::SetQuad(const RKMetaVec2D<float> (&points)[4]) {
   brush_.SetQuad(points);
+  brushBoundsStale_ = true;
   SetBoundsDirty();
 }
 
 void KAMOBrushDeck::SetRect(const RKMetaRect<float>& rect) {
   brush_.SetRect(rect.xMin, rect.yMin, rect.xMax, rect.yMax);
+  brushBoundsStale_ = true;
   SetBoundsDirty();
 }
 
@@ -33,6 +45,7 @@ void KAMOBrushDeck::SetUVRect(const RKMetaRect<float>& rect) {
 
 void KAMOBrushDeck::TransformVerts(const RKAffine3x4& m) {
   brush_.TransformVerts(m);
+  brushBoundsStale_ = true;
   SetBoundsDirty();
 }
 

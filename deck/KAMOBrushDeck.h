@@ -9,7 +9,11 @@
 // the texture coordinates do not move them.
 class KAMOBrushDeck : public KAMODeck {
  public:
-  KAMOQuadBrush& GetBrush() { return brush_; }
+  // Whoever changes the brush through this may move its corners.
+  KAMOQuadBrush& GetBrush() {
+    brushBoundsStale_ = true;
+    return brush_;
+  }
 
   void SetQuad(const RKMetaVec2D<float> (&points)[4]);
   void SetRect(const RKMetaRect<float>& rect);
@@ -24,10 +28,15 @@ class KAMOBrushDeck : public KAMODeck {
   // missing number is 0.
   template <bool Strict>
   static void RegisterBrushMethods(KAMOLuaState& state);
+  // The bounds of the brush's corners as a flat box, which every item has:
+  // found again only after the corners moved, as props ask at every update.
+  const RKBox& GetBrushBounds();
 
   KAMOQuadBrush brush_;
 
  private:
+  RKBox brushBounds_{};
+  bool brushBoundsStale_ = true;
   template <bool Strict>
   static int _setQuad(lua_State* L);
   template <bool Strict>

@@ -12,11 +12,7 @@ void KAMOGfxQuad2D::DrawItem(uint32_t, float xOff, float yOff, float zOff, float
   brush_.Draw(xOff, yOff, zOff, xScale, yScale);
 }
 
-RKBox KAMOGfxQuad2D::GetItemBounds(uint32_t) {
-  RKMetaRect<float> rect;
-  brush_.GetBounds(rect);
-  return kamo_flat_box(rect);
-}
+RKBox KAMOGfxQuad2D::GetItemBounds(uint32_t) { return GetBrushBounds(); }
 
 // --- Script methods ---
 

@@ -24,11 +24,7 @@ void KAMOTileDeck2D::DrawItem(uint32_t item, float xOff, float yOff, float zOff,
   brush_.Draw(xOff, yOff, zOff, xScale, yScale, tile.xMin + w * 0.5f, tile.yMin + h * 0.5f, w, -h);
 }
 
-RKBox KAMOTileDeck2D::GetItemBounds(uint32_t) {
-  RKMetaRect<float> rect;
-  brush_.GetBounds(rect);
-  return kamo_flat_box(rect);
-}
+RKBox KAMOTileDeck2D::GetItemBounds(uint32_t) { return GetBrushBounds(); }
 
 void KAMOTileDeck2D::SerializeState(KAMOLuaState& state, KAMOSerializer& serializer) {
   if (!state.HoldsTableOrUserdata(-1)) return;

@@ -73,6 +73,7 @@ void KAMOColor::SetParent(KAMOColor* parent) {
 
 void KAMOColor::OnRecompute() {
   mColor = *this;
+  if (!PullsLinks()) return;
   if (const RKColorVec* inherited = GetLinkedValue<const RKColorVec*>(IdOf<KAMOColor>(INHERIT_COLOR), nullptr)) {
     mColor.Modulate(*inherited);
   }

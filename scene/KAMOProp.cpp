@@ -55,13 +55,19 @@ RKBox worldBoxOf(const RKBox& box, const RKAffine3x4& mtx) {
                m[1] * origin.x + m[4] * origin.y + m[7] * origin.z + m[10],
                m[2] * origin.x + m[5] * origin.y + m[8] * origin.z + m[11]);
   out.max = out.min;
-  const float edges[3] = {box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
-  for (int axis = 0; axis < 3; ++axis) {
-    const float* column = m + axis * 3;
-    addEdge(out.min.x, out.max.x, column[0] * edges[axis]);
-    addEdge(out.min.y, out.max.y, column[1] * edges[axis]);
-    addEdge(out.min.z, out.max.z, column[2] * edges[axis]);
-  }
+  // Written out: the loop over three axes costs as much as its work.
+  const float dx = box.max.x - box.min.x;
+  const float dy = box.max.y - box.min.y;
+  const float dz = box.max.z - box.min.z;
+  addEdge(out.min.x, out.max.x, m[0] * dx);
+  addEdge(out.min.y, out.max.y, m[1] * dx);
+  addEdge(out.min.z, out.max.z, m[2] * dx);
+  addEdge(out.min.x, out.max.x, m[3] * dy);
+  addEdge(out.min.y, out.max.y, m[4] * dy);
+  addEdge(out.min.z, out.max.z, m[5] * dy);
+  addEdge(out.min.x, out.max.x, m[6] * dz);
+  addEdge(out.min.y, out.max.y, m[7] * dz);
+  addEdge(out.min.z, out.max.z, m[8] * dz);
   return out;
 }
 
@@ -352,9 +358,16 @@ void KAMOProp::SetPartition(KAMOPartition* partition) {
 }
 
 void KAMOProp::SetWorldBounds(const RKBox& box, uint32_t status) {
+  RKBox ordered = box;
+  ordered.Normalize();
+  FileWorldBounds(ordered, status);
+}
+
+void KAMOProp::FileWorldBounds(const RKBox& box, uint32_t status) {
   mWorldBounds = box;
-  mWorldBounds.Normalize();
-  if (status == BOUNDS_OK && mWorldBounds.IsPoint()) status = BOUNDS_EMPTY;
+  if (status == BOUNDS_OK && box.min.x == box.max.x && box.min.y == box.max.y && box.min.z == box.max.z) {
+    status = BOUNDS_EMPTY;
+  }
   if (mPartition) mPartition->UpdateProp(*this, status);
 }
 
@@ -368,12 +381,12 @@ void KAMOProp::OnRecompute() {
 
   // Without bounds the box stays a point at the model's origin, so the world
   // box sits at the prop's location.
-  RKBox box;
-  box.Init(RKMetaVec3D<float>{0.0f, 0.0f, 0.0f});
+  RKBox box{};
   uint32_t status = GetModelBounds(box);
-  SetWorldBounds(worldBoxOf(box, mLocalToWorldMtx), status);
+  // Each edge widens the world box on its own side: it is in order already.
+  FileWorldBounds(worldBoxOf(box, mLocalToWorldMtx), status);
 
-  float inherited = GetLinkedValue<float>(IdOf<KAMOProp>(INHERIT_VISIBLE), 1.0f);
+  float inherited = PullsLinks() ? GetLinkedValue<float>(IdOf<KAMOProp>(INHERIT_VISIBLE), 1.0f) : 1.0f;
   SetFlag(FLAGS_VISIBLE, !(inherited == 0.0f) && (mFlags & FLAGS_LOCAL_VISIBLE));
 }
 

@@ -180,6 +180,8 @@ class KAMOProp : public KAMOTransform, public KAMOColor, public KAMORenderable {
   void DrawItem();
   void DrawGrid(int32_t subPrimID);
   void LoadWorldTransform();
+  // SetWorldBounds for a box already in order.
+  void FileWorldBounds(const RKBox& box, uint32_t status);
   // Replaces a dependency member: node-only links follow the member.
   template <typename T>
   void SetDependency(T*& member, T* object);
@@ -213,18 +215,21 @@ class KAMOProp : public KAMOTransform, public KAMOColor, public KAMORenderable {
   static int _setUVTransform(lua_State* L);
   static int _setVisible(lua_State* L);
 
+  // What the node update of a moved prop reads and writes comes first, next
+  // to the transform and colour it also works on: the fewer cache lines an
+  // update touches, the more props a step moves.
   KAMOPartition* mPartition = nullptr;  // not retained: the partition retains the prop
   KAMOPartitionCell* mCell = nullptr;
   KAMOPartitionLevel* mLevel = nullptr;
-  CellLink mCellLink;
-  uint32_t mQueryMask = 0xFFFFFFFFu;
   RKBox mWorldBounds{};
-  int32_t mPriority = UNKNOWN_PRIORITY;
   uint32_t mFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
+  uint32_t mIndex = 1;
   KAMORetainedPtr<KAMODeck> mDeck;
   KAMODeckRemapper* mRemapper = nullptr;  // retained, a dependency
-  uint32_t mIndex = 1;
   KAMORetainedPtr<KAMOGrid> mGrid;
+  CellLink mCellLink;
+  uint32_t mQueryMask = 0xFFFFFFFFu;
+  int32_t mPriority = UNKNOWN_PRIORITY;
   RKMetaVec2D<float> mGridScale{1.0f, 1.0f};
   KAMOShader* mShader = nullptr;  // retained
   KAMORetainedPtr<KAMOGfxState> mTexture;

@@ -26,9 +26,8 @@ KAMONode::~KAMONode() {
     link->destination->RemovePullLink(link);
     delete link;
   }
-  if (state_ != STATE_IDLE) {
-    if (KAMONodeMgr* manager = KAMONodeMgr::Get()) manager->Remove(this);
-  }
+  KAMONodeMgr* manager = KAMONodeMgr::Get();
+  if (manager && StateIn(*manager) != STATE_IDLE) manager->Remove(this);
 }
 
 void KAMONode::RegisterClassTable(KAMOLuaState& state) {
@@ -55,6 +54,11 @@ void KAMONode::RegisterInstanceMethods(KAMOLuaState& state) {
   luaL_register(state, nullptr, methods);
 }
 
+void KAMONode::AffirmListenerTable(KAMOLuaState& state) {
+  KAMOInstanceEventSource::AffirmListenerTable(state);
+  hasListenerTable_ = true;
+}
+
 bool KAMONode::HandleAttrOp(uint32_t, KAMOAttrOp&, uint32_t) { return false; }
 
 // Graphs may chain nodes a hundred thousand deep, so the walks below keep
@@ -78,16 +82,30 @@ void KAMONode::MarkDirty() {
   }
 }
 
+uint32_t KAMONode::StateIn(const KAMONodeMgr& manager) const {
+  return pass_ == manager.GetPass() ? state_ : STATE_IDLE;
+}
+
+void KAMONode::SetState(const KAMONodeMgr& manager, uint32_t state) {
+  state_ = state;
+  pass_ = manager.GetPass();
+}
+
+uint32_t KAMONode::GetState() const {
+  KAMONodeMgr* manager = KAMONodeMgr::Get();
+  return manager ? StateIn(*manager) : STATE_IDLE;
+}
+
 bool KAMONode::Schedule(KAMONodeMgr& manager) {
-  if (state_ == STATE_SCHEDULED || state_ == STATE_UPDATING) return false;
-  if (state_ == STATE_IDLE) {
-    state_ = STATE_SCHEDULED;
+  uint32_t state = StateIn(manager);
+  if (state == STATE_SCHEDULED || state == STATE_UPDATING) return false;
+  SetState(manager, STATE_SCHEDULED);
+  if (state == STATE_IDLE) {
     manager.PushBack(this);
     for (KAMOAttrLink* link = pullLinks_; link; link = link->nextPull) {
-      if (link->source->state_ == STATE_IDLE) link->source->ActivateBefore(this);
+      if (link->source->StateIn(manager) == STATE_IDLE) link->source->ActivateBefore(this);
     }
   }
-  state_ = STATE_SCHEDULED;
   return true;
 }
 
@@ -99,24 +117,33 @@ void KAMONode::ForceUpdate() {
 // A scheduled node first brings its scheduled sources up to date, then pulls
 // its links, fires EVENT_UPDATE and recomputes.
 void KAMONode::DepNodeUpdate() {
-  if (state_ != STATE_SCHEDULED) {
-    FinishUpdate();
+  // Without a manager nothing is scheduled.
+  if (KAMONodeMgr* manager = KAMONodeMgr::Get()) DepNodeUpdate(*manager);
+}
+
+void KAMONode::DepNodeUpdate(KAMONodeMgr& manager) {
+  if (StateIn(manager) != STATE_SCHEDULED) {
+    FinishUpdate(manager);
     return;
   }
+  state_ = STATE_UPDATING;
+  if (pullLinks_) {
+    UpdateWithSources(manager);
+    return;
+  }
+  // Most nodes (every free-standing prop) pull nothing: no walk to set up.
+  FireUpdateEvent();
+  OnRecompute();
+  FinishUpdate(manager);
+}
+
+void KAMONode::UpdateWithSources(KAMONodeMgr& manager) {
   struct Level {
     KAMONode* node;
     KAMOAttrLink* link;     // the next link to pull
     uint32_t position;      // its place in the node's list
     bool waitingForSource;  // the link's source is being updated
   };
-  state_ = STATE_UPDATING;
-  if (!pullLinks_) {
-    // Most nodes (every free-standing prop) pull nothing: no walk to set up.
-    FireUpdateEvent();
-    OnRecompute();
-    FinishUpdate();
-    return;
-  }
   std::vector<Level> levels;
   levels.push_back({this, pullLinks_, 0, false});
   while (!levels.empty()) {
@@ -137,11 +164,11 @@ void KAMONode::DepNodeUpdate() {
       levels.pop_back();
       node->FireUpdateEvent();
       node->OnRecompute();
-      node->FinishUpdate();
+      node->FinishUpdate(manager);
       continue;
     }
     KAMONode* source = level.link->source;
-    if (source->state_ == STATE_SCHEDULED) {
+    if (source->StateIn(manager) == STATE_SCHEDULED) {
       level.waitingForSource = true;
       source->state_ = STATE_UPDATING;
       levels.push_back({source, source->pullLinks_, 0, false});  // level is stale from here
@@ -153,9 +180,9 @@ void KAMONode::DepNodeUpdate() {
   }
 }
 
-void KAMONode::FinishUpdate() {
-  // Only a listed node can be active; without a node manager nothing is listed.
-  if (state_ != STATE_IDLE) state_ = STATE_ACTIVE;
+void KAMONode::FinishUpdate(const KAMONodeMgr& manager) {
+  // Only a listed node can be active.
+  if (StateIn(manager) != STATE_IDLE) state_ = STATE_ACTIVE;
 }
 
 void KAMONode::PullLink(const KAMOAttrLink& link) {
@@ -166,6 +193,7 @@ void KAMONode::PullLink(const KAMOAttrLink& link) {
 }
 
 void KAMONode::FireUpdateEvent() {
+  if (!hasListenerTable_) return;
   kamo_script_call([this](KAMOLuaState& state) {
     if (PushListenerFunctionAndSelf(EVENT_UPDATE, state)) state.CallWithTraceback(1, 0);
   });
@@ -339,9 +367,9 @@ void KAMONode::RemovePushLink(KAMOAttrLink* link) {
 // depth first.
 void KAMONode::ActivateBefore(KAMONode* dependent) {
   KAMONodeMgr* manager = KAMONodeMgr::Get();
-  if (!manager || state_ != STATE_IDLE) return;
+  if (!manager || StateIn(*manager) != STATE_IDLE) return;
   manager->InsertBefore(dependent, this);
-  state_ = STATE_ACTIVE;
+  SetState(*manager, STATE_ACTIVE);
   if (!pullLinks_) return;
   std::vector<KAMOAttrLink*> pending{pullLinks_};
   while (!pending.empty()) {
@@ -353,21 +381,23 @@ void KAMONode::ActivateBefore(KAMONode* dependent) {
     KAMONode* source = link->source;
     KAMONode* node = link->destination;
     link = link->nextPull;
-    if (source->state_ != STATE_IDLE) continue;
+    if (source->StateIn(*manager) != STATE_IDLE) continue;
     manager->InsertBefore(node, source);
-    source->state_ = STATE_ACTIVE;
+    source->SetState(*manager, STATE_ACTIVE);
     if (source->pullLinks_) pending.push_back(source->pullLinks_);
   }
 }
 
 void KAMONode::OrderAfterSource(KAMONode* source) {
-  if (state_ == STATE_IDLE) return;
-  if (source->state_ == STATE_IDLE) {
+  KAMONodeMgr* manager = KAMONodeMgr::Get();
+  if (!manager) return;
+  uint32_t state = StateIn(*manager);
+  if (state == STATE_IDLE) return;
+  if (source->StateIn(*manager) == STATE_IDLE) {
     source->ActivateBefore(this);
     return;
   }
-  KAMONodeMgr* manager = KAMONodeMgr::Get();
-  if (!manager || state_ == STATE_UPDATING) return;
+  if (state == STATE_UPDATING) return;
   if (!IsListedBefore(source)) return;
   manager->Remove(this);
   manager->InsertAfter(source, this);

@@ -44,6 +44,9 @@ class KAMONode : public virtual KAMOInstanceEventSource {
 
   void RegisterClassTable(KAMOLuaState& state) override;
   void RegisterInstanceMethods(KAMOLuaState& state) override;
+  // Every listener table is made here: a node that never had one is updated
+  // without a call into scripts.
+  void AffirmListenerTable(KAMOLuaState& state) override;
 
   // Applies an op to an attribute; true when this node has the attribute.
   // Overrides handle their own class's ids and pass others to their base.
@@ -52,6 +55,8 @@ class KAMONode : public virtual KAMOInstanceEventSource {
   void MarkDirty();
   void ForceUpdate();
   void DepNodeUpdate();
+  // The same within the manager's pass.
+  void DepNodeUpdate(KAMONodeMgr& manager);
   bool CheckAttr(uint32_t attrId);
   // The attribute's value when it is a T, else the fallback (also for NULL_ATTR).
   template <typename T>
@@ -87,12 +92,16 @@ class KAMONode : public virtual KAMOInstanceEventSource {
   // just before dependent, so it is brought up to date first.
   void ActivateBefore(KAMONode* dependent);
 
-  uint32_t GetState() const { return state_; }
+  // The state in the current context's update pass.
+  uint32_t GetState() const;
   KAMOAttrLink* FindAttrLink(uint32_t attrId) const;
 
  protected:
   // The node's own recomputation, after its links were pulled.
   virtual void OnRecompute() {}
+  // Whether any link leads into this node: recomputations of the many nodes
+  // without one skip their linked values, attribute ids and all.
+  bool PullsLinks() const { return pullLinks_ != nullptr; }
 
  private:
   friend class KAMONodeMgr;
@@ -101,9 +110,16 @@ class KAMONode : public virtual KAMOInstanceEventSource {
   bool Schedule(KAMONodeMgr& manager);
   // SetAttrLink without the update.
   void LinkAttr(uint32_t destinationAttr, KAMONode* source, uint32_t sourceAttr);
+  // The state in the manager's open pass: whatever state_ says, a node
+  // listed in an earlier pass is idle, so closing a pass touches no node.
+  uint32_t StateIn(const KAMONodeMgr& manager) const;
+  void SetState(const KAMONodeMgr& manager, uint32_t state);
+  // The walk of DepNodeUpdate for a node that pulls links: its scheduled
+  // sources first, then its links, its event and its recomputation.
+  void UpdateWithSources(KAMONodeMgr& manager);
   void PullLink(const KAMOAttrLink& link);
   void FireUpdateEvent();
-  void FinishUpdate();
+  void FinishUpdate(const KAMONodeMgr& manager);
   void OrderAfterSource(KAMONode* source);
   // Whether both are listed and this node comes first.
   bool IsListedBefore(const KAMONode* other) const;
@@ -129,7 +145,9 @@ class KAMONode : public virtual KAMOInstanceEventSource {
 
   KAMOAttrLink* pullLinks_ = nullptr;  // links into this node, newest first
   KAMOAttrLink* pushLinks_ = nullptr;  // links out of this node, newest first
-  uint32_t state_ = STATE_IDLE;
+  uint32_t state_ = STATE_IDLE;        // meaningful in pass_ alone
+  bool hasListenerTable_ = false;
   KAMONode* previous_ = nullptr;  // neighbours in the node manager's update list
   KAMONode* next_ = nullptr;
+  uint64_t pass_ = 0;  // the manager's pass in which state_ was set
 };

@@ -1,5 +1,7 @@
 #include "sim/KAMONodeMgr.h"
 
+#include <atomic>
+
 #include "script/KAMOHold.h"
 #include "sim/KAMONode.h"
 
@@ -17,19 +19,21 @@ void KAMONodeMgr::Update() {
     // Listeners run during the recomputation; keep the node alive until its
     // successor has been read.
     KAMOHold<KAMONode> hold(node);
-    node->DepNodeUpdate();
-    node = node->next_;
+    node->DepNodeUpdate(*this);
+    // A pass closed during the update (a step run by a listener) has taken
+    // the list with it.
+    node = node->StateIn(*this) != KAMONode::STATE_IDLE ? node->next_ : nullptr;
   }
 }
 
 void KAMONodeMgr::Release() {
-  for (KAMONode* node = head_; node;) {
-    KAMONode* next = node->next_;
-    node->state_ = KAMONode::STATE_IDLE;
-    node->previous_ = node->next_ = nullptr;
-    node = next;
-  }
   head_ = tail_ = nullptr;
+  pass_ = NextPass();
+}
+
+uint64_t KAMONodeMgr::NextPass() {
+  static std::atomic<uint64_t> passes{0};
+  return ++passes;
 }
 
 void KAMONodeMgr::PushBack(KAMONode* node) {

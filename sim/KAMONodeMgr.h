@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "script/KAMOContextGlobals.h"
 #include "script/RTTIBase.h"
 
@@ -20,10 +22,17 @@ class KAMONodeMgr : public KAMOGlobalClass<KAMONodeMgr, RTTIBase> {
   void InsertBefore(KAMONode* anchor, KAMONode* node);
   void InsertAfter(KAMONode* anchor, KAMONode* node);
   KAMONode* Head() const { return head_; }
+  // The pass that the list belongs to; a node listed in another is idle.
+  uint64_t GetPass() const { return pass_; }
 
  private:
+  // Empties the list and opens the next pass, which leaves every node idle.
   void Release();
+  // Passes are numbered across managers, so no node of one context is ever
+  // taken for listed in another's.
+  static uint64_t NextPass();
 
   KAMONode* head_ = nullptr;
   KAMONode* tail_ = nullptr;
+  uint64_t pass_ = NextPass();
 };

@@ -51,6 +51,28 @@ test("a deck with a bounds deck takes its item bounds from it, flipped with the 
   check_eq(bounds(sprite, 2), "-0.5,-0.5,0:0.5,0.5,0")
 end)
 
+-- Brush decks keep their corners' bounds between changes: every change of
+-- the corners shows in the next bounds, texture coordinates in none.
+test("a brush deck's item bounds follow its corners after they were read", function()
+  local translate = KAMOTransform.new()
+  translate:setLoc(1, 2)
+  for _, class in ipairs({ KAMOGfxQuad2D, KAMOTileDeck2D }) do
+    local deck = class.new()
+    local prop = decks.item(deck, 1)
+    check_eq(decks.box(prop:getBounds()), "-0.5,-0.5,0:0.5,0.5,0")
+    local cases = {
+      { function() deck:setRect(-2, -1, 2, 1) end, "-2,-1,0:2,1,0" },
+      { function() deck:setUVRect(0, 0, 4, 4) end, "-2,-1,0:2,1,0" },
+      { function() deck:setQuad(0, 0, 3, 0, 3, 5, 0, 5) end, "0,0,0:3,5,0" },
+      { function() deck:transform(translate) end, "1,2,0:4,7,0" },
+    }
+    for i, case in ipairs(cases) do
+      case[1]()
+      check_eq(decks.box(prop:getBounds()), case[2], class.getClassName() .. " change " .. i)
+    end
+  end
+end)
+
 test("bounds decks ignore numbers outside what was reserved and refuse wrong arguments", function()
   local deck = KAMOBoundsDeck.new()
   deck:reserveBounds(1)

@@ -169,6 +169,22 @@ test("cycles end: a node being recomputed is not entered again", function()
   check_eq(x:getAttr(VALUE), 2)
 end)
 
+-- Nodes are updated without a call into scripts until they get a listener.
+test("a listener given after updates without one hears the next update", function()
+  local quiet = N.new()
+  quiet:scheduleUpdate()
+  pass()
+  local heard = 0
+  quiet:setListener(N.EVENT_UPDATE, function() heard = heard + 1 end)
+  quiet:scheduleUpdate()
+  pass()
+  check_eq(heard, 1)
+  quiet:setListener(N.EVENT_UPDATE, nil)
+  quiet:scheduleUpdate()
+  pass()
+  check_eq(heard, 1, "removed, it hears nothing")
+end)
+
 test("forceUpdate recomputes at once", function()
   local h = node("h")
   order = {}
