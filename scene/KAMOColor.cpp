@@ -73,7 +73,6 @@ void KAMOColor::SetParent(KAMOColor* parent) {
 
 void KAMOColor::OnRecompute() {
   mColor = *this;
-  if (!PullsLinks()) return;
   if (const RKColorVec* inherited = GetLinkedValue<const RKColorVec*>(IdOf<KAMOColor>(INHERIT_COLOR), nullptr)) {
     mColor.Modulate(*inherited);
   }

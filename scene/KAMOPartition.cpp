@@ -8,16 +8,6 @@
 #include "script/KAMOLogMgr.h"
 #include "util/RKFrustum.h"
 
-namespace {
-// The larger side of the box projected on the plane, as RKBox::GetRect
-// projects it: asked at every update of a moved prop.
-float projectedSize(const RKBox& box, uint32_t plane) {
-  float u = plane == RKBox::PLANE_YZ ? box.max.z - box.min.z : box.max.x - box.min.x;
-  float v = plane == RKBox::PLANE_XZ ? box.max.z - box.min.z : box.max.y - box.min.y;
-  return std::fmax(std::fabs(u), std::fabs(v));
-}
-}  // namespace
-
 KAMOPartition::~KAMOPartition() { Clear(); }
 
 void KAMOPartition::InsertProp(KAMOProp& prop) {
@@ -62,7 +52,7 @@ void KAMOPartition::UpdateProp(KAMOProp& prop, uint32_t status) {
     empties_.InsertProp(prop);
     return;
   }
-  float size = projectedSize(prop.GetWorldBounds(), plane_);
+  float size = prop.GetWorldBounds().GetProjectedSize(plane_);
   if (!(size > 0.0f)) {
     empties_.InsertProp(prop);
   } else if (KAMOPartitionLevel* level = FindLevel(size)) {

@@ -365,9 +365,7 @@ void KAMOProp::SetWorldBounds(const RKBox& box, uint32_t status) {
 
 void KAMOProp::FileWorldBounds(const RKBox& box, uint32_t status) {
   mWorldBounds = box;
-  if (status == BOUNDS_OK && box.min.x == box.max.x && box.min.y == box.max.y && box.min.z == box.max.z) {
-    status = BOUNDS_EMPTY;
-  }
+  if (status == BOUNDS_OK && box.IsPoint()) status = BOUNDS_EMPTY;
   if (mPartition) mPartition->UpdateProp(*this, status);
 }
 
@@ -386,7 +384,7 @@ void KAMOProp::OnRecompute() {
   // Each edge widens the world box on its own side: it is in order already.
   FileWorldBounds(worldBoxOf(box, mLocalToWorldMtx), status);
 
-  float inherited = PullsLinks() ? GetLinkedValue<float>(IdOf<KAMOProp>(INHERIT_VISIBLE), 1.0f) : 1.0f;
+  float inherited = GetLinkedValue<float>(IdOf<KAMOProp>(INHERIT_VISIBLE), 1.0f);
   SetFlag(FLAGS_VISIBLE, !(inherited == 0.0f) && (mFlags & FLAGS_LOCAL_VISIBLE));
 }
 

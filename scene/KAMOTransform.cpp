@@ -287,10 +287,7 @@ void KAMOTransform::BuildTransforms() {
     mLocalToWorldMtx.Multiply(shear, mLocalToWorldMtx);
   }
 
-  if (!PullsLinks()) {
-    // No parent.
-  } else if (const RKAffine3x4* parent =
-                 GetLinkedValue<const RKAffine3x4*>(IdOf<KAMOTransform>(INHERIT_TRANSFORM), nullptr)) {
+  if (const RKAffine3x4* parent = GetLinkedValue<const RKAffine3x4*>(IdOf<KAMOTransform>(INHERIT_TRANSFORM), nullptr)) {
     mLocalToWorldMtx.Multiply(mLocalToWorldMtx, *parent);
   } else if (const RKAffine3x4* parentOfLoc =
                  GetLinkedValue<const RKAffine3x4*>(IdOf<KAMOTransform>(INHERIT_LOC), nullptr)) {

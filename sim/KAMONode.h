@@ -99,9 +99,6 @@ class KAMONode : public virtual KAMOInstanceEventSource {
  protected:
   // The node's own recomputation, after its links were pulled.
   virtual void OnRecompute() {}
-  // Whether any link leads into this node: recomputations of the many nodes
-  // without one skip their linked values, attribute ids and all.
-  bool PullsLinks() const { return pullLinks_ != nullptr; }
 
  private:
   friend class KAMONodeMgr;

@@ -127,8 +127,6 @@ float RKBox::GetVolume() const {
   return w * h * d;
 }
 
-bool RKBox::IsPoint() const { return min.x == max.x && min.y == max.y && min.z == max.z; }
-
 float RKBox::GetMaxAbsCoord() const {
   const float coords[] = {min.x, min.y, min.z, max.x, max.y, max.z};
   float largest = 0.0f;

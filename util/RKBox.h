@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "util/RKMetaRect.h"
@@ -39,9 +40,16 @@ class RKBox {
   bool Overlap(const RKBox& other) const;
   void GetCenter(RKMetaVec3D<float>& center) const;
   float GetVolume() const;
-  bool IsPoint() const;
+  bool IsPoint() const { return min.x == max.x && min.y == max.y && min.z == max.z; }
   float GetMaxAbsCoord() const;
   // PLANE_XZ: x range and z range; PLANE_YZ: z range as x, y range as y;
   // any other value: PLANE_XY.
   void GetRect(RKMetaRect<float>& rect, uint32_t plane) const;
+  // The larger side of that rect, without building it (partitions ask at
+  // every update of a moved prop).
+  float GetProjectedSize(uint32_t plane) const {
+    float u = plane == PLANE_YZ ? max.z - min.z : max.x - min.x;
+    float v = plane == PLANE_XZ ? max.z - min.z : max.y - min.y;
+    return std::fmax(std::fabs(u), std::fabs(v));
+  }
 };

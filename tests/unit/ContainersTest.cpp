@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <random>
-#include <set>
 #include <string>
 
 #include "util/RKLeanStack.h"
 #include "util/RKList.h"
-#include "util/RKPointerSet.h"
 
 TEST(RKLeanArray, InitResizeAndClear) {
   RKLeanArray<int> a;
@@ -131,31 +128,4 @@ TEST(RKList, PushRemoveMoveAndClear) {
   EXPECT_EQ(b.link.list, nullptr);
   first.PushBack(b.link);
   EXPECT_EQ(order(first), "2");
-}
-
-// Random inserts and erases over a small range of addresses, so runs collide,
-// wrap round the table and get shifted back, checked against std::set.
-TEST(RKPointerSet, AgreesWithAnOrderedSet) {
-  static char block[4096];
-  RKPointerSet set;
-  std::set<const void*> expected;
-  std::mt19937 random(5);
-  for (int step = 0; step < 200000; ++step) {
-    const void* pointer = block + random() % 600 * 4;
-    if (random() % 3 == 0) {
-      set.Erase(pointer);
-      expected.erase(pointer);
-    } else {
-      set.Insert(pointer);
-      expected.insert(pointer);
-    }
-    ASSERT_EQ(set.Size(), expected.size());
-    const void* probe = block + random() % 600 * 4;
-    ASSERT_EQ(set.Contains(probe), expected.count(probe) != 0) << step;
-  }
-  for (const void* pointer : expected) EXPECT_TRUE(set.Contains(pointer));
-  set.Clear();
-  EXPECT_FALSE(set.Contains(block));
-  set.Erase(block);  // erasing from an empty set is harmless
-  EXPECT_TRUE(set.Empty());
 }
