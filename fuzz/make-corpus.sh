@@ -55,3 +55,20 @@ text=tree/Data/Levels/Level1.MAP
 mkdir -p "$here/corpus/png" "$here/corpus/jpeg"
 g++ -std=c++17 -O1 -I"$here/.." "$here/ImageSeeds.cpp" -o "$work/image-seeds" -lpng -ljpeg -lz
 "$work/image-seeds" "$here/corpus/png" "$here/corpus/jpeg"
+
+# PowerVR texture data: version 2 headers (52 bytes, little-endian: height at
+# 4, width at 8, data length at 20, "PVR!" at 44), sound and hostile.
+pvrs="$here/corpus/pvr"
+mkdir -p "$pvrs"
+le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
+pvr_header() {  # height width data-length
+  le32 52; le32 "$1"; le32 "$2"; le32 0; le32 0x8018; le32 "$3"; le32 4; le32 0; le32 0; le32 0; le32 0
+  printf 'PVR!'; le32 1
+}
+{ pvr_header 8 8 32; head -c 32 /dev/urandom; } > "$pvrs/pvrtc-8x8.pvr"
+{ pvr_header 16 32 64; head -c 20 /dev/urandom; } > "$pvrs/cut-short.pvr"
+{ pvr_header 4 4 8; head -c 8 /dev/urandom; printf 'trailing bytes'; } > "$pvrs/trailing.pvr"
+pvr_header 4294967295 4294967295 0 > "$pvrs/huge-sides.pvr"
+{ pvr_header 1 1 4294967295; printf 'data'; } > "$pvrs/length-overflows.pvr"
+{ pvr_header 2 2 1073741824; printf 'data'; } > "$pvrs/beyond-limit.pvr"
+pvr_header 2 2 0 | head -c 51 > "$pvrs/header-short.pvr"

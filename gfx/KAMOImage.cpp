@@ -8,6 +8,7 @@
 #include "data/KAMODataBuffer.h"
 #include "data/KAMOStream.h"
 #include "gfx/KAMOImageCodecs.h"
+#include "gfx/KAMOTextureData.h"
 #include "script/KAMOLogMgr.h"
 #include "util/RKByteStream.h"
 #include "util/RKFileReplacer.h"
@@ -283,17 +284,19 @@ bool KAMOImage::Load(const void* bytes, uint32_t size, uint32_t transform, const
 
 bool KAMOImage::Load(RKStream& stream, uint32_t transform, const char* sourceName) {
   Clear();
-  uint8_t signature[8];
+  // Long enough for a PowerVR header, which only a texture keeps.
+  uint8_t signature[KAMOTextureData::HEADER_SIZE];
   uint32_t count = stream.PeekBytes(signature, sizeof signature);
   KAMOImageCodecError error;
-  bool loaded;
+  bool loaded = false;
   if (kamo_is_png(signature, count)) {
     loaded = kamo_read_png(*this, stream, transform, error);
   } else if (kamo_is_jpeg(signature, count)) {
     loaded = kamo_read_jpeg(*this, stream, transform, error);
+  } else if (KAMOTextureData::IsPowerVR(signature, count)) {
+    std::snprintf(error.text, sizeof error.text, "PowerVR data, which a texture keeps but an image cannot hold");
   } else {
-    std::snprintf(error.text, sizeof error.text, "neither a PNG nor a JPEG file");
-    loaded = false;
+    std::snprintf(error.text, sizeof error.text, "neither a PNG, a JPEG nor PowerVR data");
   }
   if (!loaded) {
     // A file of a kind that is read but not supported keeps its size.

@@ -2,27 +2,48 @@
 
 #include "data/KAMODataBuffer.h"
 #include "data/KAMOStream.h"
+#include "gfx/KAMOImageCodecs.h"
 #include "gfx/KAMOMultiTexture.h"
 #include "script/KAMOLogMgr.h"
+#include "util/RKByteStream.h"
+#include "util/RKFileStream.h"
 #include "util/RKFileSys.h"
+
+namespace {
+
+// PowerVR data that no image reader claims: an image file comes first.
+bool isTextureData(const uint8_t* bytes, uint32_t count) {
+  return !kamo_is_png(bytes, count) && !kamo_is_jpeg(bytes, count) && KAMOTextureData::IsPowerVR(bytes, count);
+}
+
+}  // namespace
 
 KAMOTexture::~KAMOTexture() {
   // The base's Clear would no longer reach this kind's hooks.
   Clear();
 }
 
-bool KAMOTexture::IsReloadable() { return !filename_.empty() || image_.HasBitmap(); }
+bool KAMOTexture::IsReloadable() { return !filename_.empty() || image_.HasBitmap() || !textureData_.IsEmpty(); }
 
 void KAMOTexture::OnCreate() {
+  // Texture data is never uploaded: no GL texture results, and the resource
+  // ends not valid.
   if (image_.HasBitmap()) CreateTextureFromImage(image_);
   // The file gives the pixels again whenever they are needed; a failed
   // upload keeps them for the next try.
-  if (!filename_.empty() && IsValid()) image_.Clear();
+  if (!filename_.empty() && IsValid()) {
+    image_.Clear();
+    textureData_.Clear();
+  }
 }
 
 void KAMOTexture::OnLoad() {
-  if (!filename_.empty() && !image_.HasBitmap()) image_.Load(filename_.c_str(), transform_);
-  if (image_.HasBitmap()) SetSize(image_.GetWidth(), image_.GetHeight());
+  if (!filename_.empty() && !image_.HasBitmap() && textureData_.IsEmpty()) LoadFile();
+  if (image_.HasBitmap()) {
+    SetSize(image_.GetWidth(), image_.GetHeight());
+  } else if (!textureData_.IsEmpty()) {
+    SetSize(textureData_.GetWidth(), textureData_.GetHeight());
+  }
 }
 
 void KAMOTexture::OnClear() {
@@ -30,6 +51,40 @@ void KAMOTexture::OnClear() {
   filename_.clear();
   SetDebugName("");
   image_.Clear();
+  textureData_.Clear();
+}
+
+void KAMOTexture::LoadFile() {
+  RKFileStream file;
+  if (!file.OpenRead(filename_.c_str())) {
+    kamo_log(nullptr, KAMO_CouldNotOpenFile_S, filename_.c_str());
+    return;
+  }
+  uint8_t header[KAMOTextureData::HEADER_SIZE];
+  if (!isTextureData(header, file.PeekBytes(header, sizeof header))) {
+    image_.Load(file, transform_, filename_.c_str());
+    return;
+  }
+  std::string error;
+  if (!textureData_.ReadWhole(file, error)) {
+    kamo_log(nullptr, KAMOTexture_DataDropped_SS, filename_.c_str(), error.c_str());
+  }
+}
+
+void KAMOTexture::LoadStream(RKStream& stream, uint32_t transform, const char* sourceName) {
+  uint8_t header[KAMOTextureData::HEADER_SIZE];
+  if (!isTextureData(header, stream.PeekBytes(header, sizeof header))) {
+    image_.Load(stream, transform, sourceName);
+    return;
+  }
+  std::string error;
+  if (!textureData_.Read(stream, error)) kamo_log(nullptr, KAMOTexture_DataDropped_SS, sourceName, error.c_str());
+}
+
+void KAMOTexture::Arm(const char* debugName) {
+  if (!image_.HasBitmap() && textureData_.IsEmpty()) return Clear();
+  SetDebugName(debugName ? debugName : "");
+  Reload();
 }
 
 void KAMOTexture::Init(const KAMOImage& image, const char* debugName) {
@@ -63,19 +118,17 @@ void KAMOTexture::Init(KAMODataBuffer& buffer, uint32_t transform, const char* d
   Clear();
   {
     KAMODataBufferLock lock(buffer);
-    image_.Load(lock.Bytes(), lock.Size(), transform, debugName ? debugName : "(buffer)");
+    RKByteStream bytes;
+    bytes.SetBuffer(lock.Bytes(), lock.Size(), lock.Size());
+    LoadStream(bytes, transform, debugName ? debugName : "(buffer)");
   }
-  if (!image_.HasBitmap()) return Clear();
-  SetDebugName(debugName ? debugName : "");
-  Reload();
+  Arm(debugName);
 }
 
 void KAMOTexture::Init(RKStream& stream, uint32_t transform, const char* debugName) {
   Clear();
-  image_.Load(stream, transform, debugName ? debugName : "(stream)");
-  if (!image_.HasBitmap()) return Clear();
-  SetDebugName(debugName ? debugName : "");
-  Reload();
+  LoadStream(stream, transform, debugName ? debugName : "(stream)");
+  Arm(debugName);
 }
 
 bool KAMOTexture::LoadFromLua(KAMOLuaState& state, int index) {

@@ -5,6 +5,7 @@
 
 #include "gfx/KAMOImage.h"
 #include "gfx/KAMOTextureBase.h"
+#include "gfx/KAMOTextureData.h"
 #include "script/KAMOLuaClass.h"
 
 class KAMODataBuffer;
@@ -12,11 +13,15 @@ class KAMOGfxState;
 class RKStream;
 
 // The texture that can rebuild itself: made from an image file (through the
-// virtual file layer), a KAMOImage or a data buffer, it keeps what it needs
-// to upload again after a context loss (the file's path, or its own copy of
-// the pixels) and uploads at its first bind. A file texture drops its pixels
-// after the upload and reads the file again when it must. It serializes as
-// its path, relative to the working directory ("mPath").
+// virtual file layer), a KAMOImage, a data buffer or a stream, it keeps what
+// it needs to upload again after a context loss (the file's path, or its own
+// copy of the pixels) and uploads at its first bind. A file texture drops its
+// pixels after the upload and reads the file again when it must. It
+// serializes as its path, relative to the working directory ("mPath").
+//
+// Bytes that are no image but PowerVR texture data are kept as they came and
+// size the texture from their header; they are never uploaded, so such a
+// texture ends not valid at its first bind and draws as an empty one.
 class KAMOTexture : public KAMOTextureBase {
   KAMO_LUA_FACTORY_CLASS(KAMOTexture)
 
@@ -37,11 +42,14 @@ class KAMOTexture : public KAMOTextureBase {
   void Init(const KAMOImage& image, int32_t x, int32_t y, int32_t width, int32_t height, const char* debugName);
   // A missing file logs "File not found" with its absolute path, once.
   void Init(const char* filename, uint32_t transform, const char* debugName);
+  // The buffer's bytes as the stream form reads them.
   void Init(KAMODataBuffer& buffer, uint32_t transform, const char* debugName);
+  // From the cursor on: an image, or PowerVR data of the length its header
+  // names (dropped, with a logged error, when fewer bytes arrive).
   void Init(RKStream& stream, uint32_t transform, const char* debugName);
-  // The source at index: a file name, a KAMOImage (image textures included)
-  // or a data buffer; the transform (default DEFAULT_TRANSFORM) and a debug
-  // name follow it. False for anything else.
+  // The source at index: a file name, a KAMOImage (image textures included),
+  // a data buffer or a stream; the transform (default DEFAULT_TRANSFORM) and
+  // a debug name follow it. False for anything else.
   bool LoadFromLua(KAMOLuaState& state, int index);
   // What a texture argument of props, decks and drawing stands for: a
   // texture as it is, or a new texture loaded from any other source
@@ -51,6 +59,8 @@ class KAMOTexture : public KAMOTextureBase {
   const std::string& GetFilename() const { return filename_; }
   // The pixels it uploads from (empty after a file texture's upload).
   const KAMOImage& GetImage() const { return image_; }
+  // The PowerVR data it keeps (empty for images).
+  const KAMOTextureData& GetTextureData() const { return textureData_; }
 
  protected:
   bool IsReloadable() override;
@@ -59,10 +69,20 @@ class KAMOTexture : public KAMOTextureBase {
   void OnClear() override;
 
  private:
+  // Fills the image or the texture data from the stream; sourceName names
+  // it in messages.
+  void LoadStream(RKStream& stream, uint32_t transform, const char* sourceName);
+  // The file form of OnLoad: the file is opened once, read as an image, or
+  // as a whole when it holds PowerVR data.
+  void LoadFile();
+  // Arms the texture when the load gave something to show; clears it else.
+  void Arm(const char* debugName);
+
   static int _load(lua_State* L);
   static int _loadFromBuffer(lua_State* L);
 
   std::string filename_;
   uint32_t transform_ = DEFAULT_TRANSFORM;
   KAMOImage image_;
+  KAMOTextureData textureData_;
 };

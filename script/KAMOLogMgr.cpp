@@ -62,6 +62,7 @@ const DefaultMessage kDefaultMessages[] = {
     {"KAMODataBuffer_LoadFailed_SS", 1, "DATABUFFER: could not load '%s': %s"},
     {"KAMODataBuffer_SaveFailed_SS", 1, "DATABUFFER: could not save '%s': %s"},
     {"KAMOFileSystem_CopyRefused_SSS", 1, "FILESYSTEM: copy of '%s' to '%s' refused: %s"},
+    {"KAMOTexture_DataDropped_SS", 1, "TEXTURE: PowerVR data of '%s' dropped: %s"},
     {"KAMO_PathRefused_S", 1, "File name refused: '%s' holds a zero byte", 40},
     {"KAMOFileSystem_RenameRefused_SSS", 1, "FILESYSTEM: rename of '%s' to '%s' refused: %s"},
     {"KAMOLuaRuntime_NativeOutOfMemory_SS", 1, "LUA: %s failed: %s; answered nil", 48},

@@ -52,6 +52,7 @@ constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_ConversionFail
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_LoadFailed_SS{32};
 constexpr KAMOLogMessage<const char*, const char*> KAMODataBuffer_SaveFailed_SS{33};
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFileSystem_CopyRefused_SSS{34};
+constexpr KAMOLogMessage<const char*, const char*> KAMOTexture_DataDropped_SS{35};
 constexpr KAMOLogMessage<const char*> KAMO_PathRefused_S{40};
 constexpr KAMOLogMessage<const char*, const char*, const char*> KAMOFileSystem_RenameRefused_SSS{41};
 constexpr KAMOLogMessage<const char*, const char*> KAMOLuaRuntime_NativeOutOfMemory_SS{48};

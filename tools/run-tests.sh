@@ -75,7 +75,7 @@ if [ "${KAMO_SKIP_FUZZ:-0}" != "1" ]; then
   }
   fuzz_failed=0
   running=0
-  for target in zip inflate ogg sound manifest png jpeg databuffer deserializer font bmfont grid catalog markup grammar json xml pex; do
+  for target in zip inflate ogg sound manifest png jpeg pvr databuffer deserializer font bmfont grid catalog markup grammar json xml pex; do
     fuzz_one "$target" &
     running=$((running + 1))
     if [ "$running" -ge "$jobs" ]; then

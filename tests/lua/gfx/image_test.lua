@@ -356,7 +356,7 @@ test("files that are not images log a message naming the file and load empty", f
   local broken = {
     { "cut.png", png:sub(1, #png - 30), "could not read" },
     { "crc.png", png:sub(1, 20) .. "\0\0\0\0" .. png:sub(25), "could not read" },
-    { "text.png", "hello, world", "neither a PNG nor a JPEG" },
+    { "text.png", "hello, world", "neither a PNG, a JPEG nor PowerVR data" },
     { "cut.jpg", "\255\216\255\224\0\16JFIF\0", "could not read" },
   }
   readLog()
