@@ -329,8 +329,7 @@ end
 ---------------------------------------------------------------------------
 -- Checking what a save holds.
 
--- The keys of t that are not keys of known (nil when all are), and whether
--- every value has the type wanted.
+-- A key of t that known lacks, or nil.
 local function unknownKey(t, known)
   for key in pairs(t) do
     if known[key] == nil then return key end
@@ -344,6 +343,7 @@ local function allOfType(t, wanted)
   return true
 end
 
+-- The ids of the records (those keep accepts) as a set.
 local function idSet(records, keep)
   local ids = {}
   for _, record in ipairs(records or {}) do

@@ -6,6 +6,11 @@
 #   no_sound_device.sh <kamo_test> <check.lua> <no_server.lua> <done.lua>
 set -u
 runner=$1 check=$2 script=$3 done=$4
+# A machine with a sound card has an output: nothing to check there.
+if [ -e /proc/asound/cards ] && ! grep -q 'no soundcards' /proc/asound/cards; then
+  echo "a sound card is present; skipped"
+  exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
