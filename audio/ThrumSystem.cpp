@@ -1,9 +1,11 @@
 #include "audio/ThrumSystem.h"
 
+#include <alsa/asoundlib.h>
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <vector>
 
 #include "audio/ThrumShutdown.h"
@@ -21,6 +23,24 @@ constexpr uint32_t kOutputChannels = 2;
 int audioOutputCallback(void* output, void*, unsigned int frames, double, RtAudioStreamStatus, void*) {
   System::fillOutput(static_cast<float*>(output), kOutputChannels, frames);
   return 0;  // keep the stream running
+}
+
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// While it lives, ALSA's own error printer is quiet: probing a machine without
+// a sound card makes it print a line for every configuration it tries.
+class QuietAlsaErrors {
+ public:
+  QuietAlsaErrors() { snd_lib_error_set_handler(&ignoreAlsaError); }
+  ~QuietAlsaErrors() { snd_lib_error_set_handler(nullptr); }
+  QuietAlsaErrors(const QuietAlsaErrors&) = delete;
+  QuietAlsaErrors& operator=(const QuietAlsaErrors&) = delete;
+};
+
+// Said once per process, however often the output is asked for again.
+void reportNoOutput() {
+  static std::atomic<bool> reported{false};
+  if (!reported.exchange(true)) std::fprintf(stderr, "no sound output: the game runs silent\n");
 }
 
 // The first compiled API that lists a device, or null.
@@ -70,6 +90,7 @@ class RtAudioSystemData : public SystemData {
 
   // Opens and starts the stream; the device's buffer size wins over ours.
   bool open(uint32_t sampleRate) {
+    QuietAlsaErrors quiet;
     audio_ = openFirstApiWithDevice();
     if (!audio_) return false;
     try {
@@ -104,7 +125,10 @@ class RtAudioSystemData : public SystemData {
 System* System::initialize(uint32_t sampleRate, uint32_t framesPerBuffer, uint32_t options) {
   if (System* existing = gSystem.load()) return existing;
   auto data = std::make_unique<RtAudioSystemData>(framesPerBuffer, options);
-  if (!data->open(sampleRate)) return nullptr;
+  if (!data->open(sampleRate)) {
+    reportNoOutput();
+    return nullptr;
+  }
   registerShutdownAtExit();
   // Never deleted: sounds hold its mixer until the process ends.
   auto* system = new System(std::move(data));

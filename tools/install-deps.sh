@@ -11,7 +11,7 @@ PACKAGES=(
   libgl-dev libglew-dev
   libbox2d-dev
   lua-socket-dev lua-filesystem-dev lua-sql-sqlite3-dev libsqlite3-dev uuid-dev
-  librtaudio-dev libvorbis-dev libogg-dev libsndfile1-dev
+  librtaudio-dev libasound2-dev libvorbis-dev libogg-dev libsndfile1-dev
   pulseaudio pulseaudio-utils vorbis-tools
   libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core
   libjansson-dev libtinyxml-dev gettext

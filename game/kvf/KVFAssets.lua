@@ -72,6 +72,9 @@ local PLAYER_SUFFIX = "__#"
 -- Pieces of a scene whose saves are merged into the fresh map, by kind.
 local NUMBERED = { CAT = 5, COL = 5, ZOM = 3 }
 local ALWAYS_FRESH = { BGD = true, CKG = true, HON = true, HOS = true, HOF = true, HOT = true, CSC = true }
+-- Every other piece a scene's save can name.
+local PIECES = { FGD = true, HST = true, PFX = true, MNG = true }
+for actorID in pairs(ALWAYS_FRESH) do PIECES[actorID] = true end
 
 -- Save problems go to standard output with the file they concern.
 function KVFAssets:logSaveProblem(text)
@@ -326,6 +329,110 @@ end
 ---------------------------------------------------------------------------
 -- Checking what a save holds.
 
+-- A key of t that known lacks, or nil.
+local function unknownKey(t, known)
+  for key in pairs(t) do
+    if known[key] == nil then return key end
+  end
+end
+
+local function allOfType(t, wanted)
+  for _, value in pairs(t) do
+    if type(value) ~= wanted then return false end
+  end
+  return true
+end
+
+-- The ids of the records (those keep accepts) as a set.
+local function idSet(records, keep)
+  local ids = {}
+  for _, record in ipairs(records or {}) do
+    if keep == nil or keep(record) then ids[record.id] = true end
+  end
+  return ids
+end
+
+local function optional(value, wanted) return value == nil or type(value) == wanted end
+
+-- Why a saved piece does not fit the map's record of it (the ids it names
+-- are not the map's, or a field has a type the game cannot read), or nil.
+local function misfit(actorID, fresh, saved)
+  local kind = numberedKind(actorID)
+  if ALWAYS_FRESH[actorID] then return nil end
+  if type(saved) ~= "table" then return "it is not a table" end
+  if actorID == "FGD" then
+    local items = idSet(fresh.images, function(record) return not record.anim end)
+    local anims = idSet(fresh.images, function(record) return record.anim end)
+    if not optional(saved.items, "table") or not optional(saved.anims, "table") then return "no items or animations" end
+    local unknown = unknownKey(saved.items or {}, items) or unknownKey(saved.anims or {}, anims)
+    if unknown ~= nil then return "unknown item " .. tostring(unknown) end
+    if not allOfType(saved.items or {}, "boolean") or not allOfType(saved.anims or {}, "table") then
+      return "an item or animation of the wrong type"
+    end
+  elseif actorID == "HST" then
+    local unknown = unknownKey(saved, fresh.activeFields or {})
+    if unknown ~= nil then return "unknown hotspot " .. tostring(unknown) end
+    if not allOfType(saved, "boolean") then return "a hotspot state that is no boolean" end
+  elseif actorID == "PFX" then
+    if type(saved.scripts) ~= "table" then return "no effects list" end
+    local known = idSet(fresh.scripts)
+    for _, record in pairs(saved.scripts) do
+      if type(record) ~= "table" or not known[record.id] then
+        return "unknown effect " .. tostring(type(record) == "table" and record.id or record)
+      end
+    end
+  elseif kind == "CAT" then
+    if not optional(saved.active, "boolean") or not optional(saved.visible, "boolean") then return "a wrong state" end
+  elseif kind == "COL" then
+    if not optional(saved.itemsVisible, "boolean") or not optional(saved.foundIDs, "table") then return "a wrong state" end
+  elseif kind == "ZOM" then
+    local phase = saved.savePhase
+    if phase ~= nil and not (type(phase) == "number" and phase >= 0 and phase == math.floor(phase)) then
+      return "step " .. tostring(phase)
+    end
+    if not optional(saved.firstRun, "boolean") then return "a wrong state" end
+  elseif actorID == "MNG" then
+    local unknown = unknownKey(saved, idSet(fresh.games))
+    if unknown ~= nil then return "unknown mini-game " .. tostring(unknown) end
+    if not allOfType(saved, "table") then return "a mini-game state that is no table" end
+  end
+  return nil
+end
+
+-- The pieces a location's scenes start with, as a new profile saves them:
+-- an empty record for each collector, catcher, close-up and mini-game.
+function KVFAssets:freshSceneSaves(locationID)
+  local scenes = {}
+  for sceneKey, scene in pairs(self.maps[locationID].scenes) do
+    local actors = {}
+    for actorID, record in pairs(scene.actors or {}) do
+      if numberedKind(actorID) then
+        actors[actorID] = {}
+      elseif actorID == "MNG" then
+        local games = {}
+        for _, game in ipairs(record.games or {}) do games[game.id] = {} end
+        actors.MNG = games
+      end
+    end
+    scenes[sceneKey] = { id = scene.id, name = scene.name, actors = actors }
+  end
+  return scenes
+end
+
+-- The location's progress as on arrival: its start scene, every piece
+-- present, its start inventory. Name, settings, diary and tutorial stay.
+function KVFAssets:startLocationAfresh(profile)
+  local locationID = profile.locationID
+  profile.sceneID = self:getStartSceneID(locationID)
+  profile.scenes = self:freshSceneSaves(locationID)
+  local cpn = self.maps.ZAZ.scenes.CPN
+  local onStart = cpn and cpn.actors.INV and cpn.actors.INV.onStart or {}
+  local items = {}
+  for _, name in ipairs(onStart[locationID] or {}) do items[#items + 1] = "CPN_INV__" .. name end
+  profile.cpn = { invItems = items }
+  profile.petrification = locationID ~= self.defaultLocationID
+end
+
 local PROFILE_FIELDS = {
   firstRun = "boolean",
   fullscreen = "boolean",
@@ -375,34 +482,52 @@ function KVFAssets:checkProfile(profile, note)
   profile.effectsVolume = math.clamp(0, isNumber(profile.effectsVolume) and profile.effectsVolume or 0.5, 1)
   profile.cpn.invItems = stringsOnly(profile.cpn.invItems)
 
+  -- Progress that cannot be matched with the location's map is dropped
+  -- whole: pieces of another location would be built from ids it lacks.
+  -- The smaller fixes are told only when the progress is kept.
+  local mismatch
+  local fixes = {}
+  local function fix(text) fixes[#fixes + 1] = text end
   local locationID = self:validLocationID(profile.locationID)
   if locationID ~= profile.locationID then
     note(string.format("location %s is unknown, %s taken", tostring(profile.locationID), locationID))
     profile.locationID = locationID
+    mismatch = "its progress belongs to another location"
   end
   local sceneID = self:validSceneID(locationID, profile.sceneID)
   if sceneID ~= profile.sceneID then
-    note(string.format("scene %s is not in %s, %s taken", tostring(profile.sceneID), locationID, sceneID))
+    fix(string.format("scene %s is not in %s, %s taken", tostring(profile.sceneID), locationID, sceneID))
     profile.sceneID = sceneID
   end
 
   local scenes = self.maps[locationID].scenes
-  for sceneKey, saved in pairs(profile.scenes) do
+  for sceneKey, saved in pairs(mismatch and {} or profile.scenes) do
     if not scenes[sceneKey] then
-      note(string.format("scene %s is not in %s, skipped", tostring(sceneKey), locationID))
+      fix(string.format("scene %s is not in %s, skipped", tostring(sceneKey), locationID))
       profile.scenes[sceneKey] = nil
     elseif type(saved) ~= "table" or type(saved.actors) ~= "table" then
-      note(string.format("scene %s holds no actors, skipped", tostring(sceneKey)))
+      fix(string.format("scene %s holds no actors, skipped", tostring(sceneKey)))
       profile.scenes[sceneKey] = nil
     else
       local known = scenes[sceneKey].actors or {}
-      for actorID in pairs(saved.actors) do
-        if known[actorID] == nil then
-          note(string.format("actor %s is not in scene %s, skipped", tostring(actorID), sceneKey))
+      for actorID, record in pairs(saved.actors) do
+        if known[actorID] == nil and (PIECES[actorID] or numberedKind(tostring(actorID))) then
+          mismatch = mismatch or string.format("scene %s has no %s", sceneKey, actorID)
+        elseif known[actorID] == nil then
+          fix(string.format("actor %s is not in scene %s, skipped", tostring(actorID), sceneKey))
           saved.actors[actorID] = nil
+        else
+          local why = misfit(actorID, known[actorID], record)
+          if why then mismatch = mismatch or string.format("actor %s of scene %s: %s", actorID, sceneKey, why) end
         end
       end
     end
+  end
+  if mismatch then
+    self:startLocationAfresh(profile)
+    note(string.format("%s; %s starts afresh in %s", mismatch, locationID, profile.sceneID))
+  else
+    for _, text in ipairs(fixes) do note(text) end
   end
   return profile
 end
@@ -540,19 +665,7 @@ function KVFAssets:createProfile(pID)
     scenes = {},
   }
   -- Every piece is present in a new profile; finished ones leave the save.
-  for sceneKey, scene in pairs(map.scenes) do
-    local actors = {}
-    for actorID, record in pairs(scene.actors or {}) do
-      if numberedKind(actorID) then
-        actors[actorID] = {}
-      elseif actorID == "MNG" then
-        local games = {}
-        for _, game in ipairs(record.games or {}) do games[game.id] = {} end
-        actors.MNG = games
-      end
-    end
-    profile.scenes[sceneKey] = { id = scene.id, name = scene.name, actors = actors }
-  end
+  profile.scenes = self:freshSceneSaves(self.defaultLocationID)
   self.players.p[pID] = profile
   self.playerMaps[pID] = map
   return profile

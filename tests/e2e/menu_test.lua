@@ -88,7 +88,8 @@ local ids = KVFAssets:getSavedUsers()
 check(#ids == 2, "two profiles are left, not " .. #ids)
 
 -- Options: the check boxes toggle full screen and the aspect ratio; the
--- music knob dragged to x 480 gives silence, to 614 half volume.
+-- music knob dragged to x 480 gives silence, to 614 half volume; a knob let
+-- go off itself leaves the grab cursor.
 local options = menu.layouts.options
 wait(0.6)
 clickOn("Options")
@@ -110,6 +111,11 @@ check(KVFAudio:getMusicVolume() == 0, "x 480 gives volume 0, not " .. KVFAudio:g
 move(614, ky)
 check(KVFAudio:getMusicVolume() == 0.5, "x 614 gives volume 0.5, not " .. KVFAudio:getMusicVolume())
 release()
+-- Dragged off the knob and let go there: the default cursor at once.
+press()
+move(614, ky + 60)
+release()
+check(Cursor.currStateID == "default", "let go off the knob, the cursor is " .. tostring(Cursor.currStateID))
 clickOn("Close")
 waitUntil(function() return not options.isOpened and not KVFDirector.pointerLock end, 3, "the options to close")
 

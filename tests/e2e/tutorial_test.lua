@@ -2,7 +2,7 @@
 -- explains the cursor shapes, then the panel's bubbles follow in order and
 -- the last stays until the hint is used. A bubble shown once never comes
 -- back; one asked for while another shows replaces it; the mini-game
--- sequence; the save keeps the tutorial's progress.
+-- sequence in the glue puzzle; the save keeps the tutorial's progress.
 local director = KVFDirector
 
 local function send(messageType, payload) KVFMessages:sendMessage(messageType, director, payload, true) end
@@ -88,17 +88,28 @@ check(Tutorial.phases.collector, "the charmer sets the collector phase")
 send("hide_TUT_bubble")
 wait(0.4)
 
--- The first mini-game: Reset, Skip, then Locked; only once.
-send("show_TUT_MNG")
-check(Tutorial.currentID == "Reset", "the mini-game sequence begins with Reset")
+-- The first mini-game, the glue puzzle in L01_S02: Reset, Skip, then
+-- Locked, with the pointer held past the opening until the sequence ends.
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
+waitUntil(settled("L01_S02"), 10, "L01_S02")
+local glue = director.scenes.L01_S02.layouts.games_puzzleGlue
+send("open_MNG", { targetID = "puzzleGlue" })
+waitUntil(function() return glue.isOpened end, 2, "the glue puzzle")
+check(Tutorial.currentID == "Reset" or Tutorial.isMngSequence, "the mini-game sequence begins")
+wait(0.7)
+check(director.pointerLock, "the pointer stays locked after the opening while the sequence runs")
 shown = bubblesShown(2, 30, "the mini-game sequence")
 check(shown[1] == "Skip" and shown[2] == "Locked", "then Skip and Locked")
 check(Tutorial.phases.mng and not Tutorial.isMngSequence, "the mini-game phase is done")
 waitUntil(function() return Tutorial.currentID == nil and not director.pointerLock end, 15, "the sequence's end")
+send("show_TUT_MNG")
+check(Tutorial.currentID == nil and not director.pointerLock, "only once")
+clickOn("close")
+waitUntil(function() return not glue.isOpened and not director.pointerLock end, 3, "the glue puzzle to close")
 
 -- The save keeps the tutorial's decision and phases.
-KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
-waitUntil(settled("L01_S02"), 10, "L01_S02")
+KVFMessages:sendMessage("goto_scene", director, { targetID = "S01" })
+waitUntil(settled("L01_S01"), 10, "L01_S01")
 local root = readSave()
 local tut = root.p[root.playerID].tut
 check(tut.save == true and tut.phases.panel and tut.phases.mng and tut.phases.collector, "the save keeps the tutorial")

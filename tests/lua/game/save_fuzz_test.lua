@@ -29,6 +29,10 @@ local function checkLoaded(what)
   check(type(A.maps.SAV) == "table" and type(A.maps.SAV.scenes) == "table", what .. ": a working map")
   check_eq(type(profile.firstRun), "boolean", what)
   check_eq(type(profile.cpn.invItems), "table", what)
+  -- Repaired once, nothing is left to repair: every piece fits the maps.
+  local notes = {}
+  A:checkProfile(tableDeepCopy(profile), function(text) notes[#notes + 1] = text end)
+  check_eq(table.concat(notes, "; "), "", what .. ": the repaired profile fits the maps")
 end
 
 -- A damaged save is refused in the log (taken here), not raised.
@@ -62,8 +66,10 @@ test("random flips, cuts and insertions in the bytes: loading never raises and l
 end)
 
 -- Values: any field of a profile, its scenes or the root gets a random value.
-local values = { true, false, 0, -1, 1e300, "L05", "L01_S02", "S01", "", {}, { 1, 2 }, { actors = {} },
-  { actors = { COL1 = 5, MNG = { steps = "x" }, ZOM1 = { firstRun = 3 } } }, { invItems = { 1, "CPN_INV__x", {} } } }
+local values = { true, false, 0, -1, 1e300, "L05", "L99", "L01_S02", "S01", "", {}, { 1, 2 }, { actors = {} },
+  { actors = { COL1 = 5, MNG = { steps = "x" }, ZOM1 = { firstRun = 3 } } }, { invItems = { 1, "CPN_INV__x", {} } },
+  { actors = { PFX = { scripts = { { id = "smoke" } } }, HST = { open_ZOM__9 = true }, FGD = { items = { x = 1 } } } },
+  { scripts = { { id = "smoke" } } }, { savePhase = "two", open_COL__1 = 1, items = { ghost = true } } }
 local fields = { "locationID", "sceneID", "firstRun", "musicVolume", "effectsVolume", "fullscreen", "aspectRatio",
   "petrification", "cpn", "dia", "tut", "scenes" }
 local function pick(list) return list[math.random(#list)] end

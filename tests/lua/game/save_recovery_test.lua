@@ -95,6 +95,8 @@ local readable = {
     check_eq(p.locationID, "L07")
     check_eq(p.sceneID, "L07_S06", "the location's start scene")
     check_eq(A.playerMaps["Bo__#2"].locationID, "L07")
+    check_eq(p.scenes.S01, nil, "no scene of the first location is kept")
+    check(p.scenes.S06.actors.COL1 and p.scenes.S05.actors.COL1, "every piece of L07 is there")
   end, "location L09 is unknown, L07 taken" },
   { "an unknown location name", function(p)
     p.locationID = "Atlantis"
@@ -124,6 +126,88 @@ for _, case in ipairs(readable) do
     game.writeFile(savePath, original)
   end)
 end
+
+-- Readable saves whose progress does not fit the location's map: the
+-- location starts afresh (start scene, every piece, start inventory), the
+-- profile keeps its name and settings, and the cause is logged.
+local misfits = {
+  { "a location past the last with the first one's scenes", function(p)
+    p.locationID = "L99"
+    p.scenes.S01.actors.FGD = { items = {} }
+  end, "L07", "its progress belongs to another location; L07 starts afresh in L07_S06" },
+  { "an effect the scene lacks", function(p)
+    p.scenes.S01.actors.PFX = { scripts = { { id = "smoke", autostart = true } } }
+  end, "L01", "actor PFX of scene S01: unknown effect smoke; L01 starts afresh in L01_S01" },
+  { "a foreground item the scene lacks", function(p)
+    p.scenes.S02.actors.FGD = { items = { ghost = true }, anims = {} }
+  end, "L01", "actor FGD of scene S02: unknown item ghost" },
+  { "a hotspot the scene lacks", function(p)
+    p.scenes.S01.actors.HST = { open_COL__1 = true, open_ZOM__9 = true }
+  end, "L01", "actor HST of scene S01: unknown hotspot open_ZOM__9" },
+  { "a hotspot state that is no boolean", function(p)
+    p.scenes.S01.actors.HST = { open_COL__1 = "on" }
+  end, "L01", "actor HST of scene S01: a hotspot state that is no boolean" },
+  { "a mini-game the scene lacks", function(p)
+    p.scenes.S01.actors.MNG = { chess = {} }
+  end, "L01", "actor MNG of scene S01: unknown mini-game chess" },
+  { "a close-up step that is no number", function(p)
+    p.scenes.S01.actors.ZOM1 = { savePhase = "two" }
+  end, "L01", "actor ZOM1 of scene S01: step two" },
+  { "a piece the scene lacks", function(p)
+    p.scenes.S02.actors.ZOM1 = {}
+  end, "L01", "scene S02 has no ZOM1; L01 starts afresh in L01_S01" },
+  { "a collector that is no table", function(p)
+    p.scenes.S01.actors.COL2 = 5
+  end, "L01", "actor COL2 of scene S01: it is not a table" },
+}
+for _, case in ipairs(misfits) do
+  local name, change, location, message = case[1], case[2], case[3], case[4]
+  test("a readable save with " .. name .. " starts that location afresh, keeping name and settings", function()
+    game.writeFile(savePath, edited(function(p)
+      p.musicVolume, p.firstRun = 0.25, false
+      p.cpn.invItems = { "CPN_INV__postcard" }
+      p.scenes.S02.actors.COL1 = nil -- finished
+      change(p)
+    end))
+    load()
+    check_eq(ids(), "Ada__#1,Bo__#2", name .. ": no profile lost")
+    local p = A.players.p["Bo__#2"]
+    check_eq(p.locationID, location, name)
+    check_eq(p.sceneID, A:getStartSceneID(location), name)
+    check_eq(p.musicVolume, 0.25, name .. ": the settings stay")
+    check_eq(p.firstRun, false, name)
+    check_eq(#p.cpn.invItems, 0, name .. ": the location's start inventory (none)")
+    local fresh = A:freshSceneSaves(location)
+    for sceneKey, scene in pairs(fresh) do
+      for actorID in pairs(scene.actors) do
+        check(type(p.scenes[sceneKey].actors[actorID]) == "table", name .. ": " .. sceneKey .. " " .. actorID .. " is back")
+      end
+      for actorID in pairs(p.scenes[sceneKey].actors) do
+        check(scene.actors[actorID] ~= nil, name .. ": " .. sceneKey .. " " .. actorID .. " is not a new profile's")
+      end
+    end
+    local logged = log.take()
+    check(logged:find("profile Bo__#2: ", 1, true) and logged:find(message, 1, true), name .. ": logged " .. logged)
+    game.writeFile(savePath, original)
+  end)
+end
+
+test("the game's own saves fit: a profile saved as played loads without a note", function()
+  game.writeFile(savePath, edited(function(p)
+    local actors = p.scenes.S01.actors
+    actors.FGD = { items = {}, anims = {} }
+    actors.HST = { goto_scene_R__S02 = false, open_COL__1 = true }
+    actors.PFX = { scripts = {} }
+    actors.ZOM1 = { savePhase = 2, firstRun = false }
+    actors.COL1 = { itemsVisible = true, foundIDs = { ["2"] = true } }
+    actors.CAT1 = { active = true, visible = false }
+    actors.MNG = { steps = { isLocked = false, firstRun = false } }
+  end))
+  load()
+  check_eq(log.take(), "")
+  check_eq(A.players.p["Bo__#2"].scenes.S01.actors.ZOM1.savePhase, 2)
+  game.writeFile(savePath, original)
+end)
 
 -- The folders are put back before the checks, so a failure here spoils no
 -- later case.

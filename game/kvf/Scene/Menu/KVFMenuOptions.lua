@@ -103,10 +103,12 @@ function KVFMenuOptions:new()
     end
   end
 
-  function page:onReleased()
+  function page:onReleased(event)
     local knob = self.dragged
     if not knob then return end
     self.dragged = nil
+    -- Let go off the knob: its mOut came during the drag and kept the grab.
+    if not knob:isInside(event.x, event.y) then KVFMessages:sendMessage("csr_change_state", self, "default", true) end
     if knob.id == "Effects" then KVFAudio:playSound("GLB_CSR__click") end
   end
 

@@ -88,6 +88,12 @@ function KVFMiniGamePuzzleGlue:new()
     for _, spot in pairs(self.glueHeaps) do armSpot(self, spot, true) end
   end
 
+  -- The tutorial's mini-game sequence, started on opening, frees the
+  -- pointer itself once its bubbles are through.
+  function game:keepsPointerLocked()
+    return inTutorialScene(self) and Tutorial ~= nil and Tutorial.isMngSequence == true
+  end
+
   function game:onLockMessage(msg)
     super_unlock(self, msg)
     if not self.isLocked then bubble(self, "Mirror_A", false) end
