@@ -402,11 +402,11 @@ function KVFTutorial:new()
   -- Messages, enter and exit.
 
   function tutorial:addListeners()
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:addListener(messageType, self, self.onMessage, false) end
+    KVFMessages:addListeners(self.msgTypes, self, self.onMessage, false)
   end
 
   function tutorial:removeListeners()
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(self.msgTypes, self)
   end
 
   function tutorial:onMessage(msg)

@@ -43,13 +43,11 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
   end
 
   function interface:onEnter()
-    for _, messageType in ipairs(class.msgTypes) do
-      KVFMessages:addListener(messageType, self, self.onMessage, false)
-    end
+    KVFMessages:addListeners(class.msgTypes, self, self.onMessage, false)
   end
 
   function interface:onExit()
-    for _, messageType in ipairs(class.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(class.msgTypes, self)
   end
 
   function interface:onMessage(msg)
