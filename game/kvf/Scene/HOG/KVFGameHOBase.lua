@@ -393,7 +393,7 @@ function KVFGameHOBase:new()
       mask:enableMouse(true)
       self:addHandToMask(mask)
     end
-    for eventType, method in pairs(RETURN_EVENTS) do self.returnBtn:addEventListener(eventType, self, self[method]) end
+    self:armSprite(self.returnBtn, RETURN_EVENTS, true)
     self.returnBtn:enable()
   end
 
@@ -409,7 +409,7 @@ function KVFGameHOBase:new()
       self:removeHandFromMask(mask)
     end
     self.layerItems:enableMouse(false)
-    for eventType in pairs(RETURN_EVENTS) do self.returnBtn:removeEventListener(eventType, self) end
+    self:armSprite(self.returnBtn, RETURN_EVENTS, false)
     self.returnBtn:disable()
   end
 
