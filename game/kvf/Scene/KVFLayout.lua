@@ -58,7 +58,7 @@ function KVFLayout.addPieceOperations(target)
 
   -- Whether the player took the tutorial and it still runs; whether it has
   -- reached a phase.
-  function target:tutorialRuns() return Tutorial ~= nil and Tutorial.isTutorial == true and not Tutorial.isDestroyed end
+  function target:tutorialRuns() return KVFTutorial.runs() end
   function target:tutorialPhase(name) return self:tutorialRuns() and Tutorial.phases[name] == true end
 
   -- The piece hears every message type of the list (callback: onMessage),

@@ -10,6 +10,10 @@ KVFTutorial.textColor = { 0.15, 0.09, 0, 1 }
 KVFTutorial.textHlColor = { 1, 0.96, 0.85, 1 }
 KVFTutorial.cursorTexts = { tbA = 156, tbB = 253, tbC = 350, tbD = 446 }
 
+-- Whether the player took the tutorial and it still runs: the one question
+-- every part of the game asks of it.
+function KVFTutorial.runs() return Tutorial ~= nil and Tutorial.isTutorial == true and not Tutorial.isDestroyed end
+
 local function freshPhases()
   return { cooking = false, collector = false, collOpen = false, ladder = false, panel = false, mng = false }
 end
