@@ -46,7 +46,7 @@ end
 
 function KVFDirector:registerMessages()
   for messageType in pairs(KVFAssets:getAllowedMessageTypes()) do KVFMessages:registerMessageType(messageType) end
-  for _, messageType in ipairs(self.msg) do KVFMessages:addListener(messageType, self, self.onMessage, false) end
+  KVFMessages:addListeners(self.msg, self, self.onMessage, false)
 end
 
 function KVFDirector:init()

@@ -125,9 +125,11 @@ function KVFEnvironment:installInput()
 end
 
 -- Queued messages due this step are delivered before the scene updates.
+-- An error in either is reported and the coroutine lives on: the next step
+-- delivers the next messages and updates the scene again.
 function KVFEnvironment:update()
-  KVFMessages:update()
-  KVFDirector:update()
+  xpcall(KVFMessages.update, kvfReportError, KVFMessages)
+  xpcall(KVFDirector.update, kvfReportError, KVFDirector)
 end
 
 -- Keeps the design space in the window: with the aspect ratio kept the

@@ -67,9 +67,25 @@ function KVFMessages:removeListener(messageType, listener)
   record.callback = nil
 end
 
+-- One listener of every type of the list.
+function KVFMessages:addListeners(types, listener, callback, autoremove)
+  for _, messageType in ipairs(types) do self:addListener(messageType, listener, callback, autoremove) end
+end
+
+function KVFMessages:removeListeners(types, listener)
+  for _, messageType in ipairs(types) do self:removeListener(messageType, listener) end
+end
+
 function KVFMessages:hasListener(messageType, listener)
   local listeners = self.typeToLstMap[messageType]
   return listeners ~= nil and findRecord(listeners, listener) ~= nil
+end
+
+-- A listener that raises is reported with its traceback, and the delivery
+-- goes on: one faulty handler must not stop the listeners after it, nor the
+-- update that delivers the queue.
+local function call(record, message)
+  xpcall(record.callback, kvfReportError, record.self, message)
 end
 
 -- Calls every listener of the message's type. The walk follows the array as
@@ -85,7 +101,7 @@ function KVFMessages:deliver(message)
     local record = listeners[index]
     if record.self ~= nil then
       if not record.remove then kept[#kept + 1] = record end
-      record.callback(record.self, message)
+      call(record, message)
     end
     index = index + 1
   end

@@ -54,6 +54,12 @@ end
 function lockClick() KVFDirector:enablePointerLock(true) end
 function unlockClick() KVFDirector:enablePointerLock(false) end
 
+-- The handler of a script error the game lives on after (xpcall): the
+-- error and the traceback from where it was raised, as "KVF ERROR".
+function kvfReportError(err)
+  print(debug.traceback("KVF ERROR: " .. tostring(err), 2))
+end
+
 -- Calls callback(owner, ...) once, delay seconds from now; returns the timer.
 function performWithDelayTmp(owner, delay, callback, ...)
   local args = { n = select("#", ...), ... }

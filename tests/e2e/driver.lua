@@ -260,6 +260,17 @@ function api.click(x, y)
   api.release()
 end
 
+-- doubleClick(x, y): two clicks that reach the game in one step, as a fast
+-- double click does.
+function api.doubleClick(x, y)
+  api.move(x, y)
+  for _ = 1, 2 do
+    KAMOTestSim.pushMouseButton(1, true)
+    KAMOTestSim.pushMouseButton(1, false)
+  end
+  nextFrame()
+end
+
 -- key(code, down): a key as the engine numbers it (characters as themselves,
 -- other keys 256 + scan code); without down, pressed and released.
 function api.key(code, down)

@@ -3,6 +3,129 @@
 -- layers sorted by draw priority.
 KVFLayout = {}
 
+-- The operations the scene's pieces share (close-ups, mini-games, hidden-
+-- object games, collectors, the cooking board, catchers), given to a piece
+-- class as addCommonOperations gives sprites theirs: the pointer lock,
+-- messages sent at once, the piece's delays, the tutorial, listeners by the
+-- list, the hand over clickable sprites, and the opening state.
+function KVFLayout.addPieceOperations(target)
+  function target:lockClick() KVFDirector:enablePointerLock(true) end
+  function target:unlockClick() KVFDirector:enablePointerLock(false) end
+
+  -- A message from this piece, delivered before this returns.
+  function target:send(messageType, payload) KVFMessages:sendMessage(messageType, self, payload, true) end
+
+  -- The piece's one delay: the timer is dropped before the callback runs,
+  -- so the callback may ask for the next one; asking while one is pending
+  -- is a fault.
+  function target:performWithDelay(delay, callback, ...)
+    if self.timer then error("Timer error", 2) end
+    local timer
+    timer = performWithDelayTmp(self, delay, function(owner, ...)
+      if owner.timer == timer then owner.timer = nil end
+      callback(owner, ...)
+    end, ...)
+    self.timer = timer
+  end
+
+  function target:cancelDelay()
+    local timer = self.timer
+    if not timer then return end
+    self.timer = nil
+    timer:stop()
+    timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, nil)
+  end
+
+  -- Delays beside the piece's own, for things running side by side;
+  -- stopDelays ends those still to come and the piece's own.
+  function target:after(delay, callback, ...)
+    local pending = self.pendingDelays or {}
+    self.pendingDelays = pending
+    local timer
+    timer = performWithDelayTmp(self, delay, function(owner, ...)
+      pending[timer] = nil
+      callback(owner, ...)
+    end, ...)
+    pending[timer] = true
+    return timer
+  end
+
+  function target:stopDelays()
+    for timer in pairs(self.pendingDelays or {}) do timer:stop() end
+    self.pendingDelays = {}
+    self:cancelDelay()
+  end
+
+  -- Whether the player took the tutorial and it still runs; whether it has
+  -- reached a phase.
+  function target:tutorialRuns() return KVFTutorial.runs() end
+  function target:tutorialPhase(name) return self:tutorialRuns() and Tutorial.phases[name] == true end
+
+  -- The piece hears every message type of the list (callback: onMessage),
+  -- or no longer.
+  function target:listenTo(types, callback)
+    KVFMessages:addListeners(types, self, callback or self.onMessage, false)
+  end
+  function target:stopListeningTo(types) KVFMessages:removeListeners(types, self) end
+
+  -- The piece's handlers of a sprite, by event type the name of the piece's
+  -- operation: with arm, mouse on (and hover with an "mOver" handler) and
+  -- the handlers set; without, all of them cleared with mouse and hover off.
+  function target:armSprite(sprite, handlers, arm)
+    for eventType in pairs(handlers) do sprite:removeEventListener(eventType, self) end
+    sprite:enableMouse(arm)
+    sprite:enableMouseOver(arm and handlers.mOver ~= nil)
+    if not arm then return end
+    for eventType, name in pairs(handlers) do sprite:addEventListener(eventType, self, self[name]) end
+  end
+
+  -- The hand over a clickable item: the cursor grabs while over it.
+  function target:addHandToItem(item)
+    item:enableMouse(true)
+    item:enableMouseOver(true)
+    item:addEventListener("mOver", self, self.onMouseOverItem)
+    item:addEventListener("mOut", self, self.onMouseOutItem)
+  end
+
+  function target:removeHandFromItem(item)
+    item:enableMouse(false)
+    item:enableMouseOver(false)
+    item:removeEventListener("mOver", self)
+    item:removeEventListener("mOut", self)
+    self:send("csr_change_state", "")
+  end
+
+  function target:onMouseOverItem() self:send("csr_change_state", "grab") end
+  function target:onMouseOutItem() self:send("csr_change_state", "") end
+
+  -- Opening: the first open message starts it and every other is ignored
+  -- until the piece is closed again, so open messages queued in one step (a
+  -- double click on the hotspot) open it once; a finished piece never
+  -- opens. True when this call starts the opening.
+  function target:beginOpening()
+    if self.isOpening or self.isOpened or self.isFinished then return false end
+    self.isOpening = true
+    return true
+  end
+
+  -- The opening is over (the piece is open), or the piece is closed.
+  function target:setOpened(opened)
+    self.isOpening = false
+    self.isOpened = opened
+  end
+
+  -- Puts beginOpening in front of the piece's open as it stands once the
+  -- piece is made (a kind's own open, which calls its base's, included):
+  -- called from the base's init, after every kind has set its operations.
+  function target:guardOpening()
+    local open = self.open
+    function self:open(...)
+      if not self:beginOpening() then return end
+      return open(self, ...)
+    end
+  end
+end
+
 function KVFLayout:new()
   local layout = KVFObject:new()
   local super_init = layout.init

@@ -211,7 +211,7 @@ function KVFScene:new()
     self:bindPopUps()
     self:bindPanel()
     self:bindTutorial()
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:addListener(messageType, self, self.onMessage, false) end
+    KVFMessages:addListeners(self.msgTypes, self, self.onMessage, false)
     for _, name in ipairs(self.layoutsNames) do
       if name ~= "panel" then self.layouts[name]:onEnter() end
     end
@@ -224,7 +224,7 @@ function KVFScene:new()
   end
 
   function scene:onExit()
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(self.msgTypes, self)
     for _, name in ipairs(self.layoutsNames) do
       if name ~= "panel" then self.layouts[name]:onExit() end
     end

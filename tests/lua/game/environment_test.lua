@@ -94,3 +94,29 @@ test("the save folder is APPDATA and Mistvale; without one the game plays on uns
   end
   game.removeFolder(folder)
 end)
+
+-- An error in the scene's update, as in a handler of a queued message, is
+-- reported and the next step runs as usual: the update never dies.
+test("an error in the step's update is logged as KVF ERROR and the next step still runs", function()
+  local updates, delivered = 0, 0
+  local directorUpdate, messagesUpdate = KVFDirector.update, KVFMessages.update
+  KVFDirector.update = function()
+    updates = updates + 1
+    if updates == 1 then error("the scene broke") end
+  end
+  KVFMessages.update = function() delivered = delivered + 1 end
+  local lines = {}
+  local realPrint = print
+  print = function(text) lines[#lines + 1] = text end
+  local ok, err = pcall(function()
+    E:update()
+    E:update()
+  end)
+  print = realPrint
+  KVFDirector.update, KVFMessages.update = directorUpdate, messagesUpdate
+  check(ok, err)
+  check_eq(updates, 2, "the scene updated in both steps")
+  check_eq(delivered, 2, "the queue delivered in both steps")
+  check_eq(#lines, 1)
+  check(string.find(lines[1], "^KVF ERROR: .*environment_test.lua:%d+: the scene broke\nstack traceback:") ~= nil, lines[1])
+end)

@@ -153,6 +153,38 @@ test("messages of several types queued in one step arrive grouped by type", func
   for _, name in ipairs({ "open_COL", "show_items", "update_DIA" }) do M:removeListener(name, said) end
 end)
 
+-- A handler that raises is reported with its traceback and the bus goes
+-- on: the listeners after it hear the message, and the updates that follow
+-- deliver what comes next, whether it arrived at once or through the queue.
+test("a raising handler is logged as KVF ERROR and the next messages are still delivered", function()
+  local faulty, after = { name = "faulty" }, { name = "after" }
+  M:addListener("update_DIA", faulty, function(_, message)
+    if message.message == "bad" then error("the handler broke") end
+    heard[#heard + 1] = "faulty:" .. message.message
+  end, false)
+  M:addListener("update_DIA", after, function(_, message) heard[#heard + 1] = "after:" .. message.message end, false)
+  local lines = {}
+  local realPrint = print
+  print = function(text) lines[#lines + 1] = text end
+  local ok, err = pcall(function()
+    M:sendMessage("update_DIA", nil, "bad", true)
+    M:sendMessage("update_DIA", nil, "bad")
+    M:sendMessage("update_DIA", nil, "good")
+    frame(2)
+  end)
+  print = realPrint
+  check(ok, err)
+  check_eq(take(), "after:bad,after:bad,faulty:good,after:good")
+  check_eq(#lines, 2, "each raise reported once")
+  for _, line in ipairs(lines) do
+    check(string.find(line, "^KVF ERROR: .*messages_test.lua:%d+: the handler broke\nstack traceback:") ~= nil, line)
+  end
+  M:sendMessage("update_DIA", nil, "later")
+  frame(2)
+  check_eq(take(), "faulty:later,after:later", "the update coroutine lives on")
+  for _, l in ipairs({ faulty, after }) do M:removeListener("update_DIA", l) end
+end)
+
 test("removed listeners hear nothing; removeAllListeners empties the queues", function()
   M:removeListener("open_COL", listener)
   check(not M:hasListener("open_COL", listener))

@@ -67,7 +67,7 @@ function KVFBackground:new()
     self:playAudio()
     self.layer:enableMouse(true)
     self.layer:addEventListener("mClick", self, self.onClick)
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:addListener(messageType, self, self.onMessage, false) end
+    KVFMessages:addListeners(self.msgTypes, self, self.onMessage, false)
     self.firstRun = false
   end
 
@@ -130,7 +130,7 @@ function KVFBackground:new()
     self:stopAudio()
     self.layer:enableMouse(false)
     self.layer:removeEventListener("mClick", self)
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(self.msgTypes, self)
     self.layer:hide()
     super_onExit(self)
   end

@@ -74,7 +74,7 @@ function KVFForeground:new()
     self.isOnStage = true
     self.lAnims:show()
     self.lItems:show()
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:addListener(messageType, self, self.onMessage, false) end
+    KVFMessages:addListeners(self.msgTypes, self, self.onMessage, false)
     for id, item in pairs(self.items) do item:setVisible(self.tSave.items[id] == true) end
     for id, state in pairs(self.anims) do
       if state.visible and state.autostart and not state.isDone then self:play(id) end
@@ -193,7 +193,7 @@ function KVFForeground:new()
   function layout:onExit()
     if self.isDestroyed or not self.isOnStage then return end
     self.isOnStage = false
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(self.msgTypes, self)
     for _, state in pairs(self.anims) do
       if state.isBusy then
         KVFAnimations:stopAnimation(state.id)

@@ -20,6 +20,7 @@ local EXTRAS = { "shadow", "overlay" }
 function KVFCatchers:new()
   local layout = KVFLayout:new()
   local layout_init, layout_destroy = layout.init, layout.destroy
+  KVFLayout.addPieceOperations(layout)
   layout.lItems = nil
   layout.items = {}
   layout.isLocked, layout.isActivated = false, false
@@ -73,19 +74,10 @@ function KVFCatchers:new()
     return locs
   end
 
-  function layout:lockClick() KVFDirector:enablePointerLock(true) end
-  function layout:unlockClick() KVFDirector:enablePointerLock(false) end
-
   local HANDLERS = { mClick = "onClick", mOver = "onOver", mOut = "onOut" }
 
   local function setHandlers(self, entry, on)
-    local item = entry.item
-    if not item then return end
-    item:enableMouse(on)
-    item:enableMouseOver(on)
-    for eventType, method in pairs(HANDLERS) do
-      if on then item:addEventListener(eventType, self, self[method]) else item:removeEventListener(eventType, self) end
-    end
+    if entry.item then self:armSprite(entry.item, HANDLERS, on) end
   end
 
   local function setShown(entry, visible)
@@ -127,7 +119,7 @@ function KVFCatchers:new()
     self.lItems:show()
     self:activate()
     self.isActivated = true
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:addListener(messageType, self, self.onMessage, false) end
+    self:listenTo(self.msgTypes)
     for _, entry in pairs(self.items) do
       if entry.active and entry.visible then setHandlers(self, entry, true) end
       if entry.animStarter and entry.item then
@@ -139,7 +131,7 @@ function KVFCatchers:new()
 
   function layout:onExit()
     if self.isDestroyed then return end
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    self:stopListeningTo(self.msgTypes)
     for _, entry in pairs(self.items) do setHandlers(self, entry, false) end
     self.lItems:hide()
     self:deactivate()
@@ -170,7 +162,7 @@ function KVFCatchers:new()
     local entry = self.items[key]
     self:lockClick()
     KVFAudio:playSound("GLB_ZOM__success")
-    KVFMessages:sendMessage("csr_change_state", self, "", true)
+    self:send("csr_change_state", "")
     for _, part in ipairs(EXTRAS) do
       if entry[part] then entry[part]:setVisible(false) end
     end
@@ -195,11 +187,11 @@ function KVFCatchers:new()
   end
 
   function layout:onOver()
-    if not self.isLocked then KVFMessages:sendMessage("csr_change_state", self, "grab", true) end
+    if not self.isLocked then self:send("csr_change_state", "grab") end
   end
 
   function layout:onOut()
-    if not self.isLocked then KVFMessages:sendMessage("csr_change_state", self, "", true) end
+    if not self.isLocked then self:send("csr_change_state", "") end
   end
 
   function layout:dispatchMessages(key)

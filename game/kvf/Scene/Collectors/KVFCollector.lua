@@ -11,6 +11,9 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
   -- Scale steps of a part or result settling in: {relative scale, duration, easing}.
   class.bounce = { { 0.1, 0.25, "SOFT_EASE_IN" }, { -0.15, 0.1, "SOFT_EASE_OUT" }, { 0.05, 0.1, "SOFT_EASE_IN" } }
   class.resultBounce = { { 0.1, 0.15 }, { -0.15, 0.15 }, { 0.05, 0.15 } }
+  -- A board is a piece of the scene: its lockClick is the pointer lock, not
+  -- the layer's own click lock.
+  KVFLayout.addPieceOperations(interface)
 
   -- Sends one result action of a finished piece, with its picture for the
   -- pop-up card; every action goes at once.
@@ -149,14 +152,13 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
   end
 
   function interface:open()
-    if self.isOpened or self.isOpening or self.isFinished then return end
-    self.isOpening = true
+    if not self:beginOpening() then return end
     Cursor.sthIsOpened = true
     CPN:removeSparkleHint()
-    lockClick()
-    KVFMessages:sendMessage("CPN_lock_buttons", self, nil, true)
-    KVFMessages:sendMessage("HST_lock_click", self, nil, true)
-    if self.cfg.info then KVFMessages:sendMessage("CPN_show_info", self, self.id .. "__info", true) end
+    self:lockClick()
+    self:send("CPN_lock_buttons")
+    self:send("HST_lock_click")
+    if self.cfg.info then self:send("CPN_show_info", self.id .. "__info") end
     self:show()
     self.centre:setVisible(true)
     self.centre:setScl(0, 0)
@@ -176,7 +178,7 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
 
   function interface:onOpened()
     if self.isDestroyed or not self.isOpening then return end
-    self.isOpening, self.isOpened = false, true
+    self:setOpened(true)
     self:enableMouse(true)
     KVFMessages:addListener("csr_item_checked", self, self.onItemChecked, false)
     for n, slot in ipairs(self.slots) do
@@ -187,18 +189,18 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     end
     self.centre:enableMouse(true)
     self.centre:addEventListener("mClick", self, self.onCentreClick)
-    if self.id == "L01_S01_COL1" and Tutorial and not Tutorial.phases.collOpen then
+    if self.id == "L01_S01_COL1" and self:tutorialRuns() and not Tutorial.phases.collOpen then
       Tutorial.phases.collOpen = true
-      KVFMessages:sendMessage("show_TUT_bubble", self, { id = "Collector_B" }, true)
+      self:send("show_TUT_bubble", { id = "Collector_B" })
     end
-    unlockClick()
+    self:unlockClick()
   end
 
   function interface:onSlotClick(event)
-    KVFMessages:sendMessage("csr_check_item", self, event.target.id, true)
+    self:send("csr_check_item", event.target.id)
   end
 
-  function interface:onCentreClick() KVFMessages:sendMessage("csr_return_item", self, nil, true) end
+  function interface:onCentreClick() self:send("csr_return_item") end
 
   -- The steps of a bounce; the first may also bring the sprite to full alpha.
   local function bounce(sprite, steps, onFinish, alpha)
@@ -213,25 +215,25 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     local n = self.targetSlots[payload.id]
     if not n or isFound(self, n) then return end
     if payload.result ~= "correct" then
-      KVFMessages:sendMessage("csr_return_item", self, nil, true)
+      self:send("csr_return_item")
       return
     end
     KVFAudio:playSound("GLB_COL__matchingItem")
-    if self.id == "L01_S01_COL1" then KVFMessages:sendMessage("hide_TUT_bubble", self, nil, true) end
-    lockClick()
+    if self.id == "L01_S01_COL1" then self:send("hide_TUT_bubble") end
+    self:lockClick()
     local slot, target = self.slots[n], self.targets[n]
     slot:enableMouse(false)
     slot:removeAllListeners()
     self.tgLeft = self.tgLeft - 1
     self.foundIDs[tostring(n)] = true
-    KVFMessages:sendMessage("csr_remove_item", self, nil, true)
+    self:send("csr_remove_item")
     bounce(target, class.bounce, function() self:onPartPlaced() end, 1)
   end
 
   function interface:onPartPlaced()
     if self.isDestroyed then return end
     if not self:isComplete() then
-      unlockClick()
+      self:unlockClick()
       return
     end
     KVFAudio:playSound("GLB_COL__success")
@@ -275,7 +277,7 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
       self.slots[n]:doAction({ x = cx, y = cy, alpha = 0 }, duration, lastDelay, "SOFT_EASE_IN")
       self.targets[n]:doAction({ x = cx, y = cy, alpha = 0 }, duration, lastDelay, "SOFT_EASE_IN")
     end
-    performWithDelayTmp(self, lastDelay + duration, done)
+    self:after(lastDelay + duration, done)
   end
 
   function interface:close(withoutAnimation)
@@ -283,8 +285,8 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     -- A board still opening is stopped on its way: it never counts as open.
     self.isClosing, self.isOpening = true, false
     Cursor.sthIsOpened = false
-    lockClick()
-    KVFMessages:sendMessage("CPN_hide_info", self, nil, true)
+    self:lockClick()
+    self:send("CPN_hide_info")
     local duration = withoutAnimation and 0 or class.closeTime
     if not withoutAnimation then KVFAudio:playSound("GLB_COL__closing") end
     clicksOff(self)
@@ -295,14 +297,14 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     if self.isDestroyed then return end
     for _, child in ipairs(self.children) do child:setVisible(false) end
     self.isOpened, self.isOpening, self.isClosing = false, false, false
-    KVFMessages:sendMessage("CPN_unlock_buttons", self, nil, true)
-    KVFMessages:sendMessage("HST_unlock_click", self, nil, true)
-    unlockClick()
+    self:send("CPN_unlock_buttons")
+    self:send("HST_unlock_click")
+    self:unlockClick()
     if self:isComplete() then
       self:showResult()
     else
       self:hide()
-      KVFMessages:sendMessage("run_sHint", self, nil, true)
+      self:send("run_sHint")
     end
   end
 
@@ -311,7 +313,7 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
   function interface:showResult()
     self:deactivate()
     self.tgActive = false
-    KVFMessages:sendMessage("deactivate_HST", self, "open_COL__" .. self.number, true)
+    self:send("deactivate_HST", "open_COL__" .. self.number)
     self.result:stopAllActions()
     self.result:setScl(1, 1)
     self.result:setAlpha(1)

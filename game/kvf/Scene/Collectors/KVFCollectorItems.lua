@@ -149,11 +149,11 @@ KVFSceneLayer.extend("KVFCollectorItems", function(interface, class, superInterf
   end
 
   function interface:onEnter()
-    for _, messageType in ipairs(class.msgTypes) do KVFMessages:addListener(messageType, self, self.onMessage, false) end
+    KVFMessages:addListeners(class.msgTypes, self, self.onMessage, false)
   end
 
   function interface:onExit()
-    for _, messageType in ipairs(class.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(class.msgTypes, self)
   end
 
   -- A part the cursor gave back returns to its place.

@@ -51,7 +51,7 @@ function KVFControlPanel:new()
   function panel:updateInventory() self.lInventory:updateItems() end
 
   function panel:onEnter()
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:addListener(messageType, self, self.onMessage, false) end
+    KVFMessages:addListeners(self.msgTypes, self, self.onMessage, false)
     self.lButtons:onEnter()
     self.lInventory:onEnter()
     self:enableButtons()
@@ -59,7 +59,7 @@ function KVFControlPanel:new()
 
   function panel:onExit()
     if self.isDestroyed then return end
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(self.msgTypes, self)
     self.lButtons:onExit()
     self.lInventory:onExit()
     self.lInfoBar:reset()
@@ -208,7 +208,7 @@ function KVFControlPanel:new()
 
   function panel:destroy()
     if self.isDestroyed then return end
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(self.msgTypes, self)
     self:removeSparkleHint()
     self:removeDiaryUpdateSparkles()
     if self.lHOG then self:removeLayer(self.lHOG) end

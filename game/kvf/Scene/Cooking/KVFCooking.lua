@@ -25,11 +25,10 @@ function KVFCooking.slotPlace(n, slotX, slotY)
   return x, slotY + (n - 7) * 80, x - 110
 end
 
-local function send(messageType, sender, payload) KVFMessages:sendMessage(messageType, sender, payload, true) end
-
 function KVFCooking:new()
   local board = KVFLayout:new()
   local layout_init, layout_destroy = board.init, board.destroy
+  KVFLayout.addPieceOperations(board)
   board.slots, board.slotsL, board.slotsR = {}, {}, {}
   board.mapIngToSlot, board.mapIngToTool, board.mapIngToResult = {}, {}, {}
   board.ingredients, board.ingScale = {}, {}
@@ -46,30 +45,8 @@ function KVFCooking:new()
   board.particles = {}
   board.slideXoff = 110
   board.timer = nil
-  board.isOpened, board.isFinished, board.isCompleting, board.isDestroyed = false, false, false, false
-  -- One-shot delays still to come, stopped when the board is destroyed.
-  local delays = {}
-
-  local function later(self, delay, callback)
-    local timer
-    timer = performWithDelayTmp(self, delay, function(owner)
-      delays[timer] = nil
-      callback(owner)
-    end)
-    delays[timer] = true
-  end
-
-  -- The board's one delay: asking for a second while one is pending is a fault.
-  function board:performWithDelay(delay, callback)
-    if self.timer then error("Timer error", 2) end
-    self.timer = performWithDelayTmp(self, delay, function(owner)
-      owner.timer = nil
-      callback(owner)
-    end)
-  end
-
-  function board:lockClick() KVFDirector:enablePointerLock(true) end
-  function board:unlockClick() KVFDirector:enablePointerLock(false) end
+  board.isOpened, board.isOpening, board.isFinished, board.isCompleting, board.isDestroyed = false, false, false, false,
+    false
 
   function board:save() return { savePhase = self.sceneCfg.savePhase or 0 } end
   function board:getHintLoc() return {} end
@@ -113,6 +90,7 @@ function KVFCooking:new()
     self:createIngredients()
     self:createTools(recordsByID(zaz.TLS))
     self:createAnimations()
+    self:guardOpening()
   end
 
   local function button(self, id, record)
@@ -223,26 +201,18 @@ function KVFCooking:new()
   ---------------------------------------------------------------------------
   -- Arming: what takes the pointer.
 
-  local function arm(self, target, on, handlers)
-    target:enableMouse(on)
-    target:enableMouseOver(on)
-    for eventType, method in pairs(handlers) do
-      if on then target:addEventListener(eventType, self, self[method]) else target:removeEventListener(eventType, self) end
-    end
-  end
-
   local PICK = { mClick = "onIngredientClick", mOver = "onIngredientOver", mOut = "onIngredientOut" }
   local TOOL = { mClick = "onToolClick", mOver = "onToolOver", mOut = "onToolOut" }
   local CARD = { mOver = "onRecipeOver", mOut = "onRecipeOut" }
 
   function board:armTools(on)
     for tool, t in pairs(self.tools) do
-      arm(self, t, on and (not self.cookingPhase or tool == "kettle"), TOOL)
+      self:armSprite(t, TOOL, on and (not self.cookingPhase or tool == "kettle"))
     end
   end
 
   function board:armIngredients(on)
-    for _, ing in pairs(self.ingredients) do arm(self, ing, on, PICK) end
+    for _, ing in pairs(self.ingredients) do self:armSprite(ing, PICK, on) end
   end
 
   function board:armButtons(on)
@@ -264,16 +234,14 @@ function KVFCooking:new()
   function board:armAll(on)
     self:armButtons(on)
     self:armTools(on)
-    arm(self, self.recipeHst, on, CARD)
+    self:armSprite(self.recipeHst, CARD, on)
     self:armIngredients(on)
   end
 
-  function board:onButtonOver() send("csr_change_state", self, "") end
+  function board:onButtonOver() self:send("csr_change_state", "") end
 
   ---------------------------------------------------------------------------
   -- Opening and closing.
-
-  local function tutorialRuns() return Tutorial ~= nil and Tutorial.isTutorial == true end
 
   function board:startKettle()
     KVFAudio:playSound("GLB_CKG__boiling", true)
@@ -304,21 +272,21 @@ function KVFCooking:new()
     for name, ing in pairs(self.ingredients) do ing:doAction({ mx = dx(self.mapIngToSlot[name]) }, 0.8, 0, ease) end
   end
 
+  -- Opened through guardOpening: never twice at a time, never finished.
   function board:open()
-    if self.isOpened or self.isFinished then return end
-    self.isOpened = true
+    self:setOpened(true)
     self:lockClick()
     Cursor.sthIsOpened = true
     KVFAudio:turnDownMusicVolume(0.8, 0.3)
-    send("HST_full_lock", self, "")
-    send("CPN_lock_buttons", self, "")
-    send("show_curtain", self, { alpha = 0.95, time = 0.3 })
-    later(self, 0.3, self.onOpening)
+    self:send("HST_full_lock", "")
+    self:send("CPN_lock_buttons", "")
+    self:send("show_curtain", { alpha = 0.95, time = 0.3 })
+    self:after(0.3, self.onOpening)
   end
 
   function board:onOpening()
-    send("FGD_pause_anims", self, { pause = true })
-    if self.sceneCfg.info then send("CPN_show_info", self, self.id .. "__info") end
+    self:send("FGD_pause_anims", { pause = true })
+    if self.sceneCfg.info then self:send("CPN_show_info", self.id .. "__info") end
     for _, layer in ipairs(self.layers) do
       layer:setActive(true)
       layer:enableMouse(true)
@@ -327,14 +295,14 @@ function KVFCooking:new()
     SkipTimer:add(self.lInterface, self.interface.skip, true)
     if self.cookingPhase then self:startKettle() end
     self:armAll(true)
-    later(self, 0.4, function()
+    self:after(0.4, function()
       KVFAudio:playSound("GLB_COL__opening")
       slide(self, false)
-      later(self, 0.8, function()
-        if tutorialRuns() then
-          send("show_TUT_CKG", self, "")
+      self:after(0.8, function()
+        if self:tutorialRuns() then
+          self:send("show_TUT_CKG", "")
         else
-          later(self, 1, self.unlockClick)
+          self:after(1, self.unlockClick)
         end
       end)
     end)
@@ -353,22 +321,22 @@ function KVFCooking:new()
     self:armAll(false)
     KVFAudio:playSound("GLB_COL__closing")
     slide(self, true)
-    later(self, 1, function()
-      send("CPN_hide_info", self, "")
+    self:after(1, function()
+      self:send("CPN_hide_info", "")
       for _, layer in ipairs(self.layers) do layer:fadeOut(aTime, nil, nil, nil, true) end
-      later(self, 0.4, function()
+      self:after(0.4, function()
         for _, layer in ipairs(self.layers) do layer:hide() end
         self.recipe:setLoc(self.recipeStartLoc.x, self.recipeStartLoc.y)
         self:stopKettle()
         self:onExit()
         SkipTimer:remove()
-        self.isOpened = false
-        send("HST_full_unlock", self, "")
-        send("CPN_unlock_buttons", self, "")
+        self:setOpened(false)
+        self:send("HST_full_unlock", "")
+        self:send("CPN_unlock_buttons", "")
         if withResult then
           self:showResult()
         else
-          send("hide_curtain", self, { time = aTime })
+          self:send("hide_curtain", { time = aTime })
         end
         self:unlockClick()
       end)
@@ -386,14 +354,14 @@ function KVFCooking:new()
   -- Hover.
 
   function board:onRecipeOver()
-    send("csr_change_state", self, "")
+    self:send("csr_change_state", "")
     KVFAudio:playSound("GLB_CKG__recipe_open")
     self.recipe:doAction({ x = self.recipeDstLoc.x, y = self.recipeDstLoc.y }, 0.6, 0, "SOFT_EASE_OUT")
-    if tutorialRuns() and not self.shownCardBubble then
+    if self:tutorialRuns() and not self.shownCardBubble then
       self.shownCardBubble = true
-      send("show_TUT_bubble", self, { id = "Ckg_F", autohide = true })
+      self:send("show_TUT_bubble", { id = "Ckg_F", autohide = true })
       self:lockClick()
-      later(self, 3, self.unlockClick)
+      self:after(3, self.unlockClick)
     end
   end
 
@@ -404,24 +372,24 @@ function KVFCooking:new()
 
   function board:onToolOver(event)
     event.target:setColor(0.75, 1, 0.75, 1)
-    send("csr_change_state", self, "grab")
+    self:send("csr_change_state", "grab")
   end
 
   function board:onToolOut(event)
     event.target:setColor(1, 1, 1, 1)
-    send("csr_change_state", self, "")
+    self:send("csr_change_state", "")
   end
 
   function board:onIngredientOver(event)
     local ing = event.target
     ing:setScl(self.ingScale[ing.id] + 0.05, self.ingScale[ing.id] + 0.05)
-    send("csr_change_state", self, "grab")
+    self:send("csr_change_state", "grab")
   end
 
   function board:onIngredientOut(event)
     local ing = event.target
     ing:setScl(self.ingScale[ing.id], self.ingScale[ing.id])
-    send("csr_change_state", self, "")
+    self:send("csr_change_state", "")
   end
 
   ---------------------------------------------------------------------------
@@ -448,8 +416,8 @@ function KVFCooking:new()
 
   function board:onIngredientClick(event)
     KVFAudio:playSound("GLB_CSR__click")
-    send("csr_change_state", self, "")
-    send("show_TUT_bubble", self, { id = self.cookingPhase and "Ckg_I" or "Ckg_G", autohide = true })
+    self:send("csr_change_state", "")
+    self:send("show_TUT_bubble", { id = self.cookingPhase and "Ckg_I" or "Ckg_G", autohide = true })
     local name = event.target.id
     self:selectIngredient(self.selectedIngID ~= name and name or nil)
     self:checkSelection()
@@ -457,15 +425,15 @@ function KVFCooking:new()
 
   function board:onToolClick(event)
     KVFAudio:playSound("GLB_CSR__click")
-    send("csr_change_state", self, "")
-    send("hide_TUT_bubble", self, "")
+    self:send("csr_change_state", "")
+    self:send("hide_TUT_bubble", "")
     local tool = event.target.id
     self:selectTool(self.selectedToolID ~= tool and tool or nil)
     self:checkSelection()
   end
 
   function board:refuse(delay)
-    later(self, delay, function()
+    self:after(delay, function()
       KVFAudio:playSound("GLB_GLB__wrongItem")
       self:deselect()
       self:unlockClick()
@@ -499,7 +467,7 @@ function KVFCooking:new()
     local record = self.sceneCfg.ingredients[name]
     local ing = self.ingredients[name]
     local frame = self.animations.bg
-    arm(self, ing, false, PICK)
+    self:armSprite(ing, PICK, false)
     frame:setVisible(true)
     frame:setScl(0.1, 0.1)
     frame:setAlpha(0)
@@ -521,7 +489,7 @@ function KVFCooking:new()
   end
 
   function board:onPrepared(name, tool)
-    if self.cookingPhase then send("show_TUT_bubble", self, { id = "Ckg_H", autohide = true }) end
+    if self.cookingPhase then self:send("show_TUT_bubble", { id = "Ckg_H", autohide = true }) end
     KVFAnimations:hideAnimation(self.animIDs[tool], 0.7)
     local ing = self.ingredients[name]
     self.ingredients[name] = nil
@@ -542,9 +510,9 @@ function KVFCooking:new()
     KVFAudio:playSound("GLB_GLB__sparkles")
     self:selectTool(nil)
     self.ingLeft = self.ingLeft - 1
-    later(self, 1.6, function()
+    self:after(1.6, function()
       KVFAudio:playSound("GLB_GLB__itemTOinv")
-      arm(self, prepared, true, PICK)
+      self:armSprite(prepared, PICK, true)
       prepared:doAction({ s = self.ingScale[result], alpha = 1 }, 0.6, 0, "SOFT_EASE_OUT")
       self.animations.bg:doAction({ s = 0.1, alpha = 0 }, 0.5, 0, "SOFT_EASE_IN")
       for _, part in ipairs({ "slot", "hl" }) do self.slots[n][part]:setColor(0, 0.96, 1, 1) end
@@ -567,7 +535,7 @@ function KVFCooking:new()
   function board:intoKettle(name)
     local ing = self.ingredients[name]
     self.ingredients[name] = nil
-    arm(self, ing, false, PICK)
+    self:armSprite(ing, PICK, false)
     slotHL(self, name):setVisible(false)
     self.selectedIngID = nil
     local x, y = ing:getLoc()
@@ -604,8 +572,8 @@ function KVFCooking:new()
     self:lockClick()
     local fx = KVFParticles:createSystem("CKG_ANI__kettle_cooking", self.lTools, 280, 480)
     KVFParticles:startSystem(fx, true, 6)
-    send("deactivate_HST", self, "open_CKG")
-    send("CPN_hide_info", self, "")
+    self:send("deactivate_HST", "open_CKG")
+    self:send("CPN_hide_info", "")
     KVFAudio:playSound("GLB_CKG__final")
     self:performWithDelay(6, function()
       KVFAudio:playSound("GLB_ZOM__success")
@@ -632,15 +600,13 @@ function KVFCooking:new()
       if kept == nil then error(self.id .. " - wrong msg - action: " .. tostring(rec.action), 0) end
       keepCurtain = keepCurtain or kept
     end
-    if not keepCurtain then send("hide_curtain", self, { time = 0.3 }) end
+    if not keepCurtain then self:send("hide_curtain", { time = 0.3 }) end
     self.isFinished = true
   end
 
   function board:destroy()
     if self.isDestroyed then return end
-    for timer in pairs(delays) do timer:stop() end
-    delays = {}
-    if self.timer then self.timer:stop() end
+    self:stopDelays()
     self:stopKettle()
     for _, id in pairs(self.animIDs) do KVFAnimations:removeAnimation(id) end
     layout_destroy(self)

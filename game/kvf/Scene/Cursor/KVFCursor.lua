@@ -39,9 +39,7 @@ function KVFCursor:new()
       self.states[record.id] = sprite
     end
     self:changeState(self.stateIDs[1])
-    for _, messageType in ipairs(self.listenerIDs) do
-      KVFMessages:addListener(messageType, self, self.onMessage, false)
-    end
+    KVFMessages:addListeners(self.listenerIDs, self, self.onMessage, false)
   end
 
   function cursor:getLayer() return self.csrLayer end
@@ -218,7 +216,7 @@ function KVFCursor:new()
 
   function cursor:destroy()
     if self.isDestroyed then return end
-    for _, messageType in ipairs(self.listenerIDs) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(self.listenerIDs, self)
     if self.item then
       self.item:destroy(false)
       self.item = nil

@@ -369,11 +369,11 @@ function KVFDiary:new()
   end
 
   function diary:onEnter()
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:addListener(messageType, self, self.onMessage, false) end
+    KVFMessages:addListeners(self.msgTypes, self, self.onMessage, false)
   end
 
   function diary:onExit()
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(self.msgTypes, self)
   end
 
   function diary:activate() self.lButtons:activate() end

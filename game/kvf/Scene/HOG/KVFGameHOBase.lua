@@ -50,8 +50,6 @@ function KVFGameHOBase.flightTime(fromX, fromY, toX, toY)
   return roundNP(dist * 4 / 1024, 2)
 end
 
-local function send(messageType, sender, payload) KVFMessages:sendMessage(messageType, sender, payload, true) end
-
 ---------------------------------------------------------------------------
 -- Result actions.
 
@@ -77,27 +75,27 @@ local RESULT_ACTIONS = {
     return true
   end,
   show_map_LDR = function(sender)
-    send("show_map_LDR", sender, {})
+    KVFMessages:sendMessage("show_map_LDR", sender, {}, true)
     return true
   end,
   activate_HST = function(sender, rec)
-    send("activate_HST", sender, rec.id)
+    KVFMessages:sendMessage("activate_HST", sender, rec.id, true)
     return false
   end,
   activate_scene_HST = function(sender, rec)
-    send(rec.action, sender, { sceneID = rec.sceneID, id = rec.id })
+    KVFMessages:sendMessage(rec.action, sender, { sceneID = rec.sceneID, id = rec.id }, true)
     return false
   end,
   FGD_show_item = function(sender, rec)
-    send(rec.action, sender, { id = rec.id, time = rec.time, remove = rec.remove })
+    KVFMessages:sendMessage(rec.action, sender, { id = rec.id, time = rec.time, remove = rec.remove }, true)
     return false
   end,
   scene_PFX_show = function(sender, rec)
-    send("scene_PFX_show", sender, { id = rec.id, sceneID = rec.sceneID })
+    KVFMessages:sendMessage("scene_PFX_show", sender, { id = rec.id, sceneID = rec.sceneID }, true)
     return false
   end,
   recipe_renew = function(sender, rec)
-    send(rec.action, sender, { id = rec.id })
+    KVFMessages:sendMessage(rec.action, sender, { id = rec.id }, true)
     return false
   end,
 }
@@ -130,6 +128,7 @@ end
 function KVFGameHOBase:new()
   local game = KVFLayout:new()
   local layout_init, layout_destroy = game.init, game.destroy
+  KVFLayout.addPieceOperations(game)
   game.layerBG, game.layerBG_Bg, game.layerItems, game.layerCPN = nil, nil, nil, nil
   game.items, game.itemShadows, game.itemOvls = {}, {}, {}
   game.itemIDs, game.itemLocs = {}, {}
@@ -141,22 +140,10 @@ function KVFGameHOBase:new()
   game.timer = nil
   game.result = nil
   game.turnDownMusicVolumePercent = 75
-  game.hasListeners, game.isActivated, game.isFinished, game.isDestroyed, game.isOpened = false, false, false, false,
-    false
+  game.hasListeners, game.isActivated, game.isFinished, game.isDestroyed = false, false, false, false
+  game.isOpened, game.isOpening = false, false
   game.isBusy, game.returnBtnLocks = false, 0
   game.returnBtn = nil
-  -- One-shot delays still to come, stopped when the game is destroyed.
-  local delays = {}
-
-  local function later(self, delay, callback, ...)
-    local timer
-    timer = performWithDelayTmp(self, delay, function(owner, ...)
-      delays[timer] = nil
-      callback(owner, ...)
-    end, ...)
-    delays[timer] = true
-  end
-
   function game:init(id, priority, cfg)
     layout_init(self, id, priority, cfg)
     self:setType("<KVFGameHOBase>")
@@ -166,6 +153,7 @@ function KVFGameHOBase:new()
     self:createResultItem()
     self:setActive(false)
     self:setVisible(false)
+    self:guardOpening()
   end
 
   function game:save()
@@ -183,18 +171,6 @@ function KVFGameHOBase:new()
   end
 
   function game:getIsOpened() return self.isOpened end
-  function game:lockClick() KVFDirector:enablePointerLock(true) end
-  function game:unlockClick() KVFDirector:enablePointerLock(false) end
-
-  -- The game's one delay: asking for a second while one is pending is a fault.
-  function game:performWithDelay(delay, callback, ...)
-    if self.timer then error("Timer error", 2) end
-    self.timer = performWithDelayTmp(self, delay, function(owner, ...)
-      owner.timer = nil
-      callback(owner, ...)
-    end, ...)
-  end
-
   function game:kind() return string.match(self.type, "^<KVFGame(HO%u)>$") end
 
   -------------------------------------------------------------------------
@@ -350,19 +326,19 @@ function KVFGameHOBase:new()
     for _, layer in ipairs({ self.layerBG, self.layerItems, self.layerCPN }) do layer:deactivate() end
   end
 
+  -- Opened through guardOpening: never twice at a time, never finished.
   function game:open(msg)
-    if self.isOpened then return end
-    self.isOpened = true
+    self:setOpened(true)
     Cursor.sthIsOpened = true
     KVFDirector:enableCheckClick()
     self:lockClick()
     self:addListeners()
     KVFAudio:turnDownMusicVolume(self.turnDownMusicVolumePercent / 100, 0.3)
     self:activate()
-    send("HST_lock_click_for_HOG", self, { type = "HOG" })
-    send("CPN_lock_buttons", self, { hintOff = false, hintLock = false })
-    send("show_curtain", self, { time = 0.5, alpha = 1 })
-    later(self, 0.6, self.fadeIn)
+    self:send("HST_lock_click_for_HOG", { type = "HOG" })
+    self:send("CPN_lock_buttons", { hintOff = false, hintLock = false })
+    self:send("show_curtain", { time = 0.5, alpha = 1 })
+    self:after(0.6, self.fadeIn)
   end
 
   function game:fadeIn()
@@ -375,14 +351,14 @@ function KVFGameHOBase:new()
       self:onOpened()
     end)
     KVFMessages:sendMessage("CPN_bind_layer", self, { type = "HOG", layer = self.layerCPN })
-    send("FGD_pause_anims", self, { pause = true })
+    self:send("FGD_pause_anims", { pause = true })
   end
 
   function game:onOpened()
     self:addListeners()
-    send("hide_curtain", self, { time = 0.2 })
+    self:send("hide_curtain", { time = 0.2 })
     if KVFAssets:getLocationID() == "L01" then
-      send("show_TUT_bubble", self, { delay = 0.5, autohide = true, id = self:kind() })
+      self:send("show_TUT_bubble", { delay = 0.5, autohide = true, id = self:kind() })
     end
     self:unlockClick()
   end
@@ -417,7 +393,7 @@ function KVFGameHOBase:new()
       mask:enableMouse(true)
       self:addHandToMask(mask)
     end
-    for eventType, method in pairs(RETURN_EVENTS) do self.returnBtn:addEventListener(eventType, self, self[method]) end
+    self:armSprite(self.returnBtn, RETURN_EVENTS, true)
     self.returnBtn:enable()
   end
 
@@ -433,7 +409,7 @@ function KVFGameHOBase:new()
       self:removeHandFromMask(mask)
     end
     self.layerItems:enableMouse(false)
-    for eventType in pairs(RETURN_EVENTS) do self.returnBtn:removeEventListener(eventType, self) end
+    self:armSprite(self.returnBtn, RETURN_EVENTS, false)
     self.returnBtn:disable()
   end
 
@@ -447,11 +423,11 @@ function KVFGameHOBase:new()
     mask:removeEventListener("mOver", self)
     mask:removeEventListener("mOut", self)
     mask:enableMouseOver(false)
-    send("csr_change_state", self, "")
+    self:send("csr_change_state", "")
   end
 
-  function game:onMouseOverMask() send("csr_change_state", self, "grab") end
-  function game:onMouseOutMask() send("csr_change_state", self, "") end
+  function game:onMouseOverMask() self:send("csr_change_state", "grab") end
+  function game:onMouseOutMask() self:send("csr_change_state", "") end
 
   -- Where a found object flies: its entry in the strip.
   function game:getItemTarget(item)
@@ -489,12 +465,12 @@ function KVFGameHOBase:new()
     item:queueAction({ alpha = 0 }, 0.25, "SOFT_SMOOTH")
     item:startActionSequence()
     KVFAudio:playSound("GLB_HOG__itemFound")
-    later(self, 0.6, function()
+    self:after(0.6, function()
       local trail = KVFParticles:createSystem("HOG__found_item_trail", self.layerItems, x, y)
       KVFParticles:startSystem(trail, true, fTime + 1)
       KVFParticles:moveTo(trail, tx, ty, fTime + 0.5, KAMOEaseType.FLAT)
       KVFAudio:playSound("GLB_GLB__sparkles")
-      later(self, fTime, function() self:onActionFinish(item) end)
+      self:after(fTime, function() self:onActionFinish(item) end)
     end)
   end
 
@@ -592,12 +568,12 @@ function KVFGameHOBase:new()
   function game:onReturnBtnOver()
     if self.isBusy then return end
     KVFAudio:playSound("GLB_GLB__menuOver")
-    send("csr_change_state", self, "goto_D")
+    self:send("csr_change_state", "goto_D")
   end
 
   function game:onReturnBtnOut()
     if self.isBusy then return end
-    send("csr_change_state", self, "")
+    self:send("csr_change_state", "")
   end
 
   function game:onReturnBtnClick()
@@ -608,19 +584,19 @@ function KVFGameHOBase:new()
 
   function game:onHOGComplete()
     self:lockClick()
-    send("csr_change_state", self, "")
-    send("CPN_hide_info", self, "")
-    send("CPN_unlock_buttons", self, "")
-    send("deactivate_HST", self, "open_HO" .. string.match(self.id, "_HO(%u)"))
+    self:send("csr_change_state", "")
+    self:send("CPN_hide_info", "")
+    self:send("CPN_unlock_buttons", "")
+    self:send("deactivate_HST", "open_HO" .. string.match(self.id, "_HO(%u)"))
     KVFAudio:playSound("GLB_HOG__success")
     Cursor.sthIsOpened = false
     self:hide(false, true)
   end
 
   local function releaseLocks(self)
-    send("FGD_pause_anims", self, { pause = false })
-    send("HST_unlock_click_for_HOG", self, { type = "HOG" })
-    send("CPN_unlock_buttons", self, "")
+    self:send("FGD_pause_anims", { pause = false })
+    self:send("HST_unlock_click_for_HOG", { type = "HOG" })
+    self:send("CPN_unlock_buttons", "")
   end
 
   function game:hide(fast, showResult)
@@ -629,33 +605,33 @@ function KVFGameHOBase:new()
     KVFDirector:disableCheckClick()
     self:removeListeners()
     if fast then
-      send("CPN_unbind_layer", self, { type = "HOG", layer = self.layerCPN })
+      self:send("CPN_unbind_layer", { type = "HOG", layer = self.layerCPN })
       releaseLocks(self)
       KVFAudio:revertMusicVolume(0.3)
       self:onExit()
       self:unlockClick()
-      self.isOpened = false
+      self:setOpened(false)
       return
     end
     KVFAudio:revertMusicVolume(0.3)
     self.layerItems:doAction({ red = 0, green = 0, blue = 0 }, 0.5, 0, "SOFT_SMOOTH")
     self.layerBG:doAction({ red = 0, green = 0, blue = 0 }, 0.5, 0, "SOFT_SMOOTH", true, function()
-      send("hide_curtain", self, { time = 0.5 })
+      self:send("hide_curtain", { time = 0.5 })
       releaseLocks(self)
       self:onExit()
       Cursor.sthIsOpened = false
-      self.isOpened = false
-      later(self, 0.6, function()
+      self:setOpened(false)
+      self:after(0.6, function()
         self:unlockClick()
         if showResult then
           self:showResult()
         else
-          send("run_sHint", self, "")
+          self:send("run_sHint", "")
         end
       end)
     end)
-    send("show_curtain", self, { alpha = 1, time = 0.5 })
-    send("CPN_unbind_layer", self, { type = "HOG", layer = self.layerCPN })
+    self:send("show_curtain", { alpha = 1, time = 0.5 })
+    self:send("CPN_unbind_layer", { type = "HOG", layer = self.layerCPN })
   end
 
   function game:showResult()
@@ -668,7 +644,7 @@ function KVFGameHOBase:new()
       keepCurtain = keepCurtain or kept
     end
     self.result = nil
-    if not keepCurtain then send("hide_curtain", self, { time = 0.3 }) end
+    if not keepCurtain then self:send("hide_curtain", { time = 0.3 }) end
     self.isFinished = true
     for id, mask in pairs(self.mskItems) do
       self.layerItems:removeChild(mask)
@@ -680,10 +656,7 @@ function KVFGameHOBase:new()
   function game:destroy()
     if self.isDestroyed then return end
     self:hide(true)
-    for timer in pairs(delays) do timer:stop() end
-    delays = {}
-    if self.timer then self.timer:stop() end
-    self.timer = nil
+    self:stopDelays()
     self.layerCPN:destroy()
     if self.result then self.result:destroy() end
     self.items, self.itemShadows, self.itemOvls, self.mskItems, self.cpnItems, self.cpnLabels = {}, {}, {}, {}, {},

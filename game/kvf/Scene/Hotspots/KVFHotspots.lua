@@ -75,7 +75,7 @@ function KVFHotspots:new()
   function layout:onEnter()
     self.layer:setActive(true)
     self.layer:enableMouse(true)
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:addListener(messageType, self, self.onMessage, false) end
+    KVFMessages:addListeners(self.msgTypes, self, self.onMessage, false)
     for _, id in ipairs(self.hstOrder) do
       if self.activeFields[id] then self:enableField(id) end
     end
@@ -83,7 +83,7 @@ function KVFHotspots:new()
 
   function layout:onExit()
     if self.isDestroyed then return end
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(self.msgTypes, self)
     for _, id in ipairs(self.hstOrder) do self:disableField(id) end
     self.layer:setActive(false)
     self.layer:enableMouse(false)

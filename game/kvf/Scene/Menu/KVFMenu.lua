@@ -48,13 +48,13 @@ function KVFMenu:new()
   end
 
   function menu:onEnter()
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:addListener(messageType, self, self.onMessage, false) end
+    KVFMessages:addListeners(self.msgTypes, self, self.onMessage, false)
     for _, name in ipairs(self.layoutsNames) do self.layouts[name]:onEnter() end
     if not KVFAssets.players then self:showUserInput() end
   end
 
   function menu:onExit()
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(self.msgTypes, self)
     for _, name in ipairs(self.layoutsNames) do self.layouts[name]:onExit() end
   end
 

@@ -16,6 +16,7 @@ local foregroundActions = { FGD_show_item = true, FGD_hide_item = true, FGD_hide
 function KVFMiniGameBase:new()
   local game = KVFLayout:new()
   local super_init, super_onExit, super_destroy = game.init, game.onExit, game.destroy
+  KVFLayout.addPieceOperations(game)
   game.gameID = nil
   game.gameCfg = nil
   game.mngCfg = nil
@@ -29,7 +30,7 @@ function KVFMiniGameBase:new()
   game.musicVolume = 0.7
   game.successSound, game.skipSound = true, true
   game.dummyClick, game.playDummySound = false, false
-  game.isOpened, game.isActivated, game.isFinished = false, false, false
+  game.isOpened, game.isOpening, game.isActivated, game.isFinished = false, false, false, false
 
   -- The game record of this game in the scene's "MNG" actor.
   local function findGameRecord(cfg, gameID)
@@ -56,6 +57,7 @@ function KVFMiniGameBase:new()
     self.infoID = self.gameCfg.info and prefix .. "__info" or false
     self.lockInfoID = self.gameCfg.lockInfo and prefix .. "__lock_info" or false
     self.firstRun = self.gameCfg.firstRun ~= false
+    self:guardOpening()
   end
 
   function game:getGameCfg() return self.gameCfg.cfg or {} end
@@ -128,12 +130,6 @@ function KVFMiniGameBase:new()
     return x >= d.ULX and x <= d.BRX and y >= d.ULY and y <= d.BRY
   end
 
-  function game:lockClick() lockClick() end
-  function game:unlockClick() unlockClick() end
-
-  local function send(self, messageType, payload) KVFMessages:sendMessage(messageType, self, payload, true) end
-  game.send = send
-
   ---------------------------------------------------------------- the lock
 
   function game:lockTheGame()
@@ -160,7 +156,7 @@ function KVFMiniGameBase:new()
       self:onLockMessage({ type = "csr_item_checked", message = { id = self.lockCfg.key, result = "correct" } })
       return
     end
-    send(self, "csr_check_item", self.lockCfg.key)
+    self:send("csr_check_item", self.lockCfg.key)
   end
 
   local function fadeInLayer(layer, time)
@@ -173,17 +169,17 @@ function KVFMiniGameBase:new()
   function game:onLockMessage(msg)
     local payload = msg.message or {}
     if payload.result ~= "correct" then
-      send(self, "csr_return_item")
+      self:send("csr_return_item")
       KVFAudio:playSound("GLB_GLB__wrongItem")
       self:unlockClick()
       return
     end
-    if self.infoID then send(self, "CPN_show_info", self.infoID) end
-    for _, id in ipairs(self.lockFgdHide or {}) do send(self, "FGD_hide_item", { remove = true, time = 0, id = id }) end
+    if self.infoID then self:send("CPN_show_info", self.infoID) end
+    for _, id in ipairs(self.lockFgdHide or {}) do self:send("FGD_hide_item", { remove = true, time = 0, id = id }) end
     if self.gameID == "concentric" then
-      send(self, "show_TUT_bubble", { id = "MNG_conc", delay = 0.6, autohide = true })
+      self:send("show_TUT_bubble", { id = "MNG_conc", delay = 0.6, autohide = true })
     end
-    send(self, "csr_remove_item")
+    self:send("csr_remove_item")
     KVFMessages:removeListener("csr_item_checked", self)
     KVFAudio:playSound("GLB_GLB__unlocked")
     local indicator = self.lock.indicator
@@ -237,16 +233,16 @@ function KVFMiniGameBase:new()
     end
   end
 
+  -- Opened through guardOpening: never twice at a time.
   function game:open()
-    if self.isOpened then return end
     local aTime = KVFMiniGameBase.openTime
     self.firstRun = false
     Cursor.sthIsOpened = true
     self:lockClick()
     KVFAudio:turnDownMusicVolume(self.musicVolume, aTime)
-    send(self, "HST_full_lock")
-    send(self, "CPN_lock_buttons")
-    send(self, "show_curtain", { alpha = 0.9, time = aTime })
+    self:send("HST_full_lock")
+    self:send("CPN_lock_buttons")
+    self:send("show_curtain", { alpha = 0.9, time = aTime })
     if self.dummyClick then
       self.bg:addEventListener("mClick", self, self.onDummyClick)
       self.bg:enableMouse(true)
@@ -274,9 +270,9 @@ function KVFMiniGameBase:new()
         sprite:setVisible(true)
         sprite:setAlpha(1)
       end
-      if self.lockInfoID then send(self, "CPN_show_info", self.lockInfoID) end
+      if self.lockInfoID then self:send("CPN_show_info", self.lockInfoID) end
     elseif self.infoID then
-      send(self, "CPN_show_info", self.infoID)
+      self:send("CPN_show_info", self.infoID)
     end
     self:performWithDelay(aTime, self.onOpened)
   end
@@ -287,7 +283,7 @@ function KVFMiniGameBase:new()
 
   function game:onOpened()
     local aTime = KVFMiniGameBase.openTime
-    send(self, "FGD_pause_anims", { pause = true })
+    self:send("FGD_pause_anims", { pause = true })
     self.lBackground:show()
     self.lFrame:show()
     self.lBackground:fadeIn(aTime, "SOFT_EASE_OUT")
@@ -301,7 +297,7 @@ function KVFMiniGameBase:new()
       fadeInLayer(self.lCounter, aTime)
       SkipTimer:add(self.lFrame, self.skipBtn, true)
     end
-    self.isOpened = true
+    self:setOpened(true)
   end
 
   ---------------------------------------------------------------- closing
@@ -322,9 +318,9 @@ function KVFMiniGameBase:new()
     local aTime = (closingTime or 0.5) / 2
     self:lockClick()
     KVFAudio:revertMusicVolume(aTime)
-    send(self, "csr_change_state", "")
-    send(self, "CPN_hide_info")
-    send(self, "FGD_pause_anims", { pause = false })
+    self:send("csr_change_state", "")
+    self:send("CPN_hide_info")
+    self:send("FGD_pause_anims", { pause = false })
     removeDummyClick(self)
     KVFAudio:playSound("GLB_MNG__closing")
     if self.isLocked and self.lock.indicator then self.lock.indicator:removeEventListener("mClick", self) end
@@ -332,12 +328,12 @@ function KVFMiniGameBase:new()
     fadeOutLayers(self, aTime)
     self:cancelDelay()
     self:performWithDelay(aTime, function(owner)
-      send(owner, "hide_curtain", { time = aTime })
+      owner:send("hide_curtain", { time = aTime })
       owner:performWithDelay(aTime, function(again)
         again:onExit()
-        again.isOpened = false
+        again:setOpened(false)
         Cursor.sthIsOpened = false
-        send(again, "run_sHint")
+        again:send("run_sHint")
       end)
     end)
   end
@@ -349,9 +345,9 @@ function KVFMiniGameBase:new()
     if self.isDestroyed then return end
     if self.isActivated then
       if not self.isFinished then self:reset(false) end
-      send(self, "HST_full_unlock")
-      send(self, "CPN_unlock_buttons")
-      send(self, "csr_change_state", "")
+      self:send("HST_full_unlock")
+      self:send("CPN_unlock_buttons")
+      self:send("csr_change_state", "")
       armButtons(self, false)
       self:deactivate()
       for _, layer in ipairs({ self.lBackground, self.lGame, self.lFrame }) do layer:enableMouse(false) end
@@ -373,44 +369,15 @@ function KVFMiniGameBase:new()
   function game:onSkipBtnClick() self:onGameSkip() end
 
   function game:onDummyClick()
-    send(self, "csr_return_item")
+    self:send("csr_return_item")
     if self.playDummySound then KVFAudio:playSound("GLB_GLB__wrongItem") end
   end
-
-  function game:addHandToItem(item)
-    item:enableMouse(true)
-    item:enableMouseOver(true)
-    item:addEventListener("mOver", self, self.onMouseOverItem)
-    item:addEventListener("mOut", self, self.onMouseOutItem)
-  end
-
-  function game:removeHandFromItem(item)
-    item:enableMouse(false)
-    item:enableMouseOver(false)
-    item:removeEventListener("mOver", self)
-    item:removeEventListener("mOut", self)
-    send(self, "csr_change_state", "")
-  end
-
-  -- Sets the game's listeners of a sprite, handlers giving the name of the
-  -- game's operation for each event type, with mouse on (and hover with an
-  -- "mOver" handler); or clears them with mouse and hover off.
-  function game:armSprite(sprite, handlers, arm)
-    for eventType in pairs(handlers) do sprite:removeEventListener(eventType, self) end
-    sprite:enableMouse(arm)
-    sprite:enableMouseOver(arm and handlers.mOver ~= nil)
-    if not arm then return end
-    for eventType, name in pairs(handlers) do sprite:addEventListener(eventType, self, self[name]) end
-  end
-
-  function game:onMouseOverItem() send(self, "csr_change_state", "grab") end
-  function game:onMouseOutItem() send(self, "csr_change_state", "") end
 
   ---------------------------------------------------------------- the end
 
   function game:onGameSkip()
     self:lockClick()
-    send(self, "CPN_hide_info")
+    self:send("CPN_hide_info")
     if self.skipSound then KVFAudio:playSound("GLB_MNG__skip") end
     self:onGameCompleted()
   end
@@ -420,10 +387,10 @@ function KVFMiniGameBase:new()
     self.isCompleting = true
     local aTime = (closingTime or 0.6) / 2
     KVFAudio:revertMusicVolume(aTime)
-    send(self, "csr_change_state", "")
-    send(self, "deactivate_HST", { id = "open_MNG__" .. self.gameID })
-    send(self, "CPN_hide_info")
-    send(self, "FGD_pause_anims", { pause = false })
+    self:send("csr_change_state", "")
+    self:send("deactivate_HST", { id = "open_MNG__" .. self.gameID })
+    self:send("CPN_hide_info")
+    self:send("FGD_pause_anims", { pause = false })
     removeDummyClick(self)
     if self.successSound then KVFAudio:playSound("GLB_MNG__success") end
     fadeOutLayers(self, aTime)
@@ -442,17 +409,17 @@ function KVFMiniGameBase:new()
   function game:sendResultAction(record)
     local action, id = record.action, record.id
     if plainActions[action] ~= nil then
-      send(self, action, { id = id })
+      self:send(action, { id = id })
       return plainActions[action]
     elseif foregroundActions[action] then
-      send(self, action, { id = id, time = record.time, remove = record.remove, autostart = record.autostart })
+      self:send(action, { id = id, time = record.time, remove = record.remove, autostart = record.autostart })
       return true
     elseif action == "activate_scene_HST" then
-      send(self, action, { sceneID = record.sceneID, id = id })
+      self:send(action, { sceneID = record.sceneID, id = id })
       return true
     elseif action == "update_DIA" then
       KVFAudio:playSound("GLB_GLB__diaryNew")
-      send(self, action, { id = id })
+      self:send(action, { id = id })
       return true
     elseif action == "update_REC" or action == "found_REC" then
       KVFMessages:createAndSend_REC_Message(self, record)
@@ -470,7 +437,7 @@ function KVFMiniGameBase:new()
       end
       KVFMessages:createAndSend_showCSC_Message(self, copy)
     elseif action == "show_map_LDR" then
-      send(self, action, {})
+      self:send(action, {})
     else
       error(self.id .. " - wrong msg - action: " .. tostring(action) .. ", id: " .. tostring(id))
     end
@@ -480,44 +447,20 @@ function KVFMiniGameBase:new()
   function game:processMessages()
     self:onExit()
     Cursor.sthIsOpened = false
-    self.isOpened = false
+    self:setOpened(false)
     local hideCurtain = true
     for _, record in ipairs(self.gameCfg.result and self.gameCfg.result.messages or {}) do
       if not self:sendResultAction(record) then hideCurtain = false end
     end
     self.isFinished = true
     self.isCompleting = false
-    if hideCurtain then send(self, "hide_curtain", { time = 0.3 }) end
+    if hideCurtain then self:send("hide_curtain", { time = 0.3 }) end
     self:unlockClick()
   end
 
   function game:save()
     if self.isFinished then return nil end
     return { isLocked = self.isLocked, firstRun = self.firstRun }
-  end
-
-  ---------------------------------------------------------------- delays
-
-  function game:performWithDelay(delay, callback, ...)
-    if self.timer then error("Timer error", 2) end
-    local args = { n = select("#", ...), ... }
-    local timer = KAMOTimer.new()
-    timer:setSpan(delay)
-    timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function()
-      timer:stop()
-      timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, nil)
-      if self.timer == timer then self.timer = nil end
-      callback(self, unpack(args, 1, args.n))
-    end)
-    self.timer = timer
-    timer:start()
-  end
-
-  function game:cancelDelay()
-    if not self.timer then return end
-    self.timer:stop()
-    self.timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, nil)
-    self.timer = nil
   end
 
   -- The frame, its buttons and the skip timer's mask are shared by every

@@ -10,6 +10,10 @@ KVFTutorial.textColor = { 0.15, 0.09, 0, 1 }
 KVFTutorial.textHlColor = { 1, 0.96, 0.85, 1 }
 KVFTutorial.cursorTexts = { tbA = 156, tbB = 253, tbC = 350, tbD = 446 }
 
+-- Whether the player took the tutorial and it still runs: the one question
+-- every part of the game asks of it.
+function KVFTutorial.runs() return Tutorial ~= nil and Tutorial.isTutorial == true and not Tutorial.isDestroyed end
+
 local function freshPhases()
   return { cooking = false, collector = false, collOpen = false, ladder = false, panel = false, mng = false }
 end
@@ -402,11 +406,11 @@ function KVFTutorial:new()
   -- Messages, enter and exit.
 
   function tutorial:addListeners()
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:addListener(messageType, self, self.onMessage, false) end
+    KVFMessages:addListeners(self.msgTypes, self, self.onMessage, false)
   end
 
   function tutorial:removeListeners()
-    for _, messageType in ipairs(self.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(self.msgTypes, self)
   end
 
   function tutorial:onMessage(msg)

@@ -18,11 +18,10 @@ local WITH_ID = { activate_HST = true, update_DIA = true, recipe_renew = true, P
 local IN_SCENE = { activate_scene_HST = true, activate_scene_CAT = true }
 local FOREGROUND = { FGD_show_item = true, FGD_hide_item = true, FGD_show_anim = true, FGD_hide_anim = true }
 
-local function send(kind, sender, payload) KVFMessages:sendMessage(kind, sender, payload, true) end
-
 function KVFZoomBase:new()
   local zoom = KVFLayout:new()
   local super_init, super_onExit, super_destroy = zoom.init, zoom.onExit, zoom.destroy
+  KVFLayout.addPieceOperations(zoom)
   zoom.items = {}
   zoom.anims = {}
   zoom.armed = {}
@@ -35,6 +34,7 @@ function KVFZoomBase:new()
   zoom.firstRun = true
   zoom.hasListeners = false
   zoom.isOpened = false
+  zoom.isOpening = false
   zoom.isActivated = false
   zoom.isFinished = false
   zoom.isDestroyed = false
@@ -47,6 +47,7 @@ function KVFZoomBase:new()
     self.savePhase = cfg.savePhase or 0
     self.firstRun = cfg.firstRun ~= false
     self.infoID = cfg.info and self.id .. "__info" or nil
+    self:guardOpening()
     local area = KVFZoomBase.playArea
     self.mask = KAMOScissorRect.new()
     self.mask:setRect(0, 0, area.w, area.h)
@@ -90,9 +91,6 @@ function KVFZoomBase:new()
     end
     return nil
   end
-
-  function zoom:lockClick() KVFDirector:enablePointerLock(true) end
-  function zoom:unlockClick() KVFDirector:enablePointerLock(false) end
 
   -- With imgID: at that image record, showing layout id + "__" + imgID;
   -- without: at the given record, showing the image id itself.
@@ -199,23 +197,8 @@ function KVFZoomBase:new()
     return id
   end
 
-  -- The tutorial's phase, false when no tutorial runs.
-  function zoom:tutorialPhase(name)
-    return Tutorial ~= nil and Tutorial.isTutorial == true and Tutorial.phases[name] == true
-  end
-
   function zoom:bubble(id, delay, autohide)
-    send("show_TUT_bubble", self, { id = id, delay = delay, autohide = autohide })
-  end
-
-  -- One pending delay at a time; the timer is dropped before the callback
-  -- runs, so the callback may ask for the next one.
-  function zoom:performWithDelay(delay, callback, ...)
-    if self.timer then error("Timer error", 2) end
-    self.timer = performWithDelayTmp(self, delay, function(owner, ...)
-      owner.timer = nil
-      callback(owner, ...)
-    end, ...)
+    self:send("show_TUT_bubble", { id = id, delay = delay, autohide = autohide })
   end
 
   -- A callback run once count parts running side by side have called it.
@@ -254,27 +237,6 @@ function KVFZoomBase:new()
     turning.last = angle
     return delta
   end
-
-  -- A delay beside the zoom's own, for effects running in parallel.
-  function zoom:after(delay, callback, ...) performWithDelayTmp(self, delay, callback, ...) end
-
-  function zoom:addHandToItem(item)
-    item:enableMouse(true)
-    item:enableMouseOver(true)
-    item:addEventListener("mOver", self, self.onMouseOverItem)
-    item:addEventListener("mOut", self, self.onMouseOutItem)
-  end
-
-  function zoom:removeHandFromItem(item)
-    item:enableMouse(false)
-    item:enableMouseOver(false)
-    item:removeEventListener("mOver", self)
-    item:removeEventListener("mOut", self)
-    send("csr_change_state", self, "")
-  end
-
-  function zoom:onMouseOverItem() send("csr_change_state", self, "grab") end
-  function zoom:onMouseOutItem() send("csr_change_state", self, "") end
 
   -- A clickable item: visible, with the hand, calling onClick(self, event).
   function zoom:arm(item, onClick)
@@ -328,7 +290,7 @@ function KVFZoomBase:new()
   function zoom:checkItem(itemID, onCorrect, afterwards, onWrong)
     self:lockClick()
     self.pendingCheck = { id = itemID, onCorrect = onCorrect, afterwards = afterwards or "remove", onWrong = onWrong }
-    send("csr_check_item", self, itemID)
+    self:send("csr_check_item", itemID)
   end
 
   function zoom:onItemChecked(msg)
@@ -338,13 +300,13 @@ function KVFZoomBase:new()
     self.pendingCheck = nil
     if answer.result == "correct" or KVFEnvironment.isDebugEnabled then
       if check.afterwards == "remove" then
-        send("csr_remove_item", self)
+        self:send("csr_remove_item")
       elseif check.afterwards == "return" then
-        send("csr_return_item", self)
+        self:send("csr_return_item")
       end
       check.onCorrect(self)
     else
-      send("csr_return_item", self)
+      self:send("csr_return_item")
       KVFAudio:playSound("GLB_GLB__wrongItem")
       self:unlockClick()
       if check.onWrong then check.onWrong(self) end
@@ -397,30 +359,30 @@ function KVFZoomBase:new()
     KVFMessages:removeListener("csr_item_checked", self)
   end
 
+  -- Opened through guardOpening: never twice at a time, never finished.
   function zoom:open(duration)
-    if self.isOpened or self.isFinished then return end
     local aTime = (duration or 0.5) / 2
     self:lockClick()
     Cursor.sthIsOpened = true
     if self.firstRun then
-      for _, message in ipairs(self.firstRunMessages) do send(message[1], self, message[2]) end
+      for _, message in ipairs(self.firstRunMessages) do self:send(message[1], message[2]) end
     end
     self.firstRun = false
     KVFAudio:turnDownMusicVolume(self.musicVolume, aTime)
-    send("HST_full_lock", self)
-    send("CPN_lock_buttons", self)
-    send("show_curtain", self, { alpha = 0.9, time = aTime })
+    self:send("HST_full_lock")
+    self:send("CPN_lock_buttons")
+    self:send("show_curtain", { alpha = 0.9, time = aTime })
     KVFAudio:playSound("GLB_ZOM__opening")
     setLayersMouse(self, true)
     armCloseButton(self, true)
-    if self.infoID and self.showInfoFromCfg then send("CPN_show_info", self, self.infoID) end
+    if self.infoID and self.showInfoFromCfg then self:send("CPN_show_info", self.infoID) end
     self.hasListeners = KVFMessages:addListener("csr_item_checked", self, self.onItemChecked, false)
     self:disarmBackground()
     self:activate()
     self:armStep(self.savePhase, true)
     self:performWithDelay(aTime, function()
-      self.isOpened = true
-      send("FGD_pause_anims", self, { pause = true })
+      self:setOpened(true)
+      self:send("FGD_pause_anims", { pause = true })
       self.lFrame:fadeIn(aTime, "SOFT_EASE_OUT")
       self.lGame:fadeIn(aTime, "SOFT_EASE_OUT", self, self.unlockClick)
     end)
@@ -446,17 +408,17 @@ function KVFZoomBase:new()
     KVFAudio:revertMusicVolume(aTime)
     leave(self)
     KVFAudio:playSound("GLB_ZOM__closing")
-    send("csr_change_state", self, "")
-    send("CPN_unlock_buttons", self)
-    send("CPN_hide_info", self)
+    self:send("csr_change_state", "")
+    self:send("CPN_unlock_buttons")
+    self:send("CPN_hide_info")
     self.lFrame:fadeOut(aTime, "SOFT_EASE_IN")
     self.lGame:fadeOut(aTime, "SOFT_EASE_IN")
     self:performWithDelay(aTime, function()
-      send("hide_curtain", self, { time = aTime })
-      send("FGD_pause_anims", self, { pause = false })
+      self:send("hide_curtain", { time = aTime })
+      self:send("FGD_pause_anims", { pause = false })
       self:performWithDelay(aTime, function()
         self:exit()
-        self.isOpened = false
+        self:setOpened(false)
         KVFMessages:sendMessage("run_sHint", self)
       end)
     end)
@@ -465,7 +427,7 @@ function KVFZoomBase:new()
   function zoom:onCloseBtnClick() self:hide(0.6) end
 
   function zoom:onDummyClick()
-    send("csr_return_item", self)
+    self:send("csr_return_item")
     KVFAudio:playSound("GLB_GLB__wrongItem")
   end
 
@@ -473,7 +435,7 @@ function KVFZoomBase:new()
     self:deactivate()
     self.lGame:hide()
     self.lFrame:hide()
-    send("HST_full_unlock", self)
+    self:send("HST_full_unlock")
     setLayersMouse(self, false)
     self.closeBtn:disable()
     self:unlockClick()
@@ -489,16 +451,16 @@ function KVFZoomBase:new()
     local aTime = (closingTime or 0.6) / 2
     self:lockClick()
     KVFAudio:revertMusicVolume(aTime)
-    send("csr_change_state", self, "")
-    send("deactivate_HST", self, self:getFieldID())
-    send("CPN_hide_info", self)
-    send("CPN_unlock_buttons", self)
-    send("FGD_pause_anims", self, { pause = false })
+    self:send("csr_change_state", "")
+    self:send("deactivate_HST", self:getFieldID())
+    self:send("CPN_hide_info")
+    self:send("CPN_unlock_buttons")
+    self:send("FGD_pause_anims", { pause = false })
     leave(self)
     if self.successSound then KVFAudio:playSound("GLB_ZOM__success") end
     self.lFrame:fadeOut(aTime, "SOFT_EASE_IN")
     self.lGame:fadeOut(aTime, "SOFT_EASE_IN")
-    performWithDelayTmp(self, aTime, self.onFinished)
+    self:after(aTime, self.onFinished)
   end
 
   -- The sprite the result actions hand on: the result item, made when the
@@ -530,16 +492,16 @@ function KVFZoomBase:new()
       KVFMessages:createAndSend_showCSC_Message(self, record)
       return false
     elseif action == "show_map_LDR" then
-      send(action, self, {})
+      self:send(action, {})
       return false
     elseif WITH_ID[action] then
-      send(action, self, { id = id })
+      self:send(action, { id = id })
     elseif IN_SCENE[action] then
-      send(action, self, { sceneID = record.sceneID, id = id })
+      self:send(action, { sceneID = record.sceneID, id = id })
     elseif FOREGROUND[action] then
-      send(action, self, { id = id, time = record.time, remove = record.remove })
+      self:send(action, { id = id, time = record.time, remove = record.remove })
     elseif action == "resurrect" then
-      send(action, self, "")
+      self:send(action, "")
     else
       error(self.id .. " - wrong msg - action: " .. tostring(action) .. ", id: " .. tostring(id))
     end
@@ -549,21 +511,20 @@ function KVFZoomBase:new()
   function zoom:onFinished()
     Cursor.sthIsOpened = false
     self:exit()
-    self.isOpened = false
+    self:setOpened(false)
     local hideCurtain = true
     for _, record in ipairs(self.sceneCfg.result and self.sceneCfg.result.messages or {}) do
       hideCurtain = self:runResultAction(record) and hideCurtain
     end
     self.items.result = nil
-    if hideCurtain then send("hide_curtain", self, { time = 0.3 }) end
+    if hideCurtain then self:send("hide_curtain", { time = 0.3 }) end
     self.isFinished = true
   end
 
   function zoom:destroy(releaseImages)
     if self.isDestroyed then return end
     stopListening(self)
-    if self.timer then self.timer:stop() end
-    self.timer = nil
+    self:cancelDelay()
     for name in pairs(self.anims) do self:removeAnimation(name, true) end
     -- The frame and its button show the interface's images, which outlive
     -- the location: they are never released with the zoom's own.

@@ -14,20 +14,19 @@ function KVFZoom__ladder_bridge:new()
     self:createItem("spot")
   end
 
-  local function tutorialOn() return Tutorial ~= nil and Tutorial.isTutorial == true end
 
   function zoom:open(duration)
     if self.isOpened then return end
     if self:tutorialPhase("ladder") then
       self:bubble("Bridge_B")
-    elseif tutorialOn() then
+    elseif self:tutorialRuns() then
       self:bubble("Info", 1, true)
     end
     super_open(self, duration)
   end
 
   function zoom:hide(closingTime)
-    if self.isOpened and tutorialOn() and not self:tutorialPhase("ladder") then self:bubble("Dragon_E", 1, true) end
+    if self.isOpened and self:tutorialRuns() and not self:tutorialPhase("ladder") then self:bubble("Dragon_E", 1, true) end
     super_hide(self, closingTime)
   end
 

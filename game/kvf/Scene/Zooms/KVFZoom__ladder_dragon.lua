@@ -25,7 +25,7 @@ function KVFZoom__ladder_dragon:new()
   end
 
   function zoom:hide(closingTime)
-    if self.isOpened and self.savePhase == 0 and Tutorial ~= nil and Tutorial.isTutorial
+    if self.isOpened and self.savePhase == 0 and self:tutorialRuns()
       and not self:tutorialPhase("collOpen") then
       self:bubble("Collector_A", 0.35)
     end
@@ -48,7 +48,7 @@ function KVFZoom__ladder_dragon:new()
   function zoom:charmDragon()
     self:disarm(self.items.dragon)
     KVFMessages:sendMessage("CPN_hide_info", self, nil, true)
-    if Tutorial ~= nil and Tutorial.isTutorial then Tutorial.phases.collector = false end
+    if self:tutorialRuns() then Tutorial.phases.collector = false end
     self.items.dragon_shadow:doAction({ alpha = 0 }, 1)
     KVFAudio:playSound("GLB_GLB__dragon", true)
     KVFMessages:sendMessage("FGD_hide_item", self, { id = "dragon", remove = true, time = 0 }, true)

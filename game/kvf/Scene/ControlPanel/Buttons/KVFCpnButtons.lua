@@ -44,9 +44,7 @@ KVFSceneLayer.extend("KVFCpnButtons", function(interface, class, superInterface,
   end
 
   function interface:onEnter()
-    for _, messageType in ipairs(class.msgTypes) do
-      KVFMessages:addListener(messageType, self, self.onMessage, false)
-    end
+    KVFMessages:addListeners(class.msgTypes, self, self.onMessage, false)
     for _, button in pairs(self.buttons) do
       button:addEventListener("mClick", self, self.onClick)
       button:addEventListener("mOver", self, self.onOver)
@@ -55,7 +53,7 @@ KVFSceneLayer.extend("KVFCpnButtons", function(interface, class, superInterface,
   end
 
   function interface:onExit()
-    for _, messageType in ipairs(class.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(class.msgTypes, self)
     for _, button in pairs(self.buttons) do
       button:removeEventListener("mClick", self)
       button:removeEventListener("mOver", self)

@@ -43,13 +43,11 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
   end
 
   function interface:onEnter()
-    for _, messageType in ipairs(class.msgTypes) do
-      KVFMessages:addListener(messageType, self, self.onMessage, false)
-    end
+    KVFMessages:addListeners(class.msgTypes, self, self.onMessage, false)
   end
 
   function interface:onExit()
-    for _, messageType in ipairs(class.msgTypes) do KVFMessages:removeListener(messageType, self) end
+    KVFMessages:removeListeners(class.msgTypes, self)
   end
 
   function interface:onMessage(msg)
@@ -153,8 +151,6 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     if waiting then self:extendItems(waiting.item, waiting.intercept) end
   end
 
-  local function tutorialOn() return Tutorial ~= nil and Tutorial.isTutorial and not Tutorial.isDestroyed end
-
   function interface:addItem(item, intercept)
     lockClick()
     table.insert(self.items, 1, item)
@@ -167,7 +163,7 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
       if not Cursor.sthIsOpened then KVFMessages:sendMessage("CPN_unlock_buttons", self, nil, true) end
       item:setScissorRect(self.mask)
       self.isBusy = false
-      if tutorialOn() then
+      if KVFTutorial.runs() then
         if item.id == "CPN_INV__dragon charmer" then
           Tutorial.phases.collector = true
           Tutorial:showBubble("Dragon_A", false)
@@ -218,7 +214,7 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
       local index = indexOf(self.items, item)
       if index then self:compressItems(index) end
       self:updateClickable()
-      if tutorialOn() and item.id == "CPN_INV__dragon charmer" and Tutorial.currentID ~= "Dragon_A" then
+      if KVFTutorial.runs() and item.id == "CPN_INV__dragon charmer" and Tutorial.currentID ~= "Dragon_A" then
         Tutorial:showBubble("Dragon_C", false, 0.5)
       end
       KVFMessages:sendMessage("csr_catch_item", self, { item = item, parent = self }, true)
