@@ -94,7 +94,7 @@ local CSR = {
 ------------------------------------------------------------------ CPN
 local invImages = {
   img("Background", 556, 716, 520, 78, { role = "panel", label = "Inventory strip" }),
-  img("Frame", 556, 716, 540, 92, { role = "overlay", label = "Inventory frame" }),
+  img("Frame", 556, 716, 540, 92, { role = "frame", label = "Inventory frame" }),
 }
 for _, name in ipairs(items) do
   invImages[#invImages + 1] = img(name, 339, 716, 64, 64, { role = "item", label = name })

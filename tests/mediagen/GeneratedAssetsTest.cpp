@@ -261,7 +261,20 @@ void CheckRole(const Tree& tree, const MediaEntry& entry, const Canvas& c, const
     case MediaRole::kMinigame:
     case MediaRole::kPicture:
     case MediaRole::kLoader:
+    case MediaRole::kPanel:
+    case MediaRole::kCheckbox:
+    case MediaRole::kOptionsPage:
       EXPECT_TRUE(Opaque(c)) << "opaque over the whole rectangle";
+      break;
+    case MediaRole::kBubble:
+      EXPECT_EQ(centre.a, 255) << "an opaque body";
+      EXPECT_EQ(c.At(0, h - 1).a + c.At(w - 1, h - 1).a, 0) << "clear beside the tail";
+      break;
+    case MediaRole::kKnob:
+      EXPECT_EQ(centre.a, 255) << "a grip the pointer can take";
+      break;
+    case MediaRole::kMark:
+      EXPECT_EQ(c.At(0, 0).a + c.At(w - 1, h - 1).a, 0) << "a tick on a clear ground";
       break;
     case MediaRole::kCurtain:
       for (int y = 0; y < h; ++y) {
