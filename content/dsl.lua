@@ -51,13 +51,15 @@ function dsl.img(id, x, y, w, h, extra)
 end
 
 -- The three state images of a button: name .. "_mOut", "_mOver", "_mClick"
--- (sep lets a map use "__mOut"). The first gives the button's place.
+-- (sep lets a map use "__mOut"). The first gives the button's place; the
+-- label is the name without a "btn" prefix.
 function dsl.button(name, x, y, w, h, sep, states)
   sep = sep or "_"
   local out = {}
+  local label = string.gsub(name, "^btn_?", "")
   for _, state in ipairs(states or { "mOut", "mOver", "mClick" }) do
     out[#out + 1] = dsl.img(name .. sep .. state, x, y, w, h,
-      { role = "button", label = name .. " (" .. state .. ")" })
+      { role = "button", label = label .. " (" .. state .. ")" })
   end
   return out
 end

@@ -94,7 +94,7 @@ local CSR = {
 ------------------------------------------------------------------ CPN
 local invImages = {
   img("Background", 556, 716, 520, 78, { role = "panel", label = "Inventory strip" }),
-  img("Frame", 556, 716, 540, 92, { role = "overlay", label = "Inventory frame" }),
+  img("Frame", 556, 716, 540, 92, { role = "frame", label = "Inventory frame" }),
 }
 for _, name in ipairs(items) do
   invImages[#invImages + 1] = img(name, 339, 716, 64, 64, { role = "item", label = name })
@@ -129,7 +129,7 @@ local CPN = {
       button("Diary", 974, 690, 88, 88)) },
     IFO = {
       textColor = { 1, 1, 1, 1 }, textHlColor = { 0, 1, 1, 1 },
-      images = { img("Background", 512, 25, 1024, 50, { role = "panel", label = "Information bar" }) },
+      images = { img("Background", 512, 25, 1024, 50, { role = "darkpanel", label = "Information bar" }) },
     },
     SCR = {
       images = {
@@ -289,12 +289,16 @@ local function info(x, y, w, h, fs, cr, cg, cb, r)
 end
 local boardImages = {
   img("browserBgd", 512, 384, 420, 360, { role = "panel", label = "Player browser" }),
-  img("inputBg", 512, 400, 300, 50, { role = "panel", label = "Name entry box" }),
+  img("inputBg", 512, 400, 300, 50, { role = "field", label = "Name entry box" }),
 }
 for i, p in ipairs(dsl.column(3, 512, 330, 56)) do
   boardImages[#boardImages + 1] = img("selector" .. i, p[1], p[2], 300, 50, { role = "selector", label = "Selector " .. i })
 end
-append(boardImages, button("btnChange", 150, 160, 150, 40))
+-- The "change" text is written on this button.
+for _, record in ipairs(button("btnChange", 150, 160, 150, 40)) do
+  record.media.role = "textbutton"
+  boardImages[#boardImages + 1] = record
+end
 for _, b in ipairs({ { "New", 412, 510 }, { "Delete", 512, 510 }, { "Select", 612, 510 },
   { "Ok", 452, 480 }, { "Skip", 572, 480 }, { "Yes", 452, 470 }, { "No", 572, 470 } }) do
   append(boardImages, button("btn" .. b[1], b[2], b[3], 90, 40))
@@ -306,7 +310,7 @@ local MNU = {
     BGD = {
       images = {
         img("Background", 512, 685, 1024, 165, { role = "background", label = "Menu strip" }),
-        img("Background_options", 512, 372, 640, 480, { role = "page", label = "Options page" }),
+        img("Background_options", 512, 372, 640, 480, { role = "options", label = "Options" }),
         img("Background_credits", 512, 372, 640, 480, { role = "page", label = "Credits page" }),
       },
       music = { { id = "track", volume = 0.8, seekVolume = 2 }, { id = "ambient", volume = 0.5, seekVolume = 2 } },
@@ -320,8 +324,9 @@ local MNU = {
     BTN = { images = menuButtons },
     USR = {
       infos = {
-        welcome = info(150, 100, 200, 30, 20, 0.35, 0.2, 0.05, -4),
-        name = info(150, 128, 200, 30, 22, 0.2, 0.1, 0.02, -4),
+        -- The menu is dark behind the greeting and the name.
+        welcome = info(150, 100, 200, 30, 20, 0.95, 0.85, 0.62, -4),
+        name = info(150, 128, 200, 30, 22, 1, 0.93, 0.75, -4),
         change = info(150, 160, 200, 30, 16, 0.35, 0.2, 0.05, -4),
         browserHeader = info(512, 250, 360, 40, 24, 0.3, 0.15, 0.05, 0),
         userInputHeader = info(512, 340, 360, 40, 24, 0.3, 0.15, 0.05, 0),
@@ -345,7 +350,7 @@ local POP = {
   textColor = { 0.7, 0.78, 0.35, 1 }, textHlColor = { 0.7, 0.25, 0.53, 1 },
   actors = {
     BGD = { images = {
-      img("Background", 512, 300, 420, 400, { role = "panel", label = "Pop-up card" }),
+      img("Background", 512, 300, 420, 400, { role = "darkpanel", label = "Pop-up card" }),
       img("Curtain", 512, 384, 1024, 768, { role = "curtain", label = "Curtain" }),
     } },
     BTN = { images = {
@@ -461,9 +466,9 @@ local TUT = {
   actors = {
     TUT = { images = bubbleList },
     POP = { images = append(
-      { img("ChoiceBgd", 512, 330, 460, 300, { tx = 512, ty = 300, role = "panel", label = "Tutorial question" }) },
+      { img("ChoiceBgd", 512, 330, 460, 300, { tx = 512, ty = 300, role = "darkpanel", label = "Tutorial question" }) },
       button("btnNo", 432, 440, 110, 44), button("btnYes", 592, 440, 110, 44)) },
-    CSR = { images = { img("CursorsBgd", 512, 330, 640, 500, { role = "panel", label = "Cursor shapes" }) } },
+    CSR = { images = { img("CursorsBgd", 512, 330, 640, 500, { role = "tanpanel", label = "Cursor shapes" }) } },
   },
 }
 

@@ -71,6 +71,7 @@ check(buttonShown("New") and not buttonShown("Delete"), "one profile: New but no
 addProfile("bea")
 addProfile("cid")
 check(#browser.users == 3 and not buttonShown("New") and buttonShown("Delete"), "three profiles: no New")
+screenshot("browser")
 local popup = board().popup
 clickOn("Delete")
 waitUntil(visible(popup), 2, "the deletion question")
@@ -86,6 +87,8 @@ clickOn("Select")
 waitUntil(function() return not browser:getVisible() end, 2, "the browser to close")
 local ids = KVFAssets:getSavedUsers()
 check(#ids == 2, "two profiles are left, not " .. #ids)
+wait(0.6)
+screenshot("signboard")
 
 -- Options: the check boxes toggle full screen and the aspect ratio; the
 -- music knob dragged to x 480 gives silence, to 614 half volume; a knob let

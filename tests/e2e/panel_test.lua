@@ -143,7 +143,17 @@ local _, barY = bar.bg:getLoc()
 check(bar.isShown and near(barY, 25, 0.01), "the bar slid in")
 check(bar.tb.markedText == "Find the ladder now" and bar.tb.marks[1].start == 10 and bar.tb.marks[1].lenght == 6,
   "the marked span is highlighted")
-screenshot("info_bar")
+-- Its white text is drawn at full strength over the half-transparent bar.
+local shot = KAMOImage.new()
+check(shot:load(screenshot("info_bar")), "the screenshot reads")
+local brightest = 0
+for x = 430, 600, 2 do
+  for y = 16, 34 do
+    local r, g, b = shot:getRGBA(x, y)
+    brightest = math.max(brightest, math.min(r, g, b))
+  end
+end
+check(brightest > 0.9, "the bar's text is drawn at full strength, its whitest is " .. brightest)
 wait(14.7)
 check(bar.isShown, "the bar stays 15 s")
 wait(0.5)

@@ -19,6 +19,19 @@ local function bubblesShown(count, timeout, what)
   return seen
 end
 
+-- How bright the panel's background is in a screenshot: the mean over a
+-- stretch of it between the hint button and the inventory.
+local function panelBrightness(path)
+  local image = KAMOImage.new()
+  check(image:load(path), "could not read " .. path)
+  local sum, count = 0, 0
+  for x = 240, 284, 4 do
+    local r, g, b = image:getRGBA(x, 700)
+    sum, count = sum + (r + g + b) / 3, count + 1
+  end
+  return sum / count
+end
+
 waitUntil(settled("MNU"), 60, "the menu")
 KVFAssets:updateUsers({}, 1)
 director:playGame()
@@ -26,7 +39,8 @@ waitUntil(function() return director.scene ~= nil and director.scene == director
 skipCutscene()
 waitUntil(function() return Tutorial.popup and Tutorial.popup.btnYes.isEnabled and not director.pointerLock end, 5,
   "the tutorial's question")
-screenshot("tutorial_question")
+-- The panel is locked under the question, and dimmed with the scene.
+check(panelBrightness(screenshot("tutorial_question")) < 0.1, "the panel is dimmed under the question")
 clickOn("btnYes")
 check(Tutorial.isTutorial, "Yes starts the tutorial")
 
@@ -38,7 +52,7 @@ clickOn("btnClose")
 local shown = bubblesShown(1, 3, "the first bubble")
 check(shown[1] == "Menu", "the panel sequence begins with Menu, not " .. tostring(shown[1]))
 wait(1)
-screenshot("tutorial_bubble")
+check(panelBrightness(screenshot("tutorial_bubble")) > 0.3, "the panel is bright again once the cards are gone")
 shown = bubblesShown(3, 30, "the panel sequence")
 check(shown[1] == "Inventory" and shown[2] == "Diary" and shown[3] == "Hint", "then Inventory, Diary and Hint")
 waitUntil(function() return not director.pointerLock end, 2, "the pointer after the last bubble")

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -20,6 +21,8 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tools/mediagen/AnimationConfig.h"
 #include "tools/mediagen/Canvas.h"
@@ -258,7 +261,20 @@ void CheckRole(const Tree& tree, const MediaEntry& entry, const Canvas& c, const
     case MediaRole::kMinigame:
     case MediaRole::kPicture:
     case MediaRole::kLoader:
+    case MediaRole::kPanel:
+    case MediaRole::kCheckbox:
+    case MediaRole::kOptionsPage:
       EXPECT_TRUE(Opaque(c)) << "opaque over the whole rectangle";
+      break;
+    case MediaRole::kBubble:
+      EXPECT_EQ(centre.a, 255) << "an opaque body";
+      EXPECT_EQ(c.At(0, h - 1).a + c.At(w - 1, h - 1).a, 0) << "clear beside the tail";
+      break;
+    case MediaRole::kKnob:
+      EXPECT_EQ(centre.a, 255) << "a grip the pointer can take";
+      break;
+    case MediaRole::kMark:
+      EXPECT_EQ(c.At(0, 0).a + c.At(w - 1, h - 1).a, 0) << "a tick on a clear ground";
       break;
     case MediaRole::kCurtain:
       for (int y = 0; y < h; ++y) {
@@ -374,6 +390,116 @@ std::map<MediaRole, int> CheckImages(const Tree& tree) {
 }
 
 TEST(GeneratedAssets, EveryImageDecodesAtItsSizeAndKeepsItsRoleRules) { CheckImages(kBuildTree); }
+
+// Text the game draws on generated pictures must read: the contrast (as the
+// web's accessibility guidelines measure it) of each text colour against
+// the least favourable pixel under its text box. Body text asks 4.5:1; the
+// highlight colours of a few cards ask 3:1, the most the pair of text
+// colours they come with allows on one tone. The colours and places are the
+// ones the interface map and the game's layers use.
+double LinearChannel(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double Luminance(double r, double g, double b) {
+  return 0.2126 * LinearChannel(r) + 0.7152 * LinearChannel(g) + 0.0722 * LinearChannel(b);
+}
+double ContrastRatio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+struct TextColour {
+  double r, g, b;
+  double least;
+};
+struct TextOnPicture {
+  const char* what;
+  const char* picture;           // resource id, or the prefix of several ("TUT_TUT__")
+  int left, top, width, height;  // the text box in the picture's pixels; width 0: a bubble's inner box
+  std::vector<TextColour> colours;
+};
+
+const TextColour kTutorialText{0.15, 0.09, 0, 4.5}, kTutorialHighlight{1, 0.96, 0.85, 3};
+
+const TextOnPicture kTextOnPictures[] = {
+    {"result card", "POP_BGD__Background", 55, 240, 310, 80, {{0.7, 0.78, 0.35, 4.5}, {0.7, 0.25, 0.53, 3}}},
+    {"tutorial question", "TUT_POP__ChoiceBgd", 30, 45, 400, 150, {{1, 0.77, 0.44, 4.5}, {0.7, 0.25, 0.53, 3}}},
+    {"cursor explanation", "TUT_CSR__CursorsBgd", 198, 46, 400, 350, {kTutorialText, kTutorialHighlight}},
+    {"tutorial bubbles", "TUT_TUT__", 0, 0, 0, 0, {kTutorialText, kTutorialHighlight}},
+    {"player browser", "MNU_USR__browserBgd", 30, 26, 360, 232, {{0.3, 0.15, 0.05, 4.5}, {0.2, 0.1, 0.02, 4.5}}},
+    {"selected player", "MNU_USR__selector", 10, 5, 280, 40, {{0.2, 0.1, 0.02, 4.5}}},
+    {"name entry", "MNU_USR__inputBg", 10, 5, 280, 40, {{0.1, 0.1, 0.1, 4.5}}},
+    {"change the player", "MNU_USR__btnChange_mO", 10, 8, 130, 24, {{0.35, 0.2, 0.05, 4.5}}},
+    {"sound note", "MNU_BGD__Background_options", 278, 393, 280, 50, {{0.39, 0.57, 0.6, 4.5}}},
+    {"words strip", "CPN_HON__Background", 8, 8, 504, 60, {{0, 0, 0, 4.5}}},
+    {"counter strip", "CPN_HOT__Background", 8, 8, 504, 60, {{0, 0, 0, 4.5}}},
+};
+
+// The least contrast of each colour against the pixels of a region (clear
+// pixels of a bubble's surround skipped), seen through an alpha over a
+// backdrop picture when one is given.
+void ExpectLegible(const std::string& where, const Canvas& picture, int left, int top, int width, int height,
+                   const std::vector<TextColour>& colours, const Canvas* backdrop = nullptr, float alpha = 1) {
+  double lowest = 1, highest = 0;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
+      Rgba p = picture.At(x, y);
+      if (p.a == 0) continue;
+      double r = p.r / 255.0, g = p.g / 255.0, b = p.b / 255.0;
+      if (backdrop) {
+        Rgba under = backdrop->At(x, y);
+        r = r * alpha + under.r / 255.0 * (1 - alpha);
+        g = g * alpha + under.g / 255.0 * (1 - alpha);
+        b = b * alpha + under.b / 255.0 * (1 - alpha);
+      }
+      double l = Luminance(r, g, b);
+      lowest = std::min(lowest, l), highest = std::max(highest, l);
+    }
+  }
+  ASSERT_LE(lowest, highest) << where << ": no pixels under the text";
+  for (const TextColour& colour : colours) {
+    double text = Luminance(colour.r, colour.g, colour.b);
+    double worst = std::min(ContrastRatio(text, lowest), ContrastRatio(text, highest));
+    EXPECT_GE(worst, colour.least) << where << ": text (" << colour.r << ", " << colour.g << ", " << colour.b
+                                   << ") reads at " << worst << ":1";
+  }
+}
+
+TEST(GeneratedAssets, TextTheGameDrawsOnPicturesIsLegible) {
+  MediaIndex index(Entries(kBuildTree));
+  for (const TextOnPicture& text : kTextOnPictures) {
+    int found = 0;
+    for (const MediaEntry& entry : Entries(kBuildTree)) {
+      if (entry.kind != MediaKind::kImage || entry.id.rfind(text.picture, 0) != 0) continue;
+      Canvas picture;
+      ASSERT_TRUE(Decode(kBuildTree, entry, &picture)) << entry.path;
+      ++found;
+      if (text.width > 0) {
+        ExpectLegible(std::string(text.what) + " " + entry.id, picture, text.left, text.top, text.width, text.height,
+                      text.colours);
+      } else {
+        // The bubble's text box: 40 narrower and 50 lower than the bubble,
+        // 10 above its centre.
+        int w = picture.width() - 40, h = picture.height() - 50;
+        ExpectLegible(std::string(text.what) + " " + entry.id, picture, 20, picture.height() / 2 - 10 - h / 2, w, h,
+                      text.colours);
+      }
+    }
+    EXPECT_GT(found, 0) << "no picture " << text.picture;
+  }
+  // The information bar: white text with light-blue highlights, over the
+  // bar's picture (inside its rim) drawn at half alpha over the top of
+  // every scene.
+  const MediaEntry* bar = index.Image("CPN_IFO__Background");
+  ASSERT_NE(bar, nullptr);
+  Canvas barPicture;
+  ASSERT_TRUE(Decode(kBuildTree, *bar, &barPicture));
+  int scenes = 0;
+  for (const MediaEntry& entry : Entries(kBuildTree)) {
+    if (entry.kind != MediaKind::kImage || entry.role != MediaRole::kBackground || entry.height != 768) continue;
+    Canvas scene;
+    ASSERT_TRUE(Decode(kBuildTree, entry, &scene)) << entry.path;
+    ++scenes;
+    ExpectLegible("information bar over " + entry.id, barPicture, 112, 3, 800, barPicture.height() - 6,
+                  {{1, 1, 1, 4.5}, {0, 1, 1, 4.5}}, &scene, 0.5f);
+  }
+  EXPECT_GT(scenes, 20);
+}
 
 TEST(GeneratedAssets, SampleHasEveryRoleAndKeepsItsRules) {
   std::map<MediaRole, int> checked = CheckImages(kSampleTree);

@@ -131,7 +131,7 @@ TEST(MediaManifest, ReadsTheContentExpandersRoles) {
   EXPECT_EQ(e[0].width, 0);
   EXPECT_EQ(e[1].role, MediaRole::kTween);
   EXPECT_EQ(e[2].role, MediaRole::kAtlas);
-  EXPECT_EQ(e[3].role, MediaRole::kPicture);
+  EXPECT_EQ(e[3].role, MediaRole::kBubble);
   EXPECT_EQ(e[3].roleName, "bubble");
   EXPECT_EQ(e[4].role, MediaRole::kShadow) << "the id's convention wins over a generic role";
   EXPECT_EQ(e[5].role, MediaRole::kObject);

@@ -21,6 +21,40 @@ Rgba TextColorOn(Rgba background) { return IsDark(background) ? Rgba{250, 250, 2
 
 int BorderOf(int width, int height) { return std::clamp(std::min(width, height) / 40, 1, 8); }
 
+// Tones of the boards the game writes on, each chosen for the text it
+// carries: parchment under dark text, tan under dark text with near-white
+// highlights (both stay readable), near black under light text.
+constexpr Rgba kParchment{236, 224, 196, 255};
+constexpr Rgba kTan{170, 125, 75, 255};
+constexpr Rgba kNight{22, 24, 36, 255};
+constexpr Rgba kInk{40, 28, 18, 255};
+
+Rgba PanelTone(std::string_view roleName) {
+  if (roleName == "darkpanel") return kNight;
+  if (roleName == "tanpanel") return kTan;
+  return kParchment;
+}
+
+// Distance from a point to the segment (ax, ay)-(bx, by).
+float SegmentDistance(float x, float y, float ax, float ay, float bx, float by) {
+  float dx = bx - ax, dy = by - ay;
+  float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / std::max(dx * dx + dy * dy, 1e-6f), 0.0f, 1.0f);
+  return std::hypot(x - ax - t * dx, y - ay - t * dy);
+}
+
+// A rectangle with rounded corners, rim inside its edge.
+void RoundedBox(Canvas& canvas, int left, int top, int width, int height, float radius, float rim, Rgba fill,
+                Rgba edge) {
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
+      float cx = std::clamp(x + 0.5f, left + radius, left + width - radius);
+      float cy = std::clamp(y + 0.5f, top + radius, top + height - radius);
+      float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+      if (d <= radius) canvas.Set(x, y, d > radius - rim ? edge : fill);
+    }
+  }
+}
+
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -60,6 +94,16 @@ void ImagePainter::Label(Canvas& canvas, std::string_view text, Rgba background,
   int inset = BorderOf(canvas.width(), canvas.height()) + 2;
   labels_.DrawCentered(canvas, text, inset, inset, canvas.width() - 2 * inset, canvas.height() - 2 * inset,
                        TextColorOn(background), maxPixels);
+}
+
+void ImagePainter::CornerLabel(Canvas& canvas, std::string_view text, Rgba background, int inset) {
+  if (canvas.height() < 60 || text.empty()) return;
+  int pixels = std::clamp(canvas.height() / 12, 8, 11);
+  Rgba ink = TextColorOn(background);
+  Rgba faint{uint8_t((ink.r + background.r * 2) / 3), uint8_t((ink.g + background.g * 2) / 3),
+             uint8_t((ink.b + background.b * 2) / 3), 255};
+  int width = labels_.Measure(text, pixels);
+  labels_.Draw(canvas, text, canvas.width() - inset - 3 - width, canvas.height() - inset - 3, pixels, faint);
 }
 
 Canvas ImagePainter::Paint(const MediaEntry& entry) {
@@ -104,12 +148,25 @@ Canvas ImagePainter::Paint(const MediaEntry& entry) {
       return PaintLoader(entry);
     case MediaRole::kIcon:
       return PaintIcon(entry.width);
+    case MediaRole::kPanel:
+      return PaintPanel(entry);
+    case MediaRole::kBubble:
+      return PaintBubble(entry);
+    case MediaRole::kCheckbox:
+      return PaintCheckbox(entry.width, entry.height);
+    case MediaRole::kKnob:
+      return PaintKnob(entry.width, entry.height);
+    case MediaRole::kMark:
+      return PaintMark(entry.width, entry.height);
+    case MediaRole::kOptionsPage:
+      return PaintOptionsPage(entry);
     default:
       return PaintPicture(entry);
   }
 }
 
-// A sky-to-ground gradient with hills and a sun placed by the hash.
+// A sky gradient (deep at the top, light at the horizon) over the ground,
+// with hills and a sun placed by the hash.
 Canvas ImagePainter::PaintBackground(const MediaEntry& entry, int frame) {
   uint64_t hash = HashId(entry.id) + uint64_t(frame) * 0x9e3779b97f4a7c15ull;
   Rgba base = ColorOfId(hash);
@@ -120,10 +177,15 @@ Canvas ImagePainter::PaintBackground(const MediaEntry& entry, int frame) {
   float amplitude = h * (0.04f + 0.06f * ByteUnit(hash, 48)), wave = 2 * kPi * (1 + (hash >> 56) % 3) / std::max(w, 1);
   Rgba hill = Scaled(FromHsv(ByteUnit(hash, 8) + 0.3f, 0.5f, 0.6f), 0.8f);
   float sunX = w * (0.2f + 0.6f * ByteUnit(hash, 24)), sunY = horizon * 0.4f, sunR = std::max(4.0f, h * 0.07f);
+  // The sky deepens towards the top, where the information bar's light
+  // text is drawn over it.
+  Rgba zenith = Scaled(base, 0.45f);
+  auto mix = [](Rgba a, Rgba b, float t) {
+    return Rgba{uint8_t(a.r + (b.r - a.r) * t), uint8_t(a.g + (b.g - a.g) * t), uint8_t(a.b + (b.b - a.b) * t), 255};
+  };
   for (int y = 0; y < h; ++y) {
-    float t = float(y) / std::max(h - 1, 1);
-    Rgba row{uint8_t(sky.r + (ground.r - sky.r) * t), uint8_t(sky.g + (ground.g - sky.g) * t),
-             uint8_t(sky.b + (ground.b - sky.b) * t), 255};
+    Rgba row =
+        y < horizon ? mix(zenith, sky, y / horizon) : mix(sky, ground, (y - horizon) / std::max(h - horizon, 1.0f));
     for (int x = 0; x < w; ++x) {
       float ridge = horizon + amplitude * std::sin(wave * x + 6 * ByteUnit(hash, 32));
       float dx = x - sunX, dy = y - sunY;
@@ -404,7 +466,9 @@ Canvas ImagePainter::PaintButton(const MediaEntry& entry) {
       tint = factor;
     }
   }
-  Rgba base = Scaled(ColorOfId(HashId(id)), tint);
+  // A button the game writes on is parchment under its dark text.
+  bool textButton = entry.roleName == "textbutton";
+  Rgba base = Scaled(textButton ? kParchment : ColorOfId(HashId(id)), tint);
   int w = entry.width, h = entry.height;
   float radius = std::min(w, h) / 4.0f;
   Canvas canvas(w, h);
@@ -416,10 +480,10 @@ Canvas ImagePainter::PaintButton(const MediaEntry& entry) {
     }
   }
   std::string label = entry.label;
-  for (std::string_view suffix : {"_mOut", "_mOver", "_mClick"}) {
+  for (std::string_view suffix : {"_mOut", "_mOver", "_mClick", " (mOut)", " (mOver)", " (mClick)"}) {
     if (EndsWith(label, suffix)) label.resize(label.size() - suffix.size());
   }
-  Label(canvas, label, base, std::max(9, h / 2));
+  if (!textButton) Label(canvas, label, base, std::max(9, h / 2));
   return canvas;
 }
 
@@ -480,6 +544,115 @@ Canvas ImagePainter::PaintIcon(int side) {
     }
   }
   labels_.DrawCentered(canvas, "M", 0, 0, side, side, {40, 30, 80, 255}, side * 2 / 3, 6);
+  return canvas;
+}
+
+// Boards the game writes its own text on: a plain tone that text suits, a
+// rim, and the label only small in a corner. A selector is the highlight
+// behind a chosen line (lighter, with a gold rim and no label), a field an
+// entry box (lighter, with a dark rim).
+Canvas ImagePainter::PaintPanel(const MediaEntry& entry) {
+  bool selector = entry.roleName == "selector", field = entry.roleName == "field";
+  Rgba tone = selector || field ? Scaled(kParchment, 1.3f) : PanelTone(entry.roleName);
+  Rgba rim = selector ? Rgba{176, 136, 48, 255}
+             : field  ? kInk
+                      : (IsDark(tone) ? Scaled(tone, 1.35f) : Scaled(tone, 0.5f));
+  Canvas canvas(entry.width, entry.height);
+  canvas.Fill(tone);
+  int border = std::max(2, BorderOf(entry.width, entry.height));
+  canvas.Border(border, rim);
+  if (!selector) CornerLabel(canvas, entry.label, tone, border);
+  return canvas;
+}
+
+// A speech bubble: a rounded tan body over a tail at the bottom, clear
+// around, and no label: the game's text box fills the body.
+Canvas ImagePainter::PaintBubble(const MediaEntry& entry) {
+  int w = entry.width, h = entry.height;
+  int tail = std::max(6, h / 6);
+  Rgba rim = Scaled(kTan, 0.45f);
+  Canvas canvas(w, h);
+  RoundedBox(canvas, 0, 0, w, h - tail, std::min(w, h - tail) / 5.0f, 2.0f, kTan, rim);
+  const float tip[][2] = {{w * 0.42f, float(h - tail - 2)}, {w * 0.5f, float(h)}, {w * 0.58f, float(h - tail - 2)}};
+  for (int y = h - tail - 2; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (InPolygon(tip, 3, x + 0.5f, y + 0.5f)) canvas.Set(x, y, y < h - tail ? kTan : rim);
+    }
+  }
+  return canvas;
+}
+
+// An empty check box: a light square in a dark rim, opaque (the game
+// hit-tests it even while it draws it clear).
+Canvas ImagePainter::PaintCheckbox(int width, int height) {
+  Canvas canvas(width, height);
+  canvas.Fill(kParchment);
+  canvas.Border(std::max(2, std::min(width, height) / 12), kInk);
+  return canvas;
+}
+
+// A slider knob: an upright rounded grip with a groove across it.
+Canvas ImagePainter::PaintKnob(int width, int height) {
+  Canvas canvas(width, height);
+  Rgba metal{214, 210, 200, 255};
+  RoundedBox(canvas, 0, 0, width, height, std::min(width, height) / 3.0f, 2.0f, metal, kInk);
+  canvas.FillRect(width / 4, height / 2 - 1, width - width / 4, height / 2 + 1, Scaled(metal, 0.55f));
+  return canvas;
+}
+
+// A tick on a clear ground: two strokes with a dark edge.
+Canvas ImagePainter::PaintMark(int width, int height) {
+  Canvas canvas(width, height);
+  float s = std::min(width, height) / 36.0f, stroke = 3.2f * s;
+  float ax = 7 * s, ay = 19 * s, bx = 14 * s, by = 27 * s, cx = 29 * s, cy = 8 * s;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      float d = std::min(SegmentDistance(x + 0.5f, y + 0.5f, ax, ay, bx, by),
+                         SegmentDistance(x + 0.5f, y + 0.5f, bx, by, cx, cy));
+      if (d <= stroke)
+        canvas.Set(x, y, {120, 225, 105, 255});
+      else if (d <= stroke + 1.5f * s)
+        canvas.Set(x, y, {16, 40, 14, 255});
+    }
+  }
+  return canvas;
+}
+
+// The options page as the menu lays its controls on it (the page centred at
+// (512, 372)): the check boxes at (744, 279) and (744, 342), the volume
+// tracks from x 474 to 754 at y 415 and 489, each with its word, on a dark
+// page that the menu's light-blue sound note also reads on.
+Canvas ImagePainter::PaintOptionsPage(const MediaEntry& entry) {
+  int w = entry.width, h = entry.height;
+  // Screen places relative to the page's top-left corner.
+  int left = 512 - w / 2, top = 372 - h / 2;
+  Canvas canvas(w, h);
+  canvas.Fill(kNight);
+  canvas.Border(std::max(2, BorderOf(w, h)), Scaled(kNight, 1.35f));
+  int title = std::clamp(h / 14, 10, 34);
+  labels_.DrawCentered(canvas, entry.label, 0, h / 24, w, title * 3 / 2, kParchment, title);
+  int words = std::clamp(h / 20, 8, 24);
+  auto word = [&](std::string_view text, int y) {
+    int width = labels_.Measure(text, words);
+    labels_.Draw(canvas, text, 474 - left - 24 - width, y - top + words * 7 / 20, words, kParchment);
+  };
+  for (auto [text, y] : {std::pair<std::string_view, int>{"Full screen", 279}, {"Aspect ratio", 342}}) {
+    word(text, y);
+    int side = 40, bx = 744 - left - side / 2, by = y - top - side / 2;
+    canvas.FillRect(bx, by, bx + side, by + side, Scaled(kNight, 1.25f));
+    for (int k = 0; k < 3; ++k) {
+      canvas.FillRect(bx + k, by + k, bx + side - k, by + k + 1, kParchment);
+      canvas.FillRect(bx + k, by + side - k - 1, bx + side - k, by + side - k, kParchment);
+      canvas.FillRect(bx + k, by + k, bx + k + 1, by + side - k, kParchment);
+      canvas.FillRect(bx + side - k - 1, by + k, bx + side - k, by + side - k, kParchment);
+    }
+  }
+  for (auto [text, y] : {std::pair<std::string_view, int>{"Music", 415}, {"Effects", 489}}) {
+    word(text, y);
+    int x0 = 474 - left, x1 = 754 - left, ty = y - top;
+    RoundedBox(canvas, x0 - 4, ty - 5, x1 - x0 + 8, 10, 5.0f, 2.0f, Scaled(kNight, 0.6f), Scaled(kParchment, 0.8f));
+    for (int x : {x0, x1}) canvas.FillRect(x - 1, ty - 12, x + 1, ty + 12, Scaled(kParchment, 0.8f));
+  }
   return canvas;
 }
 

@@ -36,8 +36,16 @@ class ImagePainter {
   Canvas PaintButton(const MediaEntry& entry);
   Canvas PaintAtlas(const MediaEntry& entry);
   Canvas PaintLoader(const MediaEntry& entry);
+  Canvas PaintPanel(const MediaEntry& entry);
+  Canvas PaintBubble(const MediaEntry& entry);
+  Canvas PaintCheckbox(int width, int height);
+  Canvas PaintKnob(int width, int height);
+  Canvas PaintMark(int width, int height);
+  Canvas PaintOptionsPage(const MediaEntry& entry);
 
   void Label(Canvas& canvas, std::string_view text, Rgba background, int maxPixels);
+  // A small faint label in the bottom-right corner, clear of the game's text.
+  void CornerLabel(Canvas& canvas, std::string_view text, Rgba background, int inset);
 
   const MediaIndex& index_;
   LabelPainter& labels_;

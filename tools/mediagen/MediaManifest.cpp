@@ -60,6 +60,21 @@ constexpr RoleInfo kRoles[] = {
     {"loader", MediaRole::kLoader, MediaKind::kImage},
     {"icon", MediaRole::kIcon, MediaKind::kImage},
     {"frame", MediaRole::kFrame, MediaKind::kImage},
+    // The tone of a panel suits the text the game draws on it: dark text on
+    // "panel", "field" (an entry box) and "selector", dark text with light
+    // highlights on "tanpanel", light text on "darkpanel".
+    {"panel", MediaRole::kPanel, MediaKind::kImage},
+    {"field", MediaRole::kPanel, MediaKind::kImage},
+    {"selector", MediaRole::kPanel, MediaKind::kImage},
+    {"tanpanel", MediaRole::kPanel, MediaKind::kImage},
+    {"darkpanel", MediaRole::kPanel, MediaKind::kImage},
+    {"bubble", MediaRole::kBubble, MediaKind::kImage},
+    {"checkbox", MediaRole::kCheckbox, MediaKind::kImage},
+    {"knob", MediaRole::kKnob, MediaKind::kImage},
+    {"mark", MediaRole::kMark, MediaKind::kImage},
+    {"options", MediaRole::kOptionsPage, MediaKind::kImage},
+    // A button the game writes its own text on: no label of its own.
+    {"textbutton", MediaRole::kButton, MediaKind::kImage},
     {"effect", MediaRole::kEffect, MediaKind::kSound},
     {"loop", MediaRole::kLoop, MediaKind::kSound},
     {"track", MediaRole::kTrack, MediaKind::kSound},
@@ -311,7 +326,18 @@ void MediaManifest::DefaultSize(MediaRole role, std::string_view id, int* width,
       return;
     case MediaRole::kCloseup:
     case MediaRole::kMinigame:
+    case MediaRole::kOptionsPage:
       *width = 640, *height = 480;
+      return;
+    case MediaRole::kBubble:
+      *width = 300, *height = 130;
+      return;
+    case MediaRole::kCheckbox:
+    case MediaRole::kMark:
+      *width = 40, *height = 40;
+      return;
+    case MediaRole::kKnob:
+      *width = 30, *height = 44;
       return;
     case MediaRole::kObject:
     case MediaRole::kShadow:

@@ -35,6 +35,13 @@ enum class MediaRole {
   kLoader,
   kIcon,
   kFrame,
+  // boards and controls the game draws its own text or marks on
+  kPanel,
+  kBubble,
+  kCheckbox,
+  kKnob,
+  kMark,
+  kOptionsPage,
   // sounds and music
   kEffect,
   kLoop,

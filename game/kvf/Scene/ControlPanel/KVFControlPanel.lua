@@ -16,6 +16,10 @@ KVFControlPanel.sparkleTime = 12
 KVFControlPanel.diarySparkleTime = 12
 KVFControlPanel.stripOffset = 100
 KVFControlPanel.slideTime = 0.5
+-- A modal card dims the panel as deeply as the scene's curtain dims the
+-- scene, from just above the tallest button down.
+KVFControlPanel.veilAlpha = 0.95
+KVFControlPanel.veilTop = 636
 
 function KVFControlPanel:new()
   local panel = KVFLayout:new()
@@ -42,6 +46,11 @@ function KVFControlPanel:new()
     addPanelLayer(self, "lButtons", KVFCpnButtons, id .. "_Buttons", priority + 20, true, true, true, actors.BTN,
       self.lOverlay, actors.BGD)
     addPanelLayer(self, "lInventory", KVFInventory, "CPN_INV", priority + 40, true, true, true, actors.INV)
+    addPanelLayer(self, "lVeil", KVFSceneLayer, id .. "_Veil", priority + 75, false, false, false)
+    self.veil = KVFSprite.new()
+    self.veil:init(id .. "_veil", KVFAssets:getImage("POP_BGD__Curtain"), 512, KVFControlPanel.veilTop + 384)
+    self.lVeil:insertChild(self.veil)
+    self.lVeil:setColor(1, 1, 1, 0)
     addPanelLayer(self, "lScroll", KVFScroll, "CPN_SCR", priority + 80, true, false, false, actors.SCR)
     addPanelLayer(self, "lInfoBar", KVFInfoBar, "CPN_IFO", priority + 80, true, false, false, actors.IFO)
     self.lInventory:updateItems()
@@ -65,6 +74,22 @@ function KVFControlPanel:new()
     self.lInfoBar:reset()
     self.lScroll:hide(true)
     self:panelClickLock(false)
+    self.lVeil:stopAllActions()
+    self.lVeil:setColor(1, 1, 1, 0)
+    self.lVeil:hide()
+  end
+
+  -- While a modal card is up the panel is locked; it is dimmed with the
+  -- scene so that it does not look usable.
+  function panel:dimPanel(time)
+    self.lVeil:stopAllActions()
+    self.lVeil:show()
+    self.lVeil:doAction({ alpha = KVFControlPanel.veilAlpha }, time or 0, 0, "SOFT_EASE_OUT")
+  end
+
+  function panel:undimPanel(time)
+    self.lVeil:stopAllActions()
+    self.lVeil:doAction({ alpha = 0 }, time or 0, 0, "SOFT_EASE_IN", true, function(layer) layer:hide() end)
   end
 
   function panel:enableButtons() self.lButtons:enableButtons() end

@@ -15,7 +15,8 @@ KVFSceneLayer.extend("KVFInfoBar", function(interface, class, superInterface, su
     self.tb = KVFFactory:createTextBox("Info", "", nil, 17, nil, nil, nil, 800, 80)
     local color = cfg.textColor
     self.tb:getStyle():setColor(color[1], color[2], color[3], color[4])
-    self.tb:setParent(self.bg)
+    -- The text follows the bar's place but not its half alpha.
+    self.tb:setAttrLink(KAMOProp2D.INHERIT_TRANSFORM, self.bg, KAMOProp2D.TRANSFORM_TRAIT)
     self.tb:setLoc(self.bg:getWidth() / 2, self.bg:getHeight() / 2)
     self.tb:setPriority(2)
     self:insertChild(self.tb)
