@@ -138,6 +138,9 @@ KAMOLuaState KAMOLuaRuntime::OpenState() {
   lua_State* L = lua_newstate(&KAMOLuaRuntime::AllocHook, this);
   if (!L) return KAMOLuaState();
   lua_atpanic(L, &KAMOLuaRuntime::OnPanic);
+#ifdef KAMO_LUAJIT_TRACES_FAULTY
+  TurnTraceCompilerOff(L);
+#endif
   lua_pushlightuserdata(L, reinterpret_cast<void*>(&KAMOLuaRuntime::CallNative));
   luaJIT_setmode(L, -1, LUAJIT_MODE_WRAPCFUNC | LUAJIT_MODE_ON);
   lua_pop(L, 1);
@@ -150,6 +153,19 @@ KAMOLuaState KAMOLuaRuntime::OpenState() {
   strongRefs_.InitStrong(mainState_);
   weakRefs_.InitWeak(mainState_);
   return mainState_;
+}
+
+// The build was allowed on a LuaJIT whose trace compiler miscompiles
+// pairs/next loops (cmake/LuaJITCheck.cmake): scripts run interpreted, said
+// once per process.
+void KAMOLuaRuntime::TurnTraceCompilerOff(lua_State* L) {
+  luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+  static bool warned = false;
+  if (warned) return;
+  warned = true;
+  rk_fprintf(rk_stderr,
+             "warning: this build's LuaJIT miscompiles pairs/next loops; the trace compiler is off "
+             "(install libluajit2-5.1-dev and rebuild)\n");
 }
 
 void KAMOLuaRuntime::OpenStandardLibraries() {
