@@ -138,9 +138,6 @@ KAMOLuaState KAMOLuaRuntime::OpenState() {
   lua_State* L = lua_newstate(&KAMOLuaRuntime::AllocHook, this);
   if (!L) return KAMOLuaState();
   lua_atpanic(L, &KAMOLuaRuntime::OnPanic);
-#ifdef KAMO_LUAJIT_TRACES_FAULTY
-  TurnTraceCompilerOff(L);
-#endif
   lua_pushlightuserdata(L, reinterpret_cast<void*>(&KAMOLuaRuntime::CallNative));
   luaJIT_setmode(L, -1, LUAJIT_MODE_WRAPCFUNC | LUAJIT_MODE_ON);
   lua_pop(L, 1);
@@ -156,8 +153,8 @@ KAMOLuaState KAMOLuaRuntime::OpenState() {
 }
 
 // The build was allowed on a LuaJIT whose trace compiler miscompiles
-// pairs/next loops (cmake/LuaJITCheck.cmake): scripts run interpreted, said
-// once per process.
+// pairs/next loops (cmake/LuaJITCheck.cmake): scripts run interpreted. Said
+// once per process, whatever the number of states.
 void KAMOLuaRuntime::TurnTraceCompilerOff(lua_State* L) {
   luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
   static bool warned = false;
@@ -171,6 +168,9 @@ void KAMOLuaRuntime::TurnTraceCompilerOff(lua_State* L) {
 void KAMOLuaRuntime::OpenStandardLibraries() {
   if (!mainState_.IsValid()) return;
   luaL_openlibs(mainState_);
+#ifdef KAMO_LUAJIT_TRACES_FAULTY
+  TurnTraceCompilerOff(mainState_);  // after the jit library, which turns it on
+#endif
   // Scripts reach files through the virtual file layer, never the C runtime.
   KAMOLuaFileLibrary::Install(mainState_);
   KAMOLuaChunkLoader::Install(mainState_);
