@@ -19,7 +19,7 @@ try_run(KAMO_LUAJIT_CHECK_RUN KAMO_LUAJIT_CHECK_COMPILED
   LINK_LIBRARIES PkgConfig::LUAJIT
   COMPILE_OUTPUT_VARIABLE _kamo_compile_output
   RUN_OUTPUT_VARIABLE _kamo_run_output
-  ARGS ${_kamo_loops})
+  ARGS ${_kamo_loops} 4000)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${_kamo_loops} ${CMAKE_SOURCE_DIR}/cmake/LuaJITTraceCheck.c)
 
@@ -32,11 +32,11 @@ if("${KAMO_LUAJIT_CHECK_RUN}" STREQUAL "0")
   return()
 endif()
 set(KAMO_LUAJIT_TRACES_FAULTY ON)
+string(STRIP "${_kamo_run_output}" _kamo_run_output)
 if("${KAMO_LUAJIT_CHECK_RUN}" STREQUAL "FAILED_TO_RUN")
-  string(STRIP "${_kamo_run_output}" _kamo_run_output)
   set(_kamo_how "died (${_kamo_run_output})")
 else()
-  set(_kamo_how "ended with status ${KAMO_LUAJIT_CHECK_RUN}")
+  set(_kamo_how "ended with status ${KAMO_LUAJIT_CHECK_RUN} (${_kamo_run_output})")
 endif()
 set(_kamo_fault "The LuaJIT found, ${LUAJIT_LINK_LIBRARIES}, miscompiles pairs/next loops: \
 tests/lua/script/pairs_next_loops.lua ${_kamo_how} when run on it with the trace compiler on.")
