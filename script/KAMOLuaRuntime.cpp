@@ -152,9 +152,25 @@ KAMOLuaState KAMOLuaRuntime::OpenState() {
   return mainState_;
 }
 
+// The build was allowed on a LuaJIT whose trace compiler miscompiles
+// pairs/next loops (cmake/LuaJITCheck.cmake): scripts run interpreted. Said
+// once per process, whatever the number of states.
+void KAMOLuaRuntime::TurnTraceCompilerOff(lua_State* L) {
+  luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+  static bool warned = false;
+  if (warned) return;
+  warned = true;
+  rk_fprintf(rk_stderr,
+             "warning: this build's LuaJIT miscompiles pairs/next loops; the trace compiler is off "
+             "(install libluajit2-5.1-dev and rebuild)\n");
+}
+
 void KAMOLuaRuntime::OpenStandardLibraries() {
   if (!mainState_.IsValid()) return;
   luaL_openlibs(mainState_);
+#ifdef KAMO_LUAJIT_TRACES_FAULTY
+  TurnTraceCompilerOff(mainState_);  // after the jit library, which turns it on
+#endif
   // Scripts reach files through the virtual file layer, never the C runtime.
   KAMOLuaFileLibrary::Install(mainState_);
   KAMOLuaChunkLoader::Install(mainState_);

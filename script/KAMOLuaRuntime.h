@@ -88,6 +88,7 @@ class KAMOLuaRuntime : public KAMOGlobalClass<KAMOLuaRuntime, KAMOLuaObject> {
   static int _nothing(lua_State* L);
   static int _reportGC(lua_State* L);
   void CloseState();
+  static void TurnTraceCompilerOff(lua_State* L);
   void MeasureUserdataAllocation(lua_State* L);
   void FindReferences(KAMOLuaState& state, int visited, const std::string& path, RKVfsFile* file,
                       const std::set<KAMOLuaObject*>& group);

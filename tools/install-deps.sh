@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake pkg-config g++ make git
   libsdl2-dev libsdl2-image-dev
-  libluajit-5.1-dev luajit
+  libluajit2-5.1-dev luajit2
   zlib1g-dev libssl-dev
   libgl-dev libglew-dev
   libbox2d-dev
@@ -21,18 +21,29 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri
 )
 
+# Debian's older LuaJIT packages miscompile pairs/next loops (see the README,
+# "Dependencies"); the luajit2 packages replace them and apt removes them here.
+OBSOLETE=(libluajit-5.1-dev luajit libluajit-5.1-2)
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  if ! installed "$p"; then missing+=("$p"); fi
+done
+stale=()
+for p in "${OBSOLETE[@]}"; do
+  if installed "$p"; then stale+=("$p-"); fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ ${#stale[@]} -eq 0 ]; then
   exit 0
 fi
 
 echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
+if [ ${#stale[@]} -gt 0 ]; then echo "Removing ${#stale[@]} replaced packages: ${stale[*]%-}"; fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 log=$(mktemp)
@@ -46,7 +57,7 @@ fail() {
 echo "  updating the package lists..."
 $SUDO apt-get update -qq >"$log" 2>&1 || fail "apt-get update"
 echo "  downloading and installing (about a minute on a fresh machine)..."
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >>"$log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" "${stale[@]}" >>"$log" 2>&1 ||
   fail "apt-get install"
 echo "  done."
 rm -f "$log"
