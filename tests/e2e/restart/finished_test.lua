@@ -5,7 +5,8 @@
 -- the collector's hotspot on: the bag does not come back. The dragon takes
 -- the charmer and gives the ladder. Run 2, over that save: neither piece is
 -- created again, and clicks where they were, late activations and open
--- messages for them do nothing while the game goes on.
+-- messages for them do nothing while the game goes on. Both runs also try
+-- the finished pieces with a late activation and an open message.
 local walk = string.match(debug.getinfo(1, "S").source, "^@(.*/)restart/") .. "walk/"
 local function loadWalk(file, ...) return setfenv(assert(loadfile(walk .. file)), getfenv(1))(...) end
 local W = loadWalk("common.lua")
@@ -62,6 +63,8 @@ if run == "1" then
   W.shot("glade_without_bag")
   clickNothing(BAG)
   check(W.inventoryItem("CPN_INV__ladder"), "the dragon gave the ladder")
+  W.checkStaysShut(BAG, layouts().collectors.collectors[1])
+  W.checkStaysShut(DRAGON, layouts().ZOM1)
   -- The window closes: the game saves as the menu's Exit does.
   print("e2e: driver finished with status 0")
   io.stdout:flush()
@@ -71,9 +74,10 @@ if run == "1" then
 end
 
 -- Run 2: Play over the save.
-local menu = director.sceneMenu
-waitUntil(function() return director.scene == menu and menu.layouts.buttons.buttons.Play:getVisible() end, 60,
-  "the menu's Play")
+waitUntil(function()
+  local menu = director.sceneMenu
+  return menu and director.scene == menu and not director.pointerLock and menu.layouts.buttons.buttons.Play:getVisible()
+end, 60, "the menu's Play")
 wait(0.6)
 clickOn("Play")
 waitUntil(settled(GLADE), 90, GLADE .. " after the restart")
@@ -85,18 +89,11 @@ check(layouts().collectors == nil and layouts().ZOM1 == nil, "finished pieces ar
 for _, fieldID in ipairs({ BAG, DRAGON }) do
   checkOff(fieldID, "after the restart")
   clickNothing(fieldID)
-  -- What a first opening or a result that comes only now would send.
-  KVFMessages:sendMessage("activate_HST", director, { id = fieldID })
-  wait(0.2)
+  -- What a first opening or a result that comes only now would send, and
+  -- a click's open message on its way.
+  W.checkStaysShut(fieldID, nil)
   checkOff(fieldID, "switched on after the restart")
   clickNothing(fieldID)
 end
--- Open messages already on their way when a piece went.
-local mark = W.mark()
-KVFMessages:sendMessage("open_COL", director, { targetID = "1" })
-KVFMessages:sendMessage("open_ZOM", director, { targetID = "1" })
-wait(0.5)
-check(not W.sentSince(mark, "CPN_lock_buttons") and not W.sentSince(mark, "show_curtain"), "something opened")
-W.waitSettled("the glade after the open messages")
 W.shot("glade_after_restart")
 quit(0)
