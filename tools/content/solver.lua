@@ -176,11 +176,12 @@ function Run:reachable()
   return seen
 end
 
--- Whether every slot of a collector takes a part lying in the scene: a
--- click on a part opens the board, so it needs no hotspot. A slot for an
--- inventory item is filled on the open board, which the hotspot opens.
+-- Whether every slot of an active collector takes a part lying in the
+-- scene: a click on a part opens the board, so it needs no hotspot. A slot
+-- for an inventory item is filled on the open board, which the hotspot
+-- opens.
 local function playedByParts(p)
-  if next(p.rec.invItems or {}) then return false end
+  if p.rec.active == false or next(p.rec.invItems or {}) then return false end
   for _, img in ipairs(p.rec.images or {}) do
     if type(img) == "table" and tostring(img.id):match("^%d+$") then return true end
   end
