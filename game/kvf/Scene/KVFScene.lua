@@ -313,28 +313,34 @@ function KVFScene:new()
     return piece ~= nil and not (piece.isFinished or piece.isCompleting)
   end
 
-  -- Opens the piece an "open_" message names; one finished or gone stays
-  -- shut (an open message may still be queued when it finishes).
-  local function openPiece(self, kind, msg)
-    local targetID = (msg.message or {}).targetID
-    local fieldID = targetID and (kind .. "__" .. targetID) or kind
-    if not self:canOpen(fieldID) then
-      print("KVF: " .. tostring(self.id) .. " - " .. fieldID .. " opens nothing: its piece is finished")
-      return
-    end
+  local openKinds = { open_COL = true, open_ZOM = true, open_MNG = true, open_CKG = true, open_HON = true,
+    open_HOS = true, open_HOF = true, open_HOT = true }
+
+  -- The field an "open_" message stands for: "open_COL" {targetID "1"} is
+  -- "open_COL__1", "open_HOS" {} is "open_HOS".
+  local function openedField(kind, payload)
+    return payload.targetID and (kind .. "__" .. payload.targetID) or kind
+  end
+
+  local function openPiece(self, kind, msg, fieldID)
     if kind == "open_COL" then
-      self.layouts.collectors:openCollectorByIndex(tonumber(targetID))
+      self.layouts.collectors:openCollectorByIndex(tonumber(msg.message.targetID))
     elseif kind == "open_ZOM" or kind == "open_MNG" or kind == "open_CKG" then
       self:pieceOf(fieldID):open()
     else
       self:pieceOf(fieldID):open(msg)
     end
   end
-  local openKinds = { open_COL = true, open_ZOM = true, open_MNG = true, open_CKG = true, open_HON = true,
-    open_HOS = true, open_HOF = true, open_HOT = true }
 
   function scene:onMessage(msg)
     local kind, payload = msg.type, msg.message or {}
+    -- A piece finished or gone stays shut: an open message may still be on
+    -- its way when it finishes. Nothing else changes, the hint included.
+    local fieldID = openKinds[kind] and openedField(kind, payload)
+    if fieldID and not self:canOpen(fieldID) then
+      print("KVF: " .. tostring(self.id) .. " - " .. fieldID .. " opens nothing: its piece is finished")
+      return
+    end
     local removesHint = self:openHOG() ~= nil
     for _, remover in ipairs(CPN.sparkleHintRemovers) do removesHint = removesHint or remover == kind end
     if removesHint then
@@ -342,8 +348,8 @@ function KVFScene:new()
     elseif kind == "hide_curtain" then
       CPN:runSparkleHint()
     end
-    if openKinds[kind] then
-      openPiece(self, kind, msg)
+    if fieldID then
+      openPiece(self, kind, msg, fieldID)
     elseif kind == "show_curtain" then
       self.layouts.curtain:showCurtain(payload.time, payload.alpha)
     elseif kind == "hide_curtain" then
