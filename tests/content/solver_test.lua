@@ -181,6 +181,45 @@ do
   end
 end
 
+-- The glade: the charmer's parts lie in the scene and are picked up first,
+-- its hotspot off; the dragon's close-up, switched on by the bridge's first
+-- opening, switches that hotspot on when it first opens, after the
+-- collector has completed. The activation is harmless (the field stays
+-- off) and the plan names it at the step that makes it. A collector with a
+-- slot for an inventory item needs its hotspot: there the opening comes
+-- first.
+do
+  local function glade(invSlot)
+    local col = { id = "COL1", itemsVisible = true, active = true, result = { messages = { put("dragon charmer") } },
+      images = { { id = "1" }, { id = "2" }, { id = "AP" }, { id = "result" } } }
+    if invSlot then col.invItems = { [3] = "CPN_INV__postcard" } end
+    return { type = "LOC", locationID = "L01", name = "Island", scenes = {
+      S01 = { id = "S01", name = "Glade", actors = {
+        HST = { activeFields = { open_COL__1 = false, open_ZOM__1 = false, open_ZOM__2 = true } },
+        COL1 = col,
+        ZOM1 = { id = "ladder_dragon", result = { messages = { put("ladder") } } },
+        ZOM2 = { id = "ladder_bridge", result = { messages = { { action = "show_map_LDR" } } } },
+      } } } }
+  end
+  local function order(plan)
+    local list = {}
+    for i, s in ipairs(plan.steps) do
+      local late = {}
+      for j, l in ipairs(s.late or {}) do late[j] = l.scene .. ":" .. l.field end
+      list[i] = s.piece .. " " .. s.does .. (#late > 0 and (" late " .. table.concat(late, " ")) or "")
+    end
+    return table.concat(list, "|")
+  end
+  for _, c in ipairs({
+    { false, "COL1 done|ZOM2 open|ZOM1 step 1 late L01_S01:open_COL__1|ZOM1 done|ZOM2 step 1|ZOM2 done" },
+    { true, "ZOM2 open|ZOM1 open|COL1 done|ZOM1 step 1|ZOM1 done|ZOM2 step 1|ZOM2 done" },
+  }) do
+    local ok, plan, faults = solver.solve(glade(c[1]), facts, { "CPN_INV__postcard" })
+    if not ok then fail("the glade refused:\n  %s", table.concat(faults, "\n  ")) end
+    if order(plan) ~= c[2] then fail("glade plan:\n  %s\nexpected\n  %s", order(plan), c[2]) end
+  end
+end
+
 if failures > 0 then
   io.stderr:write(failures .. " solver check(s) failed\n")
   os.exit(1)

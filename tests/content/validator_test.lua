@@ -44,6 +44,10 @@ local ADDITIONS = {
     maps.KVFMap_Resources.images["L01_S01_FGD__lid"] = "L01/S01_FGD__lid.png"
     maps.KVFMap_Resources.images["L01_S01_FGD__bucket"] = "L01/S01_FGD__bucket.png"
     maps.KVFMap_Resources.pScripts["L01_S01_PFX__smokiRprzezr"] = "L01_S01_PFX__smokiRprzezr.lua"
+    -- The way into the forest that the herbarium of L01_S04 switches on here.
+    a.HST.images[#a.HST.images + 1] = { id = "goto_scene_L__S05", x = 50, y = 380, w = 90, h = 260 }
+    a.HST.activeFields.goto_scene_L__S05 = false
+    maps.KVFMap_Resources.images["L01_S01_HST__goto_scene_L__S05"] = "L01/S01_HST__goto_scene_L__S05.png"
   end,
   -- A cooking board and the hotspot that opens it.
   board = function(maps, board)
@@ -216,10 +220,26 @@ do
       'KVFMap_L01.scenes.S01.actors.HOS.resultMsg[2].route[1].id: particle script "fog" is not in scene L01_S01' },
     { function(a) a.PFX.scripts = {} end,
       'KVFMap_L01.scenes.S01: particle script "smokiRprzezr" is not in scene L01_S01' },
+    -- Hotspot fields switched on must be the scene's (or the named
+    -- scene's); the hidden-object game's switching on the collector, which
+    -- may have completed through its parts before, is sound.
+    { function(a) table.insert(a.ZOM1.result.messages, { action = "activate_HST", id = "open_ZOM__3" }) end,
+      'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[3].id: hotspot field "open_ZOM__3" is not in scene L01_S01' },
+    { function(a)
+        table.insert(a.ZOM1.result.messages, { action = "activate_scene_HST", sceneID = "L01_S02", id = "open_MNG__steps" })
+        table.insert(a.ZOM1.result.messages, { action = "activate_scene_HST", sceneID = "L01_S02", id = "open_ZOM__5" })
+      end,
+      'KVFMap_L01.scenes.S01.actors.ZOM1.result.messages[4].id: hotspot field "open_ZOM__5" is not in scene L01_S02' },
   }) do
     local got = checkEffects(c[1])
     if #got ~= 1 or got[1] ~= c[2] then fail("scene effects: expected\n  %s\ngot:\n  %s", c[2], table.concat(got, "\n  ")) end
   end
+  -- What a close-up's code switches on when it first opens.
+  local opener = setmetatable({ zooms = setmetatable({ tap = { onOpen = { "open_COL__2" }, fgd = { "lid", "bucket" } } },
+    { __index = facts.zooms }) }, { __index = facts })
+  local got = checkFixture(nil, { effects = true, facts = opener })
+  local want = 'KVFMap_L01.scenes.S01.actors.ZOM1.id: hotspot field "open_COL__2" is not in scene L01_S01'
+  if #got ~= 1 or got[1] ~= want then fail("scene effects: expected\n  %s\ngot:\n  %s", want, table.concat(got, "\n  ")) end
 end
 
 -- Cooking boards: at most 12 ingredients, the preparing tools, the kettle

@@ -37,6 +37,7 @@ function cooking.finish(board, from)
   check(Diary.recipes.recipes[recipeID].bgd.visible == "cooked", board.id .. ": the diary's recipe page shows it cooked")
   check(not board.isOpened and not Cursor.sthIsOpened, board.id .. ": the board is closed")
   closeResult(from)
+  if #hog.sent("show_map_LDR", from) == 0 then hog.W.checkStaysShut("open_CKG", board) end
 end
 
 function cooking.cook(sceneID)

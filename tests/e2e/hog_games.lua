@@ -13,6 +13,7 @@ local dir = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local director = KVFDirector
 local hog = {}
 local W = setfenv(assert(loadfile(dir .. "walk/common.lua")), getfenv(1))()
+hog.W = W
 hog.walk = setfenv(assert(loadfile(dir .. "walk/hogs.lua")), getfenv(1))(W)
 hog.clickable, hog.unclicked, hog.find = hog.walk.clickable, hog.walk.unclicked, hog.walk.find
 
@@ -106,6 +107,7 @@ function hog.finish(game, kind, from)
     or ": the curtain is hidden after the result"))
   check(game:save() == nil, game.id .. ": a finished game saves nothing")
   closeResult(from)
+  if #hog.sent("show_map_LDR", from) == 0 then W.checkStaysShut("open_" .. kind, game) end
 end
 
 -- Four at a time, and each find fills the found one's place in the strip.

@@ -1,11 +1,13 @@
 -- What the mini-game drivers share: reaching a scene, opening and closing a
 -- game, carrying an inventory item, the sounds and messages since a mark,
 -- and, from the walkthrough's mini-game module (mg.walk), the solvers, the
--- pointing helpers and the skip after the countdown. Loaded by a driver into
+-- pointing helpers and the skip after the countdown; from its common helpers
+-- the check that a finished game stays shut. Loaded by a driver into
 -- its own environment:
 --   local mg = setfenv(assert(loadfile(here .. "minigames.lua")), getfenv(1))()
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local walk = setfenv(assert(loadfile(here .. "walk/minigames.lua")), getfenv(1))()
+local W = setfenv(assert(loadfile(here .. "walk/common.lua")), getfenv(1))()
 local director = KVFDirector
 
 local function settled(sceneID)
@@ -143,4 +145,5 @@ return {
   sentSince = sentSince, reach = reach, gameOf = gameOf, openGame = openGame, closeGame = closeGame, drag = walk.drag,
   dragSprite = walk.dragSprite, carry = carry, unlock = unlock, clickSprite = walk.clickCentre, playSteps = playSteps,
   pointOn = walk.pointOn, skipAfterCountdown = walk.skipAfterCountdown, walk = walk,
+  checkStaysShut = W.checkStaysShut,
 }

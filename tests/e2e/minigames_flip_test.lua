@@ -99,6 +99,8 @@ waitUntil(free, 5, "the pointer after the skip")
 KVFMessages:sendMessage("activate_HST", director, { id = "open_MNG__steps" }, true)
 mg.playSteps("L03_S03", "steps_square")
 waitUntil(free, 5, "the pointer after the square's web")
+-- Finished, the web stays shut whatever switches its hotspot on.
+mg.checkStaysShut("open_MNG__steps", web)
 
 ---------------------------------------------------------------- pairs (L03_S06, L04_S03)
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S06" })

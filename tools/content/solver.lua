@@ -4,6 +4,13 @@
 -- own (the code facts) open further pieces. The run proves that each key is
 -- in hand before it is needed and that the location's end (the travel map)
 -- is reached, and yields the order of play as a plan.
+--
+-- A collector whose parts all lie in the scene is played by picking them
+-- up, its hotspot on or not, so a close-up's first opening may switch on
+-- the hotspot of a collector already completed. The game leaves the
+-- hotspot of a finished piece off, and so does the run: the plan names such
+-- late activations at the step that makes them, and plays pieces as soon
+-- as they can run, which takes such orders where the maps allow them.
 local M = {}
 
 -- The inventory strip shows seven items; an eighth is clipped and cannot be
@@ -108,8 +115,31 @@ function Run.new(map, facts, startItems)
   end
   for _, item in ipairs(startItems or {}) do self.inventory[item] = (self.inventory[item] or 0) + 1 end
   self.list = pieces(map)
-  for _, p in ipairs(self.list) do self.state[p] = { step = 1 } end -- piece -> {done, opened, step}
+  -- scene -> hotspot field -> the piece it opens
+  self.byField = {}
+  for _, p in ipairs(self.list) do
+    self.state[p] = { step = 1 } -- piece -> {done, opened, step}
+    if p.field then
+      self.byField[p.scene] = self.byField[p.scene] or {}
+      self.byField[p.scene][p.field] = p
+    end
+  end
+  -- Activations of finished pieces' hotspots since the last step recorded.
+  self.late = {}
   return self
+end
+
+-- Switches a hotspot field on, unless the piece it opens has finished: an
+-- activation that comes after that leaves the field off, as in the game.
+function Run:switchOn(sid, field)
+  if not self.fields[sid] then return end
+  local p = self.byField[sid] and self.byField[sid][field]
+  local st = p and self.state[p]
+  if st and st.done and not st.viewOnly then
+    self.late[#self.late + 1] = { scene = self.loc .. "_" .. sid, field = field }
+    return
+  end
+  self.fields[sid][field] = true
 end
 
 -- Carries out a piece's result actions in scene sid, routes included.
@@ -118,9 +148,9 @@ function Run:apply(sid, messages)
   for _, m in ipairs(messages or {}) do
     local a = m.action
     if a == "CPN_put_item_in_INV" and m.id then inventory[m.id] = (inventory[m.id] or 0) + 1
-    elseif a == "activate_HST" and fields[sid] then fields[sid][m.id] = true
+    elseif a == "activate_HST" then self:switchOn(sid, m.id)
     elseif a == "deactivate_HST" and fields[sid] then fields[sid][m.id] = nil
-    elseif a == "activate_scene_HST" and fields[sceneOf(m.sceneID)] then fields[sceneOf(m.sceneID)][m.id] = true
+    elseif a == "activate_scene_HST" then self:switchOn(sceneOf(m.sceneID), m.id)
     elseif (a == "activate_CAT" or a == "show_CAT") and cats[sid] then cats[sid][m.id] = true
     elseif a == "activate_scene_CAT" and cats[sceneOf(m.sceneID)] then cats[sceneOf(m.sceneID)][m.id] = true
     elseif a == "show_items" and m.id then items[sid .. ":" .. tostring(m.id):match("(%d)$")] = true
@@ -146,12 +176,24 @@ function Run:reachable()
   return seen
 end
 
+-- Whether every slot of an active collector takes a part lying in the
+-- scene: a click on a part opens the board, so it needs no hotspot. A slot
+-- for an inventory item is filled on the open board, which the hotspot
+-- opens.
+local function playedByParts(p)
+  if p.rec.active == false or next(p.rec.invItems or {}) then return false end
+  for _, img in ipairs(p.rec.images or {}) do
+    if type(img) == "table" and tostring(img.id):match("^%d+$") then return true end
+  end
+  return false
+end
+
 -- What a piece waits for, or nil when it can run now.
 function Run:waitsFor(p, seen)
   if not seen[p.scene] then return "its scene " .. p.scene .. " cannot be reached" end
   if p.kind == "CAT" then
     if not self.cats[p.scene][p.key] then return "it is never shown or activated" end
-  elseif not self.fields[p.scene][p.field] then
+  elseif not self.fields[p.scene][p.field] and not (p.kind == "COL" and playedByParts(p)) then
     return "its hotspot " .. p.field .. " is never switched on"
   end
   if p.kind == "COL" then
@@ -180,6 +222,12 @@ function Run:record(p, what, uses)
   local last = steps[#steps]
   if last and last.does == "open" and last.scene == step.scene and last.piece == step.piece then
     steps[#steps] = nil
+    for _, late in ipairs(last.late or {}) do self.late[#self.late + 1] = late end
+  end
+  -- The hotspots of finished pieces this step switched on to no effect.
+  if #self.late > 0 then
+    table.sort(self.late, function(a, b) return a.scene .. a.field < b.scene .. b.field end)
+    step.late, self.late = self.late, {}
   end
   steps[#steps + 1] = step
   -- The step that ended the location: a player can play nothing after it.
@@ -208,15 +256,15 @@ end
 ---------------------------------------------------------------- close-ups
 -- What a close-up switches on when it first opens.
 function Run:openZoom(p, z)
-  -- What the first opening switches on may be needed before the
-  -- close-up's first step: the opening is a step of the plan.
-  if z.onOpen or z.onOpenCAT or z.onOpenSceneCAT then self:record(p, "open") end
-  for _, f in ipairs(z.onOpen or {}) do self.fields[p.scene][f] = true end
+  for _, f in ipairs(z.onOpen or {}) do self:switchOn(p.scene, f) end
   for _, c in ipairs(z.onOpenCAT or {}) do self.cats[p.scene][c] = true end
   for _, sc in ipairs(z.onOpenSceneCAT or {}) do
     local s = sceneOf(sc[1])
     if self.cats[s] then self.cats[s][sc[2]] = true end
   end
+  -- What the first opening switches on may be needed before the
+  -- close-up's first step: the opening is a step of the plan.
+  if z.onOpen or z.onOpenCAT or z.onOpenSceneCAT then self:record(p, "open") end
 end
 
 -- The close-up's steps while their keys are at hand; true when any ran.
@@ -226,11 +274,8 @@ function Run:playZoomSteps(p, z, st)
     local step = z.steps[st.step]
     if step.key and (self.inventory[step.key] or 0) < 1 then break end
     if step.key and not step.keep then self.inventory[step.key] = self.inventory[step.key] - 1 end
-    for _, f in ipairs(step.fields or {}) do self.fields[p.scene][f] = true end
-    for _, sf in ipairs(step.sceneFields or {}) do
-      local s = sceneOf(sf[1])
-      if self.fields[s] then self.fields[s][sf[2]] = true end
-    end
+    for _, f in ipairs(step.fields or {}) do self:switchOn(p.scene, f) end
+    for _, sf in ipairs(step.sceneFields or {}) do self:switchOn(sceneOf(sf[1]), sf[2]) end
     self:record(p, "step " .. st.step, step.key)
     st.step = st.step + 1
     moved = true
@@ -284,8 +329,8 @@ function Run:runPiece(p, st)
     -- What the game does in every scene and what it does in this one.
     local games = self.facts.games
     for _, g in ipairs({ games["*:" .. p.rec.id] or {}, games[self.loc .. "_" .. p.scene .. ":" .. p.rec.id] or {} }) do
+      for _, f in ipairs(g.onOpen or {}) do self:switchOn(p.scene, f) end
       if g.onOpen then self:record(p, "open") end
-      for _, f in ipairs(g.onOpen or {}) do self.fields[p.scene][f] = true end
     end
     moved = true
   end

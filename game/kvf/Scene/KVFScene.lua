@@ -87,7 +87,9 @@ function KVFScene:new()
   end
 
   function scene:createHotspots()
-    if self:actors().HST then self:createLayout("hotspots", KVFHotspots, 200, self.sceneCfg) end
+    if not self:actors().HST then return end
+    local hotspots = self:createLayout("hotspots", KVFHotspots, 200, self.sceneCfg)
+    hotspots.scene = self
   end
 
   function scene:createCatchers()
@@ -241,7 +243,10 @@ function KVFScene:new()
   function scene:getRenderTable() return KVFScene.renderTableOf(self) end
 
   function scene:remoteActivateHST(id) self.layouts.hotspots:remoteFieldActivation(id) end
-  function scene:remoteActivateCAT(id) self.layouts.catchers:activateCatcher(id) end
+  -- Taken catchers leave the save: after a restart a scene may have none.
+  function scene:remoteActivateCAT(id)
+    if self.layouts.catchers then self.layouts.catchers:activateCatcher(id) end
+  end
   function scene:showPFX(id) self.layouts.particles:showPfx(id) end
   function scene:hidePFX(id, remove) self.layouts.particles:hidePfx(id, remove) end
 
@@ -274,15 +279,68 @@ function KVFScene:new()
   end
 
   function scene:showCollectorItems(id, duration)
-    if not string.find(id, "COL", 1, true) then return end
+    if not string.find(id, "COL", 1, true) or not self.layouts.collectors then return end
     local n = tonumber(string.match(id, "__(%d+)"))
     self.layouts.collectors:showCollectorItems(n, duration)
   end
 
   local opens = { open_HON = "HON", open_HOS = "HOS", open_HOF = "HOF", open_HOT = "HOT" }
 
+  -- The piece a hotspot field opens (a collector board, a close-up, a
+  -- mini-game, a hidden-object game, the cooking board), or nil when the
+  -- scene has none: a piece finished before a restart is not created again.
+  function scene:pieceOf(fieldID)
+    local _, messageType, target = KVFHotspots.parseField(fieldID)
+    local layouts = self.layouts
+    if messageType == "open_COL" then
+      return layouts.collectors and layouts.collectors.collectors[tonumber(target)]
+    elseif messageType == "open_ZOM" then
+      return layouts["ZOM" .. tostring(target)]
+    elseif messageType == "open_MNG" then
+      return layouts["games_" .. tostring(target)]
+    elseif messageType == "open_CKG" then
+      return layouts.cooking
+    end
+    return opens[messageType] and layouts[opens[messageType]]
+  end
+
+  -- Whether a click on the field leads anywhere: a way out always, a piece
+  -- while the scene has it and it has not finished.
+  function scene:canOpen(fieldID)
+    local _, messageType = KVFHotspots.parseField(fieldID)
+    if messageType == "goto_scene" then return true end
+    local piece = self:pieceOf(fieldID)
+    return piece ~= nil and not (piece.isFinished or piece.isCompleting)
+  end
+
+  local openKinds = { open_COL = true, open_ZOM = true, open_MNG = true, open_CKG = true, open_HON = true,
+    open_HOS = true, open_HOF = true, open_HOT = true }
+
+  -- The field an "open_" message stands for: "open_COL" {targetID "1"} is
+  -- "open_COL__1", "open_HOS" {} is "open_HOS".
+  local function openedField(kind, payload)
+    return payload.targetID and (kind .. "__" .. payload.targetID) or kind
+  end
+
+  local function openPiece(self, kind, msg, fieldID)
+    if kind == "open_COL" then
+      self.layouts.collectors:openCollectorByIndex(tonumber(msg.message.targetID))
+    elseif kind == "open_ZOM" or kind == "open_MNG" or kind == "open_CKG" then
+      self:pieceOf(fieldID):open()
+    else
+      self:pieceOf(fieldID):open(msg)
+    end
+  end
+
   function scene:onMessage(msg)
     local kind, payload = msg.type, msg.message or {}
+    -- A piece finished or gone stays shut: an open message may still be on
+    -- its way when it finishes. Nothing else changes, the hint included.
+    local fieldID = openKinds[kind] and openedField(kind, payload)
+    if fieldID and not self:canOpen(fieldID) then
+      print("KVF: " .. tostring(self.id) .. " - " .. fieldID .. " opens nothing: its piece is finished")
+      return
+    end
     local removesHint = self:openHOG() ~= nil
     for _, remover in ipairs(CPN.sparkleHintRemovers) do removesHint = removesHint or remover == kind end
     if removesHint then
@@ -290,25 +348,17 @@ function KVFScene:new()
     elseif kind == "hide_curtain" then
       CPN:runSparkleHint()
     end
-    if kind == "open_COL" then
-      self.layouts.collectors:openCollectorByIndex(tonumber(payload.targetID))
-    elseif opens[kind] then
-      self.layouts[opens[kind]]:open(msg)
-    elseif kind == "open_MNG" then
-      self.layouts["games_" .. payload.targetID]:open()
-    elseif kind == "open_ZOM" then
-      self.layouts["ZOM" .. payload.targetID]:open()
-    elseif kind == "open_CKG" then
-      self.layouts.cooking:open()
+    if fieldID then
+      openPiece(self, kind, msg, fieldID)
     elseif kind == "show_curtain" then
       self.layouts.curtain:showCurtain(payload.time, payload.alpha)
     elseif kind == "hide_curtain" then
       self.layouts.curtain:hideCurtain(payload.time)
-    elseif kind == "show_CAT" then
+    elseif kind == "show_CAT" and self.layouts.catchers then
       self.layouts.catchers:showCatcher(payload.id)
     elseif kind == "activate_CAT" then
-      self.layouts.catchers:activateCatcher(payload.id)
-    elseif kind == "deactivate_CAT" then
+      self:remoteActivateCAT(payload.id)
+    elseif kind == "deactivate_CAT" and self.layouts.catchers then
       self.layouts.catchers:deactivateCatcher(payload.id)
     elseif kind == "PFX_show" then
       self:showPFX(payload.id)

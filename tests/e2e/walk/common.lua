@@ -230,6 +230,26 @@ function W.hotspot(fieldID)
   return nil
 end
 
+-- A finished piece of the current scene stays shut: its hotspot switched on
+-- again (as a first opening or a result that comes late does) stays off,
+-- and an open message for it (as a click queued before it finished sends)
+-- opens nothing.
+function W.checkStaysShut(fieldID, piece)
+  W.waitSettled("the game before switching " .. fieldID .. " on again")
+  local hotspots = director.scene.layouts.hotspots
+  local mark = W.mark()
+  KVFMessages:sendMessage("activate_HST", director, { id = fieldID }, true)
+  local field = hotspots.hotspots[fieldID]
+  check(hotspots.activeFields[fieldID] ~= true and not field:getMouseEnabled(),
+    fieldID .. " is switched on again after its piece finished")
+  local _, messageType, target = KVFHotspots.parseField(fieldID)
+  KVFMessages:sendMessage(messageType, director, { targetID = target })
+  wait(0.5)
+  local locked = W.sentSince(mark, "HST_full_lock") or W.sentSince(mark, "HST_lock_click")
+    or W.sentSince(mark, "HST_lock_click_for_HOG")
+  check(not locked and not (piece and piece.isOpened), fieldID .. " opened its finished piece again")
+end
+
 -- The close-ups of the location that switch something on the first time
 -- they open ({scene, n}), by the test matches(sceneID, messageType, payload)
 -- over their first-run messages.

@@ -378,6 +378,31 @@ end
 -- which closes the book by itself and restarts the game.
 local function isLast(step) return step.index == #plan.steps end
 
+-- The hotspots of finished pieces that the step switched on (a close-up's
+-- first opening, a result) stay off: the pieces do not come back.
+local function checkLateActivations(step)
+  for _, late in ipairs(step.late or {}) do
+    local scene = director.scenes[late.scene]
+    local hotspots = scene and scene.layouts.hotspots
+    check(hotspots, W.where() .. ": no hotspots in " .. late.scene)
+    local field = hotspots.hotspots[late.field]
+    check(hotspots.activeFields[late.field] ~= true and not field:getMouseEnabled(), string.format(
+      "%s: the finished piece's hotspot %s of %s was switched on again", W.where(), late.field, late.scene))
+    say("%s of %s stays off after %s %s", late.field, late.scene, step.piece, step.does)
+  end
+end
+
+-- The order of play lets activations reach finished pieces, as a player's
+-- order may.
+local function countLateActivations()
+  local count = 0
+  for _, locationPlan in pairs(W.plan) do
+    for _, step in ipairs(locationPlan.steps) do count = count + #(step.late or {}) end
+  end
+  return count
+end
+check(countLateActivations() > 0, "the plan has no activation of a finished piece's hotspot")
+
 -- Once the resurrection has begun the game runs to its end by itself: the
 -- steps left are played where the game is, without walking or waiting.
 local ending = false
@@ -390,10 +415,11 @@ local function playStep(step)
   local mark, stone = W.mark(), KVFPetrification.isPetrificated
   moduleFor(step).play(step)
   ending = W.sentSince(mark, "resurrect") ~= nil
-  if isLast(step) or ending then return end
+  if isLast(step) or ending then return checkLateActivations(step) end
   -- A story cut-scene's route may turn the island to stone half a second
   -- after the book has closed: the settling waits through it.
   W.waitSettled("the step's end")
+  checkLateActivations(step)
   if KVFPetrification.isPetrificated and not stone then W.shot("petrified") end
   if step.does == "done" then
     completed[#completed + 1] = step

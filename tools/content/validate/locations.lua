@@ -48,7 +48,7 @@ local function checkScene(r, map, sid, sp, ctx)
   for _, a in ipairs(sortedKeys(scene.actors or {})) do
     pieces.checkPiece(r, key(AP, a), a, scene, map, full, ctx)
   end
-  if ctx.facts then pieces.checkSceneEffects(r, sp, scene, full, ctx.facts) end
+  if ctx.facts then pieces.checkSceneEffects(r, sp, scene, full, ctx.facts, map) end
   checkBackgroundMusic(r, AP, scene, full, ctx)
 end
 

@@ -392,9 +392,15 @@ end
 
 ---------------------------------------------------------------- scene effects
 -- Every foreground item and particle script a piece shows or hides, by a
--- result action or by its own code, must be one of its scene's.
+-- result action or by its own code, must be one of its scene's; so must
+-- every hotspot field it switches (one of the named scene's for
+-- "activate_scene_HST"). A switch may come after the field's piece has
+-- finished (a close-up's first opening after its collector was completed
+-- through its parts): that is allowed, the game leaves a finished piece's
+-- hotspot off.
 local FGD_ACTIONS = set("FGD_show_item FGD_hide_item FGD_show_anim FGD_hide_anim")
 local PFX_ACTIONS = set("PFX_show PFX_hide")
+local HST_ACTIONS = set("activate_HST deactivate_HST")
 
 local Effects = {}
 Effects.__index = Effects
@@ -402,6 +408,16 @@ Effects.__index = Effects
 function Effects:need(p, kind, id)
   if kind == "fgd" and not self.fgd[id] then self.r:add(p, "foreground item %s is not in scene %s", q(id), self.full) end
   if kind == "pfx" and not self.pfx[id] then self.r:add(p, "particle script %s is not in scene %s", q(id), self.full) end
+end
+
+-- A hotspot field of the scene sceneID ("L01_S02"; this one when nil).
+function Effects:needField(p, id, sceneID)
+  local full = sceneID or self.full
+  local scene = self.map.scenes[tostring(full):match("_(S%d%d)$") or ""]
+  local hst = type(scene) == "table" and type(scene.actors) == "table" and scene.actors.HST
+  if not ids(type(hst) == "table" and hst.images)[id] then
+    self.r:add(p, "hotspot field %s is not in scene %s", q(id), tostring(full))
+  end
 end
 
 -- The result actions and their routes.
@@ -412,6 +428,10 @@ function Effects:walk(p, messages)
       local mp = key(p, i)
       if FGD_ACTIONS[m.action] and type(m.id) == "string" then self:need(key(mp, "id"), "fgd", m.id) end
       if PFX_ACTIONS[m.action] and type(m.id) == "string" then self:need(key(mp, "id"), "pfx", m.id) end
+      if HST_ACTIONS[m.action] and type(m.id) == "string" then self:needField(key(mp, "id"), m.id) end
+      if m.action == "activate_scene_HST" and type(m.id) == "string" then
+        self:needField(key(mp, "id"), m.id, m.sceneID)
+      end
       self:walk(key(mp, "route"), m.route)
       self:walk(key(mp, "cscRoute"), m.cscRoute)
     end
@@ -422,6 +442,11 @@ end
 function Effects:byCode(p, f)
   for _, id in ipairs(f and f.fgd or {}) do self:need(p, "fgd", id) end
   for _, id in ipairs(f and f.pfx or {}) do self:need(p, "pfx", id) end
+  for _, id in ipairs(f and f.onOpen or {}) do self:needField(p, id) end
+  for _, step in ipairs(f and f.steps or {}) do
+    for _, id in ipairs(step.fields or {}) do self:needField(p, id) end
+    for _, sf in ipairs(step.sceneFields or {}) do self:needField(p, sf[2], sf[1]) end
+  end
 end
 
 function Effects:miniGames(p, rec)
@@ -432,14 +457,16 @@ function Effects:miniGames(p, rec)
       for j, id in ipairs(type(g.lock) == "table" and type(g.lock.fgdHide) == "table" and g.lock.fgdHide or {}) do
         self:need(key(key(key(gp, "lock"), "fgdHide"), j), "fgd", id)
       end
-      self:byCode(key(gp, "id"), self.facts.games and self.facts.games[self.full .. ":" .. tostring(g.id)])
+      local games = self.facts.games or {}
+      self:byCode(key(gp, "id"), games[self.full .. ":" .. tostring(g.id)])
+      self:byCode(key(gp, "id"), games["*:" .. tostring(g.id)])
     end
   end
 end
 
-function V.checkSceneEffects(r, path, scene, full, facts)
+function V.checkSceneEffects(r, path, scene, full, facts, map)
   local actors = scene.actors or {}
-  local self = setmetatable({ r = r, full = full, facts = facts,
+  local self = setmetatable({ r = r, full = full, facts = facts, map = map,
     fgd = ids(type(actors.FGD) == "table" and actors.FGD.images),
     pfx = ids(type(actors.PFX) == "table" and actors.PFX.scripts) }, Effects)
   local AP = key(path, "actors")

@@ -28,6 +28,8 @@ function KVFHotspots:new()
   layout.lockers = 0
   layout.clickLock = false
   layout.fullClickLock = false
+  -- The scene whose pieces the fields open (set by the scene).
+  layout.scene = nil
   layout.msgTypes = { "activate_HST", "deactivate_HST", "HST_full_lock", "HST_lock_click_for_HOG", "HST_full_unlock",
     "HST_unlock_click_for_HOG", "HST_lock_click", "HST_unlock_click" }
 
@@ -50,9 +52,10 @@ function KVFHotspots:new()
     end
   end
 
+  -- A field takes clicks only while its piece can still be opened.
   function layout:enableField(id)
     local field = self.hotspots[id]
-    if not field then return end
+    if not field or not self.scene:canOpen(id) then return end
     field:setActive(true)
     field:enableMouse(true)
     field:enableMouseOver(true)
@@ -123,7 +126,17 @@ function KVFHotspots:new()
     KVFMessages:sendMessage("csr_change_state", self, "", true)
   end
 
+  -- An activation may come after its piece has finished (a close-up's
+  -- first opening switching on a collector already completed): the field
+  -- then stays as it is.
+  local function finishedTarget(self, id)
+    if self.scene:canOpen(id) then return false end
+    print("KVF: " .. self.id .. " - " .. tostring(id) .. " stays off: its piece is finished")
+    return true
+  end
+
   function layout:activateField(id)
+    if finishedTarget(self, id) then return end
     self.activeFields[id] = true
     self:enableField(id)
     if self.id == "L01_S01_HST" and id == "goto_scene_U__S02" then
@@ -137,7 +150,10 @@ function KVFHotspots:new()
   end
 
   -- Another scene switched a field of this one on while it is not current.
-  function layout:remoteFieldActivation(id) self.activeFields[id] = true end
+  function layout:remoteFieldActivation(id)
+    if finishedTarget(self, id) then return end
+    self.activeFields[id] = true
+  end
 
   function layout:lockAll()
     self.layer:setActive(true)
