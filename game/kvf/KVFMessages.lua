@@ -254,14 +254,13 @@ KVFMessages.resultActions = {
   petrificate = { fields = {} },
 }
 
--- Whether a receiver of that kind carries the record out; a record it does
--- not know is logged and skipped.
-function KVFMessages:isResultAction(kind, sender, record)
-  local action = type(record) == "table" and record.action
-  if self.resultActions[action] and self.resultReceivers[kind][action] then return true end
-  print("KVF ERROR: " .. tostring(sender and sender.id) .. " - wrong msg - action: " .. tostring(action) .. ", id: "
-    .. tostring(type(record) == "table" and record.id))
-  return false
+-- Raises for a record a receiver of that kind does not carry out (the
+-- content validator keeps such records out of the maps).
+function KVFMessages:checkResultAction(kind, sender, record)
+  local action = type(record) == "table" and record.action or nil
+  if self.resultActions[action] and self.resultReceivers[kind][action] then return end
+  error(tostring(sender and sender.id) .. " - wrong msg - action: " .. tostring(action) .. ", id: "
+    .. tostring(type(record) == "table" and record.id or nil), 0)
 end
 
 -- Whether the action shows the piece's result picture on its card.
@@ -273,10 +272,9 @@ end
 -- One result action of a finished piece of the kind given (a key of
 -- resultReceivers): items, pop-ups, recipes and cut-scenes go through the
 -- result card with the piece's picture, the others go out at once. Returns
--- whether the action's receiver keeps the curtain, or nil for an action
--- this kind does not carry out.
+-- whether the action's receiver keeps the curtain.
 function KVFMessages:runResultAction(kind, sender, record, picture)
-  if not self:isResultAction(kind, sender, record) then return nil end
+  self:checkResultAction(kind, sender, record)
   local action = record.action
   if action == "CPN_put_item_in_INV" then
     self:createAndSend_PutItemInINV_Message(sender, record, picture)

@@ -5,7 +5,8 @@
 -- run starts the game over the save that left and plays on: the outcome
 -- came whole, or its piece is still there to play.
 --
--- Run by restart.sh in two processes with KVF_TEST_CASE naming the case.
+-- Run by restart.sh with KVF_TEST_CASE naming the case, in two processes
+-- (three for a case with a middle moment).
 local director = KVFDirector
 local run = os.getenv("KVF_TEST_RUN")
 local caseName = os.getenv("KVF_TEST_CASE")
@@ -202,6 +203,33 @@ local cases = {
       check(items == "CPN_INV__postcard", "L02 starts with its postcard alone, not " .. items)
     end,
   },
+  -- Quit while Play loads the player's location: the pieces finished before
+-- stay finished (three runs).
+  user_loading = {
+    quit = "window",
+    before = function()
+      startNewGame()
+      local zoom = layouts("L01_S01").ZOM2
+      local mark = #messages()
+      finishPiece(zoom, function() KVFMessages:sendMessage("open_ZOM", director, { targetID = "2" }) end)
+      cardOpen()
+      closeResult(mark)
+      waitUntil(function() return layouts("L01_S01").hotspots.activeFields.goto_scene_U__S02 end, 5, "the way out")
+    end,
+    middle = function()
+      waitUntil(settled("MNU"), 60, "the menu")
+      director:playGame()
+      waitUntil(function()
+        local p = KVFAssets:getProgress()
+        return p and p > 0.1 and KVFUserLoader.progressCoroutine ~= nil
+      end, 30, "the location loading")
+    end,
+    after = function()
+      playOn("L01_S01")
+      check(layouts("L01_S01").ZOM2 == nil, "the bridge close-up stays finished")
+      leaveBy("goto_scene_U__S02", "L01_S02")
+    end,
+  },
   -- L06's last puzzle done, its cut-scene playing: its route brings the
   -- travel map to L07.
   story_map = {
@@ -234,8 +262,14 @@ local cases = {
 
 local case = cases[caseName]
 check(case, "no quit case " .. tostring(caseName))
+-- The first run sets the moment up, a middle one (when the case has one)
+-- quits at a second moment, the last plays on.
+local runs = case.middle and 3 or 2
 if run == "1" then
   case.before()
+  leaveGame(case.quit)
+elseif tonumber(run) < runs then
+  case.middle()
   leaveGame(case.quit)
 end
 case.after()

@@ -185,7 +185,7 @@ function KVFDiary:new()
 
   -- One step of the route; the stone comes half a second after the book.
   function diary:runRouteStep(step)
-    if not KVFMessages:isResultAction("CSC", self, step) then return end
+    KVFMessages:checkResultAction("CSC", self, step)
     if step.action == "petrificate" then
       KVFPetrification.isPending = true
       performWithDelayTmp(self, 0.5, function() KVFMessages:carryOutResult(self, step) end)
