@@ -219,7 +219,8 @@ KVFMessages.resultReceivers = {
 }
 
 -- Each action: the record fields its message carries (`plain`: the id
--- alone; `empty`: an empty text), whether it hands the screen to a receiver
+-- alone; `empty`: an empty text; the card's and the book's own actions are
+-- carried out below), whether it hands the screen to a receiver
 -- of its own (a card, the book, the travel map), which then keeps the
 -- curtain the finished piece leaves dark, whether a piece's result goes
 -- through the result card first, and whether the card shows the piece's
@@ -227,11 +228,11 @@ KVFMessages.resultReceivers = {
 local ID, IN_SCENE = { "id" }, { "sceneID", "id" }
 local FOREGROUND = { "id", "time", "remove", "autostart" }
 KVFMessages.resultActions = {
-  CPN_put_item_in_INV = { fields = { "id" }, keepsCurtain = true, card = true, picture = true },
-  show_PopUp_with_result = { fields = {}, keepsCurtain = true, card = true, picture = true },
-  update_REC = { fields = { "id", "items" }, keepsCurtain = true, card = true },
-  found_REC = { fields = { "id", "items" }, keepsCurtain = true, card = true },
-  show_CSC = { fields = { "id", "route" }, keepsCurtain = true },
+  CPN_put_item_in_INV = { keepsCurtain = true, card = true, picture = true },
+  show_PopUp_with_result = { keepsCurtain = true, card = true, picture = true },
+  update_REC = { keepsCurtain = true, card = true },
+  found_REC = { keepsCurtain = true, card = true },
+  show_CSC = { keepsCurtain = true },
   show_map_LDR = { fields = {}, keepsCurtain = true },
   activate_HST = { plain = true },
   deactivate_HST = { plain = true },
@@ -265,8 +266,8 @@ end
 
 -- Whether the action shows the piece's result picture on its card.
 function KVFMessages:resultWantsPicture(record)
-  local rule = type(record) == "table" and self.resultActions[record.action]
-  return rule ~= nil and rule ~= false and rule.picture == true
+  local rule = self.resultActions[record.action]
+  return rule ~= nil and rule.picture == true
 end
 
 -- One result action of a finished piece of the kind given (a key of
