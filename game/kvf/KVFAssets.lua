@@ -431,6 +431,8 @@ function KVFAssets:startLocationAfresh(profile)
   for _, name in ipairs(onStart[locationID] or {}) do items[#items + 1] = "CPN_INV__" .. name end
   profile.cpn = { invItems = items }
   profile.petrification = locationID ~= self.defaultLocationID
+  -- Outcomes still on their way belonged to the progress dropped here.
+  profile.pending = nil
 end
 
 local PROFILE_FIELDS = {
@@ -730,6 +732,7 @@ function KVFAssets:restartGame()
   self:checkLoadedInventory(true)
   if CPN then CPN:updateInventory() end
   KVFPetrification.isPetrificated = false
+  KVFPetrification.isPending = false
 end
 
 function KVFAssets:prepareNewLocation()
@@ -795,13 +798,68 @@ function KVFAssets:loadSavedGame(reload)
   return true
 end
 
+---------------------------------------------------------------------------
+-- Outcomes still to come when the game saves: a result card not yet closed,
+-- a story cut-scene whose route has not run, the stone under way. The save
+-- keeps them with the finished pieces they belong to, and the first scene
+-- played after loading carries them out, so neither comes without the other.
+
+local function pendingOutcomes(profile)
+  local list = {}
+  for _, record in ipairs(type(profile.pending) == "table" and profile.pending or {}) do list[#list + 1] = record end
+  local live = { PopUps and PopUps:pendingOutcome(), Diary and Diary:pendingOutcome(),
+    KVFPetrification:pendingOutcome() }
+  for i = 1, 3 do
+    if live[i] then list[#list + 1] = live[i] end
+  end
+  return #list > 0 and list or nil
+end
+
+-- The current profile's pending outcomes, taken out of it: the records a
+-- result card, a cut-scene's route or the replay can carry out; others are
+-- logged and left out.
+function KVFAssets:takePendingOutcomes()
+  local profile = self.players and self.players.p[self.playerID]
+  if not profile or profile.pending == nil then return {} end
+  local saved = profile.pending
+  profile.pending = nil
+  local records = {}
+  for n, record in ipairs(type(saved) == "table" and saved or {}) do
+    if type(record) == "table" and KVFMessages.resultActions[record.action] then
+      records[#records + 1] = record
+    else
+      self:logSaveProblem(string.format("pending outcome %d of profile %s is not a result action; left out", n,
+        tostring(self.playerID)))
+    end
+  end
+  return records
+end
+
+-- The inventory as the save keeps it: an item carried on the cursor goes
+-- back first, as the menu's Exit returns it.
+local function savedInventory()
+  local cpn = CPN:save() or {}
+  cpn.invItems = cpn.invItems or {}
+  local carried = Cursor and Cursor.item
+  local id = carried and carried.id
+  if type(id) == "string" and string.find(id, "CPN_INV__", 1, true) == 1 then
+    local held = false
+    for _, item in ipairs(cpn.invItems) do held = held or item == id end
+    if not held then table.insert(cpn.invItems, 1, id) end
+  end
+  return cpn
+end
+
 -- Stores the current profile and writes the save. While playing, the scene
--- left (not the menu) and every scene's pieces are stored too. Returns true
--- when the save was written.
+-- left (not the menu) and every scene's pieces are stored too; during a
+-- change of location the new location is stored whole, fresh with its start
+-- items. Returns true when the save was written.
 function KVFAssets:saveGame()
   if not self.players or not self.players.p[self.playerID] then return false end
   local profile = self.players.p[self.playerID]
   local playing = KVFDirector.isPlaying
+  local newLocation = playing and KVFDirector:isChangingLocation()
+  if newLocation then KVFDirector:enterNextLocation() end
   if playing then
     local sceneID = self.sceneID
     if sceneID == self.menuID then sceneID = self.prevSceneID end
@@ -815,24 +873,38 @@ function KVFAssets:saveGame()
   profile.fullscreen = isFullscreen()
   profile.aspectRatio = aspectRatio()
   profile.petrification = KVFPetrification.isPetrificated == true
-  if playing then
+  if newLocation then
+    self:checkLoadedInventory(true)
+    profile.cpn = tableDeepCopy(self.maps.SAV.cpn)
+    if Diary then profile.dia = Diary:save() end
+    profile.petrification = self.locationID ~= self.defaultLocationID
+    profile.scenes = {}
+    profile.pending = nil
+  elseif playing then
     -- Play starts before its scenes are built (a window closed while the
     -- location loads saves with no panel or diary yet), and only the first
     -- island has a tutorial.
-    if CPN then
-      profile.cpn = CPN:save() or {}
-      profile.cpn.invItems = profile.cpn.invItems or {}
-    end
+    if CPN then profile.cpn = savedInventory() end
     if Diary then profile.dia = Diary:save() end
     if Tutorial then profile.tut = Tutorial:save() end
-    local scenes = {}
+    -- While the player's location still loads its scenes do not exist yet:
+    -- the saved ones stay.
+    local scenes, built = {}, false
     for sceneID, scene in pairs(KVFDirector.scenes or {}) do
       if sceneID ~= self.menuID then
         local key = string.match(sceneID, "^[^_]*_(.*)$") or sceneID
         scenes[key] = { actors = scene:save() }
+        built = true
       end
     end
-    profile.scenes = scenes
+    if built then profile.scenes = scenes end
+    -- Those under way now go into the file only: in memory the profile
+    -- keeps the loaded ones until they are carried out.
+    local loaded = profile.pending
+    profile.pending = pendingOutcomes(profile)
+    local written = self:writeSavedPlayers(self.players)
+    profile.pending = loaded
+    return written
   end
   return self:writeSavedPlayers(self.players)
 end

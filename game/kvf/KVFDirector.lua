@@ -28,6 +28,9 @@ KVFDirector = {
   isPlaying = false,
   curtainTime = 0.6,
   curtainDelay = 0.2,
+  -- From the end of a location until the next one's scenes are built.
+  isLocationChange = false,
+  nextLocationID = nil,
 }
 KVFDirector.__index = KVFDirector
 
@@ -230,6 +233,7 @@ function KVFDirector:setCurtain(sceneID, restart)
       self.lCurtain:setVisible(false)
       self:refreshRenderTable(false)
       self:enablePointerLock(false)
+      if self.isPlaying and self.scene ~= self.sceneMenu then self:carryOutPendingOutcomes() end
     end)
   end)
 end
@@ -244,10 +248,36 @@ function KVFDirector:dropLocationScenes()
   self.scenes = { [KVFAssets.menuID] = self.sceneMenu }
 end
 
+-- What the loaded save still had to carry out when the game was left: done
+-- in the first scene played, once.
+function KVFDirector:carryOutPendingOutcomes()
+  for _, record in ipairs(KVFAssets:takePendingOutcomes()) do
+    print("KVF SAVE: carrying out the pending outcome " .. tostring(record.action))
+    KVFMessages:carryOutResult(self, record)
+  end
+end
+
+function KVFDirector:isChangingLocation() return self.isLocationChange end
+
+-- The location moves on to the next one and the player's map is made fresh
+-- for it: once per change, when the old scenes are gone or when the game
+-- saves before that (the change is then saved whole).
+function KVFDirector:enterNextLocation()
+  local locationID = self.nextLocationID
+  if not locationID then return end
+  self.nextLocationID = nil
+  KVFAssets.locationID = locationID
+  KVFAssets.sceneID = locationID == "L07" and "L07_S06" or locationID .. "_S01"
+  KVFAssets:prepareNewLocation()
+end
+
 -- The end of a location: all its scenes go behind the curtain and the next
 -- location loads with the travel map; after the last comes the first.
 function KVFDirector:changeLocation()
+  if self.isLocationChange then return end
   local locNo = tonumber(string.match(KVFAssets.locationID, "L0(%d)"))
+  self.isLocationChange = true
+  self.nextLocationID = "L0" .. (locNo % 7 + 1)
   self:enablePointerLock(true)
   KVFAudio:stopAudio(self.curtainTime)
   self.curtain:setAlpha(0)
@@ -268,16 +298,14 @@ function KVFDirector:changeLocation()
     self.curtain:doAction({ alpha = 1 }, 0.5, 0, "SOFT_SMOOTH", true, function()
       self.lCurtain:setVisible(false)
       self:registerMessages()
-      local locationID = "L0" .. (locNo % 7 + 1)
-      KVFAssets.locationID = locationID
-      KVFAssets.sceneID = locationID == "L07" and "L07_S06" or locationID .. "_S01"
-      KVFAssets:prepareNewLocation()
+      self:enterNextLocation()
       KVFLocationLoader:start()
     end)
   end)
 end
 
 function KVFDirector:onLocationAssetsLoaded()
+  self.isLocationChange = false
   self.newLocation = true
   self.sceneIDs = KVFAssets:getSceneIDs()
   table.insert(self.sceneIDs, 1, KVFAssets.menuID)

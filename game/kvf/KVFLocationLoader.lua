@@ -76,6 +76,7 @@ function KVFLocationLoader:start()
   KAMORenderMgr.clearRenderStack()
   KAMORenderMgr.setRenderTable({ self.layer })
   self.layer:fadeIn(1, "SOFT_EASE_OUT", self, function()
+    if self.isDestroyed then return end
     self:startProgress()
     KVFAssets:loadAssets()
   end)
@@ -110,6 +111,7 @@ function KVFLocationLoader:onLoadingEnd()
   self.sprites.Pointer:doAction({ alpha = 0 }, 0.5, 0, "SOFT_SMOOTH")
   local function leave()
     performWithDelayTmp(self, 2, function()
+      if self.isDestroyed then return end
       self.layer:fadeOut(1.5, "SOFT_EASE_IN", self, function() self:finish() end)
     end)
   end
@@ -138,9 +140,16 @@ function KVFLocationLoader:finish()
   KVFDirector:onLocationAssetsLoaded()
 end
 
+-- The progress stops first, as the other loaders' does: a window closed
+-- while the map loads tears it down, and the next step would move a pointer
+-- that is gone. Its pictures are the interface's, released with the catalogue.
 function KVFLocationLoader:destroy()
   if self.isDestroyed or not self.isInitialised then return end
   self.isDestroyed = true
+  if self.progressCoroutine then
+    self.progressCoroutine:stop()
+    self.progressCoroutine = nil
+  end
   self.layer:destroy(false)
   self.sprites, self.dots, self.layer = nil, nil, nil
 end

@@ -67,16 +67,16 @@ function hog.open(game, kind)
   check(math.abs(y - 717) < 0.5, game.id .. ": the strip slid into the panel, at " .. y)
 end
 
--- The result actions went out; returns whether one leaves the curtain to
--- its receiver.
-local KEEP = { CPN_put_item_in_INV = "POP_show_RES", show_PopUp_with_result = "POP_show_RES",
-  update_REC = "POP_show_RES", found_REC = "POP_show_RES", show_CSC = "show_CSC", show_map_LDR = "show_map_LDR" }
-
+-- The result actions went out (those of the card as the card's message);
+-- returns whether one leaves the curtain to its receiver, as the game's
+-- table of result actions says.
 local function checkResult(game, from)
   local kept = false
   for _, rec in ipairs(game.sceneCfg.resultMsg) do
-    local messageType = KEEP[rec.action] or rec.action
-    kept = kept or KEEP[rec.action] ~= nil
+    local rule = KVFMessages.resultActions[rec.action]
+    check(rule, game.id .. ": " .. tostring(rec.action) .. " is a result action")
+    local messageType = rule.card and "POP_show_RES" or rec.action
+    kept = kept or rule.keepsCurtain == true
     local heard = false
     for _, record in ipairs(hog.sent(messageType, from)) do
       local payload = record.message

@@ -35,7 +35,10 @@ local function sentSince(mark, messageType, field, value)
   local trace = messages()
   for i = mark + 1, #trace do
     local record = trace[i]
-    if record.type == messageType and (not field or (type(record.message) == "table" and record.message[field] == value)) then
+    -- A field id may come alone ("activate_HST" of a result action).
+    local payload = record.message
+    if record.type == messageType and (not field or (type(payload) == "table" and payload[field] == value)
+      or (field == "id" and payload == value)) then
       return record
     end
   end

@@ -1,8 +1,9 @@
 -- The first island turns to stone: a glowing picture of the scene fades in,
 -- the backgrounds of the island's scenes become their stone pictures, two
 -- trails circle each other, and the island's music changes to its second
--- track. It runs once per player; the save keeps the flag.
-KVFPetrification = { isPetrificated = false }
+-- track. It runs once per player; the save keeps the flag, and, while it is
+-- asked for or under way, the outcome still to come.
+KVFPetrification = { isPetrificated = false, isPending = false }
 
 KVFPetrification.stoneScenes = { "L01_S01", "L01_S03", "L01_S04" }
 
@@ -52,8 +53,15 @@ function KVFPetrification.trailShow(layer, sceneID, soundID, from, to, moveTime,
   return ids, pilots
 end
 
+-- The stone still to come (asked for, or under way), for the save.
+function KVFPetrification:pendingOutcome()
+  if not self.isPending or self.isPetrificated then return nil end
+  return { action = "petrificate" }
+end
+
 function KVFPetrification:start(scene)
   if self.isPetrificated then return end
+  self.isPending = true
   local layouts = scene.layouts
   local layer = layouts.background.layer
   self.lock(self, true)
@@ -92,6 +100,7 @@ function KVFPetrification:finish(scene, bg1)
   layouts.background.layer:removeChild(bg1)
   bg1:destroy(false)
   self.isPetrificated = true
+  self.isPending = false
   layouts.background:playAudio()
   local scenes = KVFDirector.scenes
   if scenes.L01_S01 then scenes.L01_S01:hidePFX("smokiRprzezr", true) end

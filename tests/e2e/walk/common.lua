@@ -42,6 +42,8 @@ function W.sentSince(mark, messageType, field, value)
       if field == nil then return record end
       local payload = record.message
       if type(payload) == "table" and payload[field] == value then return record end
+      -- A field id may come alone ("activate_HST" of a result action).
+      if field == "id" and payload == value then return record end
     end
   end
   return nil

@@ -143,5 +143,20 @@ test("with 250 resources the travel pointer first moves at 0.01 and reaches the 
   KVFAssets.loadedRes, KVFAssets.resToLoad = 0, 0
 end)
 
+-- The window closed while the map loads: the teardown stops the progress,
+-- so the steps that follow move no pointer that is gone.
+test("the travel map torn down while loading stops its progress", function()
+  KVFAssets.allLoaded = false
+  KVFAssets.resToLoad, KVFAssets.loadedRes = 100, 10
+  KVFLocationLoader:startProgress()
+  clock.frame(2)
+  check(KVFLocationLoader.progressCoroutine ~= nil, "the progress runs")
+  KVFLocationLoader:destroy()
+  check_eq(KVFLocationLoader.progressCoroutine, nil, "the progress stopped with the map")
+  KVFAssets.loadedRes = 60
+  clock.frame(2)
+  KVFAssets.loadedRes, KVFAssets.resToLoad, KVFAssets.allLoaded = 0, 0, true
+end)
+
 KVFFactory.createImage = createImage
 game.removeFolder(folder)

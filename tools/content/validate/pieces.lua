@@ -19,8 +19,9 @@ ZOOM_IDS["blue stone"] = true
 local GAME_IDS = set([[steps mensa mensaRot melody concentric differences pairs catchingStars catchingItems
   catchingDragons medallions puzzleGlue]])
 
--- The result actions each receiver carries out; anything else stops the
--- game with "wrong msg".
+-- The result actions each receiver carries out; anything else is refused
+-- with "wrong msg". The game holds the same table (KVFMessages.resultReceivers);
+-- tests/content/result_actions_test.lua keeps the two equal.
 V.RECEIVERS = {
   COL = set("CPN_put_item_in_INV show_PopUp_with_result activate_HST activate_scene_HST update_REC found_REC "
     .. "show_CSC FGD_show_item FGD_hide_item show_map_LDR"),

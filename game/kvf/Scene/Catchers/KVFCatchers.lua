@@ -4,14 +4,6 @@
 -- its result on and is gone for good: the save keeps only those still there.
 KVFCatchers = {}
 
--- The result actions a catcher carries out; it never touches the curtain.
-KVFCatchers.resultActions = {}
-for _, action in ipairs({ "CPN_put_item_in_INV", "show_PopUp_with_result", "activate_HST", "activate_scene_HST",
-  "update_REC", "found_REC", "recipe_renew", "update_DIA", "show_CSC", "show_map_LDR", "FGD_show_item",
-  "FGD_hide_item", "scene_PFX_show" }) do
-  KVFCatchers.resultActions[action] = true
-end
-
 local LOCKS = { HST_full_lock = true, HST_lock_click = true, HST_lock_click_for_HOG = true }
 local UNLOCKS = { HST_full_unlock = true, HST_unlock_click = true, HST_unlock_click_for_HOG = true }
 -- Drawn under and over the item; they go when it is taken.
@@ -196,11 +188,8 @@ function KVFCatchers:new()
 
   function layout:dispatchMessages(key)
     local entry = self.items[key]
-    for _, rec in ipairs(entry.resultMsg) do
-      if KVFGameHOBase.runResultAction(self, rec, entry.result, KVFCatchers.resultActions) == nil then
-        error(self.id .. " - wrong msg - action: " .. tostring(rec.action) .. ", id: " .. tostring(rec.id), 0)
-      end
-    end
+    -- A catcher never touches the curtain.
+    for _, rec in ipairs(entry.resultMsg) do KVFMessages:runResultAction("CAT", self, rec, entry.result) end
   end
 
   function layout:destroyItem(key)

@@ -15,41 +15,6 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
   -- the layer's own click lock.
   KVFLayout.addPieceOperations(interface)
 
-  -- Sends one result action of a finished piece, with its picture for the
-  -- pop-up card; every action goes at once.
-  local resultSenders = {
-    CPN_put_item_in_INV = function(sender, action, picture)
-      KVFMessages:createAndSend_PutItemInINV_Message(sender, action, picture)
-    end,
-    show_PopUp_with_result = function(sender, action, picture)
-      KVFMessages:createAndSend_showPopUpWithResult_Message(sender, action, picture)
-    end,
-    activate_HST = function(sender, action) KVFMessages:sendMessage("activate_HST", sender, action.id, true) end,
-    activate_scene_HST = function(sender, action)
-      KVFMessages:sendMessage("activate_scene_HST", sender, { sceneID = action.sceneID, id = action.id }, true)
-    end,
-    update_REC = function(sender, action) KVFMessages:createAndSend_REC_Message(sender, action) end,
-    found_REC = function(sender, action) KVFMessages:createAndSend_REC_Message(sender, action) end,
-    show_CSC = function(sender, action) KVFMessages:createAndSend_showCSC_Message(sender, action) end,
-    show_map_LDR = function(sender) KVFMessages:sendMessage("show_map_LDR", sender, {}, true) end,
-  }
-  for _, kind in ipairs({ "FGD_show_item", "FGD_hide_item" }) do
-    resultSenders[kind] = function(sender, action)
-      KVFMessages:sendMessage(kind, sender, { id = action.id, time = action.time, remove = action.remove }, true)
-    end
-  end
-
-  function class.runResultActions(sender, actions, picture)
-    for _, action in ipairs(actions or {}) do
-      local send = resultSenders[action.action]
-      if send then
-        send(sender, action, picture)
-      else
-        print("KVF ERROR: " .. tostring(sender.id) .. " - wrong result action: " .. tostring(action.action))
-      end
-    end
-  end
-
   -- Diameters of the slot and centre pictures, from the pop-up scene's
   -- collector records.
   local function boardSizes()
@@ -318,7 +283,9 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     self.result:setScl(1, 1)
     self.result:setAlpha(1)
     self.result:setVisible(true)
-    class.runResultActions(self, self.cfg.result and self.cfg.result.messages, self.result)
+    for _, action in ipairs(self.cfg.result and self.cfg.result.messages or {}) do
+      KVFMessages:runResultAction("COL", self, action, self.result)
+    end
     Cursor.sthIsOpened = false
     self.isFinished = true
   end

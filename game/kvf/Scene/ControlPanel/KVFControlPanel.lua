@@ -56,7 +56,7 @@ function KVFControlPanel:new()
     self.lInventory:updateItems()
   end
 
-  function panel:save() return { invItems = self.lInventory:getItemIDs() } end
+  function panel:save() return { invItems = self.lInventory:getSavedItemIDs() } end
   function panel:updateInventory() self.lInventory:updateItems() end
 
   function panel:onEnter()

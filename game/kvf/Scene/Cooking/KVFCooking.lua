@@ -9,14 +9,6 @@ KVFCooking.tools = { "mortar", "knife", "spoon", "water", "nutcracker", "grater"
 KVFCooking.kettlePfx = { { "CKG_ANI__kettle_bubbles", 280, 480 }, { "CKG_ANI__kettle_cooking", 280, 530 },
   { "CKG_ANI__kettle_inside", 280, 560 } }
 
--- The result actions of a board; the first group leaves the curtain to its
--- receiver.
-KVFCooking.resultActions = {}
-for _, action in ipairs({ "CPN_put_item_in_INV", "show_PopUp_with_result", "show_map_LDR", "update_REC", "found_REC",
-  "activate_HST", "recipe_cooked", "recipe_renew", "activate_scene_HST", "update_DIA" }) do
-  KVFCooking.resultActions[action] = true
-end
-
 -- Where slot n (1 to 12) stands once slid out, and the x it slides from:
 -- six on the left, six mirrored on the right.
 function KVFCooking.slotPlace(n, slotX, slotY)
@@ -596,9 +588,7 @@ function KVFCooking:new()
     local result = KVFSprite.new()
     result:init(self.id .. "__result", KVFAssets:getImage(self.id .. "__result"), 0, 0)
     for _, rec in ipairs(self.sceneCfg.result and self.sceneCfg.result.messages or {}) do
-      local kept = KVFGameHOBase.runResultAction(self, rec, result, KVFCooking.resultActions)
-      if kept == nil then error(self.id .. " - wrong msg - action: " .. tostring(rec.action), 0) end
-      keepCurtain = keepCurtain or kept
+      keepCurtain = KVFMessages:runResultAction("CKG", self, rec, result) or keepCurtain
     end
     if not keepCurtain then self:send("hide_curtain", { time = 0.3 }) end
     self.isFinished = true

@@ -183,22 +183,23 @@ function KVFDiary:new()
     self.cscID = nil
   end
 
-  local FORWARDED = { found_REC = true, update_REC = true, show_map_LDR = true, update_DIA = true,
-    FGD_show_item = true, FGD_hide_item = true, FGD_show_anim = true, FGD_hide_anim = true }
-
+  -- One step of the route; the stone comes half a second after the book.
   function diary:runRouteStep(step)
-    local action = step.action
-    if FORWARDED[action] then
-      KVFMessages:sendMessage(action, self, step, true)
-    elseif action == "CPN_put_item_in_INV" then
-      local item = KVFSprite.new()
-      item:init(step.id, KVFAssets:getImage(step.id), 512, 230)
-      KVFMessages:sendMessage(action, self, { item = item }, true)
-    elseif action == "petrificate" then
-      performWithDelayTmp(self, 0.5, function() KVFMessages:sendMessage(action, self, step, true) end)
+    KVFMessages:checkResultAction("CSC", self, step)
+    if step.action == "petrificate" then
+      KVFPetrification.isPending = true
+      performWithDelayTmp(self, 0.5, function() KVFMessages:carryOutResult(self, step) end)
     else
-      error(self.id .. " - wrong msg - action: " .. tostring(action))
+      KVFMessages:carryOutResult(self, step)
     end
+  end
+
+  -- A story cut-scene whose route has not run yet: played again, with its
+  -- route, when the save is loaded. Nil when the book holds no route.
+  function diary:pendingOutcome()
+    local route = self.routeMessages
+    if not self.cscID or type(route) ~= "table" or #route == 0 then return nil end
+    return { action = "show_CSC", id = self.cscID, route = tableDeepCopy(route) }
   end
 
   ---------------------------------------------------------------------------

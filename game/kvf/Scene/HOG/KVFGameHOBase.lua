@@ -51,78 +51,6 @@ function KVFGameHOBase.flightTime(fromX, fromY, toX, toY)
 end
 
 ---------------------------------------------------------------------------
--- Result actions.
-
--- Result actions shared by the games, catchers and the cooking board: each
--- sends its message at once. Returns whether the receiver takes the curtain
--- over (pop-ups, inventory, recipes, cut-scenes, the travel map), or nil for
--- an action this table does not know.
-local RESULT_ACTIONS = {
-  CPN_put_item_in_INV = function(sender, rec, sprite)
-    KVFMessages:createAndSend_PutItemInINV_Message(sender, rec, sprite)
-    return true
-  end,
-  show_PopUp_with_result = function(sender, rec, sprite)
-    KVFMessages:createAndSend_showPopUpWithResult_Message(sender, rec, sprite)
-    return true
-  end,
-  update_REC = function(sender, rec)
-    KVFMessages:createAndSend_REC_Message(sender, rec)
-    return true
-  end,
-  show_CSC = function(sender, rec)
-    KVFMessages:createAndSend_showCSC_Message(sender, rec)
-    return true
-  end,
-  show_map_LDR = function(sender)
-    KVFMessages:sendMessage("show_map_LDR", sender, {}, true)
-    return true
-  end,
-  activate_HST = function(sender, rec)
-    KVFMessages:sendMessage("activate_HST", sender, rec.id, true)
-    return false
-  end,
-  activate_scene_HST = function(sender, rec)
-    KVFMessages:sendMessage(rec.action, sender, { sceneID = rec.sceneID, id = rec.id }, true)
-    return false
-  end,
-  FGD_show_item = function(sender, rec)
-    KVFMessages:sendMessage(rec.action, sender, { id = rec.id, time = rec.time, remove = rec.remove }, true)
-    return false
-  end,
-  scene_PFX_show = function(sender, rec)
-    KVFMessages:sendMessage("scene_PFX_show", sender, { id = rec.id, sceneID = rec.sceneID }, true)
-    return false
-  end,
-  recipe_renew = function(sender, rec)
-    KVFMessages:sendMessage(rec.action, sender, { id = rec.id }, true)
-    return false
-  end,
-}
-RESULT_ACTIONS.found_REC = RESULT_ACTIONS.update_REC
-RESULT_ACTIONS.activate_scene_CAT = RESULT_ACTIONS.activate_scene_HST
-RESULT_ACTIONS.FGD_hide_item = RESULT_ACTIONS.FGD_show_item
-RESULT_ACTIONS.FGD_show_anim = RESULT_ACTIONS.FGD_show_item
-RESULT_ACTIONS.FGD_hide_anim = RESULT_ACTIONS.FGD_show_item
-RESULT_ACTIONS.update_DIA = RESULT_ACTIONS.recipe_renew
-RESULT_ACTIONS.recipe_cooked = RESULT_ACTIONS.recipe_renew
-
--- Runs one result record when its action is among `allowed` (action ->
--- true); returns whether the receiver keeps the curtain, or nil when the
--- action is not allowed.
-function KVFGameHOBase.runResultAction(sender, rec, sprite, allowed)
-  if not allowed[rec.action] then return nil end
-  return RESULT_ACTIONS[rec.action](sender, rec, sprite)
-end
-
-KVFGameHOBase.resultActions = {}
-for _, action in ipairs({ "CPN_put_item_in_INV", "show_PopUp_with_result", "update_REC", "found_REC",
-  "recipe_renew", "activate_HST", "activate_scene_HST", "activate_scene_CAT", "show_CSC", "FGD_show_item",
-  "FGD_hide_item", "FGD_show_anim", "FGD_hide_anim", "scene_PFX_show", "show_map_LDR" }) do
-  KVFGameHOBase.resultActions[action] = true
-end
-
----------------------------------------------------------------------------
 -- The game.
 
 function KVFGameHOBase:new()
@@ -637,11 +565,7 @@ function KVFGameHOBase:new()
   function game:showResult()
     local keepCurtain = false
     for _, rec in ipairs(self.sceneCfg.resultMsg or {}) do
-      local kept = KVFGameHOBase.runResultAction(self, rec, self.result, KVFGameHOBase.resultActions)
-      if kept == nil then
-        error(self.id .. " - wrong msg - action: " .. tostring(rec.action) .. ", id: " .. tostring(rec.id), 0)
-      end
-      keepCurtain = keepCurtain or kept
+      keepCurtain = KVFMessages:runResultAction("HOG", self, rec, self.result) or keepCurtain
     end
     self.result = nil
     if not keepCurtain then self:send("hide_curtain", { time = 0.3 }) end

@@ -7,12 +7,6 @@ KVFMiniGameBase = {}
 KVFMiniGameBase.openTime = 0.25
 KVFMiniGameBase.playArea = { x = 192, y = 80, w = 640, h = 480 }
 
--- Result actions sent with the record's id; true when the curtain is hidden
--- afterwards.
-local plainActions = { activate_HST = true, deactivate_HST = true, recipe_renew = true, show_items = false,
-  show_CAT = false, activate_CAT = false, deactivate_CAT = false }
-local foregroundActions = { FGD_show_item = true, FGD_hide_item = true, FGD_hide_anim = true, FGD_show_anim = true }
-
 function KVFMiniGameBase:new()
   local game = KVFLayout:new()
   local super_init, super_onExit, super_destroy = game.init, game.onExit, game.destroy
@@ -405,52 +399,14 @@ function KVFMiniGameBase:new()
     return sprite
   end
 
-  -- Sends one result action; true when the curtain is to be hidden after.
-  function game:sendResultAction(record)
-    local action, id = record.action, record.id
-    if plainActions[action] ~= nil then
-      self:send(action, { id = id })
-      return plainActions[action]
-    elseif foregroundActions[action] then
-      self:send(action, { id = id, time = record.time, remove = record.remove, autostart = record.autostart })
-      return true
-    elseif action == "activate_scene_HST" then
-      self:send(action, { sceneID = record.sceneID, id = id })
-      return true
-    elseif action == "update_DIA" then
-      KVFAudio:playSound("GLB_GLB__diaryNew")
-      self:send(action, { id = id })
-      return true
-    elseif action == "update_REC" or action == "found_REC" then
-      KVFMessages:createAndSend_REC_Message(self, record)
-    elseif action == "CPN_put_item_in_INV" then
-      KVFMessages:createAndSend_PutItemInINV_Message(self, record, resultSprite(self))
-    elseif action == "show_PopUp_with_result" then
-      KVFMessages:createAndSend_showPopUpWithResult_Message(self, record, resultSprite(self))
-    elseif action == "show_CSC" then
-      local copy = tableDeepCopy(record)
-      for _, step in ipairs(copy.route or {}) do
-        if step.action == "CPN_put_item_in_INV" then
-          step.item = resultSprite(self)
-          break
-        end
-      end
-      KVFMessages:createAndSend_showCSC_Message(self, copy)
-    elseif action == "show_map_LDR" then
-      self:send(action, {})
-    else
-      error(self.id .. " - wrong msg - action: " .. tostring(action) .. ", id: " .. tostring(id))
-    end
-    return false
-  end
-
   function game:processMessages()
     self:onExit()
     Cursor.sthIsOpened = false
     self:setOpened(false)
     local hideCurtain = true
     for _, record in ipairs(self.gameCfg.result and self.gameCfg.result.messages or {}) do
-      if not self:sendResultAction(record) then hideCurtain = false end
+      local picture = KVFMessages:resultWantsPicture(record) and resultSprite(self) or nil
+      if KVFMessages:runResultAction("MNG", self, record, picture) then hideCurtain = false end
     end
     self.isFinished = true
     self.isCompleting = false

@@ -98,42 +98,33 @@ KVFSceneLayer.extend("KVFPopUp", function(interface, class, superInterface, supe
     end)
   end
 
-  -- The outcome, then the route's messages in order, all sent at once.
+  -- The outcome, then the route's messages in order, all sent at once. An
+  -- item flies into the inventory from the card's place.
   function interface:fireOnCloseMessages()
     local m = self.message or {}
+    self.message = nil
     self:removeResult()
     unlockClick()
     send("csr_change_state", self, "")
-    local action = m.action
-    if action == "CPN_put_item_in_INV" then
-      local item = KVFSprite.new()
+    if not m.action then return end
+    local item
+    if m.action == "CPN_put_item_in_INV" then
+      item = KVFSprite.new()
       item:init(m.id, KVFAssets:getImage(m.id), self.cfg.resultLoc.x, self.cfg.resultLoc.y)
       self:insertChild(item)
-      send(action, self, { item = item, parent = self })
-    elseif action == "show_PopUp_with_result" then
-      if m.cutscene then send("show_CSC", self, { id = m.csID, route = m.cscRoute }) end
-      if m.foundREC then send("found_REC", self, { id = m.id }) end
-      if m.updateREC then send("update_REC", self, { id = m.id, items = m.items }) end
-    elseif action == "FGD_show_item" or action == "FGD_hide_item" then
-      send(action, self, m)
-    elseif action == "show_map_LDR" then
-      send(action, self, {})
-    elseif action == "update_REC" or action == "found_REC" then
-      send(action, self, { id = m.id, items = m.items })
-      if m.cutscene then send("show_CSC", self, { id = m.csID }) end
     end
-    for _, step in ipairs(m.route or {}) do
-      local kind = step.action
-      if kind == "activate_HST" or kind == "deactivate_HST" then
-        send(kind, self, step.id)
-      elseif kind == "activate_scene_HST" then
-        send(kind, self, { sceneID = step.sceneID, id = step.id })
-      elseif kind == "PFX_show" then
-        send(kind, self, { id = step.id })
-      else
-        send(kind, self, step)
-      end
+    KVFMessages:carryOutResult(self, m, item, item and self)
+  end
+
+  -- The outcome the card holds until it has been carried out, as plain
+  -- data; nil when it holds none.
+  function interface:pendingOutcome()
+    local m = self.message
+    if not m or not m.action then return nil end
+    if m.action == "show_PopUp_with_result" and not (m.cutscene or m.foundREC or m.updateREC or m.route) then
+      return nil
     end
+    return tableDeepCopy(m)
   end
 
   function interface:destroy(releaseImages)

@@ -30,6 +30,8 @@ function KVFPopUps:new()
   -- The record is the bus message; its payload is {item, message}.
   function layout:showPopUp(msg) self.popUp:showPopUp(msg.message or {}) end
 
+  function layout:pendingOutcome() return self.popUp:pendingOutcome() end
+
   function layout:destroy()
     if self.isDestroyed then return end
     super_destroy(self, false)

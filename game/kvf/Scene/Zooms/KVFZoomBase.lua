@@ -9,15 +9,6 @@ KVFZoomBase = {
   playArea = { x = 192, y = 80, w = 640, h = 480 },
 }
 
--- Result actions: what each sends and whether the curtain stays dark after it.
-local PASSED_ON = { CPN_put_item_in_INV = "createAndSend_PutItemInINV_Message",
-  show_PopUp_with_result = "createAndSend_showPopUpWithResult_Message" }
-local RECIPE = { update_REC = true, found_REC = true }
-local WITH_ID = { activate_HST = true, update_DIA = true, recipe_renew = true, PFX_show = true, show_items = true,
-  show_CAT = true, activate_CAT = true, deactivate_CAT = true }
-local IN_SCENE = { activate_scene_HST = true, activate_scene_CAT = true }
-local FOREGROUND = { FGD_show_item = true, FGD_hide_item = true, FGD_show_anim = true, FGD_hide_anim = true }
-
 function KVFZoomBase:new()
   local zoom = KVFLayout:new()
   local super_init, super_onExit, super_destroy = zoom.init, zoom.onExit, zoom.destroy
@@ -480,41 +471,14 @@ function KVFZoomBase:new()
     return item
   end
 
-  function zoom:runResultAction(record)
-    local action, id = record.action, record.id
-    if PASSED_ON[action] then
-      KVFMessages[PASSED_ON[action]](KVFMessages, self, record, self:getResultItem())
-      return false
-    elseif RECIPE[action] then
-      KVFMessages:createAndSend_REC_Message(self, record)
-      return false
-    elseif action == "show_CSC" then
-      KVFMessages:createAndSend_showCSC_Message(self, record)
-      return false
-    elseif action == "show_map_LDR" then
-      self:send(action, {})
-      return false
-    elseif WITH_ID[action] then
-      self:send(action, { id = id })
-    elseif IN_SCENE[action] then
-      self:send(action, { sceneID = record.sceneID, id = id })
-    elseif FOREGROUND[action] then
-      self:send(action, { id = id, time = record.time, remove = record.remove })
-    elseif action == "resurrect" then
-      self:send(action, "")
-    else
-      error(self.id .. " - wrong msg - action: " .. tostring(action) .. ", id: " .. tostring(id))
-    end
-    return true
-  end
-
   function zoom:onFinished()
     Cursor.sthIsOpened = false
     self:exit()
     self:setOpened(false)
     local hideCurtain = true
     for _, record in ipairs(self.sceneCfg.result and self.sceneCfg.result.messages or {}) do
-      hideCurtain = self:runResultAction(record) and hideCurtain
+      local picture = KVFMessages:resultWantsPicture(record) and self:getResultItem() or nil
+      if KVFMessages:runResultAction("ZOM", self, record, picture) then hideCurtain = false end
     end
     self.items.result = nil
     if hideCurtain then self:send("hide_curtain", { time = 0.3 }) end

@@ -10,6 +10,8 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     superInterface.init(self, id, priority)
     self.items = {}
     self.pending = {}
+    -- Items on their way in (waiting, or the strip making room), first come first.
+    self.arriving = {}
     self.isBusy = false
     self.bg = KVFCpnBackground.picture(self, cfg, "CPN_INV__", "Background", 1)
     local record = KVFCpnBackground.recordOf(cfg, "Background")
@@ -42,6 +44,15 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     return ids
   end
 
+  -- The items as they will stand once those on their way in have arrived:
+  -- what the save keeps.
+  function interface:getSavedItemIDs()
+    local ids = {}
+    for n = #self.arriving, 1, -1 do ids[#ids + 1] = self.arriving[n].id end
+    for _, item in ipairs(self.items) do ids[#ids + 1] = item.id end
+    return ids
+  end
+
   function interface:onEnter()
     KVFMessages:addListeners(class.msgTypes, self, self.onMessage, false)
   end
@@ -54,6 +65,13 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     if msg.type ~= "csr_item_returned" then return end
     local item = msg.message and msg.message.item
     if item and string.find(tostring(item.id), "CPN_INV", 1, true) then self:extendItems(item, false) end
+  end
+
+  local function indexOf(list, item)
+    for n, entry in ipairs(list) do
+      if entry == item then return n end
+    end
+    return nil
   end
 
   local function adopt(self, item)
@@ -80,6 +98,7 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
       item:destroy(false)
     end
     self.items = {}
+    self.arriving = {}
   end
 
   -- The saved list, in order; ids met twice and ids without an image are
@@ -127,6 +146,7 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
   -- Every item moves one slot right, then the new one comes first. An item
   -- arriving while the strip is busy waits for its turn.
   function interface:extendItems(item, intercept)
+    if not indexOf(self.arriving, item) then self.arriving[#self.arriving + 1] = item end
     if self.isBusy then
       self.pending[#self.pending + 1] = { item = item, intercept = intercept }
       return
@@ -153,6 +173,8 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
 
   function interface:addItem(item, intercept)
     lockClick()
+    local arriving = indexOf(self.arriving, item)
+    if arriving then table.remove(self.arriving, arriving) end
     table.insert(self.items, 1, item)
     adopt(self, item)
     item:setPriority(2)
@@ -195,13 +217,6 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
       return
     end
     self:removeItem(event.target)
-  end
-
-  local function indexOf(list, item)
-    for n, entry in ipairs(list) do
-      if entry == item then return n end
-    end
-    return nil
   end
 
   -- The item shrinks away from its slot and goes onto the cursor.
