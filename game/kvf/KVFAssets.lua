@@ -815,21 +815,69 @@ local function pendingOutcomes(profile)
   return #list > 0 and list or nil
 end
 
+-- Every string value held anywhere in the tables given.
+local function stringsIn(tables)
+  local strings, seen = {}, {}
+  local function walk(t)
+    if seen[t] then return end
+    seen[t] = true
+    for _, value in pairs(t) do
+      if type(value) == "string" then
+        strings[value] = true
+      elseif type(value) == "table" then
+        walk(value)
+      end
+    end
+  end
+  for _, t in ipairs(tables) do walk(t) end
+  return strings
+end
+
+-- The first string of the record (its route included) that is not among
+-- known, or nil.
+local function unknownString(record, known)
+  local seen = {}
+  local function walk(t)
+    if seen[t] then return nil end
+    seen[t] = true
+    for _, value in pairs(t) do
+      local found
+      if type(value) == "string" and not known[value] then
+        found = value
+      elseif type(value) == "table" then
+        found = walk(value)
+      end
+      if found then return found end
+    end
+  end
+  return walk(record)
+end
+
 -- The current profile's pending outcomes, taken out of it: the records a
--- result card, a cut-scene's route or the replay can carry out; others are
--- logged and left out.
+-- result card, a cut-scene's route or the replay can carry out. The game
+-- saves only records of its maps, so one naming an id the maps of the
+-- location lack is damaged: it is logged and left out, like one that is no
+-- result action.
 function KVFAssets:takePendingOutcomes()
   local profile = self.players and self.players.p[self.playerID]
   if not profile or profile.pending == nil then return {} end
   local saved = profile.pending
   profile.pending = nil
+  local known = stringsIn({ self.maps[self.locationID], self.maps.ZAZ })
+  for action in pairs(KVFMessages.resultActions) do known[action] = true end
   local records = {}
   for n, record in ipairs(type(saved) == "table" and saved or {}) do
-    if type(record) == "table" and KVFMessages.resultActions[record.action] then
-      records[#records + 1] = record
+    local why
+    if type(record) ~= "table" or not KVFMessages.resultActions[record.action] then
+      why = "is not a result action"
     else
-      self:logSaveProblem(string.format("pending outcome %d of profile %s is not a result action; left out", n,
-        tostring(self.playerID)))
+      local unknown = unknownString(record, known)
+      if unknown then why = "names " .. unknown .. ", which the maps lack" end
+    end
+    if why then
+      self:logSaveProblem(string.format("pending outcome %d of profile %s %s; left out", n, tostring(self.playerID), why))
+    else
+      records[#records + 1] = record
     end
   end
   return records

@@ -31,9 +31,15 @@ local cases = {
     "L01", "L01_S01", {}, "actor ZOM1 of scene S01: step two; L01 starts afresh" },
   -- Left out when the panel is built; the location's progress stays.
   { "an inventory item the maps lack", edit(function(p) p.cpn.invItems = { "CPN_INV__ghost" } end),
-    "L01", "L01_S01", {}, nil },
+    "L01", "L01_S01", {}, nil, "the inventory item 'CPN_INV__ghost' is unknown; left out" },
+  -- Left out when the save is read; the location's progress stays.
+  { "pending outcomes naming what the maps lack", edit(function(p)
+    p.pending = { { action = "show_CSC", id = "nowhere", route = { { action = "show_map_LDR" } } },
+      { action = "CPN_put_item_in_INV", id = "CPN_INV__ghost" }, { action = "update_DIA", id = "ghost" },
+      { action = "FGD_show_item", id = "ghost" }, { action = "activate_scene_HST", sceneID = "L09_S01", id = "x" } }
+  end), "L01", "L01_S01", {}, nil, "pending outcome 1 of profile" },
 }
-check(#cases == 7, "one run per case after the first")
+check(#cases == 8, "one run per case after the first")
 
 local function savePath() return KVFAssets:getSavePath() end
 local function goodPath() return savePath() .. ".good" end
@@ -73,7 +79,7 @@ if run == 1 then
   quit()
 end
 
-local name, _, location, scene, inventory, note = unpack(cases[run - 1])
+local name, _, location, scene, inventory, note, leftOut = unpack(cases[run - 1])
 waitUntil(settled("MNU"), 60, "the menu")
 local logged = output()
 if note then
@@ -97,8 +103,5 @@ waitUntil(settled(scene), 60, name .. ": " .. scene .. " played")
 wait(1)
 screenshot(scene)
 check(KVFAssets:getLocationID() == location, name .. ": playing " .. location)
-if not note then
-  check(output():find("the inventory item 'CPN_INV__ghost' is unknown; left out", 1, true),
-    name .. ": the unknown item is left out")
-end
+if leftOut then check(output():find(leftOut, 1, true), name .. ": logged \"" .. leftOut .. "\"") end
 leaveDamage(run)
