@@ -79,6 +79,14 @@ local function finishPiece(piece, open)
   piece:onGameCompleted()
 end
 
+-- The first scene after the bridge was mended: its close-up stays finished
+-- and its way out leads on.
+local function bridgeMendedPlaysOn()
+  playOn("L01_S01")
+  check(layouts("L01_S01").ZOM2 == nil, "the bridge close-up stays finished")
+  leaveBy("goto_scene_U__S02", "L01_S02")
+end
+
 local cases = {
   -- The bridge mended in the first scene, its card open: the way to the
   -- lodge must be open after the restart.
@@ -90,11 +98,7 @@ local cases = {
       finishPiece(zoom, function() KVFMessages:sendMessage("open_ZOM", director, { targetID = "2" }) end)
       cardOpen()
     end,
-    after = function()
-      playOn("L01_S01")
-      check(layouts("L01_S01").ZOM2 == nil, "the bridge close-up stays finished")
-      leaveBy("goto_scene_U__S02", "L01_S02")
-    end,
+    after = bridgeMendedPlaysOn,
   },
   -- The charmer's collector done, its card open.
   charmer_card = {
@@ -224,11 +228,7 @@ local cases = {
         return p and p > 0.1 and KVFUserLoader.progressCoroutine ~= nil
       end, 30, "the location loading")
     end,
-    after = function()
-      playOn("L01_S01")
-      check(layouts("L01_S01").ZOM2 == nil, "the bridge close-up stays finished")
-      leaveBy("goto_scene_U__S02", "L01_S02")
-    end,
+    after = bridgeMendedPlaysOn,
   },
   -- L06's last puzzle done, its cut-scene playing: its route brings the
   -- travel map to L07.
