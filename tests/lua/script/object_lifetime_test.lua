@@ -102,7 +102,7 @@ test("every class a script can create has the methods every object has", functio
       local instance
       logged(function() instance = class.new() end)
       if instance then
-        check_eq(instance:getClassName(), name)
+        check_eq(instance:getClassName(), class.getClassName(), name)
         created = created + 1
       end
     end
