@@ -325,10 +325,11 @@ int KAMOStream::_readValues(lua_State* L) {
   return static_cast<int>(count) + 1;
 }
 
-// readFormat(format) -> one value per value token (nil for a short read),
-// then the bytes read
+// readFormat(format, ...) -> the arguments after the format, one value per
+// value token (nil for a short read), then the bytes read
 int KAMOStream::_readFormat(lua_State* L) {
   KAMO_LUA_SETUP(KAMOStream, "US")
+  if (state.StackTop() < 2) state.SetStackTop(2);
   const char* format = state.GetCString(2, "");
   uint32_t count = countFormatValues(format);
   if (!roomForValues(state, count)) return 0;
@@ -344,7 +345,7 @@ int KAMOStream::_readFormat(lua_State* L) {
     }
   }
   state.PushU32(total);
-  return static_cast<int>(count) + 1;
+  return state.StackTop() - 2;
 }
 
 // seek(offset = 0, origin = SEEK_SET)

@@ -131,12 +131,13 @@ int KAMOBox2DFixture::_setDensity(lua_State* L) {
   return 0;
 }
 
-// setFilter(categoryBits, maskBits, groupIndex): 16 bits each; refused while
-// the world steps (it touches the broad phase)
+// setFilter(categoryBits, maskBits, groupIndex): 16 bits each. Allowed while
+// the world steps: Box2D only flags the contacts for filtering and buffers
+// the proxies' moves, which its next step takes up.
 int KAMOBox2DFixture::_setFilter(lua_State* L) {
   KAMO_LUA_SETUP(KAMOBox2DFixture, "UN")
   b2Fixture* fixture = self->LiveFixture(state);
-  if (!fixture || self->GetWorld()->RefuseWhileLocked(&state)) return 0;
+  if (!fixture) return 0;
   b2Filter filter = fixture->GetFilterData();
   filter.categoryBits = static_cast<uint16>(state.GetU32(2, 0));
   filter.maskBits = static_cast<uint16>(state.GetU32(3, 0xFFFF));

@@ -29,6 +29,10 @@ void KAMOLuaClass::InitFactoryClass(KAMOLuaObject& prototype, KAMOLuaState& stat
   int interfaceTable = state.StackTop();
   lua_pushvalue(state, interfaceTable);
   lua_setfield(state, interfaceTable, "__index");
+  // The methods every bound object has come first whatever the class
+  // registers, so a class that forgets its base still has them.
+  prototype.KAMOLuaObject::RegisterInstanceMethods(state);
+  state.SetStackTop(interfaceTable);
   prototype.RegisterInstanceMethods(state);
   state.SetStackTop(interfaceTable);
   interfaceTable_.Assign(state, interfaceTable);

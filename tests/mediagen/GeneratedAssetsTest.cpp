@@ -12,16 +12,19 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <lua.hpp>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/mediagen/AnimationConfig.h"
@@ -408,27 +411,137 @@ struct TextColour {
   double least;
 };
 struct TextOnPicture {
-  const char* what;
-  const char* picture;           // resource id, or the prefix of several ("TUT_TUT__")
+  std::string what;
+  std::string picture;           // resource id, or the prefix of several ("TUT_TUT__")
   int left, top, width, height;  // the text box in the picture's pixels; width 0: a bubble's inner box
   std::vector<TextColour> colours;
 };
 
+// A box on the screen, from its centre and size as the maps give them.
+struct ScreenBox {
+  double left, top, width, height;
+};
+ScreenBox Centred(double x, double y, double w, double h) { return {x - w / 2, y - h / 2, w, h}; }
+ScreenBox Union(const ScreenBox& a, const ScreenBox& b) {
+  double left = std::min(a.left, b.left), top = std::min(a.top, b.top);
+  double right = std::max(a.left + a.width, b.left + b.width), bottom = std::max(a.top + a.height, b.top + b.height);
+  return {left, top, right - left, bottom - top};
+}
+
+// The interface map the build expanded, where the game takes the places and
+// colours of most texts it draws on pictures from.
+class InterfaceMap {
+ public:
+  InterfaceMap() : state_(luaL_newstate()) {
+    if (luaL_dofile(state_, MEDIAGEN_INTERFACE_MAP) != 0) ADD_FAILURE() << lua_tostring(state_, -1);
+    lua_settop(state_, 0);
+  }
+  ~InterfaceMap() { lua_close(state_); }
+  InterfaceMap(const InterfaceMap&) = delete;
+  InterfaceMap& operator=(const InterfaceMap&) = delete;
+
+  // The number at a dotted path below the scenes; numbers index lists
+  // ("POP.textColor.1").
+  double Number(const std::string& path) {
+    lua_getglobal(state_, "KVFMap_ZAZ");
+    lua_getfield(state_, -1, "scenes");
+    std::istringstream keys(path);
+    for (std::string key; std::getline(keys, key, '.') && lua_istable(state_, -1);) {
+      if (std::isdigit(static_cast<unsigned char>(key[0]))) {
+        lua_rawgeti(state_, -1, std::stoi(key));
+      } else {
+        lua_getfield(state_, -1, key.c_str());
+      }
+    }
+    bool found = lua_isnumber(state_, -1);
+    double value = lua_tonumber(state_, -1);
+    lua_settop(state_, 0);
+    EXPECT_TRUE(found) << "the interface map has no number at " << path;
+    return value;
+  }
+  // A colour list {r, g, b, a}.
+  TextColour Colour(const std::string& path, double least) {
+    return {Number(path + ".1"), Number(path + ".2"), Number(path + ".3"), least};
+  }
+  // A text record of the menu's player board: its box and colour.
+  ScreenBox InfoBox(const std::string& name) {
+    std::string path = "MNU.actors.USR.infos." + name;
+    return Centred(Number(path + ".x"), Number(path + ".y"), Number(path + ".w"), Number(path + ".h"));
+  }
+  TextColour InfoColour(const std::string& name, double least) {
+    std::string path = "MNU.actors.USR.infos." + name;
+    return {Number(path + ".cr"), Number(path + ".cg"), Number(path + ".cb"), least};
+  }
+  // An image record of a scene's actor, by its id.
+  ScreenBox Image(const std::string& scene, const std::string& actor, const std::string& id) {
+    std::string images = scene + ".actors." + actor + ".images.";
+    for (int i = 1;; ++i) {
+      lua_getglobal(state_, "KVFMap_ZAZ");
+      lua_getfield(state_, -1, "scenes");
+      lua_getfield(state_, -1, scene.c_str());
+      lua_getfield(state_, -1, "actors");
+      lua_getfield(state_, -1, actor.c_str());
+      lua_getfield(state_, -1, "images");
+      lua_rawgeti(state_, -1, i);
+      bool more = lua_istable(state_, -1);
+      lua_getfield(state_, -1, "id");
+      bool match = more && lua_isstring(state_, -1) && id == lua_tostring(state_, -1);
+      lua_settop(state_, 0);
+      if (!more) break;
+      if (match) {
+        std::string at = images + std::to_string(i);
+        return Centred(Number(at + ".x"), Number(at + ".y"), Number(at + ".w"), Number(at + ".h"));
+      }
+    }
+    ADD_FAILURE() << "the interface map has no image " << id << " in " << scene << "." << actor;
+    return {};
+  }
+
+ private:
+  lua_State* state_;
+};
+
+// A text box on the screen as pixels of the picture drawn at picture.
+TextOnPicture OnPicture(std::string what, std::string id, const ScreenBox& picture, const ScreenBox& text,
+                        std::vector<TextColour> colours) {
+  return {std::move(what),
+          std::move(id),
+          static_cast<int>(std::lround(text.left - picture.left)),
+          static_cast<int>(std::lround(text.top - picture.top)),
+          static_cast<int>(std::lround(text.width)),
+          static_cast<int>(std::lround(text.height)),
+          std::move(colours)};
+}
+
 const TextColour kTutorialText{0.15, 0.09, 0, 4.5}, kTutorialHighlight{1, 0.96, 0.85, 3};
 
-const TextOnPicture kTextOnPictures[] = {
-    {"result card", "POP_BGD__Background", 55, 240, 310, 80, {{0.7, 0.78, 0.35, 4.5}, {0.7, 0.25, 0.53, 3}}},
-    {"tutorial question", "TUT_POP__ChoiceBgd", 30, 45, 400, 150, {{1, 0.77, 0.44, 4.5}, {0.7, 0.25, 0.53, 3}}},
-    {"cursor explanation", "TUT_CSR__CursorsBgd", 198, 46, 400, 350, {kTutorialText, kTutorialHighlight}},
-    {"tutorial bubbles", "TUT_TUT__", 0, 0, 0, 0, {kTutorialText, kTutorialHighlight}},
-    {"player browser", "MNU_USR__browserBgd", 30, 26, 360, 232, {{0.3, 0.15, 0.05, 4.5}, {0.2, 0.1, 0.02, 4.5}}},
-    {"selected player", "MNU_USR__selector", 10, 5, 280, 40, {{0.2, 0.1, 0.02, 4.5}}},
-    {"name entry", "MNU_USR__inputBg", 10, 5, 280, 40, {{0.1, 0.1, 0.1, 4.5}}},
-    {"change the player", "MNU_USR__btnChange_mO", 10, 8, 130, 24, {{0.35, 0.2, 0.05, 4.5}}},
-    {"sound note", "MNU_BGD__Background_options", 278, 393, 280, 50, {{0.39, 0.57, 0.6, 4.5}}},
-    {"words strip", "CPN_HON__Background", 8, 8, 504, 60, {{0, 0, 0, 4.5}}},
-    {"counter strip", "CPN_HOT__Background", 8, 8, 504, 60, {{0, 0, 0, 4.5}}},
-};
+// The texts on pictures: the places and colours the interface map gives
+// read from it, the rest as the game's layers set them.
+std::vector<TextOnPicture> TextsOnPictures(InterfaceMap& map) {
+  ScreenBox board = map.Image("MNU", "USR", "browserBgd");
+  ScreenBox names = map.InfoBox("browserHeader");
+  for (const char* user : {"user1", "user2", "user3"}) names = Union(names, map.InfoBox(user));
+  TextColour user = map.InfoColour("user1", 4.5);
+  return {
+      OnPicture("result card", "POP_BGD__Background", map.Image("POP", "BGD", "Background"),
+                Centred(map.Number("POP.textLoc.x"), map.Number("POP.textLoc.y"), map.Number("POP.textDim.w"),
+                        map.Number("POP.textDim.h")),
+                {map.Colour("POP.textColor", 4.5), map.Colour("POP.textHlColor", 3)}),
+      {"tutorial question", "TUT_POP__ChoiceBgd", 30, 45, 400, 150, {{1, 0.77, 0.44, 4.5}, {0.7, 0.25, 0.53, 3}}},
+      {"cursor explanation", "TUT_CSR__CursorsBgd", 198, 46, 400, 350, {kTutorialText, kTutorialHighlight}},
+      {"tutorial bubbles", "TUT_TUT__", 0, 0, 0, 0, {kTutorialText, kTutorialHighlight}},
+      OnPicture("player browser", "MNU_USR__browserBgd", board, names, {map.InfoColour("browserHeader", 4.5), user}),
+      OnPicture("selected player", "MNU_USR__selector", map.Image("MNU", "USR", "selector1"), map.InfoBox("user1"),
+                {user}),
+      OnPicture("name entry", "MNU_USR__inputBg", map.Image("MNU", "USR", "inputBg"), map.InfoBox("userInputBox"),
+                {map.InfoColour("userInputBox", 4.5)}),
+      // The label's box is wider than the button: the part its letters cover.
+      {"change the player", "MNU_USR__btnChange_mO", 10, 8, 130, 24, {map.InfoColour("change", 4.5)}},
+      {"sound note", "MNU_BGD__Background_options", 278, 393, 280, 50, {{0.39, 0.57, 0.6, 4.5}}},
+      {"words strip", "CPN_HON__Background", 8, 8, 504, 60, {{0, 0, 0, 4.5}}},
+      {"counter strip", "CPN_HOT__Background", 8, 8, 504, 60, {{0, 0, 0, 4.5}}},
+  };
+}
 
 // The least contrast of each colour against the pixels of a region (clear
 // pixels of a bubble's surround skipped), seen through an alpha over a
@@ -462,7 +575,8 @@ void ExpectLegible(const std::string& where, const Canvas& picture, int left, in
 
 TEST(GeneratedAssets, TextTheGameDrawsOnPicturesIsLegible) {
   MediaIndex index(Entries(kBuildTree));
-  for (const TextOnPicture& text : kTextOnPictures) {
+  InterfaceMap map;
+  for (const TextOnPicture& text : TextsOnPictures(map)) {
     int found = 0;
     for (const MediaEntry& entry : Entries(kBuildTree)) {
       if (entry.kind != MediaKind::kImage || entry.id.rfind(text.picture, 0) != 0) continue;
@@ -482,9 +596,9 @@ TEST(GeneratedAssets, TextTheGameDrawsOnPicturesIsLegible) {
     }
     EXPECT_GT(found, 0) << "no picture " << text.picture;
   }
-  // The information bar: white text with light-blue highlights, over the
-  // bar's picture (inside its rim) drawn at half alpha over the top of
-  // every scene.
+  // The information bar: its text and highlight colours over the bar's
+  // picture (inside its rim) drawn at half alpha over the top of every
+  // scene.
   const MediaEntry* bar = index.Image("CPN_IFO__Background");
   ASSERT_NE(bar, nullptr);
   Canvas barPicture;
@@ -496,7 +610,8 @@ TEST(GeneratedAssets, TextTheGameDrawsOnPicturesIsLegible) {
     ASSERT_TRUE(Decode(kBuildTree, entry, &scene)) << entry.path;
     ++scenes;
     ExpectLegible("information bar over " + entry.id, barPicture, 112, 3, 800, barPicture.height() - 6,
-                  {{1, 1, 1, 4.5}, {0, 1, 1, 4.5}}, &scene, 0.5f);
+                  {map.Colour("CPN.actors.IFO.textColor", 4.5), map.Colour("CPN.actors.IFO.textHlColor", 4.5)}, &scene,
+                  0.5f);
   }
   EXPECT_GT(scenes, 20);
 }

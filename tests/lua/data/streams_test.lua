@@ -82,6 +82,10 @@ test("the format language", function()
     check_eq(got.n, n, format)
     for i = 1, n do check_eq(got[i], want[i], format .. " result " .. i) end
   end
+  -- Arguments after the format come back first.
+  local extra = pack(mem("\7"):readFormat("u8", "extra", false))
+  check(extra.n == 4 and extra[1] == "extra" and extra[2] == false and extra[3] == 7 and extra[4] == 1,
+    "extra arguments, then 7 and 1")
 
   local out = mem()
   check_eq(out:writeFormat("u8,s16,f,d", 1, -2, 1, 2), 15)

@@ -11,8 +11,6 @@ test("the runner starts like the game: standard libraries, LuaJIT's extras, APPD
 end)
 
 test("the helpers report failures with the caller's file and line", function()
-  local ok, err = pcall(check_eq, 1, 2)
-  check(not ok)
-  check(string.find(err, "expected 2, got 1", 1, true), err)
+  check_error(function() check_eq(1, 2) end, "runner_test.lua:14: expected 2, got 1")
   check_error(function() check(false, "nope") end, "runner_test.lua:")
 end)

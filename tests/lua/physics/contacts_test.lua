@@ -116,6 +116,21 @@ test("a handler cannot change the world while it steps", function()
   world:stop()
 end)
 
+-- A hit that turns the ball into a ghost: its filter changes at once and
+-- the floor no longer holds it.
+test("a handler may change a fixture's filter", function()
+  local world, floor, circle, ball = scene()
+  local text
+  circle:setCollisionHandler(function() text = logged(function() circle:setFilter(2, 0) end) end, Arbiter.BEGIN)
+  step(120)
+  check_eq(text, "", "nothing refused")
+  local category, mask = circle:getFilter()
+  check(category == 2 and mask == 0, "category 2, mask 0")
+  local _, y = ball:getPosition()
+  check(y < -2, "the ball fell through the floor, at " .. y)
+  world:stop()
+end)
+
 test("destruction asked for by a handler waits for the end of the step", function()
   local world, floor, circle, ball = scene()
   local during

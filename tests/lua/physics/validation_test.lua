@@ -115,8 +115,8 @@ end)
 
 test("the messages keep their ids", function()
   check_eq(KAMOLogMgr.KAMOBox2DWorld_IsLocked, 14)
-  check_eq(KAMOLogMgr.KAMOBox2D_NotFinite_D, 70)
-  check_eq(KAMOLogMgr.KAMOBox2DArbiter_NoContact, 76)
+  check_eq(KAMOLogMgr.KAMOBox2D_NotFinite_D, 1070)
+  check_eq(KAMOLogMgr.KAMOBox2DArbiter_NoContact, 1076)
 end)
 
 test("the world steps on unharmed", function()

@@ -18,8 +18,8 @@ test("the levels, message ids and build kind are constants", function()
   check_eq(KAMOLogMgr.KAMOTexture_NonPowerOfTwo_SDD, 21)
   check_eq(KAMOLogMgr.isDebugBuild(), false)
   -- Built-in ids past a gap in the table keep their constants.
-  check_eq(KAMOLogMgr.KAMOTextBundle_BadCatalog_SS, 60)
-  check_eq(KAMOLogMgr.KAMOXmlParser_Refused_SS, 66)
+  check_eq(KAMOLogMgr.KAMOTextBundle_BadCatalog_SS, 1060)
+  check_eq(KAMOLogMgr.KAMOXmlParser_Refused_SS, 1066)
 end)
 
 test("no level silences everything; the error level logs errors", function()
@@ -44,8 +44,24 @@ test("a message can be removed, and replaced by a format of the same arguments",
   check(string.find(readLog(), "Mismatch 2 (number / nil)", 1, true))
   KAMOLogMgr.registerLogMessage(8, MISMATCH, 1)
   KAMOLogMgr.registerLogMessage(100000, "script message")  -- an id the engine leaves free
-  KAMOLogMgr.registerLogMessage(60, "%d")
+  KAMOLogMgr.registerLogMessage(1060, "%d")
   check(string.find(readLog(), "must take the same arguments as \"TEXTBUNDLE:", 1, true))
+end)
+
+-- The engine's own messages past the first 22 take ids from 1000 on: the
+-- ids below are free for scripts, in any format.
+test("ids 22 to 999 are free for a script's messages", function()
+  for name, id in pairs(KAMOLogMgr) do
+    if type(name) == "string" and name:find("^KAMO") and type(id) == "number" then
+      check(id <= 21 or id >= 1000, name .. " takes id " .. id)
+    end
+  end
+  KAMOLogMgr.setLogLevel(KAMOLogMgr.LOG_STATUS)
+  for _, id in ipairs({ 22, 100, 290, 999 }) do
+    KAMOLogMgr.registerLogMessage(id, "script message " .. id)
+    check_eq(readLog(), "", "id " .. id .. " added")
+    KAMOLogMgr.registerLogMessage(id)
+  end
 end)
 
 -- An id that is not a whole number in 0..2^32-1 is refused, never wrapped

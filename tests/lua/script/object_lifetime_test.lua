@@ -90,3 +90,22 @@ test("fields, interface, members table and names", function()
   check_eq(o:add(2, 3), 5, "methods still reachable")
   check_eq(getmetatable(o), o:getRefTable())
 end)
+
+test("every class a script can create has the methods every object has", function()
+  local base = { "getClass", "getClassName", "getRefTable", "pin", "setFinalizer", "setInterface", "setMembers", "unpin" }
+  local created = 0
+  for name, class in pairs(_G) do
+    if type(class) == "table" and rawget(class, "getInterfaceTable") and rawget(class, "new") then
+      local methods = class.getInterfaceTable()
+      for _, method in ipairs(base) do check(type(methods[method]) == "function", name .. " lacks " .. method) end
+      -- Classes whose instances only the engine makes answer new with nothing.
+      local instance
+      logged(function() instance = class.new() end)
+      if instance then
+        check_eq(instance:getClassName(), class.getClassName(), name)
+        created = created + 1
+      end
+    end
+  end
+  check(created > 50, created .. " classes created")
+end)

@@ -11,9 +11,48 @@ logged = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "") .. "logged
 
 local checksPassed, checksFailed, casesPassed, casesRun = 0, 0, 0, 0
 
+-- Failed checks and the game's reported errors ("KVF ERROR"), oldest first,
+-- each with the file that was running. Code under test may catch a failed
+-- check (a message listener, a timer callback): what no case reported by
+-- its end still fails the case, or the file (support/done.lua).
+local problems = {}
+
+-- The file whose main chunk runs at the bottom of the stack: the test file
+-- while it runs.
+local function runningFile()
+  local file
+  for level = 2, math.huge do
+    local info = debug.getinfo(level, "S")
+    if not info then return file end
+    if info.what == "main" then file = info.source:gsub("^@", "") end
+  end
+end
+
+local function noteProblem(text)
+  problems[#problems + 1] = { file = runningFile(), text = text }
+end
+
 local function fail(message, level)
   checksFailed = checksFailed + 1
-  error(message, level + 1)
+  -- The caller's place, as error(message, level + 1) would put it.
+  local where = debug.getinfo(level + 1, "Sl")
+  local text = (where and where.currentline > 0) and (where.short_src .. ":" .. where.currentline .. ": " .. message)
+    or message
+  noteProblem(text)
+  error(text, 0)
+end
+
+-- The game reports the errors it lives on after by printing "KVF ERROR";
+-- a test that provokes one on purpose replaces print while it does.
+local gamePrint = print
+function print(...)
+  local text = select("#", ...) > 0 and tostring((...)) or ""
+  if text:find("^KVF ERROR") then
+    -- A failed check the game caught is noted once, as the check.
+    local last = problems[#problems]
+    if not (last and text:find(last.text, 1, true)) then noteProblem(text) end
+  end
+  return gamePrint(...)
 end
 
 local function show(v)
@@ -44,7 +83,10 @@ end
 
 -- Calls fn and checks that it raises an error whose text contains pattern.
 function check_error(fn, pattern, message)
+  local before = #problems
   local ok, err = pcall(fn)
+  -- What fn raised was asked for, failed checks included.
+  for i = #problems, before + 1, -1 do problems[i] = nil end
   if ok then fail((message or "expected an error") .. ", but the call succeeded", 2) end
   if pattern and not string.find(tostring(err), pattern, 1, true) then
     fail(string.format("%serror %s does not contain %s", message and (message .. ": ") or "", show(err), show(pattern)), 2)
@@ -58,15 +100,44 @@ end
 -- failed and names them all.
 local failedCases = {}
 
-function test(name, fn)
-  local ok, err = xpcall(fn, debug.traceback)
-  casesRun = casesRun + 1
-  if ok then casesPassed = casesPassed + 1 end
-  if not ok then
-    failedCases[#failedCases + 1] = name
-    print(string.format("FAIL %s: %s", name, tostring(err)))
+-- Takes the problems noted since index first, but the one that ended the
+-- case (raised, reported with it); returns their texts.
+local function takeProblems(first, raised)
+  local texts = {}
+  for i = first, #problems do
+    local text = problems[i].text
+    if text == raised then raised = nil else texts[#texts + 1] = text end
+    problems[i] = nil
   end
+  return texts
+end
+
+function test(name, fn)
+  local first, raised = #problems + 1, nil
+  local ok, err = xpcall(fn, function(e)
+    raised = e
+    return debug.traceback(e, 2)
+  end)
+  local caught = takeProblems(first, raised)
+  casesRun = casesRun + 1
+  if not ok then print(string.format("FAIL %s: %s", name, tostring(err))) end
+  for _, text in ipairs(caught) do print(string.format("FAIL %s (caught on its way): %s", name, text)) end
+  ok = ok and #caught == 0
+  if ok then casesPassed = casesPassed + 1 end
+  if not ok then failedCases[#failedCases + 1] = name end
   return ok
+end
+
+-- The problems noted outside every case, as texts naming their file;
+-- taken once.
+function stray_problems()
+  local texts = {}
+  for i, problem in ipairs(problems) do
+    local file = problem.file or "?"
+    texts[i] = problem.text:sub(1, #file) == file and problem.text or (file .. ": " .. problem.text)
+  end
+  takeProblems(1)
+  return texts
 end
 
 -- The names of the cases that failed so far, in order.
