@@ -33,7 +33,7 @@ KVFDirector = {
   nextLocationID = nil,
   -- From the start of a scene change until its curtain is gone.
   isSceneChange = false,
-  -- The piece whose opening began last: it runs while the piece says so.
+  -- The piece whose opening began last.
   openingPiece = nil,
 }
 KVFDirector.__index = KVFDirector
@@ -270,9 +270,12 @@ function KVFDirector:isChangingLocation() return self.isLocationChange end
 
 function KVFDirector:noteOpening(piece) self.openingPiece = piece end
 
+-- From its start until the piece is open and the pointer free again: some
+-- kinds count as open at once and fade in after.
 function KVFDirector:isOpeningUnderWay()
   local piece = self.openingPiece
-  return piece ~= nil and piece.isOpening == true and not piece.isDestroyed
+  if not piece or piece.isDestroyed then return false end
+  return piece.isOpening == true or (piece.isOpened == true and self.pointerLock)
 end
 
 -- One way out or opening at a time: while a scene change or a piece's

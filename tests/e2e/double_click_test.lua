@@ -153,6 +153,16 @@ local races = {
   { { "goto_scene_D__S01", "goto_scene_D__S01", "goto_scene_D__S01" }, "L01_S01" },
   { { "open_ZOM__2", "open_COL__1" }, "L01_S02", "open_ZOM__2" },
   { { "open_COL__1", "open_ZOM__2" }, "L01_S02", "open_COL__1" },
+  { { "open_CKG", "goto_scene_L__S04" }, "L01_S02", "open_CKG" },
+  { { "open_MNG__puzzleGlue", "open_ZOM__2" }, "L01_S02", "open_MNG__puzzleGlue" },
+}
+
+-- How an open piece is closed, by the kind of its field.
+local closers = {
+  open_ZOM = closeZoom,
+  open_COL = function(board) board:close() end,
+  open_CKG = function(board) click(board.interface.close:getLoc()) end,
+  open_MNG = closeGame,
 }
 
 -- Shut and clickable again, with nothing left locked.
@@ -169,8 +179,13 @@ local function oneAtATime(fields, sceneID, opened)
   visit("L01_S02")
   local home, what = director.scene, table.concat(fields, " + ")
   local points, pieces = {}, {}
+  for id, on in pairs(home.layouts.hotspots.activeFields) do
+    if on and string.find(id, "open_", 1, true) == 1 then
+      KVFMessages:sendMessage("deactivate_HST", director, { id = id }, true)
+    end
+  end
+  for _, field in ipairs(fields) do KVFMessages:sendMessage("activate_HST", director, { id = field }, true) end
   for i, field in ipairs(fields) do
-    KVFMessages:sendMessage("activate_HST", director, { id = field }, true)
     points[i] = { pointOnField(field) }
     pieces[field] = home:pieceOf(field) or nil
   end
@@ -200,9 +215,11 @@ local function oneAtATime(fields, sceneID, opened)
     for field, piece in pairs(pieces) do
       check(piece == openPiece or not (piece.isOpened or piece.isOpening), what .. ": " .. field .. " stays shut")
     end
-    if string.find(opened, "open_ZOM", 1, true) then closeZoom(openPiece) else openPiece:close() end
-    waitUntil(function() return not openPiece.isOpened and not openPiece.isOpening and idle() end, 5,
-      what .. ": " .. opened .. " to close")
+    closers[string.match(opened, "^open_%u+")](openPiece)
+    local curtain = home.layouts.curtain.layer
+    waitUntil(function()
+      return not openPiece.isOpened and not openPiece.isOpening and idle() and not curtain:getMouseEnabled()
+    end, 5, what .. ": " .. opened .. " to close")
   end
   visit("L01_S02")
   checkShut(home, pieces, what .. ", back in L01_S02")
