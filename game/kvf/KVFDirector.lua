@@ -31,6 +31,10 @@ KVFDirector = {
   -- From the end of a location until the next one's scenes are built.
   isLocationChange = false,
   nextLocationID = nil,
+  -- From the start of a scene change until its curtain is gone.
+  isSceneChange = false,
+  -- The piece whose opening began last.
+  openingPiece = nil,
 }
 KVFDirector.__index = KVFDirector
 
@@ -216,6 +220,8 @@ function KVFDirector:setCurtain(sceneID, restart)
   end
   self.curtain:doAction({ alpha = 1 }, closing, 0, "SOFT_EASE_IN", true, function()
     if self.scene then self.scene:onExit() end
+    -- An opening belongs to the scene left.
+    self.openingPiece = nil
     self.scene = self.scenes[sceneID]
     if self.scene then
       if sceneID == "L01_S01" and self.firstRun then delay = 0.75 end
@@ -233,9 +239,12 @@ function KVFDirector:setCurtain(sceneID, restart)
       self.lCurtain:setVisible(false)
       self:refreshRenderTable(false)
       self:enablePointerLock(false)
+      self.isSceneChange = false
       if self.isPlaying and self.scene ~= self.sceneMenu then self:carryOutPendingOutcomes() end
     end)
   end)
+  -- Set once the fade has started: starting it ends a fade still running.
+  self.isSceneChange = true
 end
 
 function KVFDirector:changeScene(sceneID, restart) self:setCurtain(sceneID, restart) end
@@ -258,6 +267,28 @@ function KVFDirector:carryOutPendingOutcomes()
 end
 
 function KVFDirector:isChangingLocation() return self.isLocationChange end
+
+function KVFDirector:noteOpening(piece) self.openingPiece = piece end
+
+-- From its start until the piece is open and the pointer free again: some
+-- kinds count as open at once and fade in after.
+function KVFDirector:isOpeningUnderWay()
+  local piece = self.openingPiece
+  if not piece or piece.isDestroyed then return false end
+  return piece.isOpening == true or (piece.isOpened == true and self.pointerLock)
+end
+
+-- One way out or opening at a time: while a scene change or a piece's
+-- opening runs, a further "goto_scene" or open message does nothing, so
+-- clicks reaching the game in one step neither enter a scene twice nor open
+-- a piece in the scene being left. True when the message may go on.
+function KVFDirector:admits(what)
+  local busy = (self.isSceneChange or self.isLocationChange) and "a scene change"
+    or self:isOpeningUnderWay() and "an opening"
+  if not busy then return true end
+  print("KVF: " .. what .. " does nothing while " .. busy .. " runs")
+  return false
+end
 
 -- The location moves on to the next one and the player's map is made fresh
 -- for it: once per change, when the old scenes are gone or when the game
@@ -319,6 +350,7 @@ end
 function KVFDirector:onMessage(msg)
   local payload = msg.message or {}
   if msg.type == "goto_scene" then
+    if not self:admits("goto_scene " .. tostring(payload.targetID)) then return end
     KVFAssets.prevSceneID = KVFAssets.sceneID
     self:changeScene(KVFAssets.locationID .. "_" .. payload.targetID)
     return

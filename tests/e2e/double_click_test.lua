@@ -18,11 +18,16 @@ local function visit(sceneID)
   waitUntil(settled(sceneID), 5, sceneID)
 end
 
--- Whether a click at x, y reaches the field: no mouse-enabled prop of a
--- layer drawn above the hotspots takes it first.
+-- Whether a click at x, y reaches the field: no other enabled field holds
+-- the point and no mouse-enabled prop of a layer drawn above the hotspots
+-- takes it first.
 local function reachesField(field, x, y)
   if not field:isInside(x, y) then return false end
-  local hotspotLayer = director.scene.layouts.hotspots.layer
+  local hotspots = director.scene.layouts.hotspots
+  for _, other in pairs(hotspots.hotspots) do
+    if other ~= field and other:getMouseEnabled() and other:isInside(x, y) then return false end
+  end
+  local hotspotLayer = hotspots.layer
   local list = director.renderTable
   for i = #list, 1, -1 do
     local layer = list[i]
@@ -138,7 +143,91 @@ local others = {
     function(board) click(board.interface.close:getLoc()) end },
 }
 
+-- Clicks on several fields that reach the game in one step (a slow frame):
+-- one way out or one opening at a time, the first; the rest do nothing, now
+-- or on a return. Each case: the fields of L01_S02 clicked in order, the
+-- scene current after it, the field whose piece opens.
+local races = {
+  { { "goto_scene_D__S01", "open_ZOM__2" }, "L01_S01" },
+  { { "open_ZOM__2", "goto_scene_D__S01" }, "L01_S02", "open_ZOM__2" },
+  { { "goto_scene_D__S01", "goto_scene_D__S01", "goto_scene_D__S01" }, "L01_S01" },
+  { { "open_ZOM__2", "open_COL__1" }, "L01_S02", "open_ZOM__2" },
+  { { "open_COL__1", "open_ZOM__2" }, "L01_S02", "open_COL__1" },
+  { { "open_CKG", "goto_scene_L__S04" }, "L01_S02", "open_CKG" },
+  { { "open_MNG__puzzleGlue", "open_ZOM__2" }, "L01_S02", "open_MNG__puzzleGlue" },
+}
+
+-- How an open piece is closed, by the kind of its field.
+local closers = {
+  open_ZOM = closeZoom,
+  open_COL = function(board) board:close() end,
+  open_CKG = function(board) click(board.interface.close:getLoc()) end,
+  open_MNG = closeGame,
+}
+
+-- Shut and clickable again, with nothing left locked.
+local function checkShut(home, pieces, what)
+  for field, piece in pairs(pieces) do
+    check(not piece.isOpened and not piece.isOpening, what .. ": " .. field .. " is shut")
+    check(home.layouts.hotspots.hotspots[field]:getMouseEnabled(), what .. ": " .. field .. " takes clicks")
+  end
+  check(CPN.lockersNo == 0, what .. ": the panel's lock count is 0, not " .. CPN.lockersNo)
+  check(not Cursor.sthIsOpened, what .. ": nothing counts as open")
+end
+
+local function oneAtATime(fields, sceneID, opened)
+  visit("L01_S02")
+  local home, what = director.scene, table.concat(fields, " + ")
+  local points, pieces = {}, {}
+  for id, on in pairs(home.layouts.hotspots.activeFields) do
+    if on and string.find(id, "open_", 1, true) == 1 then
+      KVFMessages:sendMessage("deactivate_HST", director, { id = id }, true)
+    end
+  end
+  for _, field in ipairs(fields) do KVFMessages:sendMessage("activate_HST", director, { id = field }, true) end
+  for i, field in ipairs(fields) do
+    points[i] = { pointOnField(field) }
+    pieces[field] = home:pieceOf(field) or nil
+  end
+  -- The curtain's alpha each time the scene is entered.
+  local target, entries = director.scenes[sceneID], {}
+  local enter = target.onEnter
+  target.onEnter = function(scene, ...)
+    entries[#entries + 1] = director.curtain:getAlpha()
+    return enter(scene, ...)
+  end
+  clicksInOneStep(points)
+  local openPiece = pieces[opened]
+  waitUntil(function() return settled(sceneID)() and idle() and (not openPiece or openPiece.isOpened) end, 5,
+    what .. " to settle in " .. sceneID)
+  wait(0.5)
+  target.onEnter = enter
+  check(director.scene == target, what .. ": " .. sceneID .. " is current")
+  if target ~= home then
+    check(#entries == 1, what .. ": " .. sceneID .. " entered once, not " .. #entries .. " times")
+    check(entries[1] == 1, what .. ": " .. sceneID .. " entered behind the black curtain, not at " .. entries[1])
+    check(KVFAssets.prevSceneID == home.id, what .. ": came from " .. home.id .. ", not " .. KVFAssets.prevSceneID)
+  else
+    check(#entries == 0, what .. ": " .. sceneID .. " is not entered again")
+  end
+  if openPiece then
+    check(CPN.lockersNo == 1, what .. ": the panel is locked once, not " .. CPN.lockersNo .. " times")
+    for field, piece in pairs(pieces) do
+      check(piece == openPiece or not (piece.isOpened or piece.isOpening), what .. ": " .. field .. " stays shut")
+    end
+    closers[string.match(opened, "^open_%u+")](openPiece)
+    local curtain = home.layouts.curtain.layer
+    waitUntil(function()
+      return not openPiece.isOpened and not openPiece.isOpening and idle() and not curtain:getMouseEnabled()
+    end, 5, what .. ": " .. opened .. " to close")
+  end
+  visit("L01_S02")
+  checkShut(home, pieces, what .. ", back in L01_S02")
+end
+
 startNewGame()
+for _, case in ipairs(races) do oneAtATime(case[1], case[2], case[3]) end
+screenshot("races")
 for _, case in ipairs(others) do
   visit(case[1])
   doubleClickOpens(case[2], case[3](director.scene), case[4])

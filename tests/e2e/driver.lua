@@ -271,6 +271,17 @@ function api.doubleClick(x, y)
   nextFrame()
 end
 
+-- clicksInOneStep(points): a click at each {x, y} in turn, all reaching the
+-- game in one step, as on a slow frame.
+function api.clicksInOneStep(points)
+  for _, point in ipairs(points) do
+    KAMOTestSim.pushMouseMotion(toWindow(point[1], point[2]))
+    KAMOTestSim.pushMouseButton(1, true)
+    KAMOTestSim.pushMouseButton(1, false)
+  end
+  nextFrame()
+end
+
 -- key(code, down): a key as the engine numbers it (characters as themselves,
 -- other keys 256 + scan code); without down, pressed and released.
 function api.key(code, down)

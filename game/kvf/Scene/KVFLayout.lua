@@ -98,13 +98,13 @@ function KVFLayout.addPieceOperations(target)
   function target:onMouseOverItem() self:send("csr_change_state", "grab") end
   function target:onMouseOutItem() self:send("csr_change_state", "") end
 
-  -- Opening: the first open message starts it and every other is ignored
-  -- until the piece is closed again, so open messages queued in one step (a
-  -- double click on the hotspot) open it once; a finished piece never
-  -- opens. True when this call starts the opening.
+  -- Opening: a piece opening or open does not open again, a finished one
+  -- never; the director hears of the opening, and while it runs drops the
+  -- other open and scene-change messages. True when this call starts it.
   function target:beginOpening()
     if self.isOpening or self.isOpened or self.isFinished then return false end
     self.isOpening = true
+    KVFDirector:noteOpening(self)
     return true
   end
 

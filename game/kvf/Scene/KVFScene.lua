@@ -341,6 +341,7 @@ function KVFScene:new()
       print("KVF: " .. tostring(self.id) .. " - " .. fieldID .. " opens nothing: its piece is finished")
       return
     end
+    if fieldID and not KVFDirector:admits(tostring(self.id) .. " - " .. fieldID) then return end
     local removesHint = self:openHOG() ~= nil
     for _, remover in ipairs(CPN.sparkleHintRemovers) do removesHint = removesHint or remover == kind end
     if removesHint then
