@@ -26,6 +26,14 @@ local function peakKB()
   return kb
 end
 
+-- The process's resident memory now, in kilobytes.
+local function residentKB()
+  local f = assert(io.open("/proc/self/status", "r"))
+  local kb = tonumber(f:read("*a"):match("VmRSS:%s*(%d+)"))
+  f:close()
+  return kb
+end
+
 -- The three forms: each loads the bytes into a new texture and returns it
 -- with the name messages give the source.
 local forms = {
@@ -153,6 +161,24 @@ test("a prop showing PowerVR data draws as with an empty texture, and nothing is
   check_eq(KAMOSim.getMemoryUsage().texture, before, "never uploaded")
   check_eq(size(data), "32x16", "still sized from its header")
   check_eq(data:softRelease(), false, "no GL texture to release")
+end)
+
+test("a file texture lets its PowerVR data go at the first bind: the file holds it", function()
+  local MiB = 1024 * 1024
+  local path = os.tmpname()
+  local f = assert(io.open(path, "wb"))
+  f:write(pvr(16, 32, 64 * MiB, ""))
+  for _ = 1, 64 do f:write(string.rep("\170", MiB)) end
+  f:close()
+  collectgarbage()
+  local before = residentKB()
+  local texture = KAMOTexture.new()
+  texture:load(path)
+  check(residentKB() - before > 48 * 1024, "read whole at the load")
+  decks.frame(decks.rect(0, 0, 32, 32, texture))
+  check(residentKB() - before < 16 * 1024, "freed after the first bind: " .. residentKB() - before .. " KB kept")
+  check_eq(size(texture), "32x16", "still sized from its header")
+  os.remove(path)
 end)
 
 KAMOTestSim.pushQuit()
