@@ -2,6 +2,7 @@
 // virtual file layer.
 #include "audio/ThrumFileSource.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "audio/ThrumLimits.h"
@@ -79,8 +80,9 @@ bool FileAudioSource::init(const std::string& path, bool loadIntoMemory) {
                  sound_ ? "unsupported layout" : sf_strerror(nullptr));
     return false;  // the destructor closes what was opened
   }
-  // Integer samples scale to [-1, 1]; float files keep their values.
+  // Other integer samples scale to [-1, 1]; float files keep their values.
   sf_command(sound_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+  shortSamples_ = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
   info_.channels = static_cast<uint32_t>(info.channels);
   info_.sampleRate = static_cast<double>(info.samplerate);
   info_.bitsPerSample = bitsOf(info.format);
@@ -100,9 +102,26 @@ void FileAudioSource::close() {
 int64_t FileAudioSource::decodeData(float* out, uint32_t frames) {
   RScopedLock lock(decoderLock_);
   if (!sound_) return 0;
-  const sf_count_t got = sf_readf_float(sound_, out, frames);
+  const sf_count_t got = shortSamples_ ? decodeShorts(out, frames) : sf_readf_float(sound_, out, frames);
   if (got > 0) return got;
   return sf_error(sound_) != SF_ERR_NO_ERROR ? -1 : 0;
+}
+
+int64_t FileAudioSource::decodeShorts(float* out, uint32_t frames) {
+  short chunk[4096];
+  const sf_count_t channels = info_.channels;
+  const sf_count_t chunkFrames = sf_count_t(sizeof chunk / sizeof *chunk) / channels;
+  int64_t done = 0;
+  while (done < frames) {
+    const sf_count_t want = std::min<sf_count_t>(frames - done, chunkFrames);
+    const sf_count_t got = sf_readf_short(sound_, chunk, want);
+    if (got <= 0) break;
+    float* to = out + done * channels;
+    for (sf_count_t i = 0; i < got * channels; ++i) to[i] = static_cast<float>(chunk[i] / 32767.0);
+    done += got;
+    if (got < want) break;
+  }
+  return done;
 }
 
 void FileAudioSource::setDecoderPosition(int64_t frame) {

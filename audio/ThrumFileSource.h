@@ -29,9 +29,14 @@ class FileAudioSource : public BufferedAudioSource {
   void setDecoderPosition(int64_t frame) override;
 
  private:
+  // Sixteen-bit samples over 32767, as raw sample data is scaled
+  // (libsndfile's own floats divide by 32768).
+  int64_t decodeShorts(float* out, uint32_t frames);
+
   RCriticalSection decoderLock_;
   RKVfsFile* file_ = nullptr;
   SNDFILE* sound_ = nullptr;
+  bool shortSamples_ = false;
 };
 
 }  // namespace THRUM

@@ -97,6 +97,11 @@ void KAMOFrameBuffer::SetRenderTable(KAMOLuaState& state, int index) { renderTab
 bool KAMOFrameBuffer::PushRenderTable(KAMOLuaState& state) { return renderTable_.PushTo(state); }
 
 void KAMOFrameBuffer::GrabNextFrame(KAMOImage* image, KAMOLuaState& state, int callbackIndex) {
+  if (image) {
+    image->AssignSelfTo(lastGrabImage_);
+  } else {
+    image = LastGrabImage(state);
+  }
   if (image) grabImage_.Set(*this, image);
   if (callbackIndex != 0 && !lua_isnoneornil(state, callbackIndex)) {
     grabCallback_.Assign(this, state, callbackIndex);
@@ -104,6 +109,13 @@ void KAMOFrameBuffer::GrabNextFrame(KAMOImage* image, KAMOLuaState& state, int c
     grabCallback_.Reset();
   }
   grabNextFrame_ = true;
+}
+
+KAMOImage* KAMOFrameBuffer::LastGrabImage(KAMOLuaState& state) {
+  lastGrabImage_.PushTo(state);
+  KAMOImage* image = state.GetObject<KAMOImage>(-1, false);
+  state.PopValues(1);
+  return image;
 }
 
 // --- Script methods ---

@@ -56,9 +56,10 @@ class KAMOFrameBuffer : public KAMOClearableView {
   // Pushes the render table, or nil; true when one is set.
   bool PushRenderTable(KAMOLuaState& state);
 
-  // Asks for a copy of the next frame's pixels into image (kept from an
-  // earlier request when null) and a call of the function at callbackIndex
-  // (0 or a nil value: none) afterwards. The image is held until the grab.
+  // Asks for a copy of the next frame's pixels into image (the one given
+  // last when null, while scripts keep it) and a call of the function at
+  // callbackIndex (0 or a nil value: none) afterwards. The image is held
+  // until the grab, and only remembered after it.
   void GrabNextFrame(KAMOImage* image, KAMOLuaState& state, int callbackIndex);
   bool IsGrabPending() const { return grabNextFrame_; }
   // Copies the buffer's pixels into image, top row first; false when there
@@ -72,11 +73,14 @@ class KAMOFrameBuffer : public KAMOClearableView {
   static int _setRenderTable(lua_State* L);
 
   void FinishGrab();
+  // The image given last, while it lives; null else.
+  KAMOImage* LastGrabImage(KAMOLuaState& state);
 
   uint32_t width_ = 0;
   uint32_t height_ = 0;
   bool grabNextFrame_ = false;
   KAMORetainedPtr<KAMOImage> grabImage_;
+  KAMOLuaWeakRef lastGrabImage_;
   KAMOLuaOwnerRef grabCallback_;
   uint32_t drawCount_ = 0;
   KAMOLuaStrongRef renderTable_;

@@ -64,9 +64,9 @@ void KAMOShader::DeclareUniform(uint32_t index, const char* name, uint32_t type)
   uniform.type = UNIFORM_NONE;
   uniform.buffer.clear();
   uniform.name = name ? name : "";
-  // The location of the old name, if any, belongs to another uniform now:
-  // this one gets its own at the next link.
-  uniform.location = -1;
+  // A linked program answers for the name now; without one the next link
+  // looks it up (the old name's location may belong to another uniform).
+  uniform.location = program_ ? rglGetUniformLocation(program_, uniform.name.c_str()) : -1;
   uniform.type = type;
   if (type == UNIFORM_COLOR || type == UNIFORM_PEN_COLOR) {
     uniform.buffer.assign(kWhite, kWhite + 4);

@@ -29,12 +29,11 @@ void KAMOTexture::OnCreate() {
   // Texture data is never uploaded: no GL texture results, and the resource
   // ends not valid.
   if (image_.HasBitmap()) CreateTextureFromImage(image_);
-  // The file gives the pixels again whenever they are needed; a failed
-  // upload keeps them for the next try.
-  if (!filename_.empty() && IsValid()) {
-    image_.Clear();
-    textureData_.Clear();
-  }
+  if (filename_.empty()) return;
+  // The file gives them again whenever they are needed; a failed upload
+  // keeps the pixels for the next try, while texture data is never uploaded.
+  textureData_.Clear();
+  if (IsValid()) image_.Clear();
 }
 
 void KAMOTexture::OnLoad() {

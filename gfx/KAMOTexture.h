@@ -19,9 +19,10 @@ class RKStream;
 // pixels after the upload and reads the file again when it must. It
 // serializes as its path, relative to the working directory ("mPath").
 //
-// Bytes that are no image but PowerVR texture data are kept as they came and
-// size the texture from their header; they are never uploaded, so such a
-// texture ends not valid at its first bind and draws as an empty one.
+// Bytes that are no image but PowerVR texture data are kept as they came (a
+// file's only until the first bind) and size the texture from their header;
+// they are never uploaded, so such a texture ends not valid at its first bind
+// and draws as an empty one.
 class KAMOTexture : public KAMOTextureBase {
   KAMO_LUA_FACTORY_CLASS(KAMOTexture)
 

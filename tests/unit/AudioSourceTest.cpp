@@ -214,6 +214,30 @@ TEST_F(AudioSourceTest, OtherFormatsDecodeAtTheirOwnSampleWidth) {
   }
 }
 
+TEST_F(AudioSourceTest, SixteenBitSamplesReadAsTheirIntegersOver32767) {
+  // As raw sample data scales them: -32768 lands slightly below -1.
+  const std::vector<short> written = {32767, -32768, 1, -1, 0, 12345};  // 3 stereo frames
+  const std::pair<const char*, int> files[] = {
+      {"exact.wav", SF_FORMAT_WAV}, {"exact.aiff", SF_FORMAT_AIFF}, {"exact.flac", SF_FORMAT_FLAC}};
+  for (const auto& [file, container] : files) {
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = 44100;
+    info.format = container | SF_FORMAT_PCM_16;
+    SNDFILE* out = sf_open((root_ + "/" + file).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr) << file << ": " << sf_strerror(nullptr);
+    ASSERT_EQ(sf_writef_short(out, written.data(), 3), 3) << file;
+    ASSERT_EQ(sf_close(out), 0) << file;
+
+    THRUM::FileAudioSource source;
+    ASSERT_TRUE(source.init(file, true)) << file;
+    ASSERT_EQ(source.getBuffer().sampleCount(), written.size()) << file;
+    for (size_t i = 0; i < written.size(); ++i) {
+      EXPECT_EQ(source.getBuffer().data()[i], static_cast<float>(written[i] / 32767.0)) << file << " sample " << i;
+    }
+  }
+}
+
 TEST_F(AudioSourceTest, BadFilesFailWithOneLineNamingThem) {
   std::ofstream(root_ + "/noise.ogg") << "not a sound at all, only some words";
   std::ofstream(root_ + "/noise.wav") << "not a sound at all, only some words";

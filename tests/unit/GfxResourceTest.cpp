@@ -551,15 +551,21 @@ TEST_F(GfxResourceTest, ShaderUniformsUploadWhenTheyChange) {
   EXPECT_FALSE(shader.HandleAttrOp(KAMOAttrOp::PackID(KAMOTypeID<KAMOShader>::GetID(), 4), op, KAMOAttrOp::SET))
       << "beyond the uniforms";
 
-  // A uniform declared after linking has no location until the next link:
-  // its value reaches no other uniform.
+  // A uniform declared after linking asks the linked program for its
+  // location at once: a name the program lacks has none, so its value
+  // reaches no other uniform; one it has is uploaded at the next bind.
   shader.ReserveUniforms(1);
+  gl.FailCall("glGetUniformLocation", 1, 0);  // not in the program
   shader.DeclareUniform(0, "late", KAMOShader::UNIFORM_FLOAT);
   shader.SetUniformFloat(0, 5.0f);
   device->SetShader(nullptr);
   gl.Clear();
   device->SetShader(&shader);
   EXPECT_EQ(gl.Count("glUniform1f"), 0u);
+  device->SetShader(nullptr);
+  shader.DeclareUniform(0, "late", KAMOShader::UNIFORM_FLOAT);
+  device->SetShader(&shader);
+  EXPECT_EQ(callsOf(gl, "glUniform1f"), (std::vector<std::vector<double>>{{0, 5}})) << "declared again: found";
   device->SetShader(nullptr);
 }
 

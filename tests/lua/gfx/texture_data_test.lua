@@ -18,10 +18,11 @@ end
 
 local function size(texture) return table.concat({ texture:getSize() }, "x") end
 
--- The peak of the process's resident memory, in kilobytes.
-local function peakKB()
+-- A figure of the process's memory, in kilobytes: "VmHWM" the peak of its
+-- resident memory, "VmRSS" its resident memory now.
+local function memoryKB(field)
   local f = assert(io.open("/proc/self/status", "r"))
-  local kb = tonumber(f:read("*a"):match("VmHWM:%s*(%d+)"))
+  local kb = tonumber(f:read("*a"):match(field .. ":%s*(%d+)"))
   f:close()
   return kb
 end
@@ -87,7 +88,7 @@ local cases = {
 
 test("headers are trusted only as far as the bytes given reach", function()
   collectgarbage()
-  local peak = peakKB()
+  local peak = memoryKB("VmHWM")
   for _, case in ipairs(cases) do
     local name, bytes, loaded, fromFile, message, fileMessage = unpack(case)
     for _, form in ipairs(forms) do
@@ -105,7 +106,7 @@ test("headers are trusted only as far as the bytes given reach", function()
       end
     end
   end
-  check(peakKB() - peak < 64 * 1024, "no header allocates what it claims")
+  check(memoryKB("VmHWM") - peak < 64 * 1024, "no header allocates what it claims")
 end)
 
 test("an image refuses PowerVR data, which only a texture keeps", function()
@@ -153,6 +154,25 @@ test("a prop showing PowerVR data draws as with an empty texture, and nothing is
   check_eq(KAMOSim.getMemoryUsage().texture, before, "never uploaded")
   check_eq(size(data), "32x16", "still sized from its header")
   check_eq(data:softRelease(), false, "no GL texture to release")
+end)
+
+test("a file texture lets its PowerVR data go at the first bind: the file holds it", function()
+  local MiB = 1024 * 1024
+  local path = os.tmpname()
+  local f = assert(io.open(path, "wb"))
+  f:write(pvr(16, 32, 64 * MiB, ""))
+  for _ = 1, 64 do f:write(string.rep("\170", MiB)) end
+  f:close()
+  collectgarbage()
+  local before = memoryKB("VmRSS")
+  local texture = KAMOTexture.new()
+  texture:load(path)
+  check(memoryKB("VmRSS") - before > 48 * 1024, "read whole at the load")
+  decks.frame(decks.rect(0, 0, 32, 32, texture))
+  local kept = memoryKB("VmRSS") - before
+  check(kept < 16 * 1024, "freed after the first bind: " .. kept .. " KB kept")
+  check_eq(size(texture), "32x16", "still sized from its header")
+  os.remove(path)
 end)
 
 KAMOTestSim.pushQuit()

@@ -93,6 +93,32 @@ test("grabbed frames are upright and the grab image is held until the grab", fun
   window:setRenderTable(nil)
 end)
 
+test("a grab without an image fills the one given before, which is remembered, not held", function()
+  local function size(image) return table.concat({ image:getSize() }, "x") end
+  local image = KAMOImage.new()
+  window:grabNextFrame(image)
+  S.render()
+  check_eq(size(image), W .. "x" .. H)
+  image:init(1, 1, KAMOImage.COLOR_FMT_RGBA_8888)
+  local called = 0
+  for round = 1, 2 do
+    window:grabNextFrame(nil, function() called = called + 1 end)
+    S.render()
+    check_eq(size(image), W .. "x" .. H, "round " .. round)
+    image:init(1, 1, KAMOImage.COLOR_FMT_RGBA_8888)
+  end
+  check_eq(called, 2)
+
+  local weak = setmetatable({ image }, { __mode = "v" })
+  image = nil
+  collectgarbage("collect")
+  collectgarbage("collect")
+  check(weak[1] == nil, "not held after its grab")
+  window:grabNextFrame(nil, function() called = called + 1 end)
+  S.render()
+  check_eq(called, 3, "nothing to fill; the callback still runs")
+end)
+
 test("rows are flipped for any height", function()
   for _, h in ipairs({ 1, 2, 3 }) do
     S.setFrameBufferSize(window, W, h)

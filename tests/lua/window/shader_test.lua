@@ -108,4 +108,29 @@ test("a shader with a syntax error logs once and is cleared", function()
   check_eq(rgba(draw(good, nil, 1, 1, 0), 4, 4), "255,255,0")
 end)
 
+test("uniforms declared again after the link reach the program at the next bind", function()
+  -- The colour times k, plus m.
+  local shader = KAMOShader.new()
+  shader:setVertexAttribute(1, "position")
+  shader:setVertexAttribute(2, "uv")
+  shader:setVertexAttribute(3, "color")
+  shader:load("attribute vec4 position; attribute vec2 uv; attribute vec4 color; varying LOWP vec4 c; "
+    .. "void main () { gl_Position = position; c = color; }",
+    "uniform float k; uniform float m; varying LOWP vec4 c; void main () { gl_FragColor = vec4(c.rgb * k + m, 1.0); }")
+  shader:reserveUniforms(2)
+  shader:declareUniformFloat(1, "k", 1)
+  check_eq(rgba(draw(shader), 4, 4), "255,255,255", "declared before the link")
+  local steps = {
+    { "k declared again", function() shader:declareUniformFloat(1, "k", 0.5) end, "128,128,128" },
+    { "m declared after the link", function() shader:declareUniformFloat(2, "m", 0.5) end, "255,255,255" },
+    { "m declared again; k keeps its value", function() shader:declareUniformFloat(2, "m", 0) end, "128,128,128" },
+    { "a name the program lacks", function() shader:declareUniformFloat(2, "nothing", 0.5) end, "128,128,128" },
+    { "k declared 0", function() shader:declareUniformFloat(1, "k", 0) end, "0,0,0" },
+  }
+  for _, step in ipairs(steps) do
+    step[2]()
+    check_eq(rgba(draw(shader), 4, 4), step[3], step[1])
+  end
+end)
+
 KAMOTestSim.pushQuit()
