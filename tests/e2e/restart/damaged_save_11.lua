@@ -8,6 +8,24 @@
 -- not fit the maps starts its location afresh with its name and settings.
 local director = KVFDirector
 local run = tonumber(os.getenv("KVF_TEST_RUN") or "1")
+local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
+local pendingRecords = dofile(here .. "../../lua/support/pending_records.lua")
+
+local function savePath() return KVFAssets:getSavePath() end
+local function goodPath() return savePath() .. ".good" end
+
+local function writeFile(path, text)
+  local file = assert(io.open(path, "wb"))
+  file:write(text)
+  file:close()
+end
+
+local function readFile(path)
+  local file = assert(io.open(path, "rb"))
+  local text = file:read("*a")
+  file:close()
+  return text
+end
 
 local function edit(change)
   return function(profile) change(profile, profile.scenes) end
@@ -38,17 +56,29 @@ local cases = {
       { action = "CPN_put_item_in_INV", id = "CPN_INV__ghost" }, { action = "update_DIA", id = "ghost" },
       { action = "FGD_show_item", id = "ghost" }, { action = "activate_scene_HST", sceneID = "L09_S01", id = "x" } }
   end), "L01", "L01_S01", {}, nil, "pending outcome 1 of profile" },
+  { "pending outcomes naming known ids of another kind", edit(function(p)
+    p.pending = { { action = "show_CSC", id = "L01_S02_CKG__popup" }, { action = "CPN_put_item_in_INV", id = "L01_S02" },
+      { action = "activate_HST", id = "intro" } }
+  end), "L01", "L01_S01", {}, nil, { "show_CSC names L01_S02_CKG__popup as its id, which is no cutscene",
+    "CPN_put_item_in_INV names L01_S02 as its id, which is no item", "activate_HST names intro as its id, which is no field" } },
+  -- Random records of the first scene, a seed per run; the kept ones are
+  -- carried out at Play and the outcomes they start run on.
+  { "random pending outcomes", edit(function(p)
+    local seed = tonumber(os.getenv("KVF_TEST_SEED") or "") or os.time()
+    print("e2e: pending outcomes of seed " .. seed)
+    math.randomseed(seed)
+    local batch = pendingRecords.batch(pendingRecords.context(KVFAssets.maps, "L01", "S01"), 6)
+    local kept = 0
+    p.pending = {}
+    for n, entry in ipairs(batch) do
+      p.pending[n] = entry.record
+      print(string.format("e2e: pending outcome %d: %s, %s", n, entry.record.action, entry.what))
+      if entry.kept then kept = kept + 1 end
+    end
+    writeFile(savePath() .. ".kept", tostring(kept))
+  end), "L01", "L01_S01", {}, nil, nil, true },
 }
-check(#cases == 8, "one run per case after the first")
-
-local function savePath() return KVFAssets:getSavePath() end
-local function goodPath() return savePath() .. ".good" end
-
-local function writeFile(path, text)
-  local file = assert(io.open(path, "wb"))
-  file:write(text)
-  file:close()
-end
+check(#cases == 10, "one run per case after the first")
 
 -- The good save with case n's damage, where the next start reads it.
 local function leaveDamage(n)
@@ -79,7 +109,7 @@ if run == 1 then
   quit()
 end
 
-local name, _, location, scene, inventory, note, leftOut = unpack(cases[run - 1])
+local name, _, location, scene, inventory, note, leftOut, random = unpack(cases[run - 1])
 waitUntil(settled("MNU"), 60, "the menu")
 local logged = output()
 if note then
@@ -102,6 +132,19 @@ clickOn("Play")
 waitUntil(settled(scene), 60, name .. ": " .. scene .. " played")
 wait(1)
 screenshot(scene)
-check(KVFAssets:getLocationID() == location, name .. ": playing " .. location)
-if leftOut then check(output():find(leftOut, 1, true), name .. ": logged \"" .. leftOut .. "\"") end
+for _, line in ipairs(type(leftOut) == "table" and leftOut or { leftOut }) do
+  check(output():find(line, 1, true), name .. ": logged \"" .. line .. "\"")
+end
+if random then
+  local pendingKept = tonumber(readFile(savePath() .. ".kept"))
+  local _, carried = string.gsub(output(), "KVF SAVE: carrying out the pending outcome", "")
+  local _, notes = string.gsub(output(), "KVF SAVE: pending outcome %d+ of profile [^\n]*; left out", "")
+  check(carried == pendingKept and notes == 6 - pendingKept,
+    string.format("%s: %d carried out, %d left out, not %d and %d", name, pendingKept, 6 - pendingKept, carried, notes))
+  -- What they started (a card, the book, the travel map) runs its course.
+  wait(8)
+  screenshot("outcomes")
+else
+  check(KVFAssets:getLocationID() == location, name .. ": playing " .. location)
+end
 leaveDamage(run)
