@@ -885,9 +885,10 @@ local PENDING_KINDS = {
     return type(value) == "boolean" and (not value or where.recipes[record.id] ~= nil)
   end,
   -- Result actions carried out after this one; a cut-scene's run when the
-  -- book closes, and only those a cut-scene's route takes.
-  route = function(where, steps) return checkRoute(where, steps) == nil end,
-  storyRoute = function(where, steps) return checkRoute(where, steps, KVFMessages.resultReceivers.CSC) == nil end,
+  -- book closes, and only those a cut-scene's route takes. These give the
+  -- reason too.
+  route = function(where, steps) return checkRoute(where, steps) end,
+  storyRoute = function(where, steps) return checkRoute(where, steps, KVFMessages.resultReceivers.CSC) end,
 }
 
 -- Each result action: the kind of each field it takes, and the fields it
@@ -944,20 +945,31 @@ local function checkRecord(where, record, actions)
   end
   for name, kind in pairs(rule.kinds) do
     local value = record[name]
-    if value ~= nil and not PENDING_KINDS[kind](where, value, record) then
-      return string.format("%s names %s as its %s, which is no %s here", action, tostring(value), name, kind)
-    end
+    local ok, why = true, nil
+    if value ~= nil then ok, why = PENDING_KINDS[kind](where, value, record) end
+    if not ok and why then return string.format("%s, its %s: %s", action, name, why) end
+    if not ok then return string.format("%s names %s as its %s, which is no %s here", action, tostring(value), name, kind) end
   end
   return nil
 end
 
+-- True when every step is a record the game carries out, else false and
+-- why. A damaged save may nest routes without end: deep ones are refused.
+local MAX_ROUTE_DEPTH = 8
 function checkRoute(where, steps, actions)
-  if type(steps) ~= "table" then return "a route that is no list" end
+  if type(steps) ~= "table" then return false, "no list of result actions" end
+  if (where.depth or 0) >= MAX_ROUTE_DEPTH then return false, "routes nested too deep" end
+  where.depth = (where.depth or 0) + 1
+  local why
   for n, step in ipairs(steps) do
-    local why = checkRecord(where, step, actions)
-    if why then return string.format("route step %d: %s", n, why) end
+    why = checkRecord(where, step, actions)
+    if why then
+      why = string.format("step %d: %s", n, why)
+      break
+    end
   end
-  return nil
+  where.depth = where.depth - 1
+  return why == nil, why
 end
 
 -- What pending outcomes of the current profile are checked against: the
