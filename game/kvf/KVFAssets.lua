@@ -847,14 +847,14 @@ local function effectOf(scene, id) return idsOf((actorOf(scene, "PFX") or {}).sc
 local checkRoute
 
 local PENDING_KINDS = {
-  item = function(where, id)
+  ["inventory item"] = function(where, id)
     return type(id) == "string" and string.find(id, "CPN_INV__", 1, true) == 1 and where.res.images[id] ~= nil
   end,
   text = function(where, id) return type(id) == "string" and where.texts[id] ~= nil end,
-  cutscene = function(where, id) return where.cutscenes[id] == true end,
+  ["cut-scene"] = function(where, id) return where.cutscenes[id] == true end,
   recipe = function(where, id) return where.recipes[id] ~= nil end,
   -- Ingredients of the record's recipe.
-  ingredients = function(where, items, record)
+  ["list of its recipe's ingredients"] = function(where, items, record)
     local ingredients = where.recipes[record.id]
     if type(items) ~= "table" or not ingredients then return false end
     for _, item in pairs(items) do
@@ -862,14 +862,16 @@ local PENDING_KINDS = {
     end
     return true
   end,
-  scene = function(where, id) return namedScene(where, id) ~= nil end,
-  field = function(where, id) return fieldOf(where.scene, id) end,
-  sceneField = function(where, id, record) return fieldOf(namedScene(where, record.sceneID), id) end,
+  ["scene of the location"] = function(where, id) return namedScene(where, id) ~= nil end,
+  ["hotspot field"] = function(where, id) return fieldOf(where.scene, id) end,
+  ["hotspot field of its scene"] = function(where, id, record)
+    return fieldOf(namedScene(where, record.sceneID), id)
+  end,
   catcher = function(where, id) return catcherOf(where.scene, id) end,
-  sceneCatcher = function(where, id, record) return catcherOf(namedScene(where, record.sceneID), id) end,
+  ["catcher of its scene"] = function(where, id, record) return catcherOf(namedScene(where, record.sceneID), id) end,
   effect = function(where, id) return effectOf(where.scene, id) end,
-  sceneEffect = function(where, id, record) return effectOf(namedScene(where, record.sceneID), id) end,
-  foreground = function(where, id) return idsOf((actorOf(where.scene, "FGD") or {}).images)[id] == true end,
+  ["effect of its scene"] = function(where, id, record) return effectOf(namedScene(where, record.sceneID), id) end,
+  ["foreground item"] = function(where, id) return idsOf((actorOf(where.scene, "FGD") or {}).images)[id] == true end,
   collector = function(where, id)
     local n = type(id) == "string" and string.match(id, "^COL__(%d)$")
     return n ~= nil and actorOf(where.scene, "COL" .. n) ~= nil
@@ -877,49 +879,53 @@ local PENDING_KINDS = {
   number = function(_, value) return type(value) == "number" end,
   flag = function(_, value) return type(value) == "boolean" end,
   -- A card or recipe that plays a cut-scene names it.
-  cutsceneFlag = function(where, value, record)
+  ["flag with its cut-scene"] = function(where, value, record)
     return type(value) == "boolean" and (not value or where.cutscenes[record.csID] == true)
   end,
   -- A card that updates a recipe names it.
-  recipeFlag = function(where, value, record)
+  ["flag with its recipe"] = function(where, value, record)
     return type(value) == "boolean" and (not value or where.recipes[record.id] ~= nil)
   end,
   -- Result actions carried out after this one; a cut-scene's run when the
   -- book closes, and only those a cut-scene's route takes. These give the
   -- reason too.
   route = function(where, steps) return checkRoute(where, steps) end,
-  storyRoute = function(where, steps) return checkRoute(where, steps, KVFMessages.resultReceivers.CSC) end,
+  ["cut-scene's route"] = function(where, steps) return checkRoute(where, steps, KVFMessages.resultReceivers.CSC) end,
 }
 
 -- Each result action: the kind of each field it takes, and the fields it
 -- cannot go without.
-local CARD = { info = "text", cutscene = "cutsceneFlag", csID = "cutscene", route = "route" }
+local CARD = { info = "text", cutscene = "flag with its cut-scene", csID = "cut-scene", route = "route" }
 local function fields(kinds, base)
   local all = tableDeepCopy(base or {})
   for name, kind in pairs(kinds) do all[name] = kind end
   return all
 end
-local RECIPE_CARD = fields({ id = "recipe", items = "ingredients" }, CARD)
-local FOREGROUND = { id = "foreground", time = "number", remove = "flag", autostart = "flag" }
+local RECIPE_CARD = fields({ id = "recipe", items = "list of its recipe's ingredients" }, CARD)
+local FOREGROUND = { id = "foreground item", time = "number", remove = "flag", autostart = "flag" }
 local PENDING_FIELDS = {
-  CPN_put_item_in_INV = { kinds = fields({ id = "item" }, CARD), needs = { "id" } },
-  show_PopUp_with_result = { kinds = fields({ cscRoute = "storyRoute", foundREC = "recipeFlag",
-    updateREC = "recipeFlag", id = "recipe", items = "ingredients" }, CARD), needs = {} },
+  CPN_put_item_in_INV = { kinds = fields({ id = "inventory item" }, CARD), needs = { "id" } },
+  show_PopUp_with_result = { kinds = fields({ cscRoute = "cut-scene's route", foundREC = "flag with its recipe",
+    updateREC = "flag with its recipe", id = "recipe", items = "list of its recipe's ingredients" }, CARD),
+    needs = {} },
   update_REC = { kinds = RECIPE_CARD, needs = { "id" } },
   found_REC = { kinds = RECIPE_CARD, needs = { "id" } },
-  show_CSC = { kinds = { id = "cutscene", route = "storyRoute" }, needs = { "id" } },
+  show_CSC = { kinds = { id = "cut-scene", route = "cut-scene's route" }, needs = { "id" } },
   show_map_LDR = { kinds = {}, needs = {} },
-  activate_HST = { kinds = { id = "field" }, needs = { "id" } },
-  deactivate_HST = { kinds = { id = "field" }, needs = { "id" } },
-  activate_scene_HST = { kinds = { sceneID = "scene", id = "sceneField" }, needs = { "sceneID", "id" } },
-  activate_scene_CAT = { kinds = { sceneID = "scene", id = "sceneCatcher" }, needs = { "sceneID", "id" } },
-  scene_PFX_show = { kinds = { sceneID = "scene", id = "sceneEffect" }, needs = { "sceneID", "id" } },
+  activate_HST = { kinds = { id = "hotspot field" }, needs = { "id" } },
+  deactivate_HST = { kinds = { id = "hotspot field" }, needs = { "id" } },
+  activate_scene_HST = { kinds = { sceneID = "scene of the location", id = "hotspot field of its scene" },
+    needs = { "sceneID", "id" } },
+  activate_scene_CAT = { kinds = { sceneID = "scene of the location", id = "catcher of its scene" },
+    needs = { "sceneID", "id" } },
+  scene_PFX_show = { kinds = { sceneID = "scene of the location", id = "effect of its scene" },
+    needs = { "sceneID", "id" } },
   FGD_show_item = { kinds = FOREGROUND, needs = { "id" } },
   FGD_hide_item = { kinds = FOREGROUND, needs = { "id" } },
   FGD_show_anim = { kinds = FOREGROUND, needs = { "id" } },
   FGD_hide_anim = { kinds = FOREGROUND, needs = { "id" } },
   PFX_show = { kinds = { id = "effect" }, needs = { "id" } },
-  update_DIA = { kinds = { id = "cutscene" }, needs = { "id" } },
+  update_DIA = { kinds = { id = "cut-scene" }, needs = { "id" } },
   recipe_renew = { kinds = { id = "recipe" }, needs = { "id" } },
   recipe_cooked = { kinds = { id = "recipe" }, needs = { "id" } },
   show_items = { kinds = { id = "collector" }, needs = { "id" } },
@@ -948,7 +954,10 @@ local function checkRecord(where, record, actions)
     local ok, why = true, nil
     if value ~= nil then ok, why = PENDING_KINDS[kind](where, value, record) end
     if not ok and why then return string.format("%s, its %s: %s", action, name, why) end
-    if not ok then return string.format("%s names %s as its %s, which is no %s here", action, tostring(value), name, kind) end
+    if not ok then
+      local named = type(value) == "table" and "a table" or tostring(value)
+      return string.format("%s names %s as its %s, which is no %s here", action, named, name, kind)
+    end
   end
   return nil
 end
@@ -1010,7 +1019,8 @@ function KVFAssets:takePendingOutcomes()
   for n, record in ipairs(type(saved) == "table" and saved or {}) do
     local why = checkRecord(where, record)
     if why then
-      self:logSaveProblem(string.format("pending outcome %d of profile %s: %s; left out", n, tostring(self.playerID), why))
+      self:logSaveProblem(string.format("pending outcome %d of profile %s: %s; left out", n, tostring(self.playerID),
+        why))
     else
       records[#records + 1] = record
     end

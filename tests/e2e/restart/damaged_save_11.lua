@@ -57,10 +57,11 @@ local cases = {
       { action = "FGD_show_item", id = "ghost" }, { action = "activate_scene_HST", sceneID = "L09_S01", id = "x" } }
   end), "L01", "L01_S01", {}, nil, "pending outcome 1 of profile" },
   { "pending outcomes naming known ids of another kind", edit(function(p)
-    p.pending = { { action = "show_CSC", id = "L01_S02_CKG__popup" }, { action = "CPN_put_item_in_INV", id = "L01_S02" },
-      { action = "activate_HST", id = "intro" } }
-  end), "L01", "L01_S01", {}, nil, { "show_CSC names L01_S02_CKG__popup as its id, which is no cutscene",
-    "CPN_put_item_in_INV names L01_S02 as its id, which is no item", "activate_HST names intro as its id, which is no field" } },
+    p.pending = { { action = "show_CSC", id = "L01_S02_CKG__popup" },
+      { action = "CPN_put_item_in_INV", id = "L01_S02" }, { action = "activate_HST", id = "intro" } }
+  end), "L01", "L01_S01", {}, nil, { "show_CSC names L01_S02_CKG__popup as its id, which is no cut-scene",
+    "CPN_put_item_in_INV names L01_S02 as its id, which is no inventory item",
+    "activate_HST names intro as its id, which is no hotspot field" } },
   -- Random records of the first scene, a seed per run; the kept ones are
   -- carried out at Play and the outcomes they start run on.
   { "random pending outcomes", edit(function(p)

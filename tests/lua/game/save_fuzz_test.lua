@@ -126,7 +126,9 @@ local function resultsOf(actor)
   for _, list in ipairs(lists) do
     for _, record in ipairs(list) do
       records[#records + 1] = record
-      if record.cutscene then records[#records + 1] = { action = "show_CSC", id = record.csID, route = record.cscRoute } end
+      if record.cutscene then
+        records[#records + 1] = { action = "show_CSC", id = record.csID, route = record.cscRoute }
+      end
     end
   end
   return records
@@ -163,7 +165,8 @@ test("random pending records: the well-formed ones are kept, each damaged one is
     local locationID = A.locationIDs[math.random(#A.locationIDs)]
     local sceneKeys = sortedKeys(gameMaps[locationID].scenes)
     local sceneKey = sceneKeys[math.random(#sceneKeys)]
-    local batch = pendingRecords.batch(pendingRecords.context(A.maps, locationID, sceneKey), math.random(6))
+    local maps = { RES = A.maps.RES, ZAZ = A.maps.ZAZ, [locationID] = gameMaps[locationID] }
+    local batch = pendingRecords.batch(pendingRecords.context(maps, locationID, sceneKey), math.random(6))
     local records, wanted, damaged = {}, {}, 0
     for n, entry in ipairs(batch) do
       records[n] = entry.record
@@ -172,7 +175,9 @@ test("random pending records: the well-formed ones are kept, each damaged one is
     end
     local kept, log = takePending(locationID, sceneKey, records)
     local what = string.format("round %d in %s_%s:", round, locationID, sceneKey)
-    for n, entry in ipairs(batch) do what = what .. string.format("\n  %d %s %s", n, entry.record.action, entry.what) end
+    for n, entry in ipairs(batch) do
+      what = what .. string.format("\n  %d %s %s", n, entry.record.action, entry.what)
+    end
     check_eq(#kept, #wanted, what .. "\n" .. log)
     for n = 1, #wanted do check(kept[n] == wanted[n], what) end
     local _, notes = string.gsub(log, "; left out", "")
