@@ -110,7 +110,7 @@ if run == 1 then
   quit()
 end
 
-local name, _, location, scene, inventory, note, leftOut, random = unpack(cases[run - 1])
+local name, _, location, scene, inventory, note, leftOut, random = unpack(cases[run - 1], 1, 8)
 waitUntil(settled("MNU"), 60, "the menu")
 local logged = output()
 if note then
@@ -130,22 +130,26 @@ if note then
 end
 
 clickOn("Play")
+if random then
+  -- Carried out as the scene's curtain opens; what they start (a card, the
+  -- book, the travel map) then runs its course.
+  local kept = tonumber(readFile(savePath() .. ".kept"))
+  local function count(pattern) return select(2, string.gsub(output(), pattern, "")) end
+  waitUntil(function() return count("KVF SAVE: carrying out the pending outcome") >= kept end, 60,
+    name .. ": " .. kept .. " carried out")
+  wait(8)
+  screenshot("outcomes")
+  check(count("KVF SAVE: carrying out the pending outcome") == kept, name .. ": only the kept ones carried out")
+  check(count("KVF SAVE: pending outcome %d+ of profile [^\n]*; left out") == 6 - kept,
+    name .. ": each damaged one left out with a note")
+  leaveDamage(run)
+  return
+end
 waitUntil(settled(scene), 60, name .. ": " .. scene .. " played")
 wait(1)
 screenshot(scene)
 for _, line in ipairs(type(leftOut) == "table" and leftOut or { leftOut }) do
   check(output():find(line, 1, true), name .. ": logged \"" .. line .. "\"")
 end
-if random then
-  local pendingKept = tonumber(readFile(savePath() .. ".kept"))
-  local _, carried = string.gsub(output(), "KVF SAVE: carrying out the pending outcome", "")
-  local _, notes = string.gsub(output(), "KVF SAVE: pending outcome %d+ of profile [^\n]*; left out", "")
-  check(carried == pendingKept and notes == 6 - pendingKept,
-    string.format("%s: %d carried out, %d left out, not %d and %d", name, pendingKept, 6 - pendingKept, carried, notes))
-  -- What they started (a card, the book, the travel map) runs its course.
-  wait(8)
-  screenshot("outcomes")
-else
-  check(KVFAssets:getLocationID() == location, name .. ": playing " .. location)
-end
+check(KVFAssets:getLocationID() == location, name .. ": playing " .. location)
 leaveDamage(run)
