@@ -1,6 +1,7 @@
 -- Random damage to a save, in its bytes and in its values: loading never
 -- raises, always ends with usable profiles or a first start, and what it
--- builds has the shape the game reads.
+-- builds has the shape the game reads. Its pending outcomes: those the game
+-- can carry out are kept, damaged ones left out with a note.
 local game = dofile("support/game.lua")
 local pendingRecords = dofile("support/pending_records.lua")
 local A = KVFAssets
@@ -36,6 +37,10 @@ local function checkLoaded(what)
   local notes = {}
   A:checkProfile(tableDeepCopy(profile), function(text) notes[#notes + 1] = text end)
   check_eq(table.concat(notes, "; "), "", what .. ": the repaired profile fits the maps")
+  -- What it had still to carry out is taken without raising.
+  A.sceneID = profile.sceneID
+  local ok, err = pcall(A.takePendingOutcomes, A)
+  check(ok, what .. ": the pending outcomes are taken: " .. tostring(err))
 end
 
 -- A damaged save is refused in the log (taken here), not raised.
@@ -72,9 +77,10 @@ end)
 local values = { true, false, 0, -1, 1e300, "L05", "L99", "L01_S02", "S01", "", {}, { 1, 2 }, { actors = {} },
   { actors = { COL1 = 5, MNG = { steps = "x" }, ZOM1 = { firstRun = 3 } } }, { invItems = { 1, "CPN_INV__x", {} } },
   { actors = { PFX = { scripts = { { id = "smoke" } } }, HST = { open_ZOM__9 = true }, FGD = { items = { x = 1 } } } },
-  { scripts = { { id = "smoke" } } }, { savePhase = "two", open_COL__1 = 1, items = { ghost = true } } }
+  { scripts = { { id = "smoke" } } }, { savePhase = "two", open_COL__1 = 1, items = { ghost = true } },
+  { { action = "show_CSC", id = "L01_S02_CKG__popup", route = { 3 } }, { action = "activate_HST" }, "show_map_LDR" } }
 local fields = { "locationID", "sceneID", "firstRun", "musicVolume", "effectsVolume", "fullscreen", "aspectRatio",
-  "petrification", "cpn", "dia", "tut", "scenes" }
+  "petrification", "cpn", "dia", "tut", "scenes", "pending" }
 local function pick(list) return list[math.random(#list)] end
 test("random values in a profile, its scenes or the root: loading never raises and leaves usable profiles", function()
   for round = 1, 150 do

@@ -174,10 +174,7 @@ R.actions = {}
 for action in pairs(MAKE) do R.actions[#R.actions + 1] = action end
 table.sort(R.actions)
 
-function make(c, action, depth)
-  local record = MAKE[action](c, { action = action }, depth or 0)
-  return record
-end
+function make(c, action, depth) return MAKE[action](c, { action = action }, depth or 0) end
 R.make = make
 
 local function contains(list, value)
