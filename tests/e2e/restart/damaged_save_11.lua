@@ -20,10 +20,11 @@ local function writeFile(path, text)
   file:close()
 end
 
+-- The file's text, or nil when there is none.
 local function readFile(path)
-  local file = assert(io.open(path, "rb"))
-  local text = file:read("*a")
-  file:close()
+  local file = io.open(path, "rb")
+  local text = file and file:read("*a")
+  if file then file:close() end
   return text
 end
 
@@ -94,10 +95,7 @@ end
 -- What this process printed so far.
 local function output()
   io.stdout:flush()
-  local file = io.open(os.getenv("KVF_TEST_OUT") .. "/output.txt", "rb")
-  local text = file and file:read("*a") or ""
-  if file then file:close() end
-  return text
+  return readFile(os.getenv("KVF_TEST_OUT") .. "/output.txt") or ""
 end
 
 if run == 1 then
@@ -134,6 +132,7 @@ if random then
   -- Carried out as the scene's curtain opens; what they start (a card, the
   -- book, the travel map) then runs its course.
   local kept = tonumber(readFile(savePath() .. ".kept"))
+  check(kept ~= nil, name .. ": the run before said how many it kept")
   local function count(pattern) return select(2, string.gsub(output(), pattern, "")) end
   waitUntil(function() return count("KVF SAVE: carrying out the pending outcome") >= kept end, 60,
     name .. ": " .. kept .. " carried out")
