@@ -64,12 +64,15 @@ local cases = {
     "CPN_put_item_in_INV names L01_S02 as its id, which is no inventory item",
     "activate_HST names intro as its id, which is no hotspot field" } },
   -- Random records of the first scene, a seed per run; the kept ones are
-  -- carried out at Play and the outcomes they start run on.
+  -- carried out at Play and the outcomes they start run on. Leaving the
+  -- location and turning the island to stone never come together: the
+  -- stone's effect plays on in the scene the journey takes down.
   { "random pending outcomes", edit(function(p)
     local seed = tonumber(os.getenv("KVF_TEST_SEED") or "") or os.time()
     print("e2e: pending outcomes of seed " .. seed)
     math.randomseed(seed)
-    local batch = pendingRecords.batch(pendingRecords.context(KVFAssets.maps, "L01", "S01"), 6)
+    local batch = pendingRecords.batch(pendingRecords.context(KVFAssets.maps, "L01", "S01"), 6,
+      { show_map_LDR = true, petrificate = true })
     local kept = 0
     p.pending = {}
     for n, entry in ipairs(batch) do

@@ -212,15 +212,32 @@ local function damage(c, record)
   return record, field .. " " .. wrong
 end
 
--- n random records: {record, kept, what}, about half of them damaged.
-function R.batch(c, n)
-  local list = {}
+-- Whether the record or a step of its routes is one of the actions.
+local function names(record, actions)
+  if actions[record.action] then return true end
+  for _, steps in ipairs({ record.route or {}, record.cscRoute or {} }) do
+    for _, step in ipairs(steps) do
+      if names(step, actions) then return true end
+    end
+  end
+  return false
+end
+
+-- n random records: {record, kept, what}, about half of them damaged. Of
+-- the actions `alone` (a set) one kept record at most names any, as a game
+-- holds one such outcome under way at a time.
+function R.batch(c, n, alone)
+  local list, taken = {}, false
   while #list < n do
     local record = make(c, pick(R.actions))
     if record then
       local damaged, what = nil, nil
       if coin() then damaged, what = damage(c, record) end
-      list[#list + 1] = { record = record, kept = damaged == nil, what = what or "well-formed" }
+      local single = damaged == nil and alone ~= nil and names(record, alone)
+      if not (single and taken) then
+        taken = taken or single
+        list[#list + 1] = { record = record, kept = damaged == nil, what = what or "well-formed" }
+      end
     end
   end
   return list
