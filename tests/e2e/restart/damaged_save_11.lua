@@ -80,7 +80,7 @@ local cases = {
       print(string.format("e2e: pending outcome %d: %s, %s", n, entry.record.action, entry.what))
       if entry.kept then kept = kept + 1 end
     end
-    writeFile(savePath() .. ".kept", tostring(kept))
+    writeFile(savePath() .. ".kept", kept .. " " .. seed)
   end), "L01", "L01_S01", {}, nil, nil, true },
 }
 check(#cases == 10, "one run per case after the first")
@@ -130,12 +130,14 @@ if note then
   check(profile.firstRun == false, name .. ": the opening is not played again")
 end
 
-clickOn("Play")
 if random then
   -- Carried out as the scene's curtain opens; what they start (a card, the
   -- book, the travel map) then runs its course.
-  local kept = tonumber(readFile(savePath() .. ".kept"))
+  local kept, seed = string.match(readFile(savePath() .. ".kept") or "", "^(%d+) (%S+)$")
   check(kept ~= nil, name .. ": the run before said how many it kept")
+  kept, name = tonumber(kept), name .. " of seed " .. seed
+  print("e2e: " .. name)
+  clickOn("Play")
   local function count(pattern) return select(2, string.gsub(output(), pattern, "")) end
   waitUntil(function() return count("KVF SAVE: carrying out the pending outcome") >= kept end, 60,
     name .. ": " .. kept .. " carried out")
@@ -147,6 +149,7 @@ if random then
   leaveDamage(run)
   return
 end
+clickOn("Play")
 waitUntil(settled(scene), 60, name .. ": " .. scene .. " played")
 wait(1)
 screenshot(scene)
