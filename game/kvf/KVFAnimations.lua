@@ -243,7 +243,9 @@ function KVFAnimations:playAnimation(id, loop, owner, callback, ...)
   player:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, nil)
   if not loop and owner and callback then
     local args = { n = select("#", ...), ... }
-    player:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function() callback(owner, unpack(args, 1, args.n)) end)
+    player:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function()
+      kvfCall(callback, owner, unpack(args, 1, args.n))
+    end)
   end
   if not player.visible then self:showAnimation(id) end
   if player.paused then

@@ -815,67 +815,212 @@ local function pendingOutcomes(profile)
   return #list > 0 and list or nil
 end
 
--- Every string value held anywhere in the tables given.
-local function stringsIn(tables)
-  local strings, seen = {}, {}
-  local function walk(t)
-    if seen[t] then return end
-    seen[t] = true
-    for _, value in pairs(t) do
-      if type(value) == "string" then
-        strings[value] = true
-      elseif type(value) == "table" then
-        walk(value)
-      end
-    end
+-- What a pending outcome may name, by the kind of id each field of its
+-- action takes. A kind is a test of the field's value, given what the
+-- record is checked against: the location's map, the scene the record is
+-- carried out in, and the record itself.
+local function idsOf(list)
+  local set = {}
+  for _, record in ipairs(type(list) == "table" and list or {}) do
+    if type(record) == "table" and record.id ~= nil then set[record.id] = true end
   end
-  for _, t in ipairs(tables) do walk(t) end
-  return strings
+  return set
 end
 
--- The first string of the record (its route included) that is not among
--- known, or nil.
-local function unknownString(record, known)
-  local seen = {}
-  local function walk(t)
-    if seen[t] then return nil end
-    seen[t] = true
-    for _, value in pairs(t) do
-      local found
-      if type(value) == "string" and not known[value] then
-        found = value
-      elseif type(value) == "table" then
-        found = walk(value)
-      end
-      if found then return found end
+local function actorOf(scene, actorID)
+  local actors = type(scene) == "table" and scene.actors
+  return type(actors) == "table" and actors[actorID] or nil
+end
+
+-- The scene "L01_S02" of the location's map, or nil.
+local function namedScene(where, sceneID)
+  local location, key = string.match(type(sceneID) == "string" and sceneID or "", "^([^_]+)_([^_]+)$")
+  return location == where.locationID and where.map and where.map.scenes[key] or nil
+end
+
+local function fieldOf(scene, id) return idsOf((actorOf(scene, "HST") or {}).images)[id] == true end
+local function catcherOf(scene, id)
+  return type(id) == "string" and string.match(id, "^CAT%d$") ~= nil and actorOf(scene, id) ~= nil
+end
+local function effectOf(scene, id) return idsOf((actorOf(scene, "PFX") or {}).scripts)[id] == true end
+
+local checkRoute
+
+local PENDING_KINDS = {
+  ["inventory item"] = function(where, id)
+    return type(id) == "string" and string.find(id, "CPN_INV__", 1, true) == 1 and where.res.images[id] ~= nil
+  end,
+  text = function(where, id) return type(id) == "string" and where.texts[id] ~= nil end,
+  ["cut-scene"] = function(where, id) return where.cutscenes[id] == true end,
+  recipe = function(where, id) return where.recipes[id] ~= nil end,
+  -- Ingredients of the record's recipe.
+  ["list of its recipe's ingredients"] = function(where, items, record)
+    local ingredients = where.recipes[record.id]
+    if type(items) ~= "table" or not ingredients then return false end
+    for _, item in pairs(items) do
+      if not ingredients[item] then return false end
+    end
+    return true
+  end,
+  ["scene of the location"] = function(where, id) return namedScene(where, id) ~= nil end,
+  ["hotspot field"] = function(where, id) return fieldOf(where.scene, id) end,
+  ["hotspot field of its scene"] = function(where, id, record)
+    return fieldOf(namedScene(where, record.sceneID), id)
+  end,
+  catcher = function(where, id) return catcherOf(where.scene, id) end,
+  ["catcher of its scene"] = function(where, id, record) return catcherOf(namedScene(where, record.sceneID), id) end,
+  effect = function(where, id) return effectOf(where.scene, id) end,
+  ["effect of its scene"] = function(where, id, record) return effectOf(namedScene(where, record.sceneID), id) end,
+  ["foreground item"] = function(where, id) return idsOf((actorOf(where.scene, "FGD") or {}).images)[id] == true end,
+  collector = function(where, id)
+    local n = type(id) == "string" and string.match(id, "^COL__(%d)$")
+    return n ~= nil and actorOf(where.scene, "COL" .. n) ~= nil
+  end,
+  number = function(_, value) return type(value) == "number" end,
+  flag = function(_, value) return type(value) == "boolean" end,
+  -- A card or recipe that plays a cut-scene names it.
+  ["flag with its cut-scene"] = function(where, value, record)
+    return type(value) == "boolean" and (not value or where.cutscenes[record.csID] == true)
+  end,
+  -- A card that updates a recipe names it.
+  ["flag with its recipe"] = function(where, value, record)
+    return type(value) == "boolean" and (not value or where.recipes[record.id] ~= nil)
+  end,
+  -- Result actions carried out after this one; a cut-scene's run when the
+  -- book closes, and only those a cut-scene's route takes. These give the
+  -- reason too.
+  route = function(where, steps) return checkRoute(where, steps) end,
+  ["cut-scene's route"] = function(where, steps) return checkRoute(where, steps, KVFMessages.resultReceivers.CSC) end,
+}
+
+-- Each result action: the kind of each field it takes, and the fields it
+-- cannot go without.
+local CARD = { info = "text", cutscene = "flag with its cut-scene", csID = "cut-scene", route = "route" }
+local function fields(kinds, base)
+  local all = tableDeepCopy(base or {})
+  for name, kind in pairs(kinds) do all[name] = kind end
+  return all
+end
+local RECIPE_CARD = fields({ id = "recipe", items = "list of its recipe's ingredients" }, CARD)
+local FOREGROUND = { id = "foreground item", time = "number", remove = "flag", autostart = "flag" }
+local PENDING_FIELDS = {
+  CPN_put_item_in_INV = { kinds = fields({ id = "inventory item" }, CARD), needs = { "id" } },
+  show_PopUp_with_result = { kinds = fields({ cscRoute = "cut-scene's route", foundREC = "flag with its recipe",
+    updateREC = "flag with its recipe", id = "recipe", items = "list of its recipe's ingredients" }, CARD),
+    needs = {} },
+  update_REC = { kinds = RECIPE_CARD, needs = { "id" } },
+  found_REC = { kinds = RECIPE_CARD, needs = { "id" } },
+  show_CSC = { kinds = { id = "cut-scene", route = "cut-scene's route" }, needs = { "id" } },
+  show_map_LDR = { kinds = {}, needs = {} },
+  activate_HST = { kinds = { id = "hotspot field" }, needs = { "id" } },
+  deactivate_HST = { kinds = { id = "hotspot field" }, needs = { "id" } },
+  activate_scene_HST = { kinds = { sceneID = "scene of the location", id = "hotspot field of its scene" },
+    needs = { "sceneID", "id" } },
+  activate_scene_CAT = { kinds = { sceneID = "scene of the location", id = "catcher of its scene" },
+    needs = { "sceneID", "id" } },
+  scene_PFX_show = { kinds = { sceneID = "scene of the location", id = "effect of its scene" },
+    needs = { "sceneID", "id" } },
+  FGD_show_item = { kinds = FOREGROUND, needs = { "id" } },
+  FGD_hide_item = { kinds = FOREGROUND, needs = { "id" } },
+  FGD_show_anim = { kinds = FOREGROUND, needs = { "id" } },
+  FGD_hide_anim = { kinds = FOREGROUND, needs = { "id" } },
+  PFX_show = { kinds = { id = "effect" }, needs = { "id" } },
+  update_DIA = { kinds = { id = "cut-scene" }, needs = { "id" } },
+  recipe_renew = { kinds = { id = "recipe" }, needs = { "id" } },
+  recipe_cooked = { kinds = { id = "recipe" }, needs = { "id" } },
+  show_items = { kinds = { id = "collector" }, needs = { "id" } },
+  show_CAT = { kinds = { id = "catcher" }, needs = { "id" } },
+  activate_CAT = { kinds = { id = "catcher" }, needs = { "id" } },
+  deactivate_CAT = { kinds = { id = "catcher" }, needs = { "id" } },
+  resurrect = { kinds = {}, needs = {} },
+  petrificate = { kinds = {}, needs = {} },
+}
+KVFAssets.pendingOutcomeFields = PENDING_FIELDS
+
+-- Why the record is no outcome the game can carry out here (of the actions
+-- given, every result action when nil), or nil. Fields its action does not
+-- take are not carried out and so not checked.
+local function checkRecord(where, record, actions)
+  local action = type(record) == "table" and record.action or nil
+  local rule = PENDING_FIELDS[action]
+  if not rule or not KVFMessages.resultActions[action] or (actions and not actions[action]) then
+    return tostring(action) .. " is not a result action here"
+  end
+  for _, name in ipairs(rule.needs) do
+    if record[name] == nil then return action .. " lacks its " .. name end
+  end
+  for name, kind in pairs(rule.kinds) do
+    local value = record[name]
+    local ok, why = true, nil
+    if value ~= nil then ok, why = PENDING_KINDS[kind](where, value, record) end
+    if not ok and why then return string.format("%s, its %s: %s", action, name, why) end
+    if not ok then
+      local named = type(value) == "table" and "a table" or tostring(value)
+      return string.format("%s names %s as its %s, which is no %s here", action, named, name, kind)
     end
   end
-  return walk(record)
+  return nil
+end
+
+-- True when every step is a record the game carries out, else false and
+-- why. A damaged save may nest routes without end: deep ones are refused.
+local MAX_ROUTE_DEPTH = 8
+function checkRoute(where, steps, actions)
+  if type(steps) ~= "table" then return false, "no list of result actions" end
+  if (where.depth or 0) >= MAX_ROUTE_DEPTH then return false, "routes nested too deep" end
+  where.depth = (where.depth or 0) + 1
+  local why
+  for n, step in ipairs(steps) do
+    why = checkRecord(where, step, actions)
+    if why then
+      why = string.format("step %d: %s", n, why)
+      break
+    end
+  end
+  where.depth = where.depth - 1
+  return why == nil, why
+end
+
+-- What pending outcomes of the current profile are checked against: the
+-- location's map and the scene they are carried out in, the cut-scenes,
+-- recipes with their ingredients, the resources and texts.
+function KVFAssets:pendingOutcomeContext()
+  local map = self.maps[self.locationID]
+  local diary = self.maps.ZAZ.scenes.DIA.actors
+  local recipes = {}
+  for _, id in ipairs(diary.REC.recipes) do
+    local ingredients = {}
+    for image in pairs(idsOf(diary.REC.images)) do
+      local ingredient = string.sub(image, #id + 2)
+      if string.sub(image, 1, #id + 1) == id .. "_" and string.sub(ingredient, 1, 3) ~= "Bg_" then
+        ingredients[ingredient] = true
+      end
+    end
+    recipes[id] = ingredients
+  end
+  local where = { locationID = self.locationID, map = map, res = self.maps.RES, texts = self.assets.texts,
+    cutscenes = idsOf(diary.CSC.cutscenes), recipes = recipes }
+  where.scene = namedScene(where, self.sceneID)
+  return where
 end
 
 -- The current profile's pending outcomes, taken out of it: the records a
--- result card, a cut-scene's route or the replay can carry out. The game
--- saves only records of its maps, so one naming an id the maps of the
--- location lack is damaged: it is logged and left out, like one that is no
--- result action.
+-- result card, a cut-scene's route or the replay can carry out in the
+-- current scene. The game saves only such records, so one naming an id of
+-- another kind than its action takes, or one the maps lack, is damaged: it
+-- is logged and left out, like one that is no result action.
 function KVFAssets:takePendingOutcomes()
   local profile = self.players and self.players.p[self.playerID]
   if not profile or profile.pending == nil then return {} end
   local saved = profile.pending
   profile.pending = nil
-  local known = stringsIn({ self.maps[self.locationID], self.maps.ZAZ })
-  for action in pairs(KVFMessages.resultActions) do known[action] = true end
+  local where = self:pendingOutcomeContext()
   local records = {}
   for n, record in ipairs(type(saved) == "table" and saved or {}) do
-    local why
-    if type(record) ~= "table" or not KVFMessages.resultActions[record.action] then
-      why = "is not a result action"
-    else
-      local unknown = unknownString(record, known)
-      if unknown then why = "names " .. unknown .. ", which the maps lack" end
-    end
+    local why = checkRecord(where, record)
     if why then
-      self:logSaveProblem(string.format("pending outcome %d of profile %s %s; left out", n, tostring(self.playerID), why))
+      self:logSaveProblem(string.format("pending outcome %d of profile %s: %s; left out", n, tostring(self.playerID),
+        why))
     else
       records[#records + 1] = record
     end

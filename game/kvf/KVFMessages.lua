@@ -85,7 +85,7 @@ end
 -- goes on: one faulty handler must not stop the listeners after it, nor the
 -- update that delivers the queue.
 local function call(record, message)
-  xpcall(record.callback, kvfReportError, record.self, message)
+  kvfCall(record.callback, record.self, message)
 end
 
 -- Calls every listener of the message's type. The walk follows the array as

@@ -61,6 +61,13 @@ function kvfReportError(err)
   print(debug.traceback("KVF ERROR: " .. tostring(err), 2))
 end
 
+-- Calls callback(...) as the engine's callbacks into the game are called
+-- (timers, finished actions, listeners): an error is reported and the game
+-- goes on. Returns whether the callback finished.
+function kvfCall(callback, ...)
+  return xpcall(callback, kvfReportError, ...)
+end
+
 -- Calls callback(owner, ...) once, delay seconds from now; returns the timer.
 function performWithDelayTmp(owner, delay, callback, ...)
   local args = { n = select("#", ...), ... }
@@ -69,7 +76,7 @@ function performWithDelayTmp(owner, delay, callback, ...)
   timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function()
     timer:stop()
     timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, nil)
-    callback(owner, unpack(args, 1, args.n))
+    kvfCall(callback, owner, unpack(args, 1, args.n))
   end)
   timer:start()
   return timer

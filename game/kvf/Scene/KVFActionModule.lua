@@ -93,7 +93,7 @@ function KVFActionModule:new()
             host:setBlendMode(KAMOProp.BLEND_NORMAL)
             host:setColor(alpha, alpha, alpha, alpha)
           end
-          onFinish(host, unpack(args, 1, args.n))
+          kvfCall(onFinish, host, unpack(args, 1, args.n))
         end)
       end
       if not autostart then return action end
@@ -143,7 +143,7 @@ function KVFActionModule:new()
           end
           if actions.actionSequence == sequence then actions.actionSequence = nil end
           actions.actionSeqCo = nil
-          if onFinish then onFinish(host, unpack(args, 1, args.n)) end
+          if onFinish then kvfCall(onFinish, host, unpack(args, 1, args.n)) end
         end)
       end
       if delay and delay > 0 then

@@ -139,6 +139,42 @@ test("performWithDelayTmp: one call after the delay, with the extra arguments", 
   check_eq(#calls, 1, "once only")
 end)
 
+-- The game's own callbacks from the engine (a delay, a piece's delay, an
+-- action's finish) that raise are reported with their traceback and the
+-- game goes on: what comes after still runs.
+test("a raising timer or finish callback is logged as KVF ERROR and the next ones still run", function()
+  local texture = KAMOImageTexture.new()
+  texture:init(2, 2)
+  local piece = {}
+  KVFLayout.addPieceOperations(piece)
+  local sprite = KVFSprite.new()
+  sprite:init("s", texture, 0, 0)
+  local function broken() error("the callback broke") end
+  local cases = {
+    { "a delay", function() performWithDelayTmp(piece, clock.STEP, broken) end },
+    { "a piece's delay", function() piece:performWithDelay(clock.STEP, broken) end },
+    { "a piece's side delay", function() piece:after(clock.STEP, broken) end },
+    { "an action's finish", function() sprite:doAction({ alpha = 1 }, clock.STEP, 0, "LINEAR", true, broken) end },
+  }
+  for _, case in ipairs(cases) do
+    local lines, ran = {}, false
+    local realPrint = print
+    print = function(text) lines[#lines + 1] = text end
+    local ok, err = pcall(function()
+      case[2]()
+      performWithDelayTmp(piece, 3 * clock.STEP, function() ran = true end)
+      for _ = 1, 6 do clock.frame(1) end
+    end)
+    print = realPrint
+    check(ok, case[1] .. ": " .. tostring(err))
+    check_eq(#lines, 1, case[1] .. ": reported once")
+    check(string.find(lines[1] or "", "^KVF ERROR: .*utils_test.lua:%d+: the callback broke\nstack traceback:") ~= nil,
+      case[1] .. ": " .. tostring(lines[1]))
+    check(ran, case[1] .. ": the next delay still runs")
+  end
+  check(piece.timer == nil, "the piece may ask for its next delay")
+end)
+
 test("lockClick and unlockClick set the director's pointer lock", function()
   lockClick()
   check_eq(KVFDirector.pointerLock, true)

@@ -8,6 +8,25 @@
 -- not fit the maps starts its location afresh with its name and settings.
 local director = KVFDirector
 local run = tonumber(os.getenv("KVF_TEST_RUN") or "1")
+local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
+local pendingRecords = dofile(here .. "../../lua/support/pending_records.lua")
+
+local function savePath() return KVFAssets:getSavePath() end
+local function goodPath() return savePath() .. ".good" end
+
+local function writeFile(path, text)
+  local file = assert(io.open(path, "wb"))
+  file:write(text)
+  file:close()
+end
+
+-- The file's text, or nil when there is none.
+local function readFile(path)
+  local file = io.open(path, "rb")
+  local text = file and file:read("*a")
+  if file then file:close() end
+  return text
+end
 
 local function edit(change)
   return function(profile) change(profile, profile.scenes) end
@@ -38,17 +57,33 @@ local cases = {
       { action = "CPN_put_item_in_INV", id = "CPN_INV__ghost" }, { action = "update_DIA", id = "ghost" },
       { action = "FGD_show_item", id = "ghost" }, { action = "activate_scene_HST", sceneID = "L09_S01", id = "x" } }
   end), "L01", "L01_S01", {}, nil, "pending outcome 1 of profile" },
+  { "pending outcomes naming known ids of another kind", edit(function(p)
+    p.pending = { { action = "show_CSC", id = "L01_S02_CKG__popup" },
+      { action = "CPN_put_item_in_INV", id = "L01_S02" }, { action = "activate_HST", id = "intro" } }
+  end), "L01", "L01_S01", {}, nil, { "show_CSC names L01_S02_CKG__popup as its id, which is no cut-scene",
+    "CPN_put_item_in_INV names L01_S02 as its id, which is no inventory item",
+    "activate_HST names intro as its id, which is no hotspot field" } },
+  -- Random records of the first scene, a seed per run; the kept ones are
+  -- carried out at Play and the outcomes they start run on. Leaving the
+  -- location and turning the island to stone never come together: the
+  -- stone's effect plays on in the scene the journey takes down.
+  { "random pending outcomes", edit(function(p)
+    local seed = tonumber(os.getenv("KVF_TEST_SEED") or "") or os.time()
+    print("e2e: pending outcomes of seed " .. seed)
+    math.randomseed(seed)
+    local batch = pendingRecords.batch(pendingRecords.context(KVFAssets.maps, "L01", "S01"), 6,
+      { show_map_LDR = true, petrificate = true })
+    local kept = 0
+    p.pending = {}
+    for n, entry in ipairs(batch) do
+      p.pending[n] = entry.record
+      print(string.format("e2e: pending outcome %d: %s, %s", n, entry.record.action, entry.what))
+      if entry.kept then kept = kept + 1 end
+    end
+    writeFile(savePath() .. ".kept", kept .. " " .. seed)
+  end), "L01", "L01_S01", {}, nil, nil, true },
 }
-check(#cases == 8, "one run per case after the first")
-
-local function savePath() return KVFAssets:getSavePath() end
-local function goodPath() return savePath() .. ".good" end
-
-local function writeFile(path, text)
-  local file = assert(io.open(path, "wb"))
-  file:write(text)
-  file:close()
-end
+check(#cases == 10, "one run per case after the first")
 
 -- The good save with case n's damage, where the next start reads it.
 local function leaveDamage(n)
@@ -63,10 +98,7 @@ end
 -- What this process printed so far.
 local function output()
   io.stdout:flush()
-  local file = io.open(os.getenv("KVF_TEST_OUT") .. "/output.txt", "rb")
-  local text = file and file:read("*a") or ""
-  if file then file:close() end
-  return text
+  return readFile(os.getenv("KVF_TEST_OUT") .. "/output.txt") or ""
 end
 
 if run == 1 then
@@ -79,7 +111,7 @@ if run == 1 then
   quit()
 end
 
-local name, _, location, scene, inventory, note, leftOut = unpack(cases[run - 1])
+local name, _, location, scene, inventory, note, leftOut, random = unpack(cases[run - 1], 1, 8)
 waitUntil(settled("MNU"), 60, "the menu")
 local logged = output()
 if note then
@@ -98,10 +130,31 @@ if note then
   check(profile.firstRun == false, name .. ": the opening is not played again")
 end
 
+if random then
+  -- Carried out as the scene's curtain opens; what they start (a card, the
+  -- book, the travel map) then runs its course.
+  local kept, seed = string.match(readFile(savePath() .. ".kept") or "", "^(%d+) (%S+)$")
+  check(kept ~= nil, name .. ": the run before said how many it kept")
+  kept, name = tonumber(kept), name .. " of seed " .. seed
+  print("e2e: " .. name)
+  clickOn("Play")
+  local function count(pattern) return select(2, string.gsub(output(), pattern, "")) end
+  waitUntil(function() return count("KVF SAVE: carrying out the pending outcome") >= kept end, 60,
+    name .. ": " .. kept .. " carried out")
+  wait(8)
+  screenshot("outcomes")
+  check(count("KVF SAVE: carrying out the pending outcome") == kept, name .. ": only the kept ones carried out")
+  check(count("KVF SAVE: pending outcome %d+ of profile [^\n]*; left out") == 6 - kept,
+    name .. ": each damaged one left out with a note")
+  leaveDamage(run)
+  return
+end
 clickOn("Play")
 waitUntil(settled(scene), 60, name .. ": " .. scene .. " played")
 wait(1)
 screenshot(scene)
+for _, line in ipairs(type(leftOut) == "table" and leftOut or { leftOut }) do
+  check(output():find(line, 1, true), name .. ": logged \"" .. line .. "\"")
+end
 check(KVFAssets:getLocationID() == location, name .. ": playing " .. location)
-if leftOut then check(output():find(leftOut, 1, true), name .. ": logged \"" .. leftOut .. "\"") end
 leaveDamage(run)
