@@ -2,7 +2,9 @@
 -- with only a close button. The player uses inventory items and clicks on
 -- things in it, step by step (savePhase), until it is done; the step survives
 -- closing, saving and loading, so each close-up arms on opening only what
--- its current step needs (armStep) and disarms everything on closing.
+-- its current step needs (armStep) and disarms everything on closing. The
+-- action that reaches a step or the end moves the save on at once
+-- (commitStep, complete); the animation after it only shows it.
 KVFZoomBase = {
   frameRecord = "frame",
   closeLoc = { 512, 585 },
@@ -304,6 +306,10 @@ function KVFZoomBase:new()
     end
   end
 
+  -- The step the player's action has just reached, kept by the save at
+  -- once; the animation showing it ends in setStep.
+  function zoom:commitStep(n) self.savePhase = n end
+
   -- The next step: its number is what closing, saving and loading keep.
   function zoom:setStep(n)
     self.savePhase = n
@@ -436,14 +442,23 @@ function KVFZoomBase:new()
   -- The hotspot that opens this zoom: "open_ZOM__" + its number.
   function zoom:getFieldID() return "open_ZOM__" .. string.match(self.id, "ZOM(%d+)$") end
 
+  -- The close-up finished in the save: its field off, its results pending
+  -- until onFinished runs them. True the first time only.
+  function zoom:complete()
+    local result = self.sceneCfg.result
+    return self:finish(result and result.messages, self:getFieldID())
+  end
+
+  -- The closing of the finished close-up, once; a close-up not yet
+  -- completed completes now.
   function zoom:onGameCompleted(closingTime)
-    if self.isFinished or self.isCompleting then return end
-    self.isCompleting = true
+    if self.isClosingDone then return end
+    self.isClosingDone = true
+    self:complete()
     local aTime = (closingTime or 0.6) / 2
     self:lockClick()
     KVFAudio:revertMusicVolume(aTime)
     self:send("csr_change_state", "")
-    self:send("deactivate_HST", self:getFieldID())
     self:send("CPN_hide_info")
     self:send("CPN_unlock_buttons")
     self:send("FGD_pause_anims", { pause = false })
@@ -475,14 +490,8 @@ function KVFZoomBase:new()
     Cursor.sthIsOpened = false
     self:exit()
     self:setOpened(false)
-    local hideCurtain = true
-    for _, record in ipairs(self.sceneCfg.result and self.sceneCfg.result.messages or {}) do
-      local picture = KVFMessages:resultWantsPicture(record) and self:getResultItem() or nil
-      if KVFMessages:runResultAction("ZOM", self, record, picture) then hideCurtain = false end
-    end
+    self:runResults("ZOM", self.getResultItem, 0.3)
     self.items.result = nil
-    if hideCurtain then self:send("hide_curtain", { time = 0.3 }) end
-    self.isFinished = true
   end
 
   function zoom:destroy(releaseImages)
