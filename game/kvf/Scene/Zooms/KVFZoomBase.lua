@@ -202,8 +202,10 @@ function KVFZoomBase:new()
     end
   end
 
-  -- A taken item pulses and fades away; the completion follows.
+  -- A taken item pulses and fades away: the close-up has completed, its
+  -- closing follows.
   function zoom:pulseAway(item, fadeTime, delay, closingTime)
+    self:complete()
     self:pulse(item, function()
       item:doAction({ alpha = 0 }, fadeTime, 0, "SOFT_SMOOTH", true, function()
         if delay > 0 then return self:performWithDelay(delay, self.onGameCompleted, closingTime) end

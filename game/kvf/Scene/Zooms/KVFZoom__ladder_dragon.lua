@@ -80,7 +80,6 @@ function KVFZoom__ladder_dragon:new()
     self:disarm(ladder)
     KVFAudio:playSound("GLB_CSR__click")
     KVFMessages:sendMessage("FGD_hide_item", self, { id = "ladder" }, true)
-    self:complete()
     KVFMessages:sendMessage("hide_TUT_bubble", self, nil, true)
     self:pulseAway(ladder, 1, 0)
   end
