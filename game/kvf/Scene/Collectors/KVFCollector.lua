@@ -193,10 +193,7 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     self.tgLeft = self.tgLeft - 1
     self.foundIDs[tostring(n)] = true
     self:send("csr_remove_item")
-    if self:isComplete() then
-      local result = self.cfg.result
-      self:finish(result and result.messages, "open_COL__" .. self.number)
-    end
+    if self:isComplete() then self:complete() end
     bounce(target, class.bounce, function() self:onPartPlaced() end, 1)
   end
 
@@ -278,8 +275,16 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     end
   end
 
+  -- The board finished in the save: its field off, its results pending
+  -- until showResult runs them. True the first time only.
+  function interface:complete()
+    local result = self.cfg.result
+    return self:finish(result and result.messages, "open_COL__" .. self.number)
+  end
+
   -- The completed board's result actions run with the result picture.
   function interface:showResult()
+    self:complete()
     self:deactivate()
     self.tgActive = false
     self.result:stopAllActions()
