@@ -63,6 +63,18 @@ local function playOn(sceneID)
   waitUntil(settled(sceneID), 90, sceneID .. " after the restart")
 end
 
+-- A first start in another location's scene, as the travel map leaves it.
+local function startAt(sceneID)
+  waitUntil(settled("MNU"), 60, "the menu")
+  KVFAssets:updateUsers({}, 1)
+  KVFAssets.locationID, KVFAssets.sceneID = string.sub(sceneID, 1, 3), sceneID
+  KVFAssets:prepareNewLocation()
+  director:setFirstRun(false)
+  KVFPetrification.isPetrificated = true
+  director:playGame()
+  waitUntil(settled(sceneID), 90, sceneID)
+end
+
 -- An inventory item handed to the panel, as a result's card hands it.
 local function give(name)
   local id = "CPN_INV__" .. name
@@ -235,14 +247,7 @@ local cases = {
   story_map = {
     quit = "sigterm",
     before = function()
-      waitUntil(settled("MNU"), 60, "the menu")
-      KVFAssets:updateUsers({}, 1)
-      KVFAssets.locationID, KVFAssets.sceneID = "L06", "L06_S02"
-      KVFAssets:prepareNewLocation()
-      director:setFirstRun(false)
-      KVFPetrification.isPetrificated = true
-      director:playGame()
-      waitUntil(settled("L06_S02"), 90, "L06_S02")
+      startAt("L06_S02")
       local game = layouts("L06_S02").games_mensa
       finishPiece(game, function() KVFMessages:sendMessage("open_MNG", director, { targetID = "mensa" }) end)
       cardOpen()
@@ -263,18 +268,6 @@ local cases = {
 -- A piece that has taken the player's item or part, left in the animation
 -- before its outcome: the save has the step moved on, or the piece finished
 -- with its results still to come, which the next run carries out.
-
--- A first start in another location's scene, as the travel map leaves it.
-local function startAt(sceneID)
-  waitUntil(settled("MNU"), 60, "the menu")
-  KVFAssets:updateUsers({}, 1)
-  KVFAssets.locationID, KVFAssets.sceneID = string.sub(sceneID, 1, 3), sceneID
-  KVFAssets:prepareNewLocation()
-  director:setFirstRun(false)
-  KVFPetrification.isPetrificated = true
-  director:playGame()
-  waitUntil(settled(sceneID), 90, sceneID)
-end
 
 -- Close-up n of the scene opened through its field (switched on first
 -- where the story would have done it before).

@@ -75,7 +75,7 @@ function KVFZoomBase:new()
 
   function zoom:save()
     if self.isFinished then return nil end
-    return { savePhase = self.savePhase, firstRun = self.firstRun }
+    return { savePhase = self.stepReached or self.savePhase, firstRun = self.firstRun }
   end
 
   function zoom:getElementConfig(id)
@@ -308,13 +308,30 @@ function KVFZoomBase:new()
     end
   end
 
-  -- The step the player's action has just reached, kept by the save at
-  -- once; the animation showing it ends in setStep.
-  function zoom:commitStep(n) self.savePhase = n end
+  local function armCloseButton(self, b)
+    if b then
+      self.closeBtn:enable()
+      self.closeBtn:addEventListener("mClick", self, self.onCloseBtnClick)
+    else
+      self.closeBtn:removeEventListener("mClick", self)
+      self.closeBtn:disable()
+    end
+  end
 
-  -- The next step: its number is what closing, saving and loading keep.
+  -- The step the player's action has just reached: the save keeps it at
+  -- once, while the animation leading there plays with the close button
+  -- off; setStep then shows it.
+  function zoom:commitStep(n)
+    self.stepReached = n
+    armCloseButton(self, false)
+  end
+
+  -- The next step, shown and armed: its number is what closing, saving and
+  -- loading keep.
   function zoom:setStep(n)
     self.savePhase = n
+    self.stepReached = nil
+    armCloseButton(self, true)
     self:disarmAll()
     self:disarmBackground()
     self:armStep(n)
@@ -340,16 +357,6 @@ function KVFZoomBase:new()
   local function setLayersMouse(self, b)
     self.lGame:enableMouse(b)
     self.lFrame:enableMouse(b)
-  end
-
-  local function armCloseButton(self, b)
-    if b then
-      self.closeBtn:enable()
-      self.closeBtn:addEventListener("mClick", self, self.onCloseBtnClick)
-    else
-      self.closeBtn:removeEventListener("mClick", self)
-      self.closeBtn:disable()
-    end
   end
 
   local function stopListening(self)
@@ -399,8 +406,10 @@ function KVFZoomBase:new()
     self.pendingCheck = nil
   end
 
+  -- Closed, the close-up stands at the step it has reached.
   function zoom:hide(closingTime)
     if not self.isOpened then return end
+    if self.stepReached then self.savePhase, self.stepReached = self.stepReached, nil end
     local aTime = (closingTime or 0.5) / 2
     self:lockClick()
     Cursor.sthIsOpened = false
@@ -447,6 +456,7 @@ function KVFZoomBase:new()
   -- The close-up finished in the save: its field off, its results pending
   -- until onFinished runs them. True the first time only.
   function zoom:complete()
+    armCloseButton(self, false)
     local result = self.sceneCfg.result
     return self:finish(result and result.messages, self:getFieldID())
   end

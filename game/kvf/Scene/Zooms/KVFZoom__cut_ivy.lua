@@ -32,7 +32,7 @@ function KVFZoom__cut_ivy:new()
     self:disarm(old)
     KVFAudio:playSound("GLB_ZOM__scissors")
     if self.savePhase == CUTS - 1 then
-      self:commitStep(CUTS)
+      self.savePhase = CUTS
       self:complete()
       old:doAction({ alpha = 0 }, 0.75)
       KVFMessages:sendMessage("FGD_hide_item", self, { id = "bushes" }, true)
