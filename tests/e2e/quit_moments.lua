@@ -28,12 +28,14 @@ local function leaveBy(fieldID, sceneID)
 end
 
 local function inventory() return CPN.lInventory:getItemIDs() end
-local function holds(id)
+local function countOf(id)
+  local count = 0
   for _, held in ipairs(inventory()) do
-    if held == id then return true end
+    if held == id then count = count + 1 end
   end
-  return false
+  return count
 end
+local function holds(id) return countOf(id) > 0 end
 
 -- The result card is up and waits for its click.
 local function cardOpen()
@@ -124,6 +126,8 @@ local cases = {
       playOn("L01_S01")
       check(layouts("L01_S01").collectors == nil, "the collector stays finished")
       waitUntil(function() return holds("CPN_INV__dragon charmer") and idle() end, 5, "the charmer in the inventory")
+      wait(1)
+      check(countOf("CPN_INV__dragon charmer") == 1, "the charmer comes once")
     end,
   },
   -- The ginseng taken in Gaya's chamber, the recipe's card open.
@@ -419,6 +423,8 @@ local takenCases = {
       playOn("L01_S01")
       check(layouts("L01_S01").collectors == nil, "the collector stays finished")
       waitUntil(function() return holds("CPN_INV__dragon charmer") and idle() end, 5, "the charmer in the inventory")
+      wait(1)
+      check(countOf("CPN_INV__dragon charmer") == 1, "the charmer comes once")
       local zoom = openZoom("L01_S01", 1, true)
       useOn("dragon charmer", zoom.id .. "__dragon")
       waitUntil(function() return zoom.savePhase == 1 and idle() end, 10, "the dragon to give way")
