@@ -28,12 +28,14 @@ local function leaveBy(fieldID, sceneID)
 end
 
 local function inventory() return CPN.lInventory:getItemIDs() end
-local function holds(id)
+local function countOf(id)
+  local count = 0
   for _, held in ipairs(inventory()) do
-    if held == id then return true end
+    if held == id then count = count + 1 end
   end
-  return false
+  return count
 end
+local function holds(id) return countOf(id) > 0 end
 
 -- The result card is up and waits for its click.
 local function cardOpen()
@@ -61,6 +63,18 @@ local function playOn(sceneID)
   waitUntil(settled("MNU"), 60, "the menu")
   director:playGame()
   waitUntil(settled(sceneID), 90, sceneID .. " after the restart")
+end
+
+-- A first start in another location's scene, as the travel map leaves it.
+local function startAt(sceneID)
+  waitUntil(settled("MNU"), 60, "the menu")
+  KVFAssets:updateUsers({}, 1)
+  KVFAssets.locationID, KVFAssets.sceneID = string.sub(sceneID, 1, 3), sceneID
+  KVFAssets:prepareNewLocation()
+  director:setFirstRun(false)
+  KVFPetrification.isPetrificated = true
+  director:playGame()
+  waitUntil(settled(sceneID), 90, sceneID)
 end
 
 -- An inventory item handed to the panel, as a result's card hands it.
@@ -112,6 +126,8 @@ local cases = {
       playOn("L01_S01")
       check(layouts("L01_S01").collectors == nil, "the collector stays finished")
       waitUntil(function() return holds("CPN_INV__dragon charmer") and idle() end, 5, "the charmer in the inventory")
+      wait(1)
+      check(countOf("CPN_INV__dragon charmer") == 1, "the charmer comes once")
     end,
   },
   -- The ginseng taken in Gaya's chamber, the recipe's card open.
@@ -235,14 +251,7 @@ local cases = {
   story_map = {
     quit = "sigterm",
     before = function()
-      waitUntil(settled("MNU"), 60, "the menu")
-      KVFAssets:updateUsers({}, 1)
-      KVFAssets.locationID, KVFAssets.sceneID = "L06", "L06_S02"
-      KVFAssets:prepareNewLocation()
-      director:setFirstRun(false)
-      KVFPetrification.isPetrificated = true
-      director:playGame()
-      waitUntil(settled("L06_S02"), 90, "L06_S02")
+      startAt("L06_S02")
       local game = layouts("L06_S02").games_mensa
       finishPiece(game, function() KVFMessages:sendMessage("open_MNG", director, { targetID = "mensa" }) end)
       cardOpen()
@@ -259,6 +268,170 @@ local cases = {
     end,
   },
 }
+
+-- A piece that has taken the player's item or part, left in the animation
+-- before its outcome: the save has the step moved on, or the piece finished
+-- with its results still to come, which the next run carries out.
+
+-- Close-up n of the scene opened through its field (switched on first
+-- where the story would have done it before).
+local function openZoom(sceneID, n, switchOn)
+  local field = "open_ZOM__" .. n
+  if switchOn then KVFMessages:sendMessage("activate_HST", director, { id = field }, true) end
+  check(layouts(sceneID).hotspots.activeFields[field], field .. " is on")
+  local zoom = layouts(sceneID)["ZOM" .. n]
+  KVFMessages:sendMessage("open_ZOM", director, { targetID = tostring(n) })
+  waitUntil(function() return zoom.isOpened and idle() end, 5, "close-up " .. n .. " to open")
+  return zoom
+end
+
+-- An item from the inventory (handed to it first when not there) onto a
+-- close-up's target, clicked by its id or at a point; returns once the
+-- close-up has taken it.
+local function useOn(name, target, x, y)
+  local id = "CPN_INV__" .. name
+  if not holds(id) then give(name) end
+  clickOn(id)
+  waitUntil(function() return Cursor.item and Cursor.item.id == id and not Cursor.isBusy end, 3, name .. " on the cursor")
+  if target then x, y = find(target) end
+  click(x, y)
+  waitUntil(function() return Cursor.item == nil and not holds(id) end, 3, "the close-up to take the " .. name)
+end
+
+-- A part of collector n lying in the scene clicked (an open board closed
+-- first); returns once its slot holds it.
+local function collectPart(layout, n, part)
+  local board = layout.collectors[n]
+  local function ready() return idle() and not layout:isBusy() and layout.items:getMouseEnabled() end
+  waitUntil(ready, 5, "the parts to take clicks")
+  if layout:openedCollector() then
+    layout:closeOpened()
+    waitUntil(function() return ready() and not layout:openedCollector() end, 3, "the board to close")
+  end
+  click(layout.items.parts[layout.id .. n .. "__" .. part]:getLoc())
+  waitUntil(function() return board.foundIDs[tostring(part)] end, 5, "part " .. part .. " in its slot")
+  return board
+end
+
+-- The outcome is still on its way when the game is left.
+local function outcomeUnderWay(what) check(director.pointerLock, what .. " still plays") end
+
+local takenCases = {
+  -- The charmer on the little dragon: it vanishes in the smoke for 4 s
+  -- before the ladder can be taken.
+  charmer_used = {
+    quit = "window",
+    before = function()
+      startNewGame()
+      local zoom = openZoom("L01_S01", 1, true)
+      useOn("dragon charmer", zoom.id .. "__dragon")
+      wait(2)
+      outcomeUnderWay("the dragon's magic")
+    end,
+    after = function()
+      playOn("L01_S01")
+      local zoom = openZoom("L01_S01", 1)
+      local mark = #messages()
+      clickOn(zoom.id .. "__ladder")
+      waitUntil(function() return zoom.isFinished and idle() end, 10, "the ladder close-up to finish")
+      closeResult(mark)
+      waitUntil(function() return holds("CPN_INV__ladder") and idle() end, 5, "the ladder in the inventory")
+    end,
+  },
+  -- The pouch paid to the guard: the coins fall for 7.5 s before the chain
+  -- goes and the port opens.
+  pouch_paid = {
+    quit = "sigterm",
+    before = function()
+      startAt("L03_S01")
+      local zoom = openZoom("L03_S01", 2)
+      useOn("pouch", zoom.id .. "__box")
+      wait(2)
+      outcomeUnderWay("the coins")
+    end,
+    after = function()
+      playOn("L03_S01")
+      check(layouts("L03_S01").ZOM2 == nil, "the guard's close-up stays finished")
+      leaveBy("goto_scene_U__S02", "L03_S02")
+    end,
+  },
+  -- The compass set in its case: 1 s later the close-up gives way to the
+  -- rings puzzle, which opens 3.5 s after that.
+  compass_placed = {
+    quit = "window",
+    before = function()
+      startAt("L04_S03")
+      openZoom("L04_S03", 2)
+      useOn("compass", nil, 512, 320)
+      wait(2)
+      outcomeUnderWay("the compass")
+    end,
+    after = function()
+      playOn("L04_S03")
+      local hotspots = layouts("L04_S03").hotspots
+      check(hotspots.activeFields["open_MNG__concentric"], "the rings puzzle is on")
+      check(not hotspots.activeFields["open_ZOM__2"], "the compass waits for the rings puzzle")
+      local game = layouts("L04_S03").games_concentric
+      local mark = #messages()
+      finishPiece(game, function() KVFMessages:sendMessage("open_MNG", director, { targetID = "concentric" }) end)
+      cardOpen()
+      closeResult(mark)
+      local zoom = openZoom("L04_S03", 2)
+      check(zoom.savePhase == 1, "the compass waits for its needle")
+    end,
+  },
+  -- The cage key fills the cell lock's last slot: the board shines and
+  -- closes for 1.5 s before the door gives way.
+  cage_key_slot = {
+    quit = "sigterm",
+    before = function()
+      startAt("L03_S06")
+      local layout = layouts("L03_S06").collectors
+      local board
+      for part = 1, 3 do board = collectPart(layout, 1, part) end
+      waitUntil(function() return board.isOpened and idle() end, 3, "the board")
+      give("cage key")
+      clickOn("CPN_INV__cage key")
+      waitUntil(function() return Cursor.item and not Cursor.isBusy end, 3, "the cage key on the cursor")
+      click(board.slotLocs[4].x, board.slotLocs[4].y)
+      waitUntil(function() return board.foundIDs["4"] end, 3, "the cage key in its slot")
+      wait(0.5)
+      outcomeUnderWay("the board")
+    end,
+    after = function()
+      playOn("L03_S06")
+      local layout = layouts("L03_S06").collectors
+      check(layout.collectors[1] == nil, "the cell lock stays finished")
+      waitUntil(function() return layout.collectors[2] and layouts("L03_S06").hotspots.activeFields["open_COL__2"] end,
+        5, "the chains' collector to be on")
+      KVFMessages:sendMessage("open_COL", director, { targetID = "2" })
+      waitUntil(function() return layout.collectors[2].isOpened and idle() end, 5, "the chains' board to open")
+    end,
+  },
+  -- The glade's fourth part flies into the charmer's board, found in the
+  -- scene: the charmer comes 1.5 s later.
+  charmer_parts = {
+    quit = "sigterm",
+    before = function()
+      startNewGame()
+      local layout = layouts("L01_S01").collectors
+      for part = 1, 4 do collectPart(layout, 1, part) end
+      wait(0.3)
+      outcomeUnderWay("the board")
+    end,
+    after = function()
+      playOn("L01_S01")
+      check(layouts("L01_S01").collectors == nil, "the collector stays finished")
+      waitUntil(function() return holds("CPN_INV__dragon charmer") and idle() end, 5, "the charmer in the inventory")
+      wait(1)
+      check(countOf("CPN_INV__dragon charmer") == 1, "the charmer comes once")
+      local zoom = openZoom("L01_S01", 1, true)
+      useOn("dragon charmer", zoom.id .. "__dragon")
+      waitUntil(function() return zoom.savePhase == 1 and idle() end, 10, "the dragon to give way")
+    end,
+  },
+}
+for name, case in pairs(takenCases) do cases[name] = case end
 
 local case = cases[caseName]
 check(case, "no quit case " .. tostring(caseName))

@@ -92,10 +92,19 @@ if run == "1" then
     "the first part to shine in its slot")
   check(math.abs(board.targets[2]:getAlpha() - 0.5) < 1e-3, "a missing part shows pale")
   screenshot("collector_board")
-  for part = 2, 4 do collect(glade, 1, part) end
-  local gone = waitMessage("deactivate_HST", 5)
-  check(gone.message == "open_COL__1", "the collector's hotspot goes")
-  waitUntil(function() return board.isFinished and not director.pointerLock end, 5, "the result")
+  for part = 2, 3 do collect(glade, 1, part) end
+  local mark = #messages()
+  collect(glade, 1, 4)
+  -- The last part finishes the board at once, before it closes: its hotspot
+  -- goes and the save already has its result to come.
+  local gone
+  for i = mark + 1, #messages() do
+    if messages()[i].type == "deactivate_HST" then gone = messages()[i] end
+  end
+  check(gone and gone.message == "open_COL__1", "the collector's hotspot goes with the last part")
+  check(board.isFinished and board.isOpened and board:hasUnrunResults(), "the board finished while it shows")
+  check(glade:save().COL1 == nil, "a finished collector leaves the save at once")
+  waitUntil(function() return not board:hasUnrunResults() and not director.pointerLock end, 5, "the result")
   local result = lastMessage("POP_show_RES").message
   check(result.message.action == "CPN_put_item_in_INV" and result.message.id == "CPN_INV__dragon charmer"
     and result.item == board.result, "the result gives the dragon charmer with its picture")

@@ -125,7 +125,8 @@ end
 -- The close-up completes: its hotspot goes and its result runs.
 local function finished(zoom, timeout)
   local sent = #messages()
-  waitUntil(function() return zoom.isFinished end, timeout or 20, zoom.gameID .. " to complete")
+  waitUntil(function() return zoom.isFinished and not zoom:hasUnrunResults() end, timeout or 20,
+    zoom.gameID .. " to complete")
   waitUntil(idle, 3, "the pointer after " .. zoom.gameID)
   local field = "open_ZOM__" .. string.match(zoom.id, "ZOM(%d)$")
   check(director.scene.layouts.hotspots.activeFields[field] == false, zoom.gameID .. ": its hotspot went")
@@ -417,7 +418,7 @@ FINISH.L04 = {
       check(math.abs(rest - 150) < 0.01, "the needle rests at 150 degrees, not " .. rest)
     end },
   { "L04_S01", 1, step = 1,
-    last = clickTimes("knob", 11, "the winch", function(zoom) return zoom.isCompleting end) },
+    last = clickTimes("knob", 11, "the winch", function(zoom) return zoom.isFinished end) },
   -- Last, as its cut-scene sends the player on to the next island.
   { "L04_S03", 1, step = 1, moves = { dragMedallions }, timeout = 30 },
 }
@@ -491,7 +492,7 @@ FINISH.L07 = {
     tryWrong(elixir, "spot")
     local since = #messages()
     use(elixir, "resurrection elixir", "spot")
-    waitUntil(function() return elixir.isFinished end, 5, "the elixir to complete")
+    waitUntil(function() return elixir.isFinished and not elixir:hasUnrunResults() end, 5, "the elixir to complete")
     resultSent("resurrect", since)
     check(director.scene.layouts.hotspots.activeFields.open_ZOM__3 == false, "the elixir's hotspot went")
   end },

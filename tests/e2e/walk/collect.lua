@@ -181,7 +181,8 @@ function M.playCollector(step)
       check(W.useItem(itemID, loc.x, loc.y), describe(itemID .. " was not taken in slot " .. slot))
     end
   end
-  waitUntil(function() return board.isFinished end, 10, describe("the board to complete"))
+  waitUntil(function() return board.isFinished and not board:hasUnrunResults() end, 10,
+    describe("the board to complete"))
   finishResult(mark)
 end
 

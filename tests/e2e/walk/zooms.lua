@@ -273,9 +273,9 @@ CLOSEUPS.bandera = {
   [0] = { play = useOn("Background", 1), step = "step 1" },
   [1] = { play = function(zoom)
     for _ = 1, 11 do
-      if zoom.isCompleting or zoom.isFinished then break end
+      if zoom.isFinished then break end
       clickItem(zoom, "knob")
-      waitUntil(function() return idle() or zoom.isCompleting or zoom.isFinished end, 5, waiting(zoom, "the winch"))
+      waitUntil(function() return idle() or zoom.isFinished end, 5, waiting(zoom, "the winch"))
     end
   end, last = true },
 }
@@ -375,7 +375,8 @@ end
 -- runs (its card clicked away, a cut-scene it starts skipped). A result
 -- that sends the player on is followed until the game settles.
 local function complete(zoom, move, mark)
-  waitUntil(function() return zoom.isFinished end, move.timeout or 15, waiting(zoom, "the close-up to complete"))
+  waitUntil(function() return zoom.isFinished and not zoom:hasUnrunResults() end, move.timeout or 15,
+    waiting(zoom, "the close-up to complete"))
   fails(zoom:save() == nil, zoom, "a finished close-up saves nothing")
   fails(director.scenes[zoom.sceneID].layouts.hotspots.activeFields[fieldOf(zoom)] == false, zoom,
     "its hotspot went")

@@ -1,7 +1,8 @@
 -- A collector board: a round centre with one slot per part around it. The
 -- parts found in the scene fly into their slots (a slot may also take an
--- inventory item the player brings); with every slot filled the board
--- closes, its hotspot goes and its result actions run.
+-- inventory item the player brings); the part that fills the last slot
+-- finishes the board at once (its hotspot goes, its results wait in the
+-- save), then the board closes and its result actions run.
 KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, superClass)
   class.openTime = 0.24
   class.openDelay = 0.12
@@ -192,6 +193,7 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     self.tgLeft = self.tgLeft - 1
     self.foundIDs[tostring(n)] = true
     self:send("csr_remove_item")
+    if self:isComplete() then self:complete() end
     bounce(target, class.bounce, function() self:onPartPlaced() end, 1)
   end
 
@@ -273,21 +275,24 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     end
   end
 
-  -- The completed board: its hotspot goes and its result actions run with
-  -- the result picture.
+  -- The board finished in the save: its field off, its results pending
+  -- until showResult runs them. True the first time only.
+  function interface:complete()
+    local result = self.cfg.result
+    return self:finish(result and result.messages, "open_COL__" .. self.number)
+  end
+
+  -- The completed board's result actions run with the result picture.
   function interface:showResult()
+    self:complete()
     self:deactivate()
     self.tgActive = false
-    self:send("deactivate_HST", "open_COL__" .. self.number)
     self.result:stopAllActions()
     self.result:setScl(1, 1)
     self.result:setAlpha(1)
     self.result:setVisible(true)
-    for _, action in ipairs(self.cfg.result and self.cfg.result.messages or {}) do
-      KVFMessages:runResultAction("COL", self, action, self.result)
-    end
+    self:runResults("COL", self.result)
     Cursor.sthIsOpened = false
-    self.isFinished = true
   end
 
   function interface:onExit()

@@ -2,7 +2,9 @@
 -- with only a close button. The player uses inventory items and clicks on
 -- things in it, step by step (savePhase), until it is done; the step survives
 -- closing, saving and loading, so each close-up arms on opening only what
--- its current step needs (armStep) and disarms everything on closing.
+-- its current step needs (armStep) and disarms everything on closing. The
+-- action that reaches a step or the end moves the save on at once
+-- (commitStep, complete); the animation after it only shows it.
 KVFZoomBase = {
   frameRecord = "frame",
   closeLoc = { 512, 585 },
@@ -73,7 +75,7 @@ function KVFZoomBase:new()
 
   function zoom:save()
     if self.isFinished then return nil end
-    return { savePhase = self.savePhase, firstRun = self.firstRun }
+    return { savePhase = self.stepReached or self.savePhase, firstRun = self.firstRun }
   end
 
   function zoom:getElementConfig(id)
@@ -200,8 +202,10 @@ function KVFZoomBase:new()
     end
   end
 
-  -- A taken item pulses and fades away; the completion follows.
+  -- A taken item pulses and fades away: the close-up has completed, its
+  -- closing follows.
   function zoom:pulseAway(item, fadeTime, delay, closingTime)
+    self:complete()
     self:pulse(item, function()
       item:doAction({ alpha = 0 }, fadeTime, 0, "SOFT_SMOOTH", true, function()
         if delay > 0 then return self:performWithDelay(delay, self.onGameCompleted, closingTime) end
@@ -304,9 +308,30 @@ function KVFZoomBase:new()
     end
   end
 
-  -- The next step: its number is what closing, saving and loading keep.
+  local function armCloseButton(self, b)
+    if b then
+      self.closeBtn:enable()
+      self.closeBtn:addEventListener("mClick", self, self.onCloseBtnClick)
+    else
+      self.closeBtn:removeEventListener("mClick", self)
+      self.closeBtn:disable()
+    end
+  end
+
+  -- The step the player's action has just reached: the save keeps it at
+  -- once, while the animation leading there plays with the close button
+  -- off; setStep then shows it.
+  function zoom:commitStep(n)
+    self.stepReached = n
+    armCloseButton(self, false)
+  end
+
+  -- The next step, shown and armed: its number is what closing, saving and
+  -- loading keep.
   function zoom:setStep(n)
     self.savePhase = n
+    self.stepReached = nil
+    armCloseButton(self, true)
     self:disarmAll()
     self:disarmBackground()
     self:armStep(n)
@@ -332,16 +357,6 @@ function KVFZoomBase:new()
   local function setLayersMouse(self, b)
     self.lGame:enableMouse(b)
     self.lFrame:enableMouse(b)
-  end
-
-  local function armCloseButton(self, b)
-    if b then
-      self.closeBtn:enable()
-      self.closeBtn:addEventListener("mClick", self, self.onCloseBtnClick)
-    else
-      self.closeBtn:removeEventListener("mClick", self)
-      self.closeBtn:disable()
-    end
   end
 
   local function stopListening(self)
@@ -391,8 +406,10 @@ function KVFZoomBase:new()
     self.pendingCheck = nil
   end
 
+  -- Closed, the close-up stands at the step it has reached.
   function zoom:hide(closingTime)
     if not self.isOpened then return end
+    if self.stepReached then self.savePhase, self.stepReached = self.stepReached, nil end
     local aTime = (closingTime or 0.5) / 2
     self:lockClick()
     Cursor.sthIsOpened = false
@@ -436,14 +453,24 @@ function KVFZoomBase:new()
   -- The hotspot that opens this zoom: "open_ZOM__" + its number.
   function zoom:getFieldID() return "open_ZOM__" .. string.match(self.id, "ZOM(%d+)$") end
 
+  -- The close-up finished in the save: its field off, its results pending
+  -- until onFinished runs them. True the first time only.
+  function zoom:complete()
+    armCloseButton(self, false)
+    local result = self.sceneCfg.result
+    return self:finish(result and result.messages, self:getFieldID())
+  end
+
+  -- The closing of the finished close-up, once; a close-up not yet
+  -- completed completes now.
   function zoom:onGameCompleted(closingTime)
-    if self.isFinished or self.isCompleting then return end
-    self.isCompleting = true
+    if self.isClosingDone then return end
+    self.isClosingDone = true
+    self:complete()
     local aTime = (closingTime or 0.6) / 2
     self:lockClick()
     KVFAudio:revertMusicVolume(aTime)
     self:send("csr_change_state", "")
-    self:send("deactivate_HST", self:getFieldID())
     self:send("CPN_hide_info")
     self:send("CPN_unlock_buttons")
     self:send("FGD_pause_anims", { pause = false })
@@ -475,14 +502,8 @@ function KVFZoomBase:new()
     Cursor.sthIsOpened = false
     self:exit()
     self:setOpened(false)
-    local hideCurtain = true
-    for _, record in ipairs(self.sceneCfg.result and self.sceneCfg.result.messages or {}) do
-      local picture = KVFMessages:resultWantsPicture(record) and self:getResultItem() or nil
-      if KVFMessages:runResultAction("ZOM", self, record, picture) then hideCurtain = false end
-    end
+    self:runResults("ZOM", self.getResultItem, 0.3)
     self.items.result = nil
-    if hideCurtain then self:send("hide_curtain", { time = 0.3 }) end
-    self.isFinished = true
   end
 
   function zoom:destroy(releaseImages)

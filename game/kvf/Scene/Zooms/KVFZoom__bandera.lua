@@ -42,6 +42,7 @@ function KVFZoom__bandera:new()
   function zoom:onFlagUse() self:checkItem("CPN_INV__bandera", self.tieFlag) end
 
   function zoom:tieFlag()
+    self:commitStep(1)
     KVFAudio:playSound("GLB_MNG__stitch")
     self:showAnim("anim_flag", 1)
     self:performWithDelay(1.2, function() self:setStep(1) end)
@@ -52,6 +53,7 @@ function KVFZoom__bandera:new()
     self:lockClick()
     if self.turns > TURNS then
       self:disarmAll()
+      self:complete()
       self:hideAnim("anim_winch", 0.7)
       return self:performWithDelay(1.5, self.onGameCompleted, 0.5)
     end

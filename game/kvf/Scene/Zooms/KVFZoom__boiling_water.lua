@@ -28,6 +28,7 @@ function KVFZoom__boiling_water:new()
 
   -- The pail's animation and the water's filling both end before step 1.
   function zoom:pourWater()
+    self:commitStep(1)
     self:disarmBackground()
     local done = self:joined(2, function() self:setStep(1) end)
     self:playAnim("anim_pail", false, done)
@@ -46,6 +47,7 @@ function KVFZoom__boiling_water:new()
   function zoom:onFireUse() self:checkItem("CPN_INV__fireplace", self.lightFire) end
 
   function zoom:lightFire()
+    self:complete()
     self:disarmBackground()
     self:playAnim("anim_fire", true)
     KVFAudio:playSound("GLB_GLB__fire", true)

@@ -39,6 +39,7 @@ function KVFZoom__casket:new()
 
   function zoom:onBoxClick()
     self:lockClick()
+    self:complete()
     self:disarm(self.items.boxHST)
     KVFAudio:playSound("GLB_CSR__click")
     self:performWithDelay(1, self.onGameCompleted, 0.5)

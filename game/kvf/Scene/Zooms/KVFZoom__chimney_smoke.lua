@@ -72,6 +72,7 @@ function KVFZoom__chimney_smoke:new()
   function zoom:onLockClick() self:checkItem("CPN_INV__tuning key", self.insertKey) end
 
   function zoom:insertKey()
+    self:commitStep(1)
     KVFAudio:playSound("GLB_ZOM__key")
     self.items.key_1:doAction({ alpha = 1 }, 0.75, 0, "SOFT_SMOOTH", true, function() self:setStep(1) end)
   end
@@ -81,6 +82,7 @@ function KVFZoom__chimney_smoke:new()
     local key = self.items["key_" .. n]
     self:lockClick()
     if n == 3 then
+      self:commitStep(2)
       KVFAudio:playSound("GLB_CSR__itemReturn")
       key:doAction({ alpha = 0 }, 1, 0, "SOFT_SMOOTH", true, function() self:setStep(2) end)
       return
@@ -136,6 +138,7 @@ function KVFZoom__chimney_smoke:new()
     if self.items.handle:getY() < HANDLE_OPENS then return self:placeHandle(HANDLE_TOP) end
     self:lockClick()
     self:disarmAll()
+    self:complete()
     KVFMessages:sendMessage("FGD_hide_item", self, { id = "flap" }, true)
     KVFAudio:playSound("GLB_MNG__up")
     self.lGame:doAction({ red = 0, green = 0, blue = 0 }, 1.5)

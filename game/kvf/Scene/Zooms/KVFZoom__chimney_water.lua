@@ -20,6 +20,7 @@ function KVFZoom__chimney_water:new()
   function zoom:onCanUse() self:checkItem("CPN_INV__full watering can", self.pour) end
 
   function zoom:pour()
+    self:complete()
     self:disarmBackground()
     self:showAnim("anim_water")
     self:playAnim("anim_water", false, function() self:performWithDelay(2, self.onGameCompleted, 0.7) end)

@@ -40,21 +40,20 @@ function KVFZoom__compass:new()
 
   function zoom:onCompassUse() self:checkItem("CPN_INV__compass", self.placeCompass) end
 
-  -- The compass goes to the concentric puzzle: the zoom closes itself and
-  -- is opened again from that puzzle's result.
+  -- The compass goes to the concentric puzzle: the zoom's field makes way
+  -- for the puzzle's at once, then the zoom closes itself and opens the
+  -- puzzle; it is opened again from that puzzle's result.
   function zoom:placeCompass()
+    self:commitStep(1)
+    self:disarmBackground()
+    KVFMessages:sendMessage("deactivate_HST", self, self:getFieldID(), true)
+    KVFMessages:sendMessage("activate_HST", self, { id = "open_MNG__concentric" }, true)
     KVFAudio:playSound("GLB_GLB__itemTOinv")
     self.items.compass:doAction({ alpha = 1 }, 1, 0, "SOFT_SMOOTH", true, function()
-      self.savePhase = 1
-      self:disarmBackground()
-      KVFMessages:sendMessage("deactivate_HST", self, self:getFieldID(), true)
       KVFMessages:sendMessage("CPN_hide_info", self, nil, true)
       self:performWithDelay(2, function()
         self:hide(0.5)
-        performWithDelayTmp(self, 1.5, function()
-          KVFMessages:sendMessage("activate_HST", self, { id = "open_MNG__concentric" })
-          KVFMessages:sendMessage("open_MNG", self, { targetID = "concentric" })
-        end)
+        performWithDelayTmp(self, 1.5, function() KVFMessages:sendMessage("open_MNG", self, { targetID = "concentric" }) end)
       end)
     end)
   end

@@ -33,12 +33,14 @@ function KVFZoom__cut_ivy:new()
     KVFAudio:playSound("GLB_ZOM__scissors")
     if self.savePhase == CUTS - 1 then
       self.savePhase = CUTS
+      self:complete()
       old:doAction({ alpha = 0 }, 0.75)
       KVFMessages:sendMessage("FGD_hide_item", self, { id = "bushes" }, true)
       self:performWithDelay(3, self.onGameCompleted, 0.5)
       return
     end
     local step = self.savePhase + 1
+    self:commitStep(step)
     self.items[tostring(step)]:doAction({ alpha = 1 }, 0.75, 0, "SOFT_SMOOTH", true, function()
       old:setAlpha(0)
       self:setStep(step)

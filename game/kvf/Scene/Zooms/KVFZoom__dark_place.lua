@@ -22,6 +22,7 @@ function KVFZoom__dark_place:new()
   function zoom:onShadowClick() self:checkItem("CPN_INV__oil lamp", self.light) end
 
   function zoom:light()
+    self:complete()
     self:disarm(self.items.shadow)
     KVFAudio:playSound("GLB_ZOM__match")
     KVFMessages:sendMessage("FGD_hide_item", self, { id = "hog_shadow", remove = true, time = 0.5 }, true)

@@ -36,6 +36,7 @@ function KVFZoom__dragon_release:new()
   end
 
   function zoom:dropMedallion()
+    self:commitStep(1)
     local medallion = self.items.medallionB
     KVFAudio:playSound("GLB_HOG__remover")
     medallion:setLoc(self.dropAt[1], self.dropAt[2])
@@ -81,6 +82,7 @@ function KVFZoom__dragon_release:new()
 
   function zoom:wake()
     self:lockClick()
+    self:complete()
     KVFMessages:sendMessage("CPN_hide_info", self, nil, true)
     self:performWithDelay(1.5, function()
       self.items.medallionA:doAction({ alpha = 0 }, 0.3)

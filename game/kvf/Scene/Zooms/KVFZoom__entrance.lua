@@ -29,6 +29,7 @@ function KVFZoom__entrance:new()
   function zoom:onKettleUse() self:checkItem("CPN_INV__kettle", self.putKettle) end
 
   function zoom:putKettle()
+    self:commitStep(1)
     local kettle = self.items.kettle
     KVFAudio:playSound("GLB_GLB__itemTOinv")
     kettle:queueAction({ alpha = 1 }, 1)
@@ -78,6 +79,7 @@ function KVFZoom__entrance:new()
     local angle = circle:getRot()
     if angle <= 356 and angle >= 6 then return end
     self:lockClick()
+    self:complete()
     self:disarmAll()
     KVFAudio:playSound("GLB_ZOM__earthquake")
     circle:doAction({ r = angle > 356 and 360 or 0, alpha = 0 }, 1)

@@ -23,6 +23,7 @@ function KVFZoom__fighting_ivy:new()
   function zoom:onIvyClick() self:checkItem("CPN_INV__bug jar", self.releaseBugs) end
 
   function zoom:releaseBugs()
+    self:complete()
     KVFMessages:sendMessage("CPN_hide_info", self, nil, true)
     KVFAudio:playSound("GLB_GLB__itemTOinv")
     self:showAnim("anim_ivy")

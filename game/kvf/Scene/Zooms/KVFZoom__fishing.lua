@@ -40,13 +40,14 @@ function KVFZoom__fishing:new()
   function zoom:onRodUse() self:checkItem("CPN_INV__fishing rod", self.setRod) end
 
   function zoom:setRod()
+    self:commitStep(1)
+    KVFMessages:sendMessage("FGD_show_item", self, { id = "rod" }, true)
     KVFAudio:playSound("GLB_GLB__itemTOinv")
     self:showAnim("anim_water", 1.5)
     self.items.twine:doAction({ alpha = 1 }, 1.5)
     self.items.rod:doAction({ alpha = 1 }, 1.5)
     self:performWithDelay(1.6, function()
       KVFMessages:sendMessage("CPN_show_info", self, self.id .. "__info2", true)
-      KVFMessages:sendMessage("FGD_show_item", self, { id = "rod" }, true)
       self:setStep(1)
     end)
   end
@@ -56,6 +57,7 @@ function KVFZoom__fishing:new()
   function zoom:onHookUse() self:checkItem("CPN_INV__fishhook", self.tieHook) end
 
   function zoom:tieHook()
+    self:commitStep(2)
     local hook = self.items.hook
     local record = self:getElementConfig("hook")
     hook:setLoc(record.x, record.y)
@@ -85,6 +87,7 @@ function KVFZoom__fishing:new()
     hook:startActionSequence(0, function()
       if hook:getY() <= SUNK_Y then return self:unlockClick() end
       self:disarmAll()
+      self:complete()
       self:ripple()
     end)
   end

@@ -70,6 +70,7 @@ function KVFZoom__fishing_letter:new()
   function zoom:onLetterClick()
     local letter = self.items.letter
     self:lockClick()
+    self:complete()
     self:disarm(letter)
     KVFAudio:playSound("GLB_ZOM__success")
     for i, ds in ipairs({ 0.1, -0.2, 0.15, -0.1, 0.05 }) do letter:queueAction({ my = i % 2 == 1 and -1 or 1, ms = ds }, 0.15) end

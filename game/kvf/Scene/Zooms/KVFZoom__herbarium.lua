@@ -27,15 +27,16 @@ function KVFZoom__herbarium:new()
 
   function zoom:onHammerUse() self:checkItem("CPN_INV__hammer", self.breakGlass) end
 
-  -- The glass breaks 5 s into the hammer's animation; its end gives step 1.
+  -- The glass breaks 5 s into the hammer's animation; its end shows step 1.
   function zoom:breakGlass()
+    self:commitStep(1)
+    KVFMessages:sendMessage("FGD_show_item", self, { id = "hole" }, true)
     self:disarmBackground()
     local done = self:joined(2, function() self:setStep(1) end)
     self:showAnim("anim_hammer")
     self:playAnim("anim_hammer", false, done)
     self:performWithDelay(5, function()
       self:showOnly("phaseA", "phaseB")
-      KVFMessages:sendMessage("FGD_show_item", self, { id = "hole" }, true)
       KVFAudio:playSound("GLB_ZOM__glass")
       done()
     end)
@@ -44,6 +45,7 @@ function KVFZoom__herbarium:new()
   function zoom:onBookClick()
     local book = self.items.phaseB
     self:lockClick()
+    self:complete()
     self:disarm(book)
     KVFAudio:playSound("GLB_GLB__matchingItem")
     self:after(1, function() KVFAudio:playSound("GLB_ZOM__success") end)

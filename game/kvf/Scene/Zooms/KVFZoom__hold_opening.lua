@@ -26,6 +26,7 @@ function KVFZoom__hold_opening:new()
   function zoom:onKeyUse() self:checkItem("CPN_INV__cargo key", self.putKey) end
 
   function zoom:putKey()
+    self:commitStep(1)
     self:disarmBackground()
     KVFAudio:playSound("GLB_ZOM__key")
     self.items.shadow1:doAction({ alpha = 1 }, 0.75, 0, "SOFT_EASE_OUT")
@@ -35,6 +36,11 @@ function KVFZoom__hold_opening:new()
   function zoom:onKeyClick()
     local key, step = self.items.key, self.savePhase
     self:lockClick()
+    if step < 3 then
+      self:commitStep(step + 1)
+    else
+      self:complete()
+    end
     self:disarm(key)
     KVFAudio:playSound("GLB_ZOM__key")
     self.items["shadow" .. step]:doAction({ alpha = 0 }, 0.5)

@@ -38,6 +38,7 @@ function KVFZoom__ladder_bridge:new()
   function zoom:onSpotClick() self:checkItem("CPN_INV__ladder", self.layLadder) end
 
   function zoom:layLadder()
+    self:complete()
     self:disarm(self.items.spot)
     KVFMessages:sendMessage("hide_TUT_bubble", self, nil, true)
     KVFAudio:playSound("GLB_GLB__unlocked")

@@ -46,6 +46,7 @@ function KVFZoom__ladder_dragon:new()
   function zoom:onDragonClick() self:checkItem("CPN_INV__dragon charmer", self.charmDragon) end
 
   function zoom:charmDragon()
+    self:commitStep(1)
     self:disarm(self.items.dragon)
     KVFMessages:sendMessage("CPN_hide_info", self, nil, true)
     if self:tutorialRuns() then Tutorial.phases.collector = false end

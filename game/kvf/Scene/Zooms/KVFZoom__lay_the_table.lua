@@ -29,6 +29,7 @@ function KVFZoom__lay_the_table:new()
   function zoom:onBowlUse() self:checkItem("CPN_INV__curry bowl", self.serve) end
 
   function zoom:serve()
+    self:commitStep(1)
     self:disarmBackground()
     KVFAudio:playSound("GLB_ZOM__tureen")
     KVFMessages:sendMessage("activate_scene_HST", self, { sceneID = "L02_S04", id = "open_HOT" }, true)
@@ -41,6 +42,7 @@ function KVFZoom__lay_the_table:new()
 
   -- Two trails circle each other over the tureen for 12 s.
   function zoom:dance()
+    self:complete()
     self:disarmBackground()
     KVFMessages:sendMessage("CPN_hide_info", self, nil, true)
     KVFAudio:playSound("GLB_ZOM__forks")

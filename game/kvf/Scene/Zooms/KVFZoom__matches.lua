@@ -49,7 +49,10 @@ function KVFZoom__matches:new()
     self:disarmAll()
     local solved = true
     for _, name in ipairs(self.dropped) do solved = solved and string.find(name, "_x", 1, true) ~= nil end
-    if solved then return self:performWithDelay(0.5, self.showSymbols) end
+    if solved then
+      self:complete()
+      return self:performWithDelay(0.5, self.showSymbols)
+    end
     self:dropRest()
     self:performWithDelay(2, self.putBack)
   end

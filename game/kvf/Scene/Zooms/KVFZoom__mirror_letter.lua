@@ -20,6 +20,7 @@ function KVFZoom__mirror_letter:new()
   function zoom:onLetterUse() self:checkItem("CPN_INV__letter", self.readLetter) end
 
   function zoom:readLetter()
+    self:complete()
     self:disarmBackground()
     KVFAudio:playSound("GLB_GLB__matchingItem")
     KVFAudio:playSound("GLB_ZOM__rustle")

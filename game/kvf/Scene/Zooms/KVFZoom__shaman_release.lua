@@ -33,10 +33,12 @@ function KVFZoom__shaman_release:new()
     self:disarm(old)
     KVFAudio:playSound("GLB_ZOM__sabre")
     if step == CUTS then
+      self:complete()
       old:doAction({ alpha = 0 }, 0.75)
       self:performWithDelay(2, self.onGameCompleted, 0.5)
       return
     end
+    self:commitStep(step + 1)
     self.items["phase_" .. step + 1]:doAction({ alpha = 1 }, 0.75, 0, "SOFT_EASE_IN", true, function()
       old:setAlpha(0)
       self:setStep(step + 1)

@@ -75,6 +75,7 @@ function KVFZoom__smelting_key:new()
   function zoom:onKeyClick() self:checkItem("CPN_INV__tweezers", self.pickKey, nil, self.showInfo2) end
 
   function zoom:pickKey()
+    self:complete()
     self:showAnim("anim_tweezers")
     self:playAnim("anim_tweezers", false, function() self:performWithDelay(2, self.onGameCompleted) end)
     self:after(1, function()

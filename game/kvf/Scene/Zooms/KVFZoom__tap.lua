@@ -65,6 +65,7 @@ function KVFZoom__tap:new()
 
   function zoom:onBucketClick()
     self:lockClick()
+    self:complete()
     self:disarm(self.items.hst_bucket)
     KVFAudio:playSound("GLB_ZOM__success")
     KVFMessages:sendMessage("FGD_hide_item", self, { id = "bucket" }, true)

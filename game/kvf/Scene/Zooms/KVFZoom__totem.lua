@@ -56,6 +56,7 @@ function KVFZoom__totem:new()
   function zoom:onSocketsClick() self:checkItem("CPN_INV__coin eyes", self.setEyes) end
 
   function zoom:setEyes()
+    self:commitStep(1)
     KVFAudio:playSound("GLB_GLB__itemTOinv")
     self.eyeAngles = { eyeL = math.random(-720, 0), eyeR = math.random(0, 720) }
     self.items.eyeL:doAction({ alpha = 1, r = self.eyeAngles.eyeL }, 1.7)
@@ -98,6 +99,7 @@ function KVFZoom__totem:new()
   function zoom:onCrockClick()
     local crock = self.items.crock
     self:lockClick()
+    self:commitStep(3)
     self:disarmAll()
     KVFAudio:playSound("GLB_ZOM__earthquake")
     local xMin, yMin, _, _, yMax = crock:getWorldBounds()
@@ -112,6 +114,7 @@ function KVFZoom__totem:new()
 
   function zoom:onTokenClick()
     self:lockClick()
+    self:complete()
     self:disarmAll()
     KVFAudio:playSound("GLB_ZOM__success")
     self.items.token:doAction({ alpha = 0 }, 1)

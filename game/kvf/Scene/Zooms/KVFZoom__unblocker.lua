@@ -41,6 +41,7 @@ function KVFZoom__unblocker:new()
   function zoom:onCanUse() self:checkItem("CPN_INV__watering can", self.placeCan) end
 
   function zoom:placeCan()
+    self:commitStep(1)
     self:disarmBackground()
     KVFAudio:playSound("GLB_CSR__click")
     self.items.can:doAction({ alpha = 1 }, 0.7, 0, "SOFT_SMOOTH", true, function()
@@ -58,6 +59,7 @@ function KVFZoom__unblocker:new()
 
   function zoom:onHoseClick()
     self:lockClick()
+    self:commitStep(2)
     self:disarmAll()
     KVFMessages:sendMessage("activate_HST", self, { id = "open_COL__1" }, true)
     KVFAudio:playSound("GLB_MNG__glue")
@@ -70,6 +72,7 @@ function KVFZoom__unblocker:new()
   end
 
   function zoom:unclog()
+    self:commitStep(3)
     self:disarmAll()
     self:disarmBackground()
     KVFAudio:playSound("GLB_ZOM__stuck")
@@ -84,6 +87,7 @@ function KVFZoom__unblocker:new()
       return faucet:startActionSequence(0)
     end
     self:lockClick()
+    self:commitStep(4)
     self:disarm(faucet)
     KVFAudio:playSound("GLB_ZOM__turningStone", true)
     for _, turn in ipairs(TURNS) do faucet:queueAction({ mr = turn[1] }, turn[2], "EASE_IN") end
@@ -101,6 +105,7 @@ function KVFZoom__unblocker:new()
 
   function zoom:onCanClick()
     self:lockClick()
+    self:complete()
     self:disarmAll()
     KVFAudio:playSound("GLB_ZOM__success")
     self.items.water:doAction({ alpha = 0 }, 0.9, 0, "SOFT_EASE_OUT")

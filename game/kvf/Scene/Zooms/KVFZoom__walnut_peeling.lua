@@ -42,6 +42,7 @@ function KVFZoom__walnut_peeling:new()
   function zoom:onSpotClick() self:checkItem("CPN_INV__walnut hammer", self.crack) end
 
   function zoom:crack()
+    self:complete()
     local nut = self.items["5"]
     self.items.spot:setVisible(false)
     self:showAnim("anim_hammer")
