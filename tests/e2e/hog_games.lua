@@ -91,7 +91,7 @@ end
 function hog.finish(game, kind, from)
   from = from or #messages()
   hog.find(game)
-  waitUntil(function() return game.isFinished end, 15, game.id .. " to finish")
+  waitUntil(function() return game.isFinished and not game:hasUnrunResults() end, 15, game.id .. " to finish")
   local deactivated = hog.sent("deactivate_HST", from)
   check(#deactivated == 1 and deactivated[1].message == "open_" .. kind, game.id .. ": its hotspot is switched off")
   check(director.scene.layouts.hotspots.activeFields["open_" .. kind] == false, game.id .. ": the field is off")

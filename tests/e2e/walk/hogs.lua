@@ -94,7 +94,7 @@ function M.fillKettle(board, count)
   for step = board.cookingStep + 1, last do
     M.pick(board, queue[step])
     M.use(board, "kettle")
-    waitUntil(function() return board.cookingStep == step and (idle() or board.isCompleting) end, 10,
+    waitUntil(function() return board.cookingStep == step and (idle() or board.isFinished) end, 10,
       board.id .. ": " .. queue[step] .. " into the kettle")
   end
 end
@@ -124,7 +124,7 @@ local function playGame(step, game)
   open(step, game)
   local mark = W.mark()
   M.find(game)
-  waitUntil(function() return game.isFinished end, 20, W.where() .. ": the game to end")
+  waitUntil(function() return game.isFinished and not game:hasUnrunResults() end, 20, W.where() .. ": the game to end")
   settle(step, mark)
 end
 
@@ -133,7 +133,7 @@ local function cook(step, board)
   local mark = W.mark()
   M.prepareAll(board)
   M.fillKettle(board)
-  waitUntil(function() return board.isFinished and idle() end, 20, W.where() .. ": the board to finish")
+  waitUntil(function() return board.isFinished and not board:hasUnrunResults() and idle() end, 20, W.where() .. ": the board to finish")
   settle(step, mark)
 end
 
