@@ -156,9 +156,12 @@ function hog.playFragments(game, kind)
   check(not picture.visible, game.id .. ": the picture waits for the last fragment")
   local last = waitUntil(function() return hog.clickable(game) end, 10, game.id .. ": the last object")
   click(last:getLoc())
+  -- The last object found finishes the game: the picture and the fade show it.
+  waitUntil(function() return #hog.sent("deactivate_HST", from) > 0 end, 2, game.id .. " to finish")
+  check(not picture.visible, game.id .. ": finished before the picture shows")
   waitUntil(function() return picture.visible end, 10, game.id .. ": the picture")
   local appeared = gameTime()
-  waitUntil(function() return #hog.sent("deactivate_HST", from) > 0 end, 10, game.id .. " to end")
+  waitUntil(function() return #hog.sent("CPN_unbind_layer", from) > 0 end, 10, game.id .. " to end")
   local lag = gameTime() - appeared
   -- Each step of an action sequence starts a frame after the one before.
   check(lag > 4.2 - 1e-6 and lag < 4.2 + 0.2, string.format("%s: ended %.2f s after the picture appeared", game.id, lag))

@@ -94,7 +94,7 @@ function M.fillKettle(board, count)
   for step = board.cookingStep + 1, last do
     M.pick(board, queue[step])
     M.use(board, "kettle")
-    waitUntil(function() return board.cookingStep == step and (idle() or board.isFinished) end, 10,
+    waitUntil(function() return #board.ingsInKettle == step and (idle() or board.isFinished) end, 10,
       board.id .. ": " .. queue[step] .. " into the kettle")
   end
 end

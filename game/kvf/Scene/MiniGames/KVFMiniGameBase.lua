@@ -399,10 +399,12 @@ function KVFMiniGameBase:new()
     self:onGameCompleted()
   end
 
-  -- The game has finished (guardCompletion): this is its window closing.
+  -- The game has finished (guardCompletion, or the game's own winning
+  -- move): this is its window closing.
   function game:onGameCompleted(closingTime)
     if self.isClosingDone then return end
     self.isClosingDone = true
+    self:complete()
     local aTime = (closingTime or 0.6) / 2
     KVFAudio:revertMusicVolume(aTime)
     self:send("csr_change_state", "")
