@@ -33,13 +33,7 @@ function M.clickable(game)
 end
 
 -- Objects not clicked yet.
-function M.unclicked(game)
-  local count = 0
-  for _, item in pairs(game.items) do
-    if item.active then count = count + 1 end
-  end
-  return count
-end
+function M.unclicked(game) return game:unclickedObjects() end
 
 -- Clicks masks and objects until only `keep` objects are left unclicked.
 function M.find(game, keep)
@@ -133,7 +127,8 @@ local function cook(step, board)
   local mark = W.mark()
   M.prepareAll(board)
   M.fillKettle(board)
-  waitUntil(function() return board.isFinished and not board:hasUnrunResults() and idle() end, 20, W.where() .. ": the board to finish")
+  waitUntil(function() return board.isFinished and not board:hasUnrunResults() and idle() end, 20,
+    W.where() .. ": the board to finish")
   settle(step, mark)
 end
 

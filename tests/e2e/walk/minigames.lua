@@ -538,7 +538,8 @@ function M.play(step)
   else
     mark = W.mark()
     solve[gameID](game)
-    waitUntil(function() return game.isFinished and not game:hasUnrunResults() end, 60, "the " .. gameID .. " of " .. sceneID .. " to finish")
+    waitUntil(function() return game.isFinished and not game:hasUnrunResults() end, 60,
+      "the " .. gameID .. " of " .. sceneID .. " to finish")
     if not W.sentSince(mark, "deactivate_HST", "id", "open_MNG__" .. gameID) then
       W.fail("the " .. gameID .. "'s hotspot stays on")
     end
