@@ -29,7 +29,8 @@ end
 
 -- The end: the hotspot goes, the board closes and its result runs.
 function cooking.finish(board, from)
-  waitUntil(function() return board.isFinished and idle() end, 15, board.id .. " to finish")
+  waitUntil(function() return board.isFinished and not board:hasUnrunResults() and idle() end, 15,
+    board.id .. " to finish")
   check(#hog.sent("deactivate_HST", from) == 1, board.id .. ": its hotspot is switched off")
   local cooked = hog.sent("recipe_cooked", from)
   local recipeID = board.sceneCfg.recipeID

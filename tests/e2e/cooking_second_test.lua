@@ -17,7 +17,7 @@ local from = #messages()
 cooking.prepareAll(board)
 cooking.fillKettle(board, #board.sceneCfg.kettleQueue - 1)
 local skip = board.interface.skip
-check(not skip.isEnabled and not board.isCompleting, "the skip button waits")
+check(not skip.isEnabled and not board.isFinished, "the skip button waits")
 waitUntil(function() return skip.isEnabled end, 160, "the skip button")
 check(gameTime() - started >= 150 - 1e-6, "the skip button came after 150 s")
 click(skip:getLoc())

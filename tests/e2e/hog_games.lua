@@ -91,7 +91,7 @@ end
 function hog.finish(game, kind, from)
   from = from or #messages()
   hog.find(game)
-  waitUntil(function() return game.isFinished end, 15, game.id .. " to finish")
+  waitUntil(function() return game.isFinished and not game:hasUnrunResults() end, 15, game.id .. " to finish")
   local deactivated = hog.sent("deactivate_HST", from)
   check(#deactivated == 1 and deactivated[1].message == "open_" .. kind, game.id .. ": its hotspot is switched off")
   check(director.scene.layouts.hotspots.activeFields["open_" .. kind] == false, game.id .. ": the field is off")
@@ -156,9 +156,12 @@ function hog.playFragments(game, kind)
   check(not picture.visible, game.id .. ": the picture waits for the last fragment")
   local last = waitUntil(function() return hog.clickable(game) end, 10, game.id .. ": the last object")
   click(last:getLoc())
+  -- The last object found finishes the game: the picture and the fade show it.
+  waitUntil(function() return #hog.sent("deactivate_HST", from) > 0 end, 2, game.id .. " to finish")
+  check(not picture.visible, game.id .. ": finished before the picture shows")
   waitUntil(function() return picture.visible end, 10, game.id .. ": the picture")
   local appeared = gameTime()
-  waitUntil(function() return #hog.sent("deactivate_HST", from) > 0 end, 10, game.id .. " to end")
+  waitUntil(function() return #hog.sent("CPN_unbind_layer", from) > 0 end, 10, game.id .. " to end")
   local lag = gameTime() - appeared
   -- Each step of an action sequence starts a frame after the one before.
   check(lag > 4.2 - 1e-6 and lag < 4.2 + 0.2, string.format("%s: ended %.2f s after the picture appeared", game.id, lag))

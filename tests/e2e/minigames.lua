@@ -137,7 +137,7 @@ local function playSteps(sceneID, name)
 
   local mark = #messages()
   walk.solve.steps(web)
-  waitUntil(function() return web.isFinished end, 15, "the web of " .. sceneID)
+  waitUntil(function() return web.isFinished and not web:hasUnrunResults() end, 15, "the web of " .. sceneID)
   check(sentSince(mark, "deactivate_HST", "id", "open_MNG__steps"), "the web's hotspot goes")
   closeResult(mark)
   return mark

@@ -13,7 +13,8 @@ local function play(game, lead, soundID)
   local soundMark = #played
   local mark = #messages()
   mg.walk.catchAll(game, lead)
-  waitUntil(function() return game.isFinished end, 20, "the " .. game.gameID .. " result")
+  waitUntil(function() return game.isFinished and not game:hasUnrunResults() end, 20,
+    "the " .. game.gameID .. " result")
   check(sentSince(mark, "deactivate_HST", "id", "open_MNG__" .. game.gameID), "the hotspot goes")
   waitUntil(free, 5, "the pointer after " .. game.gameID)
   closeResult(mark)

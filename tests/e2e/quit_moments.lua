@@ -433,6 +433,150 @@ local takenCases = {
 }
 for name, case in pairs(takenCases) do cases[name] = case end
 
+-- A piece that finishes while it shows the player's last move: a hidden-
+-- object game fading out, a mini-game's window fading, the kettle boiling
+-- the last ingredient, a catcher bouncing away. The save has the piece
+-- finished with its results still to come (or, for a catcher, still lying
+-- there), and the next run carries them out.
+local dir = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
+local hog = assert(loadfile(dir .. "hog_games.lua"))(getfenv(1))
+
+-- The messages of a type the piece has sent since the mark.
+local function sentBy(piece, messageType, mark)
+  local found = {}
+  for _, record in ipairs(hog.sent(messageType, mark)) do
+    if record.sender == piece then found[#found + 1] = record end
+  end
+  return found
+end
+
+local function recipeHas(item)
+  return function()
+    local saved = Diary:save().recipes.NightBloom
+    return saved and saved.items and saved.items[item]
+  end
+end
+
+-- The board's ingredients prepared as its tools leave them, without the
+-- tools' animations: the kettle phase begins.
+local function prepareAtOnce(board)
+  for _, name in ipairs(hog.walk.raw(board)) do
+    local raw = board.ingredients[name]
+    board.lIngredients:removeChild(raw)
+    board.lAnimations:insertChild(raw)
+    board:onPrepared(name, board.mapIngToTool[name])
+  end
+  waitUntil(function() return board.cookingPhase and idle() end, 10, "the kettle phase")
+  -- The prepared ones grow into their slots.
+  wait(0.7)
+end
+
+for name, case in pairs({
+  -- The shelves' game of Gaya's chamber found whole and fading out.
+  hog_fading = {
+    quit = "window",
+    before = function()
+      startNewGame()
+      gotoScene("S03")
+      local game = layouts("L01_S03").HOS
+      hog.open(game, "HOS")
+      local mark = #messages()
+      hog.find(game)
+      waitUntil(function() return #sentBy(game, "show_curtain", mark) > 0 end, 15, "the game to fade out")
+      wait(0.3)
+      check(#hog.sent("POP_show_RES", mark) == 0, "the result is still to come")
+    end,
+    after = function()
+      playOn("L01_S03")
+      check(not layouts("L01_S03").hotspots.activeFields.open_HOS, "the game stays finished")
+      waitUntil(recipeHas("frost berries"), 5, "the shelves' roots and berries in the recipe")
+      gotoScene("S02")
+    end,
+  },
+  -- The rosette's puzzle won, its window fading.
+  minigame_fading = {
+    quit = "sigterm",
+    before = function()
+      startNewGame()
+      gotoScene("S03")
+      local game = layouts("L01_S03").games_mensa
+      KVFMessages:sendMessage("open_MNG", director, { targetID = "mensa" })
+      waitUntil(function() return game.isOpened and idle() end, 5, "the puzzle to open")
+      local mark = #messages()
+      game:onGameCompleted()
+      waitUntil(function()
+        for _, record in ipairs(sentBy(game, "FGD_pause_anims", mark)) do
+          if record.message.pause == false then return true end
+        end
+      end, 10, "the window to fade")
+    end,
+    after = function()
+      playOn("L01_S03")
+      local game = layouts("L01_S03").games_mensa
+      check(game == nil or game.isFinished, "the puzzle stays finished")
+      waitUntil(recipeHas("moon powder"), 5, "the moon powder in the recipe")
+      gotoScene("S04")
+      waitUntil(function() return layouts("L01_S04").hotspots.activeFields.open_ZOM__1 and idle() end, 5,
+        "the herbarium to open")
+      clickOn("open_ZOM__1")
+      waitUntil(function() return layouts("L01_S04").ZOM1.isOpened end, 5, "the herbarium")
+    end,
+  },
+  -- The night bloom's last ingredient in the kettle, the kettle boiling.
+  kettle_last = {
+    quit = "sigterm",
+    before = function()
+      startNewGame()
+      gotoScene("S02")
+      local board = layouts("L01_S02").cooking
+      KVFMessages:sendMessage("open_CKG", director, {})
+      waitUntil(function() return board.isOpened and idle() end, 10, "the board to open")
+      prepareAtOnce(board)
+      local queue = board.sceneCfg.kettleQueue
+      hog.walk.fillKettle(board, #queue - 1)
+      hog.walk.pick(board, queue[#queue])
+      hog.walk.use(board, "kettle")
+      wait(3)
+      check(Diary.recipes.recipes.NightBloom.bgd.visible ~= "cooked", "the recipe is still cooking")
+    end,
+    after = function()
+      playOn("L01_S02")
+      check(not layouts("L01_S02").hotspots.activeFields.open_CKG, "the board stays finished")
+      skipCutscene()
+      check(Diary.recipes.recipes.NightBloom.bgd.visible == "cooked", "the night bloom is cooked")
+      waitUntil(function() return KVFPetrification.isPetrificated and idle() end, 30, "the stone")
+      gotoScene("S06")
+      check(layouts("L01_S06").hotspots.activeFields.open_MNG__melody, "the bells of the wastes wait")
+    end,
+  },
+  -- Gaya's letter taken, bouncing away.
+  catcher_bounce = {
+    quit = "window",
+    before = function()
+      startNewGame()
+      gotoScene("S02")
+      local catchers = layouts("L01_S02").catchers
+      click(catchers.items.CAT1.item:getLoc())
+      wait(0.6)
+      check(catchers.items.CAT1 ~= nil and not holds("CPN_INV__letter"), "the letter still bounces")
+    end,
+    after = function()
+      playOn("L01_S02")
+      local catchers = layouts("L01_S02").catchers
+      if catchers and catchers.items.CAT1 then
+        local mark = #messages()
+        waitUntil(idle, 5, "the scene")
+        click(catchers.items.CAT1.item:getLoc())
+        cardOpen()
+        closeResult(mark)
+      end
+      waitUntil(function() return holds("CPN_INV__letter") and idle() end, 5, "the letter in the inventory")
+    end,
+  },
+}) do
+  cases[name] = case
+end
+
 local case = cases[caseName]
 check(case, "no quit case " .. tostring(caseName))
 -- The first run sets the moment up, a middle one (when the case has one)

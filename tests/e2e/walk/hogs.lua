@@ -33,13 +33,7 @@ function M.clickable(game)
 end
 
 -- Objects not clicked yet.
-function M.unclicked(game)
-  local count = 0
-  for _, item in pairs(game.items) do
-    if item.active then count = count + 1 end
-  end
-  return count
-end
+function M.unclicked(game) return game:unclickedObjects() end
 
 -- Clicks masks and objects until only `keep` objects are left unclicked.
 function M.find(game, keep)
@@ -94,7 +88,7 @@ function M.fillKettle(board, count)
   for step = board.cookingStep + 1, last do
     M.pick(board, queue[step])
     M.use(board, "kettle")
-    waitUntil(function() return board.cookingStep == step and (idle() or board.isCompleting) end, 10,
+    waitUntil(function() return #board.ingsInKettle == step and (idle() or board.isFinished) end, 10,
       board.id .. ": " .. queue[step] .. " into the kettle")
   end
 end
@@ -124,7 +118,7 @@ local function playGame(step, game)
   open(step, game)
   local mark = W.mark()
   M.find(game)
-  waitUntil(function() return game.isFinished end, 20, W.where() .. ": the game to end")
+  waitUntil(function() return game.isFinished and not game:hasUnrunResults() end, 20, W.where() .. ": the game to end")
   settle(step, mark)
 end
 
@@ -133,7 +127,8 @@ local function cook(step, board)
   local mark = W.mark()
   M.prepareAll(board)
   M.fillKettle(board)
-  waitUntil(function() return board.isFinished and idle() end, 20, W.where() .. ": the board to finish")
+  waitUntil(function() return board.isFinished and not board:hasUnrunResults() and idle() end, 20,
+    W.where() .. ": the board to finish")
   settle(step, mark)
 end
 

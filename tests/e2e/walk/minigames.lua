@@ -70,7 +70,7 @@ function M.skipAfterCountdown(game, started)
   local mark = #messages()
   click(game.skipBtn:getLoc())
   -- The steering wheel's finale alone takes up to half a minute.
-  waitUntil(function() return game.isFinished end, 40, "the skipped " .. game.gameID)
+  waitUntil(function() return game.isFinished and not game:hasUnrunResults() end, 40, "the skipped " .. game.gameID)
   local trace = messages()
   local switchedOff = false
   for i = mark + 1, #trace do
@@ -538,7 +538,8 @@ function M.play(step)
   else
     mark = W.mark()
     solve[gameID](game)
-    waitUntil(function() return game.isFinished end, 60, "the " .. gameID .. " of " .. sceneID .. " to finish")
+    waitUntil(function() return game.isFinished and not game:hasUnrunResults() end, 60,
+      "the " .. gameID .. " of " .. sceneID .. " to finish")
     if not W.sentSince(mark, "deactivate_HST", "id", "open_MNG__" .. gameID) then
       W.fail("the " .. gameID .. "'s hotspot stays on")
     end

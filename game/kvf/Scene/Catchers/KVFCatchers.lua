@@ -186,10 +186,12 @@ function KVFCatchers:new()
     if not self.isLocked then self:send("csr_change_state", "") end
   end
 
+  -- The save keeps a catcher until this runs (it is destroyed right after),
+  -- so a game left while it bounces finds it lying there again. A catcher
+  -- never touches the curtain.
   function layout:dispatchMessages(key)
     local entry = self.items[key]
-    -- A catcher never touches the curtain.
-    for _, rec in ipairs(entry.resultMsg) do KVFMessages:runResultAction("CAT", self, rec, entry.result) end
+    self:runResultRecords("CAT", entry.resultMsg, entry.result)
   end
 
   function layout:destroyItem(key)

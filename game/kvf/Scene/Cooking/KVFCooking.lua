@@ -37,8 +37,7 @@ function KVFCooking:new()
   board.particles = {}
   board.slideXoff = 110
   board.timer = nil
-  board.isOpened, board.isOpening, board.isFinished, board.isCompleting, board.isDestroyed = false, false, false, false,
-    false
+  board.isOpened, board.isOpening, board.isFinished, board.isDestroyed = false, false, false, false
 
   function board:save() return { savePhase = self.sceneCfg.savePhase or 0 } end
   function board:getHintLoc() return {} end
@@ -525,6 +524,7 @@ function KVFCooking:new()
   -- The kettle.
 
   function board:intoKettle(name)
+    if self.ingLeftPh2 == 1 then self:finishRecipe() end
     local ing = self.ingredients[name]
     self.ingredients[name] = nil
     self:armSprite(ing, PICK, false)
@@ -556,15 +556,22 @@ function KVFCooking:new()
     end)
   end
 
+  -- The last ingredient into the kettle (or the skip) cooks the recipe at
+  -- once: the kettle's hotspot goes and the results wait as pending
+  -- outcomes while the kettle boils and the board closes.
+  function board:finishRecipe()
+    return self:finish(self.sceneCfg.result and self.sceneCfg.result.messages, "open_CKG")
+  end
+
   function board:complete()
-    if self.isCompleting then return end
-    self.isCompleting = true
+    if self.isClosingDone then return end
+    self.isClosingDone = true
+    self:finishRecipe()
     Cursor.sthIsOpened = false
     self.recipe:doAction({ x = self.recipeStartLoc.x, y = self.recipeStartLoc.y }, 0.5, 0, "SOFT_EASE_IN")
     self:lockClick()
     local fx = KVFParticles:createSystem("CKG_ANI__kettle_cooking", self.lTools, 280, 480)
     KVFParticles:startSystem(fx, true, 6)
-    self:send("deactivate_HST", "open_CKG")
     self:send("CPN_hide_info", "")
     KVFAudio:playSound("GLB_CKG__final")
     self:performWithDelay(6, function()
@@ -575,6 +582,7 @@ function KVFCooking:new()
 
   -- The skip button: everything stops and the board completes.
   function board:onSkipClick()
+    self:finishRecipe()
     self:lockClick()
     KVFAudio:playSound("GLB_MNG__skip")
     self:stopKettle()
@@ -584,14 +592,9 @@ function KVFCooking:new()
   end
 
   function board:showResult()
-    local keepCurtain = false
     local result = KVFSprite.new()
     result:init(self.id .. "__result", KVFAssets:getImage(self.id .. "__result"), 0, 0)
-    for _, rec in ipairs(self.sceneCfg.result and self.sceneCfg.result.messages or {}) do
-      keepCurtain = KVFMessages:runResultAction("CKG", self, rec, result) or keepCurtain
-    end
-    if not keepCurtain then self:send("hide_curtain", { time = 0.3 }) end
-    self.isFinished = true
+    self:runResults("CKG", result, 0.3)
   end
 
   function board:destroy()

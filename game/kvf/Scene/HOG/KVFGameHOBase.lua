@@ -364,12 +364,22 @@ function KVFGameHOBase:new()
     return x, y
   end
 
+  -- Objects the player has not clicked yet (those in flight are inactive).
+  function game:unclickedObjects()
+    local count = 0
+    for _, item in pairs(self.items) do
+      if item.active then count = count + 1 end
+    end
+    return count
+  end
+
   function game:onItemClick(event)
     local item = event.target
     self:lockReturnBtn()
     item:enableMouse(false)
     item:removeEventListener("mClick", self)
     item:setActive(false)
+    if self:unclickedObjects() == 0 then self:complete() end
     item:setPriority(self.priority + 30)
     for _, extras in ipairs({ self.itemShadows, self.itemOvls }) do
       local extra = extras[item.id]
@@ -510,12 +520,19 @@ function KVFGameHOBase:new()
     self:hide()
   end
 
+  -- The click on the last object finishes the game at once: its hotspot
+  -- goes and its results wait as pending outcomes while the flights, the
+  -- strip and the fade show it.
+  function game:complete()
+    return self:finish(self.sceneCfg.resultMsg, "open_HO" .. string.match(self.id, "_HO(%u)"))
+  end
+
   function game:onHOGComplete()
+    self:complete()
     self:lockClick()
     self:send("csr_change_state", "")
     self:send("CPN_hide_info", "")
     self:send("CPN_unlock_buttons", "")
-    self:send("deactivate_HST", "open_HO" .. string.match(self.id, "_HO(%u)"))
     KVFAudio:playSound("GLB_HOG__success")
     Cursor.sthIsOpened = false
     self:hide(false, true)
@@ -563,13 +580,8 @@ function KVFGameHOBase:new()
   end
 
   function game:showResult()
-    local keepCurtain = false
-    for _, rec in ipairs(self.sceneCfg.resultMsg or {}) do
-      keepCurtain = KVFMessages:runResultAction("HOG", self, rec, self.result) or keepCurtain
-    end
+    self:runResults("HOG", self.result, 0.3)
     self.result = nil
-    if not keepCurtain then self:send("hide_curtain", { time = 0.3 }) end
-    self.isFinished = true
     for id, mask in pairs(self.mskItems) do
       self.layerItems:removeChild(mask)
       mask:destroy()

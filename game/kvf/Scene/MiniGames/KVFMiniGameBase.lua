@@ -52,6 +52,26 @@ function KVFMiniGameBase:new()
     self.lockInfoID = self.gameCfg.lockInfo and prefix .. "__lock_info" or false
     self.firstRun = self.gameCfg.firstRun ~= false
     self:guardOpening()
+    self:guardCompletion()
+  end
+
+  -- The move that wins the game (or the skip) finishes it at once: its
+  -- hotspot goes and its results wait as pending outcomes while the game's
+  -- own closing show and the fade run. Put in front of the game's
+  -- completion as it stands once the game is made.
+  function game:complete()
+    local result = self.gameCfg.result
+    if not self:finish(result and result.messages) then return false end
+    self:send("deactivate_HST", { id = "open_MNG__" .. self.gameID })
+    return true
+  end
+
+  function game:guardCompletion()
+    local completed = self.onGameCompleted
+    function self:onGameCompleted(...)
+      self:complete()
+      return completed(self, ...)
+    end
   end
 
   function game:getGameCfg() return self.gameCfg.cfg or {} end
@@ -360,7 +380,10 @@ function KVFMiniGameBase:new()
 
   function game:onCloseBtnClick() self:hide() end
   function game:onResetBtnClick() self:reset(true) end
-  function game:onSkipBtnClick() self:onGameSkip() end
+  function game:onSkipBtnClick()
+    self:complete()
+    self:onGameSkip()
+  end
 
   function game:onDummyClick()
     self:send("csr_return_item")
@@ -376,13 +399,15 @@ function KVFMiniGameBase:new()
     self:onGameCompleted()
   end
 
+  -- The game has finished (guardCompletion, or the game's own winning
+  -- move): this is its window closing.
   function game:onGameCompleted(closingTime)
-    if self.isFinished or self.isCompleting then return end
-    self.isCompleting = true
+    if self.isClosingDone then return end
+    self.isClosingDone = true
+    self:complete()
     local aTime = (closingTime or 0.6) / 2
     KVFAudio:revertMusicVolume(aTime)
     self:send("csr_change_state", "")
-    self:send("deactivate_HST", { id = "open_MNG__" .. self.gameID })
     self:send("CPN_hide_info")
     self:send("FGD_pause_anims", { pause = false })
     removeDummyClick(self)
@@ -399,18 +424,14 @@ function KVFMiniGameBase:new()
     return sprite
   end
 
+  -- The board goes back to its start as the window leaves, as a closed
+  -- game's does.
   function game:processMessages()
+    if self.isActivated then self:reset(false) end
     self:onExit()
     Cursor.sthIsOpened = false
     self:setOpened(false)
-    local hideCurtain = true
-    for _, record in ipairs(self.gameCfg.result and self.gameCfg.result.messages or {}) do
-      local picture = KVFMessages:resultWantsPicture(record) and resultSprite(self) or nil
-      if KVFMessages:runResultAction("MNG", self, record, picture) then hideCurtain = false end
-    end
-    self.isFinished = true
-    self.isCompleting = false
-    if hideCurtain then self:send("hide_curtain", { time = 0.3 }) end
+    self:runResults("MNG", resultSprite, 0.3)
     self:unlockClick()
   end
 

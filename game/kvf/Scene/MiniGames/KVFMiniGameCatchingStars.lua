@@ -185,7 +185,7 @@ function KVFMiniGameCatchingStars.newCatching(kind)
   end
 
   function game:onGameCompleted(closingTime)
-    if self.isFinished or self.isSolving then return end
+    if self.isSolving then return end
     self.isSolving = true
     self:lockClick()
     self:stopTimers()

@@ -152,7 +152,7 @@ function KVFMiniGameConcentric:new()
   end
 
   function game:onGameCompleted(closingTime)
-    if self.isFinished or self.isSolving then return end
+    if self.isSolving then return end
     self.isSolving = true
     self:lockClick()
     KVFAudio:playSound("GLB_MNG__success")

@@ -170,7 +170,7 @@ function KVFMiniGameDifferences:new()
   end
 
   function game:onGameCompleted(closingTime)
-    if self.isFinished or self.isSolving then return end
+    if self.isSolving then return end
     self.isSolving = true
     self:lockClick()
     armAll(self, false)

@@ -109,7 +109,7 @@ function KVFMiniGameMedallions:new()
   end
 
   function game:onGameCompleted(closingTime)
-    if self.isFinished or self.isSolving then return end
+    if self.isSolving then return end
     self.isSolving = true
     self:lockClick()
     local count = #self.tiles

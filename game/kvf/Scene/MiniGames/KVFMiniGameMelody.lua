@@ -277,7 +277,7 @@ function KVFMiniGameMelody:new()
   end
 
   function game:onGameCompleted(closingTime)
-    if self.isFinished or self.final then return end
+    if self.final then return end
     self.final = true
     self:lockClick()
     armAll(self, false)

@@ -180,7 +180,7 @@ function KVFMiniGameMensa:new()
   end
 
   function game:onGameCompleted(closingTime)
-    if self.isFinished or self.isSolving then return end
+    if self.isSolving then return end
     self.isSolving = true
     self:lockClick()
     armPieces(self, false)

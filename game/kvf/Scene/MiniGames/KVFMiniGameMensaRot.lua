@@ -274,7 +274,7 @@ function KVFMiniGameMensaRot:new()
   end
 
   function game:onGameCompleted(closingTime)
-    if self.isFinished or self.isSolving then return end
+    if self.isSolving then return end
     self.isSolving = true
     self:lockClick()
     if self.id == KVFMiniGameMensaRot.steeringScene then return self:steer(1) end

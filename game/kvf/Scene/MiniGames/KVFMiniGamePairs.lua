@@ -105,6 +105,7 @@ function KVFMiniGamePairs:new()
   -- ends; elsewhere it waits for its click.
   function game:lastItem()
     if onShip(self) then
+      self:complete()
       performWithDelayTmp(self, 2, function() KVFAudio:playSound("GLB_MNG__success") end)
       self.single:doAction({ alpha = 0 }, 1.5, 2, "SOFT_SMOOTH", true, function() super_completed(self) end)
       return
@@ -115,6 +116,7 @@ function KVFMiniGamePairs:new()
 
   function game:onSingleClick()
     local single = self.single
+    self:complete()
     self:lockClick()
     arm(self, single, false)
     KVFAudio:playSound("GLB_GLB__itemTOinv")

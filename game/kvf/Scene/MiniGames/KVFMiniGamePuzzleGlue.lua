@@ -249,7 +249,7 @@ function KVFMiniGamePuzzleGlue:new()
   end
 
   function game:onGameCompleted(closingTime)
-    if self.isFinished or self.isSolving then return end
+    if self.isSolving then return end
     self.isSolving = true
     self:lockClick()
     disarmBoard(self)

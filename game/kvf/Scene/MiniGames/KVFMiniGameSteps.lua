@@ -183,7 +183,7 @@ function KVFMiniGameSteps:new()
   end
 
   function game:onGameCompleted(closingTime)
-    if self.isFinished or self.isSolving then return end
+    if self.isSolving then return end
     self.isSolving = true
     self:lockClick()
     if self.highlight then self.highlight:doAction({ alpha = 0 }, 0.3, 0, "SOFT_SMOOTH") end
