@@ -733,6 +733,7 @@ function KVFAssets:restartGame()
   if CPN then CPN:updateInventory() end
   KVFPetrification.isPetrificated = false
   KVFPetrification.isPending = false
+  KVFResurrection:reset()
 end
 
 function KVFAssets:prepareNewLocation()
@@ -800,7 +801,8 @@ end
 
 ---------------------------------------------------------------------------
 -- Outcomes still to come when the game saves: a result card not yet closed,
--- a story cut-scene whose route has not run, the stone under way. The save
+-- a story cut-scene whose route has not run, the final one until the new
+-- game begins, the stone or the island's resurrection under way. The save
 -- keeps them with the finished pieces they belong to, and the first scene
 -- played after loading carries them out, so neither comes without the other.
 
@@ -808,8 +810,8 @@ local function pendingOutcomes(profile)
   local list = {}
   for _, record in ipairs(type(profile.pending) == "table" and profile.pending or {}) do list[#list + 1] = record end
   local live = { PopUps and PopUps:pendingOutcome(), Diary and Diary:pendingOutcome(),
-    KVFPetrification:pendingOutcome() }
-  for i = 1, 3 do
+    KVFPetrification:pendingOutcome(), KVFResurrection:pendingOutcome() }
+  for i = 1, 4 do
     if live[i] then list[#list + 1] = live[i] end
   end
   return #list > 0 and list or nil
@@ -920,7 +922,9 @@ function KVFAssets:saveGame()
   profile.effectsVolume = effectsVolume()
   profile.fullscreen = isFullscreen()
   profile.aspectRatio = aspectRatio()
-  profile.petrification = KVFPetrification.isPetrificated == true
+  -- The island stays stone in the save until its resurrection has played:
+  -- the resurrection still to come plays again from the start.
+  profile.petrification = KVFPetrification.isPetrificated == true or KVFResurrection.isPending
   if newLocation then
     self:checkLoadedInventory(true)
     profile.cpn = tableDeepCopy(self.maps.SAV.cpn)

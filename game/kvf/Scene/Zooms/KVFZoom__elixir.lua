@@ -3,7 +3,7 @@ KVFZoom__elixir = {}
 
 function KVFZoom__elixir:new()
   local zoom = KVFZoomBase:new()
-  local super_init, super_hide = zoom.init, zoom.hide
+  local super_init, super_hide, super_save = zoom.init, zoom.hide, zoom.save
 
   function zoom:init(sceneID, priority, cfg, zomID)
     super_init(self, sceneID, priority, cfg, zomID)
@@ -20,9 +20,18 @@ function KVFZoom__elixir:new()
 
   function zoom:onSpotClick() self:checkItem("CPN_INV__resurrection elixir", self.pour) end
 
+  -- Once the elixir is poured the save keeps the close-up done and the
+  -- resurrection to come, while the close-up still fades out.
   function zoom:pour()
+    self.isPoured = true
+    KVFResurrection:expect()
     KVFAudio:playSound("GLB_ZOM__match")
     self:onGameCompleted(1)
+  end
+
+  function zoom:save()
+    if self.isPoured then return nil end
+    return super_save(self)
   end
 
   return zoom
