@@ -63,6 +63,19 @@ local function playOn(sceneID)
   waitUntil(settled(sceneID), 90, sceneID .. " after the restart")
 end
 
+-- A new player's game started in a later location's scene, as on arrival
+-- there (the island stone, the opening long past).
+local function playFreshAt(locationID, sceneID)
+  waitUntil(settled("MNU"), 60, "the menu")
+  KVFAssets:updateUsers({}, 1)
+  KVFAssets.locationID, KVFAssets.sceneID = locationID, sceneID
+  KVFAssets:prepareNewLocation()
+  director:setFirstRun(false)
+  KVFPetrification.isPetrificated = true
+  director:playGame()
+  waitUntil(settled(sceneID), 90, sceneID)
+end
+
 -- An inventory item handed to the panel, as a result's card hands it.
 local function give(name)
   local id = "CPN_INV__" .. name
@@ -235,14 +248,7 @@ local cases = {
   story_map = {
     quit = "sigterm",
     before = function()
-      waitUntil(settled("MNU"), 60, "the menu")
-      KVFAssets:updateUsers({}, 1)
-      KVFAssets.locationID, KVFAssets.sceneID = "L06", "L06_S02"
-      KVFAssets:prepareNewLocation()
-      director:setFirstRun(false)
-      KVFPetrification.isPetrificated = true
-      director:playGame()
-      waitUntil(settled("L06_S02"), 90, "L06_S02")
+      playFreshAt("L06", "L06_S02")
       local game = layouts("L06_S02").games_mensa
       finishPiece(game, function() KVFMessages:sendMessage("open_MNG", director, { targetID = "mensa" }) end)
       cardOpen()
@@ -268,14 +274,7 @@ do
   -- A player at the mirror with the elixir, the island still stone: the
   -- elixir is carried from the inventory onto the close-up's spot.
   local function pourElixir()
-    waitUntil(settled("MNU"), 60, "the menu")
-    KVFAssets:updateUsers({}, 1)
-    KVFAssets.locationID, KVFAssets.sceneID = "L07", "L07_S02"
-    KVFAssets:prepareNewLocation()
-    director:setFirstRun(false)
-    KVFPetrification.isPetrificated = true
-    director:playGame()
-    waitUntil(settled("L07_S02"), 90, "L07_S02")
+    playFreshAt("L07", "L07_S02")
     give("resurrection elixir")
     local zoom = layouts("L07_S02").ZOM3
     KVFMessages:sendMessage("activate_HST", director, { id = "open_ZOM__3" }, true)
