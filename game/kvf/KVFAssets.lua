@@ -801,19 +801,20 @@ end
 
 ---------------------------------------------------------------------------
 -- Outcomes still to come when the game saves: a result card not yet closed,
--- a story cut-scene whose route has not run, the final one until the new
--- game begins, the stone or the island's resurrection under way. The save
+-- a story cut-scene whose route has not run, the stone under way, the
+-- results of a piece finished while its closing animation runs. The save
 -- keeps them with the finished pieces they belong to, and the first scene
 -- played after loading carries them out, so neither comes without the other.
 
 local function pendingOutcomes(profile)
   local list = {}
   for _, record in ipairs(type(profile.pending) == "table" and profile.pending or {}) do list[#list + 1] = record end
-  local live = { PopUps and PopUps:pendingOutcome(), Diary and Diary:pendingOutcome(),
-    KVFPetrification:pendingOutcome(), KVFResurrection:pendingOutcome() }
-  for i = 1, 4 do
+  local live = { PopUps and PopUps:pendingOutcome(), Diary and Diary:pendingOutcome() }
+  for i = 1, 2 do
     if live[i] then list[#list + 1] = live[i] end
   end
+  for _, record in ipairs(KVFLayout.pendingResults()) do list[#list + 1] = record end
+  list[#list + 1] = KVFPetrification:pendingOutcome()
   return #list > 0 and list or nil
 end
 

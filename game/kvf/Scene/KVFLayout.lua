@@ -3,11 +3,40 @@
 -- layers sorted by draw priority.
 KVFLayout = {}
 
+-- Pieces finished whose result actions have not run yet, in the order they
+-- finished: {piece, records}. The save keeps their records as pending
+-- outcomes, so a game left during a piece's closing animation carries them
+-- out on its return.
+KVFLayout.unrunResults = {}
+
+-- Copies of the result records still to run of the pieces that live on
+-- (a piece destroyed with its scenes, by a new game or a new location,
+-- drops out).
+function KVFLayout.pendingResults()
+  local records, kept = {}, {}
+  for _, entry in ipairs(KVFLayout.unrunResults) do
+    if not entry.piece.isDestroyed then
+      kept[#kept + 1] = entry
+      for _, record in ipairs(entry.records) do records[#records + 1] = tableDeepCopy(record) end
+    end
+  end
+  KVFLayout.unrunResults = kept
+  return records
+end
+
+-- The entry of the piece's results still to run, taken out of the list.
+local function takeUnrunResults(piece)
+  for i, entry in ipairs(KVFLayout.unrunResults) do
+    if entry.piece == piece then return table.remove(KVFLayout.unrunResults, i) end
+  end
+  return nil
+end
+
 -- The operations the scene's pieces share (close-ups, mini-games, hidden-
 -- object games, collectors, the cooking board, catchers), given to a piece
 -- class as addCommonOperations gives sprites theirs: the pointer lock,
 -- messages sent at once, the piece's delays, the tutorial, listeners by the
--- list, the hand over clickable sprites, and the opening state.
+-- list, the hand over clickable sprites, the opening state and completion.
 function KVFLayout.addPieceOperations(target)
   function target:lockClick() KVFDirector:enablePointerLock(true) end
   function target:unlockClick() KVFDirector:enablePointerLock(false) end
@@ -112,6 +141,50 @@ function KVFLayout.addPieceOperations(target)
   function target:setOpened(opened)
     self.isOpening = false
     self.isOpened = opened
+  end
+
+  -- Completion. The player's action that completes the piece (its last
+  -- item taken, its last part placed, its last move) finishes it at once:
+  -- finish marks it finished (its save is then that of a finished piece),
+  -- switches its field off and keeps its result actions as pending
+  -- outcomes. The animation that follows only shows what has happened, and
+  -- runResults ends it. A save written in between carries the results out
+  -- on the next load. True the first time only.
+  function target:finish(records, fieldID)
+    if self.isFinished then return false end
+    self.isFinished = true
+    if fieldID then self:send("deactivate_HST", fieldID) end
+    local list = KVFLayout.unrunResults
+    list[#list + 1] = { piece = self, records = tableDeepCopy(records or {}) }
+    return true
+  end
+
+  -- Whether the piece has finished and its results have not run yet.
+  function target:hasUnrunResults()
+    for _, entry in ipairs(KVFLayout.unrunResults) do
+      if entry.piece == self then return true end
+    end
+    return false
+  end
+
+  -- Runs the results finish kept, once, as a receiver of kind (a key of
+  -- KVFMessages.resultReceivers); they leave the pending outcomes first, so
+  -- a card they open is then kept by the card itself. picture: the sprite
+  -- the result cards show, or a function(self) making it for each card.
+  -- With curtainTime the curtain hides unless a result keeps it. Returns
+  -- whether a result keeps the curtain.
+  function target:runResults(kind, picture, curtainTime)
+    local entry = takeUnrunResults(self)
+    local keepCurtain = false
+    for _, record in ipairs(entry and entry.records or {}) do
+      local shown
+      if KVFMessages:resultWantsPicture(record) then
+        shown = type(picture) == "function" and picture(self) or picture
+      end
+      keepCurtain = KVFMessages:runResultAction(kind, self, record, shown) or keepCurtain
+    end
+    if curtainTime and not keepCurtain then self:send("hide_curtain", { time = curtainTime }) end
+    return keepCurtain
   end
 
   -- Puts beginOpening in front of the piece's open as it stands once the
