@@ -169,14 +169,21 @@ function KVFLayout.addPieceOperations(target)
 
   -- Runs the results finish kept, once, as a receiver of kind (a key of
   -- KVFMessages.resultReceivers); they leave the pending outcomes first, so
-  -- a card they open is then kept by the card itself. picture: the sprite
-  -- the result cards show, or a function(self) making it for each card.
-  -- With curtainTime the curtain hides unless a result keeps it. Returns
-  -- whether a result keeps the curtain.
+  -- a card they open is then kept by the card itself. Returns whether a
+  -- result keeps the curtain.
   function target:runResults(kind, picture, curtainTime)
     local entry = takeUnrunResults(self)
+    return self:runResultRecords(kind, entry and entry.records or {}, picture, curtainTime)
+  end
+
+  -- The result records given, run at once (by a piece whose own save keeps
+  -- them until then). picture: the sprite the result cards show, or a
+  -- function(self) making it for each card. With curtainTime the curtain
+  -- hides unless a result keeps it. Returns whether a result keeps the
+  -- curtain.
+  function target:runResultRecords(kind, records, picture, curtainTime)
     local keepCurtain = false
-    for _, record in ipairs(entry and entry.records or {}) do
+    for _, record in ipairs(records) do
       local shown
       if KVFMessages:resultWantsPicture(record) then
         shown = type(picture) == "function" and picture(self) or picture
