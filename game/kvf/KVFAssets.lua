@@ -815,6 +815,9 @@ local function pendingOutcomes(profile)
   end
   for _, record in ipairs(KVFLayout.pendingResults()) do list[#list + 1] = record end
   list[#list + 1] = KVFPetrification:pendingOutcome()
+  -- The island's resurrection, from the elixir poured until the final
+  -- cut-scene begins; the book keeps that one until the new game begins.
+  list[#list + 1] = KVFResurrection:pendingOutcome()
   return #list > 0 and list or nil
 end
 
