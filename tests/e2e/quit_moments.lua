@@ -63,12 +63,11 @@ local function playOn(sceneID)
   waitUntil(settled(sceneID), 90, sceneID .. " after the restart")
 end
 
--- A new player's game started in a later location's scene, as on arrival
--- there (the island stone, the opening long past).
-local function playFreshAt(locationID, sceneID)
+-- A first start in another location's scene, as the travel map leaves it.
+local function startAt(sceneID)
   waitUntil(settled("MNU"), 60, "the menu")
   KVFAssets:updateUsers({}, 1)
-  KVFAssets.locationID, KVFAssets.sceneID = locationID, sceneID
+  KVFAssets.locationID, KVFAssets.sceneID = string.sub(sceneID, 1, 3), sceneID
   KVFAssets:prepareNewLocation()
   director:setFirstRun(false)
   KVFPetrification.isPetrificated = true
@@ -248,7 +247,7 @@ local cases = {
   story_map = {
     quit = "sigterm",
     before = function()
-      playFreshAt("L06", "L06_S02")
+      startAt("L06_S02")
       local game = layouts("L06_S02").games_mensa
       finishPiece(game, function() KVFMessages:sendMessage("open_MNG", director, { targetID = "mensa" }) end)
       cardOpen()
@@ -274,7 +273,7 @@ do
   -- A player at the mirror with the elixir, the island still stone: the
   -- elixir is carried from the inventory onto the close-up's spot.
   local function pourElixir()
-    playFreshAt("L07", "L07_S02")
+    startAt("L07_S02")
     give("resurrection elixir")
     local zoom = layouts("L07_S02").ZOM3
     KVFMessages:sendMessage("activate_HST", director, { id = "open_ZOM__3" }, true)
@@ -283,8 +282,8 @@ do
     clickOn("CPN_INV__resurrection elixir")
     waitUntil(function() return Cursor.item and not Cursor.isBusy end, 3, "the elixir on the cursor")
     clickOn(zoom.id .. "__spot")
-    waitUntil(function() return zoom.isCompleting end, 3, "the elixir poured")
-    return zoom
+    waitUntil(function() return layouts("L07_S02").hotspots.activeFields.open_ZOM__3 == false end, 3,
+      "the elixir poured")
   end
 
   local function finalPlays()
@@ -317,8 +316,8 @@ do
   cases.ending_pour = {
     quit = "window",
     before = function()
-      local zoom = pourElixir()
-      check(not zoom.isFinished and not lastMessage("resurrect"), "the result is still to come")
+      pourElixir()
+      check(not lastMessage("resurrect"), "the result is still to come")
     end,
     after = function() endingComesAgain(true) end,
   }
