@@ -733,6 +733,7 @@ function KVFAssets:restartGame()
   if CPN then CPN:updateInventory() end
   KVFPetrification.isPetrificated = false
   KVFPetrification.isPending = false
+  KVFResurrection:reset()
 end
 
 function KVFAssets:prepareNewLocation()
@@ -814,6 +815,9 @@ local function pendingOutcomes(profile)
   end
   for _, record in ipairs(KVFLayout.pendingResults()) do list[#list + 1] = record end
   list[#list + 1] = KVFPetrification:pendingOutcome()
+  -- The island's resurrection, from the elixir poured until the final
+  -- cut-scene begins; the book keeps that one until the new game begins.
+  list[#list + 1] = KVFResurrection:pendingOutcome()
   return #list > 0 and list or nil
 end
 
@@ -1067,7 +1071,9 @@ function KVFAssets:saveGame()
   profile.effectsVolume = effectsVolume()
   profile.fullscreen = isFullscreen()
   profile.aspectRatio = aspectRatio()
-  profile.petrification = KVFPetrification.isPetrificated == true
+  -- The island stays stone in the save until its resurrection has played:
+  -- the resurrection still to come plays again from the start.
+  profile.petrification = KVFPetrification.isPetrificated == true or KVFResurrection.isPending
   if newLocation then
     self:checkLoadedInventory(true)
     profile.cpn = tableDeepCopy(self.maps.SAV.cpn)

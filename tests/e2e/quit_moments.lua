@@ -577,6 +577,86 @@ for name, case in pairs({
   cases[name] = case
 end
 
+-- The ending in L07_S02: the elixir poured on the mirror, the island's
+-- resurrection, then the final cut-scene, which has no Skip. A quit at any
+-- of those moments leaves a save from which the ending comes again, and
+-- closing the final book starts the new game.
+do
+  -- A player at the mirror with the elixir, the island still stone: the
+  -- elixir is carried from the inventory onto the close-up's spot.
+  local function pourElixir()
+    startAt("L07_S02")
+    give("resurrection elixir")
+    local zoom = layouts("L07_S02").ZOM3
+    KVFMessages:sendMessage("activate_HST", director, { id = "open_ZOM__3" }, true)
+    KVFMessages:sendMessage("open_ZOM", director, { targetID = "3" })
+    waitUntil(function() return zoom.isOpened and idle() end, 5, "the mirror's close-up")
+    clickOn("CPN_INV__resurrection elixir")
+    waitUntil(function() return Cursor.item and not Cursor.isBusy end, 3, "the elixir on the cursor")
+    clickOn(zoom.id .. "__spot")
+    waitUntil(function() return layouts("L07_S02").hotspots.activeFields.open_ZOM__3 == false end, 3,
+      "the elixir poured")
+  end
+
+  local function finalPlays()
+    return Diary.cutscenes.isPlaying and Diary.cscID == "final"
+  end
+
+  -- After the restart the ending comes again in L07_S02, the mirror's
+  -- close-up stays done, and the book closing on the final cut-scene starts
+  -- the new game: a fresh profile played from the first island's opening.
+  local function endingComesAgain(stillStone)
+    waitUntil(settled("MNU"), 60, "the menu")
+    director:playGame()
+    waitUntil(function() return director.scene and director.scene == director.scenes.L07_S02 end, 90,
+      "L07_S02 after the restart")
+    check(KVFPetrification.isPetrificated == stillStone, "the island is " .. (stillStone and "stone" or "alive"))
+    local zoom = layouts("L07_S02").ZOM3
+    check(zoom == nil or zoom.isFinished, "the mirror's close-up stays done")
+    waitUntil(finalPlays, 40, "the final cut-scene")
+    check(not KVFPetrification.isPetrificated, "the island lives")
+    waitUntil(settled("MNU"), 120, "the new game after the final book")
+    local fresh = KVFAssets.players.p[KVFAssets.playerID]
+    check(fresh.sceneID == "L01_S01" and fresh.firstRun and fresh.pending == nil, "the profile starts anew")
+    director:playGame()
+    waitUntil(settled("L01_S01"), 90, "L01_S01 in the new game")
+    skipCutscene()
+    declineTutorial()
+  end
+
+  -- The elixir poured, the close-up still fading before its result.
+  cases.ending_pour = {
+    quit = "window",
+    before = function()
+      pourElixir()
+      check(not lastMessage("resurrect"), "the result is still to come")
+    end,
+    after = function() endingComesAgain(true) end,
+  }
+  -- The resurrection under way, the island already alive.
+  cases.ending_alive = {
+    quit = "sigterm",
+    before = function()
+      pourElixir()
+      waitUntil(function() return not KVFPetrification.isPetrificated end, 20, "the island alive")
+      wait(3)
+      check(not lastMessage("show_CSC"), "the final cut-scene is still to come")
+    end,
+    after = function() endingComesAgain(true) end,
+  }
+  -- Half-way through the final cut-scene.
+  cases.ending_final = {
+    quit = "window",
+    before = function()
+      pourElixir()
+      waitUntil(finalPlays, 40, "the final cut-scene")
+      wait(20)
+      check(finalPlays(), "the final cut-scene still plays")
+    end,
+    after = function() endingComesAgain(false) end,
+  }
+end
+
 local case = cases[caseName]
 check(case, "no quit case " .. tostring(caseName))
 -- The first run sets the moment up, a middle one (when the case has one)

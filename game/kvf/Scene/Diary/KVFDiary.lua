@@ -104,6 +104,7 @@ function KVFDiary:new()
     self.cutscenes:resetCutscenes()
     self.recipes:resetRecipes()
     self.currentMode = "DIA"
+    self.cscID, self.routeMessages = nil, nil
   end
 
   ---------------------------------------------------------------------------
@@ -195,11 +196,15 @@ function KVFDiary:new()
   end
 
   -- A story cut-scene whose route has not run yet: played again, with its
-  -- route, when the save is loaded. Nil when the book holds no route.
+  -- route, when the save is loaded. The game's last one stays to come until
+  -- the new game begins, since closing it is what starts that game. Nil when
+  -- the book holds neither.
   function diary:pendingOutcome()
-    local route = self.routeMessages
-    if not self.cscID or type(route) ~= "table" or #route == 0 then return nil end
-    return { action = "show_CSC", id = self.cscID, route = tableDeepCopy(route) }
+    local id, route = self.cscID, self.routeMessages
+    if not id then return nil end
+    if self.cutscenes:endsGame(id) then return { action = "show_CSC", id = id } end
+    if type(route) ~= "table" or #route == 0 then return nil end
+    return { action = "show_CSC", id = id, route = tableDeepCopy(route) }
   end
 
   ---------------------------------------------------------------------------

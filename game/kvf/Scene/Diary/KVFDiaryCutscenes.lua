@@ -76,6 +76,12 @@ function KVFDiaryCutscenes:new()
 
   function pages:current() return self.cutscenes[self.cutsceneID] end
 
+  -- Whether the story reaching page id ends the game (the final one).
+  function pages:endsGame(id)
+    local page = self.cutscenes[id]
+    return page ~= nil and page.type == "final"
+  end
+
   -- The page's picture, label and still, and its scene layer.
   function pages:showPage(page, time)
     self.diary:setPage(self.lBackground, { page.layer, self.lItems })
@@ -242,7 +248,7 @@ function KVFDiaryCutscenes:new()
     for _, layer in ipairs({ self.lBackground, self.lItems, page.layer }) do
       if layer:getVisible() then layer:fadeOut(duration, "SOFT_EASE_IN", nil, nil, true) end
     end
-    local gameEnd = page.type == "final" and not self.diaryMode
+    local gameEnd = self:endsGame(self.cutsceneID) and not self.diaryMode
     performWithDelayTmp(self, duration, function()
       page.trailer:setVisible(false)
       if showRecipes then
