@@ -310,7 +310,7 @@ function KVFScene:new()
     local _, messageType = KVFHotspots.parseField(fieldID)
     if messageType == "goto_scene" then return true end
     local piece = self:pieceOf(fieldID)
-    return piece ~= nil and not (piece.isFinished or piece.isCompleting)
+    return piece ~= nil and not piece.isFinished
   end
 
   local openKinds = { open_COL = true, open_ZOM = true, open_MNG = true, open_CKG = true, open_HON = true,
