@@ -157,4 +157,6 @@ function KVFAudio:destroy()
     KVFAssets:releaseSound(id)
   end
   self.playedMusicTracks, self.playedSoundEffects = {}, {}
+  -- The sounds go with the assets next: a piece's sound still due plays nothing.
+  self.isInitialised = false
 end

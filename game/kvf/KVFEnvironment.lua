@@ -193,6 +193,7 @@ end
 function KVFEnvironment:onExitGame()
   if self.updateCoroutine then self.updateCoroutine:stop() end
   self.updateCoroutine = nil
+  kvfStopCallbacks()
   KVFDirector:destroy()
   KVFMessages:destroy()
   KVFAnimations:destroy()

@@ -61,10 +61,17 @@ function kvfReportError(err)
   print(debug.traceback("KVF ERROR: " .. tostring(err), 2))
 end
 
+-- Set once the game has ended its scenes, sounds and assets on its way out:
+-- a callback still due in the last step would find none of them.
+local callbacksStopped = false
+function kvfStopCallbacks() callbacksStopped = true end
+
 -- Calls callback(...) as the engine's callbacks into the game are called
 -- (timers, finished actions, listeners): an error is reported and the game
--- goes on. Returns whether the callback finished.
+-- goes on. Returns whether the callback finished; once the game has ended,
+-- callbacks are dropped.
 function kvfCall(callback, ...)
+  if callbacksStopped then return false end
   return xpcall(callback, kvfReportError, ...)
 end
 

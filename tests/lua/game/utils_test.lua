@@ -181,3 +181,22 @@ test("lockClick and unlockClick set the director's pointer lock", function()
   unlockClick()
   check_eq(KVFDirector.pointerLock, false)
 end)
+
+-- On the way out the game ends its scenes and assets in one step; delays
+-- and finishes still due in that step are dropped, not run against them.
+-- Last in the file: no callback runs after it.
+test("once the game has ended, delays and finishes still due are dropped", function()
+  local texture = KAMOImageTexture.new()
+  texture:init(2, 2)
+  local sprite = KVFSprite.new()
+  sprite:init("s", texture, 0, 0)
+  local piece = {}
+  KVFLayout.addPieceOperations(piece)
+  local ran = {}
+  performWithDelayTmp(piece, clock.STEP, function() ran[#ran + 1] = "delay" end)
+  piece:performWithDelay(clock.STEP, function() ran[#ran + 1] = "piece's delay" end)
+  sprite:doAction({ alpha = 1 }, clock.STEP, 0, "LINEAR", true, function() ran[#ran + 1] = "finish" end)
+  kvfStopCallbacks()
+  for _ = 1, 4 do clock.frame(1) end
+  check_eq(#ran, 0, "ran: " .. table.concat(ran, ", "))
+end)
