@@ -88,14 +88,22 @@ end
 
 local function fail(message) error(message, 0) end
 
+-- Called once a frame, before the script goes on (everyFrame).
+local frameHook
+
 -- One frame: the coroutine resumes in the next step.
 local function nextFrame()
   coroutine.yield()
+  if frameHook then frameHook() end
   if not quitting and gameTime() > TIME_LIMIT then
     fail(string.format("the driver ran past its limit of %g s of game time", TIME_LIMIT))
   end
 end
 api.nextFrame = nextFrame
+
+-- everyFrame(fn): fn() runs in every frame the script waits through, from
+-- within whatever it waits for (nil stops it); a quit at a chosen frame.
+function api.everyFrame(fn) frameHook = fn end
 
 function api.gameTime() return gameTime() end
 function api.steps() return steps() end

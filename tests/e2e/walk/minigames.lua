@@ -503,6 +503,14 @@ local function closeOthers(sceneID, gameID)
   end
 end
 
+-- Whether the game is over (its hotspot goes off as it ends); asked only
+-- of a game whose hotspot was on when its step began.
+function M.done(step)
+  local game = gameOf(step.scene, step.id)
+  local hotspots = director.scenes[step.scene] and director.scenes[step.scene].layouts.hotspots
+  return not game or game.isFinished or not (hotspots and hotspots.activeFields["open_MNG__" .. step.id])
+end
+
 function M.play(step)
   local sceneID, gameID = step.scene, step.id
   local game = gameOf(sceneID, gameID) or W.fail("no mini-game " .. tostring(gameID) .. " in " .. sceneID)
