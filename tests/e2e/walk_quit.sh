@@ -28,7 +28,7 @@ for location in $locations; do
   quitLine() { grep -m1 '^walk: quit at frame' "$dir/1/output.txt" 2>/dev/null | sed 's/^walk: //'; }
   failed() {
     echo "walk-quit: FAILED with seed $seed in $location: $1; $(quitLine || true)"
-    echo "walk-quit: replay with KVF_WALK_SEED=$seed KVF_WALK_QUIT_LOCATION=$location; output in $dir"
+    echo "walk-quit: replay with KVF_WALK_SEED=$seed KVF_WALK_QUIT_LOCATION=$location${KVF_WALK_QUIT_FRAME:+ KVF_WALK_QUIT_FRAME=$KVF_WALK_QUIT_FRAME}; output in $dir"
     exit 1
   }
   export KVF_TEST_HOME=$dir/home KVF_WALK_LOCATION=$location

@@ -258,7 +258,7 @@ end
 -- game makes one when the travel map brings the player there: its start
 -- scene, fresh pieces, its start inventory.
 local function setUpLocation()
-  KVFAssets:updateUsers({ NAME }, 1)
+  firstStart()
   KVFAssets.locationID, KVFAssets.sceneID = location, plan.start
   KVFAssets:prepareNewLocation()
   KVFAssets:checkLoadedInventory(true)
@@ -454,8 +454,9 @@ local quit -- { frame = n, how = "window" or "sigterm" }, armed in the quitting 
 local function quitNow()
   everyFrame(nil)
   writeProgress({ location = location, step = stepIndex, expect = snapshot(), quit = quit })
-  say("quit at frame %d by %s in step %d of %s (%s; %s)", steps(), quit.how, stepIndex, location,
-    playing == stepIndex and "its piece begun" or "its piece not begun", W.where())
+  local where = W.step and string.format("in step %d of %s (%s, %s)", stepIndex, location, W.where(),
+    playing == stepIndex and "its piece begun" or "its piece not begun yet") or ("after the steps of " .. location)
+  say("quit at frame %d by %s %s", steps(), quit.how, where)
   print("e2e: driver finished with status 0")
   io.stdout:flush()
   if quit.how == "sigterm" then
