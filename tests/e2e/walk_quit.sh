@@ -13,7 +13,7 @@ set -uo pipefail
 exe=$1 driver=$2 out=$3 workdir=$4 plan=$(realpath "$5")
 here=$(cd "$(dirname "$0")" && pwd)
 seed=${KVF_WALK_SEED:-$(($(date +%s%N) / 1000 % 1000000007))}
-locations=${KVF_WALK_QUIT_LOCATION:-L01 L0$((2 + seed % 6))}
+locations=${KVF_WALK_QUIT_LOCATION:-L01 L0$((2 + (seed * 2654435761 >> 16) % 6))}
 echo "walk-quit: seed $seed: $locations (replay: KVF_WALK_SEED=$seed)"
 
 export KVF_WALK_PLAN=$plan KVF_WALK_SEED=$seed

@@ -22,7 +22,8 @@
 -- location other than L01 on a profile set up at its beginning; the next
 -- process goes on from the save that quit left, recognising from the game's
 -- state whether the step under way had come through (tests/e2e/walk_quit.sh).
--- KVF_WALK_QUIT_FRAME quits at that frame instead of the seed's.
+-- KVF_WALK_QUIT_FRAME quits at that frame instead of the seed's,
+-- KVF_WALK_QUIT_BY ("window" or "sigterm") in that way.
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local W = setfenv(assert(loadfile(here .. "common.lua")), getfenv(1))()
 local director = KVFDirector
@@ -474,12 +475,10 @@ end
 -- and the way out; KVF_WALK_QUIT_FRAME chooses the frame itself.
 local function chooseQuit()
   local frame = tonumber(os.getenv("KVF_WALK_QUIT_FRAME") or "")
-  quit = {
-    step = 1 + math.floor(random() * #plan.steps),
-    delay = math.floor(random() * 15 * 60),
-    how = random() < 1 / 3 and "sigterm" or "window",
-    frame = frame,
-  }
+  local step = 1 + math.floor(random() * #plan.steps)
+  local delay = math.floor(random() * 15 * 60)
+  local how = random() < 1 / 3 and "sigterm" or "window"
+  quit = { step = step, delay = delay, how = os.getenv("KVF_WALK_QUIT_BY") or how, frame = frame }
   say("seed %d: the quit comes %s by %s", seed, frame and ("at frame " .. frame)
     or string.format("%d frames into step %d of %d", quit.delay, quit.step, #plan.steps), quit.how)
   if frame then
