@@ -384,6 +384,23 @@ end
 -- quit(status): ends the process with the status (default 0).
 function api.quit(status) finish(status or 0) end
 
+-- leaveGame(how): the process ends as a player or the system ends it, by
+-- the window's close button ("window") or SIGTERM ("sigterm"); the game
+-- saves on its way out. The driver has finished by then.
+function api.leaveGame(how)
+  print(FINISHED_MARK .. " with status 0")
+  io.stdout:flush()
+  if how == "sigterm" then
+    local stat = io.open("/proc/self/stat"):read("*l")
+    os.execute("kill -TERM " .. string.match(stat, "^(%d+)"))
+  else
+    KAMOTestSim.pushQuit()
+  end
+  api.wait(5)
+  print("e2e FAILED: the process outlived the " .. how)
+  os.exit(1)
+end
+
 -- check(condition, message): fails the driver when the condition is false.
 function api.check(condition, message)
   if not condition then fail(message or "check failed") end

@@ -458,17 +458,7 @@ local function quitNow()
   local where = W.step and string.format("in step %d of %s (%s, %s)", stepIndex, location, W.where(),
     playing == stepIndex and "its piece begun" or "its piece not begun yet") or ("after the steps of " .. location)
   say("quit at frame %d by %s %s", steps(), quit.how, where)
-  print("e2e: driver finished with status 0")
-  io.stdout:flush()
-  if quit.how == "sigterm" then
-    local stat = io.open("/proc/self/stat"):read("*l")
-    os.execute("kill -TERM " .. string.match(stat, "^(%d+)"))
-  else
-    KAMOTestSim.pushQuit()
-  end
-  wait(5)
-  print("e2e FAILED: the process outlived the " .. quit.how)
-  os.exit(1)
+  leaveGame(quit.how)
 end
 
 -- The seed chooses a step, a delay after it has begun (up to 15 s),
