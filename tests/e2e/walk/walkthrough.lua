@@ -584,10 +584,12 @@ elseif resumed then
   settleAfterRestart()
   say("the game goes on in %s after the quit at frame %d (%s), from step %d", tostring(W.currentScene()),
     progress.quit.frame, progress.quit.how, stepIndex)
-  if plan.steps[stepIndex] then
+  -- A piece that finished at the player's action has its later steps done too.
+  while plan.steps[stepIndex] do
     local step = plan.steps[stepIndex]
     step.index, step.location = stepIndex, location
-    if doneBeforeQuit(step, progress) then stepIndex = stepIndex + 1 end
+    if not doneBeforeQuit(step, progress) then break end
+    stepIndex = stepIndex + 1
   end
 else
   check(progress and progress.location == location, "the home holds no progress into " .. location)
