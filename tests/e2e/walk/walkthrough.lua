@@ -39,6 +39,8 @@ W.plan = dofile(assert(os.getenv("KVF_WALK_PLAN"), "KVF_WALK_PLAN names the plan
 local plan = W.plan[location]
 check(plan or location == "END", "the plan has no location " .. location)
 local seed = tonumber(os.getenv("KVF_WALK_SEED") or "")
+-- The quit to come in this process: { step, delay, frame, how }.
+local quit
 
 local function say(format, ...)
   print("walk: " .. string.format(format, ...))
@@ -333,6 +335,7 @@ local gameStart = gameTime()
 local function reportTime()
   say("%s took %.1f s of game time and %.1f s of wall time", location, gameTime() - gameStart,
     KAMOTestHost.getWallTime() - wallStart)
+  if quit then say("the quit frame lay past the end of %s", location) end
 end
 
 -- The checkpoint at a location change: the save and screen noted for the
@@ -448,15 +451,13 @@ if seed then
   for _ = 1, 3 + (tonumber(string.match(location, "%d+")) or 0) do random() end
 end
 
-local quit -- { frame = n, how = "window" or "sigterm" }, armed in the quitting process
-
 -- The window closed, or SIGTERM sent, as a player or the system ends the
 -- game; the game saves on its way out. The progress notes where.
 local function quitNow()
   everyFrame(nil)
   writeProgress({ location = location, step = stepIndex, expect = snapshot(), quit = quit })
   local where = W.step and string.format("in step %d of %s (%s, %s)", stepIndex, location, W.where(),
-    playing == stepIndex and "its piece begun" or "its piece not begun yet") or ("after the steps of " .. location)
+    playing == stepIndex and "its piece begun" or "its piece not begun yet") or ("outside the steps of " .. location)
   say("quit at frame %d by %s %s", steps(), quit.how, where)
   leaveGame(quit.how)
 end
@@ -611,7 +612,6 @@ for index = stepIndex, #plan.steps do
   if seed then writeProgress({ location = location, step = index + 1, expect = snapshot() }) end
 end
 W.step = nil
-if quit then say("the quit frame lay past %s's end", location) end
 
 local next = nextLocation(location)
 if next then
