@@ -455,7 +455,7 @@ end
 -- game; the game saves on its way out. The progress notes where.
 local function quitNow()
   everyFrame(nil)
-  writeProgress({ location = location, step = stepIndex, expect = snapshot(), quit = quit })
+  writeProgress({ location = location, step = stepIndex, quit = quit })
   local where = W.step and string.format("in step %d of %s (%s, %s)", stepIndex, location, W.where(),
     playing == stepIndex and "its piece begun" or "its piece not begun yet") or ("outside the steps of " .. location)
   say("quit at frame %d by %s %s", steps(), quit.how, where)
@@ -538,7 +538,7 @@ local function playStep(step)
   local field = pieceField(step)
   if field then W.switchOn(field) end
   playing = step.index
-  if seed then writeProgress({ location = location, step = step.index, expect = snapshot() }) end
+  if seed then writeProgress({ location = location, step = step.index }) end
   local mark, stone = W.mark(), KVFPetrification.isPetrificated
   moduleFor(step).play(step)
   ending = W.sentSince(mark, "resurrect") ~= nil
@@ -609,7 +609,7 @@ for index = stepIndex, #plan.steps do
   step.index, step.location = index, location
   playStep(step)
   playing = nil
-  if seed then writeProgress({ location = location, step = index + 1, expect = snapshot() }) end
+  if seed then writeProgress({ location = location, step = index + 1 }) end
 end
 W.step = nil
 
