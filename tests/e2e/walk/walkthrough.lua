@@ -40,7 +40,7 @@ local plan = W.plan[location]
 check(plan or location == "END", "the plan has no location " .. location)
 local seed = tonumber(os.getenv("KVF_WALK_SEED") or "")
 -- The quit to come in this process: { step, delay, frame, how }.
-local quit
+local quitPlan
 
 local function say(format, ...)
   print("walk: " .. string.format(format, ...))
@@ -335,7 +335,7 @@ local gameStart = gameTime()
 local function reportTime()
   say("%s took %.1f s of game time and %.1f s of wall time", location, gameTime() - gameStart,
     KAMOTestHost.getWallTime() - wallStart)
-  if quit then say("the quit frame lay past the end of %s", location) end
+  if quitPlan then say("the quit frame lay past the end of %s", location) end
 end
 
 -- The checkpoint at a location change: the save and screen noted for the
@@ -455,11 +455,11 @@ end
 -- game; the game saves on its way out. The progress notes where.
 local function quitNow()
   everyFrame(nil)
-  writeProgress({ location = location, step = stepIndex, quit = quit })
+  writeProgress({ location = location, step = stepIndex, quit = quitPlan })
   local where = W.step and string.format("in step %d of %s (%s, %s)", stepIndex, location, W.where(),
     playing == stepIndex and "its piece begun" or "its piece not begun yet") or ("outside the steps of " .. location)
-  say("quit at frame %d by %s %s", steps(), quit.how, where)
-  leaveGame(quit.how)
+  say("quit at frame %d by %s %s", steps(), quitPlan.how, where)
+  leaveGame(quitPlan.how)
 end
 
 -- The seed chooses a step, a delay after it has begun (up to 15 s),
@@ -469,9 +469,9 @@ local function chooseQuit()
   local step = 1 + math.floor(random() * #plan.steps)
   local delay = math.floor(random() * 15 * 60)
   local how = random() < 1 / 3 and "sigterm" or "window"
-  quit = { step = step, delay = delay, how = os.getenv("KVF_WALK_QUIT_BY") or how, frame = frame }
+  quitPlan = { step = step, delay = delay, how = os.getenv("KVF_WALK_QUIT_BY") or how, frame = frame }
   say("seed %d: the quit comes %s by %s", seed, frame and ("at frame " .. frame)
-    or string.format("%d frames into step %d of %d", quit.delay, quit.step, #plan.steps), quit.how)
+    or string.format("%d frames into step %d of %d", quitPlan.delay, quitPlan.step, #plan.steps), quitPlan.how)
   if frame then
     everyFrame(function()
       if steps() >= frame then quitNow() end
@@ -480,11 +480,11 @@ local function chooseQuit()
 end
 
 local function armQuit(step)
-  if not quit or quit.frame or step.index ~= quit.step then return end
-  quit.frame = steps() + quit.delay
-  say("the quit is set for frame %d", quit.frame)
+  if not quitPlan or quitPlan.frame or step.index ~= quitPlan.step then return end
+  quitPlan.frame = steps() + quitPlan.delay
+  say("the quit is set for frame %d", quitPlan.frame)
   everyFrame(function()
-    if steps() >= quit.frame then quitNow() end
+    if steps() >= quitPlan.frame then quitNow() end
   end)
 end
 
