@@ -88,14 +88,22 @@ end
 
 local function fail(message) error(message, 0) end
 
+-- Called once a frame, before the script goes on (everyFrame).
+local frameHook
+
 -- One frame: the coroutine resumes in the next step.
 local function nextFrame()
   coroutine.yield()
+  if frameHook then frameHook() end
   if not quitting and gameTime() > TIME_LIMIT then
     fail(string.format("the driver ran past its limit of %g s of game time", TIME_LIMIT))
   end
 end
 api.nextFrame = nextFrame
+
+-- everyFrame(fn): fn() runs in every frame the script waits through, from
+-- within whatever it waits for (nil stops it); a quit at a chosen frame.
+function api.everyFrame(fn) frameHook = fn end
 
 function api.gameTime() return gameTime() end
 function api.steps() return steps() end
@@ -386,6 +394,23 @@ end
 
 -- quit(status): ends the process with the status (default 0).
 function api.quit(status) finish(status or 0) end
+
+-- leaveGame(how): the process ends as a player or the system ends it, by
+-- the window's close button ("window") or SIGTERM ("sigterm"); the game
+-- saves on its way out. The driver has finished by then.
+function api.leaveGame(how)
+  print(FINISHED_MARK .. " with status 0")
+  io.stdout:flush()
+  if how == "sigterm" then
+    local stat = io.open("/proc/self/stat"):read("*l")
+    os.execute("kill -TERM " .. string.match(stat, "^(%d+)"))
+  else
+    KAMOTestSim.pushQuit()
+  end
+  api.wait(5)
+  print("e2e FAILED: the process outlived the " .. how)
+  os.exit(1)
+end
 
 -- check(condition, message): fails the driver when the condition is false.
 function api.check(condition, message)

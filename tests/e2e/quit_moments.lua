@@ -42,22 +42,6 @@ local function cardOpen()
   waitUntil(function() return PopUps.popUp.btn.isEnabled and idle() end, 20, "the result's card")
 end
 
--- The process ends the way the case asks: the window's close button or
--- SIGTERM; the game saves on its way out.
-local function leaveGame(how)
-  print("e2e: driver finished with status 0")
-  io.stdout:flush()
-  if how == "sigterm" then
-    local stat = io.open("/proc/self/stat"):read("*l")
-    os.execute("kill -TERM " .. string.match(stat, "^(%d+)"))
-  else
-    KAMOTestSim.pushQuit()
-  end
-  wait(5)
-  print("e2e FAILED: the process outlived the " .. how)
-  os.exit(1)
-end
-
 -- A second start over the save: Play, into the scene the save names.
 local function playOn(sceneID)
   waitUntil(settled("MNU"), 60, "the menu")

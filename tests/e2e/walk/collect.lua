@@ -202,6 +202,18 @@ function M.playCatcher(step)
   finishResult(mark)
 end
 
+-- Whether the board has completed or the catcher has been taken.
+function M.done(step)
+  local scene = director.scenes[step.scene]
+  local layouts = scene and scene.layouts or {}
+  local n = tonumber(string.match(step.piece, "^COL(%d)$"))
+  if n then
+    local board = layouts.collectors and layouts.collectors.collectors[n]
+    return not board or board.isFinished
+  end
+  return not (layouts.catchers and layouts.catchers.items[step.piece])
+end
+
 function M.play(step)
   if string.match(step.piece, "^COL%d$") then return M.playCollector(step) end
   if string.match(step.piece, "^CAT%d$") then return M.playCatcher(step) end

@@ -295,7 +295,7 @@ end
 
 -- A field that is off may be switched on by looking into a close-up first
 -- (the bridge's gap shows the dragon that holds the ladder).
-local function switchOn(fieldID)
+function W.switchOn(fieldID)
   local here = currentSceneID()
   lookInto(openers(function(sceneID, messageType, payload)
     return (messageType == "activate_HST" and sceneID == here and payload.id == fieldID)
@@ -327,7 +327,7 @@ end
 -- Clicks the current scene's hotspot field (the way into a piece, a way
 -- out); fails when it is not switched on.
 function W.clickHotspot(fieldID)
-  if not W.hotspot(fieldID) then switchOn(fieldID) end
+  if not W.hotspot(fieldID) then W.switchOn(fieldID) end
   local field = W.hotspot(fieldID)
   if not field then W.fail("the hotspot " .. fieldID .. " of " .. tostring(currentSceneID()) .. " is not on") end
   local x, y = W.freePoint(field)

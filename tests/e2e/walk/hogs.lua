@@ -136,6 +136,14 @@ end
 local kinds = { HOS = playGame, HON = playGame, HOF = playGame, HOT = playGame, CKG = cook }
 local layoutOf = { CKG = "cooking" }
 
+-- Whether the piece is over: it is built fresh from the maps, so its
+-- hotspot gone off is all that tells; asked only of a piece whose hotspot
+-- was on when its step began.
+function M.done(step)
+  local scene = director.scenes[step.scene]
+  return not (scene and scene.layouts.hotspots.activeFields["open_" .. step.piece])
+end
+
 function M.play(step)
   local play = kinds[step.piece]
   if not play or step.does ~= "done" then W.fail("not a step of hidden-object games or cooking boards") end

@@ -294,7 +294,8 @@ end
 local function overlap(a, b) return a[1] < b[3] and b[1] < a[3] and a[2] < b[4] and b[2] < a[4] end
 
 -- The pieces start at random places and may lie over the pot or a glue
--- spot: such loose pieces are dragged to places clear of both first.
+-- spot: such loose pieces are dragged to places clear of both first (the
+-- pieces that cover one whole go aside before it).
 function M.clearGlueBoard(glue)
   local keep = { rectOf(glue.glue) }
   for _, piece in ipairs(glue.puzzle) do keep[#keep + 1] = rectOf(M.glueSpotOf(glue, piece)) end
@@ -305,23 +306,33 @@ function M.clearGlueBoard(glue)
     return true
   end
   local d = glue.frameDims
-  for _, piece in ipairs(glue.puzzle) do
+  local function moveAside(piece)
     local rect = rectOf(piece)
-    if glue.activeSlots[piece.id] and not clear(rect) then
-      local w, h = rect[3] - rect[1], rect[4] - rect[2]
-      local tx, ty
-      for y = d.ULY + h / 2 + 4, d.BRY - h / 2 - 4, 12 do
-        for x = d.ULX + w / 2 + 4, d.BRX - w / 2 - 4, 12 do
-          if not tx and clear({ x - w / 2, y - h / 2, x + w / 2, y + h / 2 }) then tx, ty = x, y end
+    local w, h = rect[3] - rect[1], rect[4] - rect[2]
+    local tx, ty
+    for y = d.ULY + h / 2 + 4, d.BRY - h / 2 - 4, 12 do
+      for x = d.ULX + w / 2 + 4, d.BRX - w / 2 - 4, 12 do
+        if not tx and clear({ x - w / 2, y - h / 2, x + w / 2, y + h / 2 }) then tx, ty = x, y end
+      end
+    end
+    if not tx then fail("no clear place on the board of " .. tostring(glue.id) .. " for " .. piece.id) end
+    local found, px, py = pcall(M.pointOn, piece, glue.puzzle)
+    if not found then
+      for _, other in ipairs(glue.puzzle) do
+        if other ~= piece and glue.activeSlots[other.id] and other:getMouseEnabled()
+          and other:getPriority() >= piece:getPriority() and overlap(rectOf(other), rect) then
+          moveAside(other)
         end
       end
-      if not tx then fail("no clear place on the board of " .. tostring(glue.id) .. " for " .. piece.id) end
-      local px, py = M.pointOn(piece, glue.puzzle)
-      local cx, cy = (rect[1] + rect[3]) / 2, (rect[2] + rect[4]) / 2
-      M.drag(px, py, tx + px - cx, ty + py - cy)
-      waitUntil(free, 2, "the pointer after moving " .. piece.id .. " aside")
-      keep[#keep + 1] = rectOf(piece)
+      px, py = M.pointOn(piece, glue.puzzle)
     end
+    local cx, cy = (rect[1] + rect[3]) / 2, (rect[2] + rect[4]) / 2
+    M.drag(px, py, tx + px - cx, ty + py - cy)
+    waitUntil(free, 2, "the pointer after moving " .. piece.id .. " aside")
+    keep[#keep + 1] = rectOf(piece)
+  end
+  for _, piece in ipairs(glue.puzzle) do
+    if glue.activeSlots[piece.id] and not clear(rectOf(piece)) then moveAside(piece) end
   end
 end
 
@@ -501,6 +512,14 @@ local function closeOthers(sceneID, gameID)
       waitUntil(function() return not layout.isOpened and free() end, 5, name .. " to close")
     end
   end
+end
+
+-- Whether the game is over (its hotspot goes off as it ends); asked only
+-- of a game whose hotspot was on when its step began.
+function M.done(step)
+  local game = gameOf(step.scene, step.id)
+  local hotspots = director.scenes[step.scene] and director.scenes[step.scene].layouts.hotspots
+  return not game or game.isFinished or not (hotspots and hotspots.activeFields["open_MNG__" .. step.id])
 end
 
 function M.play(step)

@@ -16,6 +16,14 @@
 -- change the walk makes (when the game saves). With KVF_WALK_KILL_AFTER=n
 -- the process prints "walk: killable" after its n-th scene change and holds
 -- there for a runner to kill it (tests/e2e/walk.sh).
+--
+-- With KVF_WALK_SEED the process quits at a frame the seed chooses within
+-- the location's play (the window's close button, or SIGTERM), and starts a
+-- location other than L01 on a profile set up at its beginning; the next
+-- process goes on from the save that quit left, recognising from the game's
+-- state whether the step under way had come through (tests/e2e/walk_quit.sh).
+-- KVF_WALK_QUIT_FRAME quits at that frame instead of the seed's,
+-- KVF_WALK_QUIT_BY ("window" or "sigterm") in that way.
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local W = setfenv(assert(loadfile(here .. "common.lua")), getfenv(1))()
 local director = KVFDirector
@@ -30,6 +38,9 @@ local progressPath = os.getenv("HOME") .. "/walk-progress.lua"
 W.plan = dofile(assert(os.getenv("KVF_WALK_PLAN"), "KVF_WALK_PLAN names the plan"))
 local plan = W.plan[location]
 check(plan or location == "END", "the plan has no location " .. location)
+local seed = tonumber(os.getenv("KVF_WALK_SEED") or "")
+-- The quit to come in this process: { step, delay, frame, how }.
+local quitPlan
 
 local function say(format, ...)
   print("walk: " .. string.format(format, ...))
@@ -112,8 +123,12 @@ local function enteredList()
   return list
 end
 
+-- The step whose piece the walk has begun to play (its hotspot on), or nil.
+local playing
+
 local function writeProgress(progress)
   progress.entered = enteredList()
+  progress.playing = progress.playing or playing
   local file = assert(io.open(progressPath, "w"))
   file:write("return ", serialize(progress), "\n")
   file:close()
@@ -242,6 +257,20 @@ local function followTutorial()
   check(Tutorial.phases.panel, "the panel's part of the tutorial is done")
 end
 
+-- A location other than the first, begun on a profile made for it, as the
+-- game makes one when the travel map brings the player there: its start
+-- scene, fresh pieces, its start inventory.
+local function setUpLocation()
+  firstStart()
+  KVFAssets.locationID, KVFAssets.sceneID = location, plan.start
+  KVFAssets:prepareNewLocation()
+  KVFAssets:checkLoadedInventory(true)
+  director:setFirstRun(false)
+  KVFPetrification.isPetrificated = true
+  director:playGame()
+  waitUntil(function() return director.isPlaying and W.currentScene() == plan.start end, 90, plan.start)
+end
+
 -- Play from the menu: the user loader, then the saved scene.
 local function play()
   local menu = director.sceneMenu
@@ -306,6 +335,7 @@ local gameStart = gameTime()
 local function reportTime()
   say("%s took %.1f s of game time and %.1f s of wall time", location, gameTime() - gameStart,
     KAMOTestHost.getWallTime() - wallStart)
+  if quitPlan then say("the quit frame lay past the end of %s", location) end
 end
 
 -- The checkpoint at a location change: the save and screen noted for the
@@ -346,7 +376,7 @@ local function checkRestart()
   wait(3) -- the menu fades in from black
   W.shot("restarted_menu")
   local scenes = enteredList()
-  check(#scenes == ALL_SCENES, string.format("%d scenes were entered, not %d: %s", #scenes, ALL_SCENES,
+  check(seed or #scenes == ALL_SCENES, string.format("%d scenes were entered, not %d: %s", #scenes, ALL_SCENES,
     table.concat(scenes, " ")))
   writeProgress({ location = "END" })
   reportTime()
@@ -407,11 +437,108 @@ check(countLateActivations() > 0, "the plan has no activation of a finished piec
 -- steps left are played where the game is, without walking or waiting.
 local ending = false
 
+---------------------------------------------------------------------------
+-- Quitting at the seed's frame, and going on after it.
+
+-- The seed's numbers in [0, 1), the same for the same seed and location.
+local random
+if seed then
+  local state = seed % 2147483646 + 1
+  random = function()
+    state = state * 16807 % 2147483647
+    return state / 2147483647
+  end
+  for _ = 1, 3 + (tonumber(string.match(location, "%d+")) or 0) do random() end
+end
+
+-- The window closed, or SIGTERM sent, as a player or the system ends the
+-- game; the game saves on its way out. The progress notes where.
+local function quitNow()
+  everyFrame(nil)
+  writeProgress({ location = location, step = stepIndex, quit = quitPlan })
+  local where = W.step and string.format("in step %d of %s (%s, %s)", stepIndex, location, W.where(),
+    playing == stepIndex and "its piece begun" or "its piece not begun yet") or ("outside the steps of " .. location)
+  say("quit at frame %d by %s %s", steps(), quitPlan.how, where)
+  leaveGame(quitPlan.how)
+end
+
+-- The seed chooses a step, a delay after it has begun (up to 15 s),
+-- and the way out; KVF_WALK_QUIT_FRAME chooses the frame itself.
+local function chooseQuit()
+  local frame = tonumber(os.getenv("KVF_WALK_QUIT_FRAME") or "")
+  local step = 1 + math.floor(random() * #plan.steps)
+  local delay = math.floor(random() * 15 * 60)
+  local how = random() < 1 / 3 and "sigterm" or "window"
+  quitPlan = { step = step, delay = delay, how = os.getenv("KVF_WALK_QUIT_BY") or how, frame = frame }
+  say("seed %d: the quit comes %s by %s", seed, frame and ("at frame " .. frame)
+    or string.format("%d frames into step %d of %d", quitPlan.delay, quitPlan.step, #plan.steps), quitPlan.how)
+  if frame then
+    everyFrame(function()
+      if steps() >= frame then quitNow() end
+    end)
+  end
+end
+
+local function armQuit(step)
+  if not quitPlan or quitPlan.frame or step.index ~= quitPlan.step then return end
+  quitPlan.frame = steps() + quitPlan.delay
+  say("the quit is set for frame %d", quitPlan.frame)
+  everyFrame(function()
+    if steps() >= quitPlan.frame then quitNow() end
+  end)
+end
+
+-- The hotspot that opens the step's piece, for pieces whose save keeps no
+-- more of them than that.
+local function pieceField(step)
+  local kind = string.sub(step.piece, 1, 3)
+  if kind == "MNG" then return "open_MNG__" .. step.id end
+  if moduleFiles[kind] == "hogs.lua" then return "open_" .. step.piece end
+  return nil
+end
+
+-- Whether the step under way when the game quit came through: the game's
+-- state after the restart tells (of a piece the save keeps only by its
+-- hotspot, once the step had begun to play it).
+local function doneBeforeQuit(step, progress)
+  if pieceField(step) and progress.playing ~= step.index then return false end
+  local done = moduleFor(step).done(step)
+  say("step %d (%s %s %s) %s before the quit", step.index, step.piece, tostring(step.id or ""), step.does,
+    done and "came through" or "was still to do")
+  return done
+end
+
+-- After the restart: the outcome a save kept pending (its card, its
+-- story cut-scene) closed, or the ending found under way.
+local function settleAfterRestart()
+  local function resurrecting() return lastMessage("resurrect") ~= nil or lastMessage("show_CSC") ~= nil
+      and lastMessage("show_CSC").message.id == "final" end
+  for _ = 1, 5 do
+    waitUntil(function()
+      return W.settled() or resurrecting() or Diary.isOpened or PopUps.popUp.btn.isEnabled
+    end, 60, "the game to settle after the restart")
+    if resurrecting() then
+      ending = true
+      return say("the ending goes on after the restart")
+    end
+    if W.settled() then return W.waitSettled("the game after the restart") end
+    closeResult(0)
+  end
+end
+
 local function playStep(step)
   W.step = step
-  if ending then return moduleFor(step).play(step) end
+  armQuit(step)
+  if ending then
+    if moduleFor(step).done(step) then return end
+    return moduleFor(step).play(step)
+  end
   W.gotoScene(step.scene)
   if string.find(step.piece, "^CAT") then W.switchOnCatcher(step.scene, step.piece) end
+  local field = pieceField(step)
+  if field then W.switchOn(field) end
+  playing = step.index
+  if seed then writeProgress({ location = location, step = step.index }) end
   local mark, stone = W.mark(), KVFPetrification.isPetrificated
   moduleFor(step).play(step)
   ending = W.sentSince(mark, "resurrect") ~= nil
@@ -429,9 +556,13 @@ end
 
 waitUntil(menuShown, 60, "the menu")
 local progress = readProgress()
+local resumed = progress and progress.quit and progress.location == location
 if location == "END" then
   check(progress and progress.location == "END", "the home holds no finished game")
   checkSavedAnew()
+end
+if seed and not progress then
+  chooseQuit()
 end
 if location == "L01" and not progress then
   check(readSave() == nil, "a first start has no save")
@@ -443,6 +574,24 @@ if location == "L01" and not progress then
   W.waitSettled(plan.start)
   W.shot(plan.start)
   entered[plan.start] = true
+elseif seed and not progress then
+  setUpLocation()
+  W.waitSettled(plan.start)
+  entered[plan.start] = true
+  say("%s begun on a profile made for it", location)
+elseif resumed then
+  stepIndex = progress.step
+  play()
+  settleAfterRestart()
+  say("the game goes on in %s after the quit at frame %d (%s), from step %d", tostring(W.currentScene()),
+    progress.quit.frame, progress.quit.how, stepIndex)
+  -- A piece that finished at the player's action has its later steps done too.
+  while plan.steps[stepIndex] do
+    local step = plan.steps[stepIndex]
+    step.index, step.location = stepIndex, location
+    if not doneBeforeQuit(step, progress) then break end
+    stepIndex = stepIndex + 1
+  end
 else
   check(progress and progress.location == location, "the home holds no progress into " .. location)
   check(readSave() ~= nil, "the game's save is there")
@@ -459,6 +608,8 @@ for index = stepIndex, #plan.steps do
   local step = plan.steps[index]
   step.index, step.location = index, location
   playStep(step)
+  playing = nil
+  if seed then writeProgress({ location = location, step = index + 1 }) end
 end
 W.step = nil
 

@@ -397,6 +397,19 @@ local function movesFor(moves, zoom, does)
   return list, nil
 end
 
+-- Whether the close-up has already come past the step (a game started
+-- again over a save made in the middle of it).
+function M.done(step)
+  local scene = director.scenes[step.scene]
+  local zoom = scene and scene.layouts[step.piece]
+  if not zoom or zoom.isFinished then return true end
+  if step.does == "open" then return not zoom.firstRun end
+  for phase, move in pairs(CLOSEUPS[step.id] or {}) do
+    if move.step == step.does and phase < zoom.savePhase then return true end
+  end
+  return false
+end
+
 function M.play(step)
   local zoom = director.scene.layouts[step.piece]
   if not (zoom and zoom.gameID == step.id) then
