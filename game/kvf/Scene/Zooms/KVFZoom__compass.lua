@@ -60,7 +60,10 @@ function KVFZoom__compass:new()
 
   function zoom:onNeedleUse() self:checkItem("CPN_INV__needle", self.placeNeedle) end
 
+  -- The needle is the last step: the close-up is done from here, the swing
+  -- only shows it.
   function zoom:placeNeedle()
+    self:complete()
     local needle = self.items.needle
     needle:setRot(math.random(30, 170))
     needle:doAction({ alpha = 1 }, 1, 0, "SOFT_SMOOTH", true, function()
