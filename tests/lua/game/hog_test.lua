@@ -126,16 +126,23 @@ test("result actions hide the curtain unless their receiver takes it", function(
     { "FGD_hide_anim", "FGD_hide_anim", false },
     { "scene_PFX_show", "scene_PFX_show", false },
   }
-  -- A type nobody listens to would be refused before it is recorded.
-  local game = newGame(KVFGameHOBase, { image("web___msk") })
+  -- A type nobody listens to would be refused before it is recorded. The
+  -- game finishes with its results at the last find; showing the result
+  -- runs them.
+  local function finished(records)
+    local game = newGame(KVFGameHOBase, { image("web___msk") })
+    game:finish(records)
+    return game
+  end
   for _, case in ipairs(cases) do
-    game.sceneCfg.resultMsg = { { action = case[1], id = "x", sceneID = "S01", items = {} } }
+    local game = finished({ { action = case[1], id = "x", sceneID = "S01", items = {} } })
     local sent = sentDuring(function() game:showResult() end)
     check(sent[case[2]] ~= nil, case[1] .. " sends " .. case[2])
     check_eq(sent.hide_curtain == nil, case[3], case[1] .. " leaves the curtain")
+    check(not game:hasUnrunResults() and next(game.mskItems) == nil, case[1] .. ": the results ran, the masks went")
+    game:destroy()
   end
-  check(game.isFinished and next(game.mskItems) == nil, "the result finishes the game and clears the masks")
-  game.sceneCfg.resultMsg = { { action = "recipe_cooked", id = "NightBloom" } }
+  local game = finished({ { action = "recipe_cooked", id = "NightBloom" } })
   check_error(function() game:showResult() end, "L09_S01 - wrong msg - action: recipe_cooked, id: NightBloom")
   game:destroy()
 end)
