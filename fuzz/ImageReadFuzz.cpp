@@ -36,9 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   REQUIRE(image.HasBitmap() || image.GetWidth() * image.GetHeight() == 0);
+  // Every pixel of an image up to a million; of a larger one (a small file
+  // may declare tens of millions, which would take seconds a run) the first
+  // and the last of each row, which still reach both ends of the bitmap.
   volatile uint32_t sum = 0;
+  const uint32_t width = image.GetWidth();
+  const bool every = uint64_t(width) * image.GetHeight() <= (1u << 20);
   for (uint32_t y = 0; y < image.GetHeight(); ++y) {
-    for (uint32_t x = 0; x < image.GetWidth(); ++x) sum = sum + image.GetColor(x, y);
+    for (uint32_t x = 0; x < width; x = (every || x + 1 == width) ? x + 1 : width - 1) {
+      sum = sum + image.GetColor(x, y);
+    }
   }
   // Small images only: the round trip writes and reads every pixel again.
   if (!image.HasBitmap() || image.GetWidth() * image.GetHeight() > 4096) return 0;
