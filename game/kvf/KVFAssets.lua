@@ -809,15 +809,16 @@ end
 local function pendingOutcomes(profile)
   local list = {}
   for _, record in ipairs(type(profile.pending) == "table" and profile.pending or {}) do list[#list + 1] = record end
-  local live = { PopUps and PopUps:pendingOutcome(), Diary and Diary:pendingOutcome() }
-  for i = 1, 2 do
-    if live[i] then list[#list + 1] = live[i] end
+  local function live(record)
+    if record then list[#list + 1] = record end
   end
-  for _, record in ipairs(KVFLayout.pendingResults()) do list[#list + 1] = record end
-  list[#list + 1] = KVFPetrification:pendingOutcome()
+  live(PopUps and PopUps:pendingOutcome())
+  live(Diary and Diary:pendingOutcome())
+  for _, record in ipairs(KVFLayout.pendingResults()) do live(record) end
+  live(KVFPetrification:pendingOutcome())
   -- The island's resurrection, from the elixir poured until the final
   -- cut-scene begins; the book keeps that one until the new game begins.
-  list[#list + 1] = KVFResurrection:pendingOutcome()
+  live(KVFResurrection:pendingOutcome())
   return #list > 0 and list or nil
 end
 
