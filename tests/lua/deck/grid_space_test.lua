@@ -172,7 +172,15 @@ test("serialization", function()
   check_eq(pair(back:getCellSize()), "3.5,2.25")
   check_eq(pair(back:getOffset()), "-1.5,4")
   check_eq(pair(back:getTileSize()), "6.5,0.125")
-  check_eq(KAMOSerializer.serializeToString(back), text, "all ten fields come back")
+  -- The fields are written in their table's order, which the string hash's
+  -- seed changes from table to table: compared as sorted lines.
+  local function sortedLines(source)
+    local lines = {}
+    for line in source:gmatch("[^\n]+") do lines[#lines + 1] = line end
+    table.sort(lines)
+    return table.concat(lines, "\n")
+  end
+  check_eq(sortedLines(KAMOSerializer.serializeToString(back)), sortedLines(text), "all ten fields come back")
 
   -- A field that is missing or no number keeps its value; here a new object's.
   local damaged = text:gsub('%[ "mShape" %] = %d+,', ""):gsub('%[ "mCellWidth" %] = [^,]+,', '[ "mCellWidth" ] = "wide",')
