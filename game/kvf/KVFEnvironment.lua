@@ -106,21 +106,27 @@ function KVFEnvironment:initEngine(title, gameWidth, gameHeight)
   return true
 end
 
+-- The input callbacks go through the game's reporter: an error in a
+-- handler is reported and the next event is handled as usual.
+local function reported(handler)
+  return function(...) kvfCall(handler, ...) end
+end
+
 function KVFEnvironment:installInput()
   local devices = KAMOInputMgr.device
   if devices.pointer then
-    devices.pointer:setCallback(function(x, y) self:onPointerEvent(x, y) end)
-    devices.mouseLeft:setCallback(function(down) self:onMouseLeftEvent(down) end)
-    devices.keyboard:setCallback(function(key, down) self:onKeyboardEvent(key, down) end)
+    devices.pointer:setCallback(reported(function(x, y) self:onPointerEvent(x, y) end))
+    devices.mouseLeft:setCallback(reported(function(down) self:onMouseLeftEvent(down) end))
+    devices.keyboard:setCallback(reported(function(key, down) self:onKeyboardEvent(key, down) end))
   elseif devices.touch then
-    devices.touch:setCallback(function(eventType, _, x, y)
+    devices.touch:setCallback(reported(function(eventType, _, x, y)
       self:onPointerEvent(x, y)
       if eventType == KAMOTouchSensor.TOUCH_DOWN then
         self:onMouseLeftEvent(true)
       elseif eventType == KAMOTouchSensor.TOUCH_UP then
         self:onMouseLeftEvent(false)
       end
-    end)
+    end))
   end
 end
 

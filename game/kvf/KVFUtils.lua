@@ -75,15 +75,25 @@ function kvfCall(callback, ...)
   return xpcall(callback, kvfReportError, ...)
 end
 
+-- The game's every timer: span seconds, repeating when loop; each end calls
+-- callback through kvfCall, so an error is reported and the next end still
+-- comes. Returned unstarted.
+function kvfTimer(span, loop, callback)
+  local timer = KAMOTimer.new()
+  timer:setSpan(span)
+  if loop then timer:setMode(KAMOTimer.LOOP) end
+  timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function(...) kvfCall(callback, ...) end)
+  return timer
+end
+
 -- Calls callback(owner, ...) once, delay seconds from now; returns the timer.
 function performWithDelayTmp(owner, delay, callback, ...)
   local args = { n = select("#", ...), ... }
-  local timer = KAMOTimer.new()
-  timer:setSpan(delay)
-  timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function()
+  local timer
+  timer = kvfTimer(delay, false, function()
     timer:stop()
     timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, nil)
-    kvfCall(callback, owner, unpack(args, 1, args.n))
+    callback(owner, unpack(args, 1, args.n))
   end)
   timer:start()
   return timer

@@ -99,9 +99,8 @@ function KVFActionModule:new()
       if not autostart then return action end
       actions.actionsRoot = action
       if delay > 0 then
-        local timer = KAMOTimer.new()
-        timer:setSpan(delay)
-        timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function()
+        local timer
+        timer = kvfTimer(delay, false, function()
           timer:stop()
           if actions.actionTimer == timer then actions.actionTimer = nil end
           if actions.actionsRoot == action then action:start() end

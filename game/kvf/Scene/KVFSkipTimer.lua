@@ -47,10 +47,7 @@ function KVFSkipTimer:add(hostLayer, hostSkipButton, autostart)
   self.startTime = now()
   self.sclDelta = roundNP((1 / 60) / self.maxTime, 4)
   self:destroyTimer()
-  self.timer = KAMOTimer.new()
-  self.timer:setMode(KAMOTimer.LOOP)
-  self.timer:setSpan(1 / 60)
-  self.timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function() self:onUpdate() end)
+  self.timer = kvfTimer(1 / 60, true, function() self:onUpdate() end)
   self.isAdded = true
   if autostart then
     self.isBusy = true

@@ -175,6 +175,79 @@ test("a raising timer or finish callback is logged as KVF ERROR and the next one
   check(piece.timer == nil, "the piece may ask for its next delay")
 end)
 
+-- The game's own timers and the player's input run through the same
+-- reporter: a raise is reported once with its traceback, and the next tick
+-- or event still arrives. Each case arms its source with the handler
+-- (returning how to disarm it) and makes the i-th call, unless the source
+-- calls by itself.
+do
+  local KEYBOARD, POINTER, BUTTON = 0, 1, 2
+  local function noop() end
+  local function onDirector(method)
+    return function(handler)
+      local real = KVFDirector[method]
+      KVFDirector[method] = function(_, ...) handler(...) end
+      return function() KVFDirector[method] = real end
+    end
+  end
+  local cases = {
+    { "a timer once", function() return noop end,
+      function(_, handler) kvfTimer(clock.STEP, false, handler):start() end },
+    { "a repeating timer", function(handler)
+      local timer = kvfTimer(2 * clock.STEP, true, handler)
+      timer:start()
+      return function() timer:stop() end
+    end },
+    { "the skip timer's tick", function(handler)
+      local skip, realUpdate = KVFSkipTimer:new(), KVFSkipTimer.onUpdate
+      skip.gfx = { setLoc = noop }
+      skip.mask = { setLoc = noop, setScl = noop }
+      skip.onUpdate = function() handler() end
+      skip:add({ insertChild = noop, removeChild = noop },
+        { disable = noop, enable = noop, getLoc = function() return 0, 0 end }, true)
+      return function()
+        skip:remove()
+        skip.onUpdate, skip.gfx, skip.mask = realUpdate, nil, nil
+      end
+    end },
+    { "the pointer", onDirector("onPointerEvent"), function(i) KAMOTestSim.enqueuePointer(0, POINTER, i, i) end },
+    { "the left button", onDirector("onMouseLeftEvent"), function(i) KAMOTestSim.enqueueButton(0, BUTTON, i == 1) end },
+    { "a key", onDirector("onKeyboardEvent"), function(i) KAMOTestSim.enqueueKey(0, KEYBOARD, 97, i == 1) end },
+  }
+  KVFEnvironment:installInput()
+  for _, case in ipairs(cases) do
+    local name, arm, fire = case[1], case[2], case[3] or noop
+    test("a raising call of " .. name .. " is logged as KVF ERROR once and the next call still comes", function()
+      local calls, lines = 0, {}
+      local function handler()
+        calls = calls + 1
+        if calls == 1 then error("the handler broke") end
+      end
+      local realPrint = print
+      print = function(text) lines[#lines + 1] = text end
+      local ok, err = pcall(function()
+        local disarm = arm(handler)
+        for i = 1, 2 do
+          local before = calls
+          fire(i, handler)
+          for _ = 1, 4 do
+            if calls > before then break end
+            clock.frame(1)
+          end
+        end
+        disarm()
+      end)
+      print = realPrint
+      check(ok, name .. ": " .. tostring(err))
+      check_eq(calls, 2, name .. ": the next call still comes")
+      check_eq(#lines, 1, name .. ": reported once")
+      check(string.find(lines[1] or "", "^KVF ERROR: .*utils_test.lua:%d+: the handler broke\nstack traceback:") ~= nil,
+        name .. ": " .. tostring(lines[1]))
+    end)
+  end
+  for _, device in ipairs({ "pointer", "mouseLeft", "keyboard" }) do KAMOInputMgr.device[device]:setCallback(nil) end
+end
+
 test("lockClick and unlockClick set the director's pointer lock", function()
   lockClick()
   check_eq(KVFDirector.pointerLock, true)

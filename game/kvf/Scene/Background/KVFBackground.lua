@@ -98,10 +98,7 @@ function KVFBackground:new()
       self:playTrack()
       local length = KVFAssets:getAudioLenght(track.id)
       if length and length > 0 then
-        self.repeater = KAMOTimer.new()
-        self.repeater:setMode(KAMOTimer.LOOP)
-        self.repeater:setSpan(length)
-        self.repeater:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function()
+        self.repeater = kvfTimer(length, true, function()
           if math.random(0, 1) == 1 then self:playTrack() end
         end)
         self.repeater:start()

@@ -47,10 +47,7 @@ KVFSceneLayer.extend("KVFCutscene_character", function(interface, class, superIn
     KVFDiary.fade(self.glow, 1, 2)
     local length = self:playTrack(self.cscID, 1)
     self:subtitle(self.cscID, 3)
-    self.spin = KAMOTimer.new()
-    self.spin:setSpan(1 / 60)
-    self.spin:setMode(KAMOTimer.LOOP)
-    self.spin:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function() self:turn() end)
+    self.spin = kvfTimer(1 / 60, true, function() self:turn() end)
     self.spin:start()
     self:after(length, self.onCutsceneEnd)
   end

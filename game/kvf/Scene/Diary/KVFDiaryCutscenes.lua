@@ -340,10 +340,7 @@ function KVFDiaryCutscenes.addLayerOperations(interface, superInterface)
     KVFDiary.fade(self.candle, 1, 0.35)
     self.flame = self:particles("candle_fire", 765, 184)
     for _, light in ipairs(self.lights) do KVFDiary.fade(light, 0.5, 0.35) end
-    self.flicker = KAMOTimer.new()
-    self.flicker:setSpan(0.1)
-    self.flicker:setMode(KAMOTimer.LOOP)
-    self.flicker:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function()
+    self.flicker = kvfTimer(0.1, true, function()
       for _, light in ipairs(self.lights) do
         light:seekLoc(765 + math.random(-30, 30), 184 + math.random(-30, 30), 0, 0.1, KAMOEaseType.LINEAR)
       end

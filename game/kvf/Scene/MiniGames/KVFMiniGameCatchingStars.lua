@@ -66,14 +66,6 @@ function KVFMiniGameCatchingStars.newCatching(kind)
     self.lCounter:insertChild(self.counter)
   end
 
-  local function newTimer(span, loop, callback)
-    local timer = KAMOTimer.new()
-    timer:setSpan(span)
-    if loop then timer:setMode(KAMOTimer.LOOP) end
-    timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, callback)
-    return timer
-  end
-
   local function spawnSpan() return math.random(5, 15) / 10 end
 
   function game:startCatching()
@@ -81,8 +73,8 @@ function KVFMiniGameCatchingStars.newCatching(kind)
     self.catcher:addEventListener("mMoved", self, self.onPointerMoved)
     self.catcher:enableMouse(true)
     self:stopTimers()
-    self.dropper = newTimer(spawnSpan(), true, function() self:spawn() end)
-    self.cTimer = newTimer(kind.collisionSpan, true, function() self:collide() end)
+    self.dropper = kvfTimer(spawnSpan(), true, function() self:spawn() end)
+    self.cTimer = kvfTimer(kind.collisionSpan, true, function() self:collide() end)
     self.dropper:start()
     self.cTimer:start()
   end

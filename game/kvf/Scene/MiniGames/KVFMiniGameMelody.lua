@@ -68,10 +68,7 @@ function KVFMiniGameMelody:new()
       self.bells[#self.bells + 1] = bell
     end
     self.barStep = #self.bells > 0 and 1 / #self.bells or 0
-    self.player = KAMOTimer.new()
-    self.player:setMode(KAMOTimer.LOOP)
-    self.player:setSpan(self.startSpan)
-    self.player:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function() self:play() end)
+    self.player = kvfTimer(self.startSpan, true, function() self:play() end)
   end
 
   function game:scatterPoint()

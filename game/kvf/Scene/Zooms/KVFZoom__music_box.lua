@@ -48,10 +48,7 @@ function KVFZoom__music_box:new()
   function zoom:startBlinking()
     self:stopBlinking()
     local glow, up = self.items.slotGlow, false
-    self.blink = KAMOTimer.new()
-    self.blink:setSpan(0.8)
-    self.blink:setMode(KAMOTimer.LOOP)
-    self.blink:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function()
+    self.blink = kvfTimer(0.8, true, function()
       up = not up
       glow:doAction({ alpha = up and 1 or 0 }, 0.7)
     end)

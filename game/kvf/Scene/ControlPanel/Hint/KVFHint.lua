@@ -54,10 +54,7 @@ KVFButton.extend("KVFHint", function(interface, class, superInterface, superClas
     self.sclDelta = roundNP((1 / 60) / self.maxTime, 4)
     self.startTime = now()
     stopTimer(self)
-    self.timer = KAMOTimer.new()
-    self.timer:setMode(KAMOTimer.LOOP)
-    self.timer:setSpan(1 / 60)
-    self.timer:setListener(KAMOTimer.EVENT_TIMER_END_SPAN, function() self:onCharging() end)
+    self.timer = kvfTimer(1 / 60, true, function() self:onCharging() end)
     self.timer:start()
   end
 
