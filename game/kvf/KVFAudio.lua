@@ -2,6 +2,9 @@
 -- Only looping effects and tracks are recorded, so only they are stopped and
 -- re-levelled. Without an audio output the game runs silently: nothing is
 -- loaded or played.
+-- musicVolume is the player's setting, which profiles and the save keep; an
+-- open piece's lowering (musicLowering, 1 when none) only scales what plays,
+-- so a save made while a piece is open keeps the setting.
 KVFAudio = {
   id = "KVFAudio",
   isInitialised = false,
@@ -9,7 +12,7 @@ KVFAudio = {
   playedMusicTracks = {},
   musicVolume = 0.5,
   effectsVolume = 0.5,
-  prevMusicVolume = 0,
+  musicLowering = 1,
   changingMcVolume = false,
   loopVolume = 0.5,
 }
@@ -21,6 +24,8 @@ function KVFAudio:init()
 end
 
 function KVFAudio:getMusicVolume() return self.musicVolume end
+-- The setting as the lowering leaves it: what the tracks play at.
+function KVFAudio:getPlayedMusicVolume() return self.musicVolume * self.musicLowering end
 function KVFAudio:getEffectsVolume() return self.effectsVolume end
 
 function KVFAudio:getAudioLenght(id)
@@ -41,7 +46,8 @@ end
 
 function KVFAudio:updateMusicVolume()
   if not self.isInitialised then return end
-  for _, record in pairs(self.playedMusicTracks) do record.track:setVolume(record.volume * self.musicVolume) end
+  local played = self:getPlayedMusicVolume()
+  for _, record in pairs(self.playedMusicTracks) do record.track:setVolume(record.volume * played) end
 end
 
 function KVFAudio:updateEffectsVolume()
@@ -49,33 +55,33 @@ function KVFAudio:updateEffectsVolume()
   for _, record in pairs(self.playedSoundEffects) do record.sound:setVolume(record.volume * self.effectsVolume) end
 end
 
--- Fades every recorded track to its own volume times the new music volume;
--- the change counts as running until 0.1 s after the fade.
-function KVFAudio:fadeMusicTo(volume, time)
-  self.musicVolume = math.clamp(0, volume, 1)
+-- Fades every recorded track to its own volume times the setting under the
+-- new lowering; the change counts as running until 0.1 s after the fade.
+function KVFAudio:fadeMusicTo(lowering, time)
+  self.musicLowering = math.clamp(0, lowering, 1)
   self.changingMcVolume = true
+  local played = self:getPlayedMusicVolume()
   for _, record in pairs(self.playedMusicTracks) do
-    record.track:seekVolume(record.volume * self.musicVolume, time, KAMOEaseType.SOFT_SMOOTH)
+    record.track:seekVolume(record.volume * played, time, KAMOEaseType.SOFT_SMOOTH)
   end
-  if not time or time <= 0 or self.musicVolume == 0 then
+  if not time or time <= 0 or played == 0 then
     self.changingMcVolume = false
     return
   end
   performWithDelayTmp(self, time + 0.1, function(audio) audio.changingMcVolume = false end)
 end
 
--- Lowers the music while a close-up or game is open; ignored while a change runs.
+-- Lowers the music while a close-up or game is open; ignored while a change
+-- runs. The lowering is the open piece's own, never one on top of another.
 function KVFAudio:turnDownMusicVolume(friction, time)
   if not self.isInitialised or self.changingMcVolume then return end
-  self.prevMusicVolume = self.musicVolume
-  self:fadeMusicTo(self.musicVolume * (1 - friction), time)
+  self:fadeMusicTo(1 - friction, time)
 end
 
+-- Back to the setting, whatever was lowered before (or nothing, after a load).
 function KVFAudio:revertMusicVolume(time)
   if not self.isInitialised or self.changingMcVolume then return end
-  local volume = self.prevMusicVolume
-  self.prevMusicVolume = 0
-  self:fadeMusicTo(volume, time)
+  self:fadeMusicTo(1, time)
 end
 
 -- A missing sound is reported and nothing plays: an error here would abort
@@ -108,7 +114,7 @@ function KVFAudio:playMusicTrack(id, volume, seekVolume, isLooping)
   seekVolume = seekVolume or 0
   track:setVolume(0)
   track:setLooping(isLooping == true)
-  track:seekVolume(volume * self.musicVolume, seekVolume, KAMOEaseType.SOFT_SMOOTH)
+  track:seekVolume(volume * self:getPlayedMusicVolume(), seekVolume, KAMOEaseType.SOFT_SMOOTH)
   self.playedMusicTracks[id] = { track = track, volume = volume, isStopping = false }
   track:play()
 end

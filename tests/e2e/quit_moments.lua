@@ -417,6 +417,77 @@ local takenCases = {
 }
 for name, case in pairs(takenCases) do cases[name] = case end
 
+-- The player's music setting across quits while a piece has the music
+-- lowered (a close-up, then a mini-game): each start has the setting the
+-- player chose, and the scene's music plays at it. The music must be real:
+-- the game plays into the null sink PULSE_SERVER names.
+do
+  local SETTING, CLOSE_UP, MINI_GAME = 0.8, 0.7, 0.7
+
+  local function playedVolumes()
+    local parts = {}
+    for id, record in pairs(KVFAudio.playedMusicTracks) do
+      parts[#parts + 1] = string.format("%s at %.3f of its %.3f", id, record.track:getVolume(), record.volume)
+    end
+    return table.concat(parts, ", ")
+  end
+
+  -- Every track of the scene at its own volume times `volume`, once the
+  -- fades have ended.
+  local function musicAt(volume, what)
+    check(KVFAudio.isInitialised, "no sound output, so no music to lower: this case plays into the null sink that "
+      .. "PULSE_SERVER names (tools/run-tests.sh starts one)")
+    local function reached()
+      if KVFAudio.changingMcVolume or next(KVFAudio.playedMusicTracks) == nil then return false end
+      for _, record in pairs(KVFAudio.playedMusicTracks) do
+        if math.abs(record.track:getVolume() - record.volume * volume) > 1e-3 then return false end
+      end
+      return true
+    end
+    local deadline = gameTime() + 10
+    while not reached() and gameTime() < deadline do wait(0.1) end
+    check(reached(), string.format("%s: the music at %g of each track's volume, not %s", what, volume, playedVolumes()))
+  end
+
+  -- The setting in the running game, its profile and the save on disk.
+  local function settingKept(what)
+    local saved = readSave().p[KVFAssets.playerID]
+    for where, volume in pairs({ game = KVFAudio:getMusicVolume(), profile = KVFAssets.players.p[KVFAssets.playerID]
+      .musicVolume, save = saved.musicVolume }) do
+      check(math.abs(volume - SETTING) < 1e-9, string.format("%s: the %s's music volume is %g, not the player's %g",
+        what, where, volume, SETTING))
+    end
+  end
+
+  cases.music_lowered = {
+    quit = "window",
+    before = function()
+      startNewGame()
+      -- What the options page's music slider and its closing do.
+      KVFAudio:setMusicVolume(SETTING)
+      KVFAssets:updatePlayerMenuOptions()
+      musicAt(SETTING, "the scene")
+      openZoom("L01_S01", 1, true)
+      musicAt(SETTING * (1 - CLOSE_UP), "the close-up open")
+    end,
+    middle = function()
+      playOn("L01_S01")
+      settingKept("after the quit in the close-up")
+      musicAt(SETTING, "the scene after the quit in the close-up")
+      gotoScene("S03")
+      local game = layouts("L01_S03").games_mensa
+      KVFMessages:sendMessage("open_MNG", director, { targetID = "mensa" })
+      waitUntil(function() return game.isOpened and idle() end, 5, "the puzzle to open")
+      musicAt(SETTING * (1 - MINI_GAME), "the mini-game open")
+    end,
+    after = function()
+      playOn("L01_S03")
+      settingKept("after the quit in the mini-game")
+      musicAt(SETTING, "the scene after the quit in the mini-game")
+    end,
+  }
+end
+
 -- A piece that finishes while it shows the player's last move: a hidden-
 -- object game fading out, a mini-game's window fading, the kettle boiling
 -- the last ingredient, a catcher bouncing away. The save has the piece

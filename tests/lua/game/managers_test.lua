@@ -21,7 +21,7 @@ end
 local function freshAudio()
   KVFAudio.isInitialised = true
   KVFAudio.playedSoundEffects, KVFAudio.playedMusicTracks = {}, {}
-  KVFAudio.changingMcVolume, KVFAudio.prevMusicVolume = false, 0
+  KVFAudio.changingMcVolume, KVFAudio.musicLowering = false, 1
   KVFAudio.musicVolume, KVFAudio.effectsVolume = 0.5, 0.5
   KVFAssets.assets.sounds, KVFAssets.assets.music = {}, {}
 end
@@ -48,21 +48,19 @@ test("turning the music down fades every track, ignores a second call, and rever
   local steps = math.ceil(0.4 / clock.STEP) + 2
 
   KVFAudio:turnDownMusicVolume(0.5, 0.3)
-  check_near(KVFAudio:getMusicVolume(), 0.4, 1e-9)
+  check_near(KVFAudio:getMusicVolume(), 0.8, 1e-9, "the player's setting stays")
   check_near(lastSeek(a)[1], 0.4, 1e-9, "a track of volume 1")
   check_near(lastSeek(b)[1], 0.2, 1e-9, "a track of volume 0.5")
   check_eq(lastSeek(a)[2], 0.3)
   local seeks = #a.seeks
   KVFAudio:turnDownMusicVolume(0.5, 0.3)
   check_eq(#a.seeks, seeks, "a second turn-down during the fade is ignored")
-  check_near(KVFAudio:getMusicVolume(), 0.4, 1e-9)
 
   for _ = 1, steps do clock.frame(1) end
   KVFAudio:revertMusicVolume(0.3)
   check_near(KVFAudio:getMusicVolume(), 0.8, 1e-9)
   check_near(lastSeek(a)[1], 0.8, 1e-9)
   check_near(lastSeek(b)[1], 0.4, 1e-9)
-  check_eq(KVFAudio.prevMusicVolume, 0)
   for _ = 1, steps do clock.frame(1) end
   check_eq(KVFAudio.changingMcVolume, false)
 end)
