@@ -747,7 +747,8 @@ do
       end,
       after = function()
         playAgain()
-        waitUntil(function() return Tutorial.currentID == "Inventory" end, 90, "the Inventory bubble")
+        local first = waitUntil(function() return Tutorial.currentID end, 90, "the tour's bubble")
+        check(first == "Inventory", "the tour goes on with Inventory, not " .. tostring(first))
         wait(1)
         screenshot("tour_again")
         tourFrom("Inventory")
