@@ -712,6 +712,124 @@ do
   }
 end
 
+-- The tutorial at the first start: a quit at its question, on the cursor
+-- page after Yes or during the tour of the panel's buttons. The next run
+-- goes on from there, so the player loses no part of it without declining
+-- it; No once, and the question never comes again.
+do
+  local function tutorialQuestion()
+    waitUntil(function() return Tutorial.popup and Tutorial.popup.btnYes.isEnabled and idle() end, 90,
+      "the tutorial's question")
+  end
+
+  local function cursorPage()
+    waitUntil(function() return Tutorial.cursors and Tutorial.cursors.btnClose.isEnabled and idle() end, 90,
+      "the cursor page")
+  end
+
+  -- The bubbles shown from now on, in order, until `last` shows.
+  local function bubblesUntil(last, timeout)
+    local seen, current = {}, Tutorial.currentID
+    if current then seen[1] = current end
+    waitUntil(function()
+      local id = Tutorial.currentID
+      if id and id ~= current then seen[#seen + 1] = id end
+      current = id
+      return id == last
+    end, timeout, "the " .. last .. " bubble")
+    return table.concat(seen, " ")
+  end
+
+  -- The tour's bubbles from `first` on, then the hint pressed ends it.
+  local function tourFrom(first)
+    local shown = bubblesUntil("Hint", 90)
+    local expected = ({ Menu = "Menu Inventory Diary Hint", Inventory = "Inventory Diary Hint" })[first]
+    check(shown == expected, "the tour goes on with " .. expected .. ", not " .. shown)
+    -- The hint charges afresh after a restart: two minutes.
+    waitUntil(function() return CPN.lButtons.hint.isEnabled and idle() end, 130, "the hint")
+    clickOn("Hint")
+    waitUntil(function() return Tutorial.currentID == nil end, 3, "the Hint bubble to go")
+    check(Tutorial.phases.panel and not Tutorial.isPanelSequence, "the tour is done")
+  end
+
+  -- A first start to the tutorial's question, the opening skipped.
+  local function firstStartToQuestion()
+    waitUntil(settled("MNU"), 60, "the menu")
+    KVFAssets:updateUsers({}, 1)
+    director:playGame()
+    waitUntil(settled("L01_S01"), 60, "L01_S01")
+    skipCutscene()
+    tutorialQuestion()
+  end
+
+  local function acceptTutorial()
+    firstStartToQuestion()
+    clickOn("btnYes")
+    cursorPage()
+  end
+
+  -- Play again over the save: the first island's first scene.
+  local function playAgain()
+    waitUntil(settled("MNU"), 60, "the menu")
+    director:playGame()
+    waitUntil(function() return director.scene and director.scene == director.scenes.L01_S01 end, 90,
+      "L01_S01 after the restart")
+  end
+
+  for name, case in pairs({
+    -- Asked and left unanswered: asked again; then No, for good.
+    tutorial_question = {
+      quit = "window",
+      before = firstStartToQuestion,
+      middle = function()
+        playAgain()
+        tutorialQuestion()
+        screenshot("question_again")
+        declineTutorial()
+      end,
+      after = function()
+        playAgain()
+        waitUntil(idle, 10, "the scene")
+        wait(4)
+        check(not (Tutorial.popup and Tutorial.popup.btnNo.isEnabled) and idle(), "the question comes no more")
+        local tut = readSave().p[KVFAssets.playerID].tut
+        check(next(tut) == nil, "the save keeps no decision")
+      end,
+    },
+    -- Yes, and the cursor page open: the page, then the whole tour.
+    tutorial_cursors = {
+      quit = "sigterm",
+      before = acceptTutorial,
+      after = function()
+        playAgain()
+        cursorPage()
+        screenshot("cursor_page_again")
+        clickOn("btnClose")
+        tourFrom("Menu")
+      end,
+    },
+    -- The tour at its second bubble: it goes on from there.
+    tutorial_tour = {
+      quit = "window",
+      before = function()
+        acceptTutorial()
+        clickOn("btnClose")
+        waitUntil(function() return Tutorial.currentID == "Inventory" end, 30, "the Inventory bubble")
+      end,
+      after = function()
+        playAgain()
+        local first = waitUntil(function() return Tutorial.currentID end, 90, "the tour's bubble")
+        check(first == "Inventory", "the tour goes on with Inventory, not " .. tostring(first))
+        wait(1)
+        screenshot("tour_again")
+        tourFrom("Inventory")
+      end,
+    },
+  }) do
+    cases[name] = case
+  end
+end
+
 local case = cases[caseName]
 check(case, "no quit case " .. tostring(caseName))
 -- The first run sets the moment up, a middle one (when the case has one)

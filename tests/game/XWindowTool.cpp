@@ -11,27 +11,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-namespace {
+#include "XWindowFind.h"
 
-Window findWindow(Display* display, Window window, const char* title) {
-  char* name = nullptr;
-  if (XFetchName(display, window, &name) && name) {
-    bool match = std::strcmp(name, title) == 0;
-    XFree(name);
-    if (match) return window;
-  }
-  Window root, parent, *children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < count && !found; ++i) found = findWindow(display, children[i], title);
-  if (children) XFree(children);
-  return found;
-}
+namespace {
 
 bool writePng(const char* path, int width, int height, const std::vector<unsigned char>& rgb) {
   FILE* file = std::fopen(path, "wb");
@@ -118,7 +103,7 @@ int main(int argc, char** argv) {
   int tries = command == "wait" && argc > 3 ? std::atoi(argv[3]) * 10 : 1;
   Window window = 0;
   for (int i = 0; i < tries && !window; ++i) {
-    window = findWindow(display, DefaultRootWindow(display), title);
+    window = xwindow::findWindow(display, DefaultRootWindow(display), title);
     if (!window && i + 1 < tries) usleep(100000);
   }
   int status = 0;

@@ -81,12 +81,26 @@ function check_near(actual, expected, tolerance, message)
   checksPassed = checksPassed + 1
 end
 
+-- Drops, from the problems noted since index first, the one that is the
+-- error raised: the failed check it was, or the game's report of it.
+local function dropRaised(first, raised)
+  for i = #problems, first, -1 do
+    local text = problems[i].text
+    if text == raised or (text:find("^KVF ERROR") and text:find(raised, 1, true)) then
+      table.remove(problems, i)
+      return
+    end
+  end
+end
+
 -- Calls fn and checks that it raises an error whose text contains pattern.
 function check_error(fn, pattern, message)
   local before = #problems
   local ok, err = pcall(fn)
-  -- What fn raised was asked for, failed checks included.
-  for i = #problems, before + 1, -1 do problems[i] = nil end
+  -- What fn raised was asked for, a failed check included; whatever else it
+  -- noted on its way (a listener's failed check, a reported game error)
+  -- still fails the case.
+  if not ok then dropRaised(before + 1, tostring(err)) end
   if ok then fail((message or "expected an error") .. ", but the call succeeded", 2) end
   if pattern and not string.find(tostring(err), pattern, 1, true) then
     fail(string.format("%serror %s does not contain %s", message and (message .. ": ") or "", show(err), show(pattern)), 2)

@@ -20,6 +20,24 @@ end
 
 local function send(messageType, sender, payload) KVFMessages:sendMessage(messageType, sender, payload, true) end
 
+-- The scene darkened and locked under the question and the cursor page.
+local function coverScene(sender)
+  lockClick()
+  send("show_curtain", sender, { alpha = 0.9, time = 0.5 })
+  CPN:dimPanel(0.5)
+  send("HST_full_lock", sender)
+  send("CPN_lock_buttons", sender)
+end
+
+-- The tour's position kept in a save: a whole number from 0 to count (0
+-- while the tour waits for the bubble on screen to go), else the start.
+local function savedPosition(position, count)
+  if type(position) == "number" and position >= 0 and position <= count and position == math.floor(position) then
+    return position
+  end
+  return 1
+end
+
 -- A text box of the tutorial's colours holding the text of textID.
 local function textBox(id, textID, w, h, color, hlColor)
   local box = KVFFactory:createTextBox(id, "", nil, 18, nil, nil, nil, w, h)
@@ -61,6 +79,12 @@ function KVFTutorial:new()
   tutorial.msgTypes = KVFTutorial.msgTypes
   tutorial.timer = nil
   tutorial.swapRequests = nil
+  -- The step that waits for the player's answer ("question", then "cursors"
+  -- after Yes until the tour begins), saved so that a quit does not lose it;
+  -- a step restored from the save, or the tour, is taken up again once the
+  -- scene has settled.
+  tutorial.step = nil
+  tutorial.isResuming = false
 
   function tutorial:init(priority)
     super_init(self, "TutorialLayout", priority, nil)
@@ -71,6 +95,11 @@ function KVFTutorial:new()
     local saved = KVFAssets:getTutorialSave() or {}
     if not saved.save then
       self:preparePopup()
+      -- Asked and left unanswered: asked again (on a first run the opening
+      -- asks it when it ends).
+      if saved.step == "question" and not KVFDirector:isFirstRun() then
+        self.step, self.isResuming = "question", true
+      end
       return
     end
     self.isTutorial = true
@@ -81,12 +110,42 @@ function KVFTutorial:new()
     self.isMngSequence = saved.isMngSequence == true
     self.isCkgSequence = saved.isCkgSequence == true
     self:createBubbles()
+    if saved.step == "cursors" then
+      self.step, self.isResuming = "cursors", true
+    elseif self.isPanelSequence then
+      self.panelSequenceNo = savedPosition(saved.panelSequenceNo, #self.panelSequence)
+      self.isResuming = true
+    end
   end
 
   function tutorial:save()
-    if not self.isTutorial or self.isDestroyed then return {} end
+    if self.isDestroyed then return {} end
+    -- Undecided, the save keeps no decision, only a question left open.
+    if not self.isTutorial then return { step = self.step } end
     return { save = true, phases = tableDeepCopy(self.phases), isPanelSequence = self.isPanelSequence,
-      isMngSequence = self.isMngSequence, isCkgSequence = self.isCkgSequence }
+      isMngSequence = self.isMngSequence, isCkgSequence = self.isCkgSequence, step = self.step,
+      panelSequenceNo = self.isPanelSequence and self.panelSequenceNo or nil }
+  end
+
+  -- The step restored from the save, once the scene is settled (its curtain
+  -- gone, the pointer free): the question, the cursor page or the tour from
+  -- the bubble it had reached.
+  function tutorial:update()
+    if not self.isResuming or self.isDestroyed or KVFDirector.isSceneChange or KVFDirector.pointerLock then return end
+    self.isResuming = false
+    if self.step == "question" then
+      self:showPopup()
+    elseif self.step == "cursors" then
+      -- The page comes over the darkened scene, as after the question.
+      coverScene(self)
+      self:createCursors()
+      self.timer = performWithDelayTmp(self, 0.5, function()
+        self.timer = nil
+        self:showCursors()
+      end)
+    elseif self.isPanelSequence then
+      self:showPanelStep(math.max(self.panelSequenceNo, 1))
+    end
   end
 
   ---------------------------------------------------------------------------
@@ -114,12 +173,9 @@ function KVFTutorial:new()
   -- Called by the diary when the opening cut-scene of a first run ends.
   function tutorial:showPopup()
     if not self.isPopup or self.isDestroyed then return end
-    lockClick()
+    self.step = "question"
     for _, item in pairs(self.popup) do self.lBubbles:insertChild(item) end
-    send("show_curtain", self, { alpha = 0.9, time = 0.5 })
-    CPN:dimPanel(0.5)
-    send("HST_full_lock", self)
-    send("CPN_lock_buttons", self)
+    coverScene(self)
     self.timer = performWithDelayTmp(self, 1.5, function()
       self.timer = nil
       self.lBubbles:fadeIn(0.5, "SOFT_EASE_OUT", self, function()
@@ -135,6 +191,7 @@ function KVFTutorial:new()
   function tutorial:onChoice(event)
     KVFAudio:playSound("GLB_CSR__click")
     self.isTutorial = event.target.id == "btnYes"
+    self.step = self.isTutorial and "cursors" or nil
     if self.isTutorial then
       self:createCursors()
       self:createBubbles()
@@ -337,6 +394,7 @@ function KVFTutorial:new()
   end
 
   function tutorial:showPanelSequence()
+    self.step = nil
     startSequence(self, "isPanelSequence", "panelSequenceNo", self.panelSequence[1], 0.5)
   end
 
@@ -353,6 +411,20 @@ function KVFTutorial:new()
 
   function tutorial:showZoomSequence() end
 
+  -- The tour's bubble at position: the pointer is held while it shows,
+  -- but for the last, which stays until the hint is used.
+  function tutorial:showPanelStep(position)
+    self.panelSequenceNo = position
+    local id = self.panelSequence[position]
+    if position == #self.panelSequence then
+      self:showBubble(id, false, 0.5)
+      unlockClick()
+    else
+      lockClick()
+      self:showBubble(id, true, 0.5)
+    end
+  end
+
   local function nextPanel(self)
     if self.panelSequenceNo >= #self.panelSequence then
       self.phases.panel = true
@@ -361,15 +433,7 @@ function KVFTutorial:new()
       unlockClick()
       return
     end
-    lockClick()
-    self.panelSequenceNo = self.panelSequenceNo + 1
-    local id = self.panelSequence[self.panelSequenceNo]
-    if self.panelSequenceNo == #self.panelSequence then
-      self:showBubble(id, false, 0.5)
-      unlockClick()
-    else
-      self:showBubble(id, true, 0.5)
-    end
+    self:showPanelStep(self.panelSequenceNo + 1)
   end
 
   -- The mini-game and cooking sequences: their bubbles with autohide, then
@@ -461,6 +525,7 @@ function KVFTutorial:new()
     self.bubbles, self.popup, self.cursors, self.currentID, self.swapRequests = {}, nil, nil, nil, nil
     self.phases = freshPhases()
     self.isTutorial, self.isPopup = false, false
+    self.step, self.isResuming = nil, false
     self.isPanelSequence, self.isMngSequence, self.isCkgSequence = false, false, false
     super_destroy(self, false)
   end
