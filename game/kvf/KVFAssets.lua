@@ -944,6 +944,66 @@ local PENDING_FIELDS = {
 }
 KVFAssets.pendingOutcomeFields = PENDING_FIELDS
 
+-- The story's turns: the island turned to stone, brought back to life, and
+-- the game's last cut-scene, which ends the game (closing it starts a new
+-- one). Each comes in the scenes whose pieces raise it in their results
+-- (the last cut-scene where the resurrection is raised: it ends the
+-- resurrection) and with the island as it then is: the stone before the
+-- island is stone, the resurrection while it is, the last cut-scene once the
+-- resurrection has brought it back. Anywhere else a saved turn is damage
+-- that would play over the player's progress.
+local STORY_TURNS = {
+  petrificate = { raisedAs = "petrificate", stone = false, when = "before the island is stone", now = "it is" },
+  resurrect = { raisedAs = "resurrect", stone = true, when = "while the island is stone", now = "it is not" },
+  ending = { raisedAs = "resurrect", stone = false, when = "once the island lives again", now = "it is stone" },
+}
+
+-- Why the turn named `name` cannot come here, or nil.
+local function misplacedTurn(where, name, turn)
+  local rule = STORY_TURNS[turn]
+  if not where.raised[rule.raisedAs] then
+    return string.format("%s comes only in a scene whose pieces raise %s, and no piece of %s does", name,
+      rule.raisedAs, tostring(where.sceneID))
+  end
+  if where.stone ~= rule.stone then
+    return string.format("%s comes in %s only %s, and %s", name, tostring(where.sceneID), rule.when, rule.now)
+  end
+  return nil
+end
+
+-- Why the record, a turn of the story or a record playing the game's last
+-- cut-scene, cannot come here, or nil.
+local function storyMisfit(where, record)
+  local action = record.action
+  if STORY_TURNS[action] then return misplacedTurn(where, action, action) end
+  local played = action == "show_CSC" and record.id or record.cutscene == true and record.csID or nil
+  if where.endings[played] then return misplacedTurn(where, action .. " " .. tostring(played), "ending") end
+  return nil
+end
+
+-- The result actions the pieces of a scene raise, routes included.
+local function raisedIn(scene)
+  local raised = {}
+  local function walk(records)
+    for _, record in ipairs(type(records) == "table" and records or {}) do
+      if type(record) == "table" and record.action ~= nil then
+        raised[record.action] = true
+        walk(record.route)
+        walk(record.cscRoute)
+      end
+    end
+  end
+  local function resultOf(piece) return type(piece.result) == "table" and piece.result.messages or nil end
+  for _, actor in pairs(type(scene) == "table" and scene.actors or {}) do
+    if type(actor) == "table" then
+      walk(actor.resultMsg)
+      walk(resultOf(actor))
+      for _, game in ipairs(type(actor.games) == "table" and actor.games or {}) do walk(resultOf(game)) end
+    end
+  end
+  return raised
+end
+
 -- Why the record is no outcome the game can carry out here (of the actions
 -- given, every result action when nil), or nil. Fields its action does not
 -- take are not carried out and so not checked.
@@ -966,7 +1026,7 @@ local function checkRecord(where, record, actions)
       return string.format("%s names %s as its %s, which is no %s here", action, named, name, kind)
     end
   end
-  return nil
+  return storyMisfit(where, record)
 end
 
 -- True when every step is a record the game carries out, else false and
@@ -989,8 +1049,9 @@ function checkRoute(where, steps, actions)
 end
 
 -- What pending outcomes of the current profile are checked against: the
--- location's map and the scene they are carried out in, the cut-scenes,
--- recipes with their ingredients, the resources and texts.
+-- location's map and the scene they are carried out in with what its pieces
+-- raise, the cut-scenes and those that end the game, recipes with their
+-- ingredients, the resources and texts, and whether the island is stone.
 function KVFAssets:pendingOutcomeContext()
   local map = self.maps[self.locationID]
   local diary = self.maps.ZAZ.scenes.DIA.actors
@@ -1005,9 +1066,16 @@ function KVFAssets:pendingOutcomeContext()
     end
     recipes[id] = ingredients
   end
+  local endings = {}
+  for _, page in ipairs(diary.CSC.cutscenes) do
+    if page.type == "final" then endings[page.id] = true end
+  end
+  local profile = self.players and self.players.p[self.playerID]
   local where = { locationID = self.locationID, map = map, res = self.maps.RES, texts = self.assets.texts,
-    cutscenes = idsOf(diary.CSC.cutscenes), recipes = recipes }
+    cutscenes = idsOf(diary.CSC.cutscenes), recipes = recipes, endings = endings, sceneID = self.sceneID,
+    stone = profile ~= nil and profile.petrification == true }
   where.scene = namedScene(where, self.sceneID)
+  where.raised = raisedIn(where.scene)
   return where
 end
 

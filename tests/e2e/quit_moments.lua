@@ -171,17 +171,18 @@ local cases = {
       gotoScene("S01")
     end,
   },
-  -- The stone under way.
+  -- The stone under way, in the lodge where the story brings it.
   petrify_effect = {
     quit = "sigterm",
     before = function()
       startNewGame()
+      gotoScene("S02")
       KVFMessages:sendMessage("petrificate", director, {})
       wait(4)
       check(not KVFPetrification.isPetrificated and director.pointerLock, "the stone is under way")
     end,
     after = function()
-      playOn("L01_S01")
+      playOn("L01_S02")
       waitUntil(function() return KVFPetrification.isPetrificated and idle() end, 30, "the stone")
     end,
   },

@@ -110,12 +110,13 @@ test("random values in a profile, its scenes or the root: loading never raises a
 end)
 
 -- Pending outcomes are taken in the scene they are carried out in, with
--- the game's maps.
-local function takePending(locationID, sceneKey, records)
+-- the game's maps, the island stone or not.
+local function takePending(locationID, sceneKey, records, stone)
   local fixture = A.maps[locationID]
   A.maps[locationID] = gameMaps[locationID]
   A.assets.texts = A.maps.RES.texts.EN
-  A.players, A.playerID = { playerID = "P__#1", p = { ["P__#1"] = { pending = records } } }, "P__#1"
+  local profile = { pending = records, petrification = stone == true }
+  A.players, A.playerID = { playerID = "P__#1", p = { ["P__#1"] = profile } }, "P__#1"
   A.locationID, A.sceneID = locationID, locationID .. "_" .. sceneKey
   saveLog.take()
   local kept = A:takePendingOutcomes()
@@ -143,18 +144,60 @@ end
 test("every result action of the maps, pending in its piece's scene, is kept", function()
   local count = 0
   for _, locationID in ipairs(A.locationIDs) do
+    -- The island as the location's pieces find it: the first island's
+    -- cooking turns it to stone, every later location finds it so.
+    local stone = locationID ~= "L01"
     for sceneKey, scene in pairs(gameMaps[locationID].scenes) do
-      local records = { { action = "petrificate" }, { action = "show_CSC", id = "final" }, { action = "resurrect" } }
+      local records = {}
       for _, actor in pairs(scene.actors) do
         for _, record in ipairs(resultsOf(actor)) do records[#records + 1] = record end
       end
-      local kept, log = takePending(locationID, sceneKey, tableDeepCopy(records))
+      local kept, log = takePending(locationID, sceneKey, tableDeepCopy(records), stone)
       check_eq(log, "", locationID .. "_" .. sceneKey)
       check_eq(#kept, #records, locationID .. "_" .. sceneKey)
       count = count + #records
     end
   end
   check(count > 150, "the maps' results were found: " .. count)
+end)
+
+-- The story's turns come where and when the story brings them: elsewhere
+-- they would play over the player's progress (the last cut-scene starts a
+-- new game), so they are left out with a note naming them.
+local STONE, RESURRECT = { action = "petrificate" }, { action = "resurrect" }
+local FINAL = { action = "show_CSC", id = "final" }
+local turnCases = {
+  { "the stone in Gaya's lodge, the island not yet stone", "L01_S02", false, STONE, true },
+  { "the stone again, the island stone already", "L01_S02", true, STONE, false },
+  { "the stone in the glade", "L01_S01", false, STONE, false },
+  { "the stone on the ship", "L02_S02", true, STONE, false },
+  { "the elixir's cut-scene turning the island to stone, in the lodge", "L01_S02", false,
+    { action = "show_CSC", id = "elixir", route = { STONE } }, true },
+  { "the elixir's cut-scene turning the island to stone, on the ship", "L02_S01", true,
+    { action = "show_CSC", id = "elixir", route = { STONE } }, false },
+  { "the resurrection at the last mirror, the island stone", "L07_S02", true, RESURRECT, true },
+  { "the resurrection, the island alive already", "L07_S02", false, RESURRECT, false },
+  { "the resurrection in the last location's glade", "L07_S01", true, RESURRECT, false },
+  { "the resurrection on the ship", "L02_S02", true, RESURRECT, false },
+  { "a card's route to the resurrection on the ship", "L02_S02", true,
+    { action = "CPN_put_item_in_INV", id = "CPN_INV__matches", route = { RESURRECT } }, false },
+  { "the last cut-scene after the resurrection", "L07_S02", false, FINAL, true },
+  { "the last cut-scene before the resurrection", "L07_S02", true, FINAL, false },
+  { "the last cut-scene on the ship", "L02_S02", true, FINAL, false },
+  { "a card playing the last cut-scene on the ship", "L02_S02", true,
+    { action = "CPN_put_item_in_INV", id = "CPN_INV__matches", cutscene = true, csID = "final" }, false },
+}
+test("the story's turns are kept only where and when the story brings them", function()
+  for _, case in ipairs(turnCases) do
+    local name, sceneID, stone, record, wanted = unpack(case)
+    local locationID, sceneKey = string.match(sceneID, "^(.-)_(.*)$")
+    local kept, log = takePending(locationID, sceneKey, { tableDeepCopy(record) }, stone)
+    check_eq(#kept, wanted and 1 or 0, name)
+    if not wanted then
+      local named = log:find("pending outcome 1 of profile P__#1: " .. record.action, 1, true)
+      check(named and log:find("; left out", 1, true), name .. ": a note naming it: " .. log)
+    end
+  end
 end)
 
 test("every result action has the kinds of its fields", function()
@@ -164,23 +207,37 @@ test("every result action has the kinds of its fields", function()
   check_eq(#pendingRecords.actions, #sortedKeys(KVFMessages.resultActions), "the fuzz makes every result action")
 end)
 
+-- Half the rounds are in the place and time of a turn of the story.
+local function roundPlace()
+  if math.random(2) == 1 then
+    local story = pendingRecords.STORY[pick(sortedKeys(pendingRecords.STORY))]
+    local locationID, sceneKey = string.match(story.sceneID, "^(.-)_(.*)$")
+    return locationID, sceneKey, story.stone
+  end
+  local locationID = A.locationIDs[math.random(#A.locationIDs)]
+  return locationID, pick(sortedKeys(gameMaps[locationID].scenes)), math.random(2) == 1
+end
+
 test("random pending records: the well-formed ones are kept, each damaged one is left out with a note", function()
   math.randomseed(20261214)
-  local made = {}
+  local made, turns = {}, {}
   for round = 1, 300 do
-    local locationID = A.locationIDs[math.random(#A.locationIDs)]
-    local sceneKeys = sortedKeys(gameMaps[locationID].scenes)
-    local sceneKey = sceneKeys[math.random(#sceneKeys)]
+    local locationID, sceneKey, stone = roundPlace()
     local maps = { RES = A.maps.RES, ZAZ = A.maps.ZAZ, [locationID] = gameMaps[locationID] }
-    local batch = pendingRecords.batch(pendingRecords.context(maps, locationID, sceneKey), math.random(6))
+    local batch = pendingRecords.batch(pendingRecords.context(maps, locationID, sceneKey, stone), math.random(6))
     local records, wanted, damaged = {}, {}, 0
     for n, entry in ipairs(batch) do
       records[n] = entry.record
       made[entry.record.action] = true
       if entry.kept then wanted[#wanted + 1] = entry.record else damaged = damaged + 1 end
+      local turn = string.match(entry.what, "^the story's (%S+) out of its place$")
+      if turn then turns[turn .. " left out"] = true end
+      if entry.kept and pendingRecords.STORY[entry.record.action] then turns[entry.record.action .. " kept"] = true end
+      if entry.kept and entry.record.id == "final" then turns["final kept"] = true end
     end
-    local kept, log = takePending(locationID, sceneKey, records)
-    local what = string.format("round %d in %s_%s:", round, locationID, sceneKey)
+    local kept, log = takePending(locationID, sceneKey, records, stone)
+    local what = string.format("round %d in %s_%s, the island %s:", round, locationID, sceneKey,
+      stone and "stone" or "alive")
     for n, entry in ipairs(batch) do
       what = what .. string.format("\n  %d %s %s", n, entry.record.action, entry.what)
     end
@@ -190,6 +247,8 @@ test("random pending records: the well-formed ones are kept, each damaged one is
     check_eq(notes, damaged, what .. "\n" .. log)
   end
   check_eq(#sortedKeys(made), #pendingRecords.actions, "every result action was made")
+  check_eq(table.concat(sortedKeys(turns), ", "), "final kept, final left out, petrificate kept, "
+    .. "petrificate left out, resurrect kept, resurrect left out", "each turn of the story both kept and left out")
 end)
 
 game.removeFolder(folder)

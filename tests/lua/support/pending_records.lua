@@ -1,9 +1,23 @@
 -- Random pending outcomes for a save, drawn from the game's maps: for each
 -- result action a record whose every id is of the kind its field takes, in
 -- the scene it is carried out in, or a damaged one with one id of another
--- kind (or the id it needs left out). Used by the save fuzz test and by the
--- damaged-save restart test, which carries them out in the game.
+-- kind (or the id it needs left out). A record naming a turn of the story
+-- is kept only where and when the story brings that turn. Used by the save
+-- fuzz test and by the damaged-save restart test, which carries them out in
+-- the game.
 local R = {}
+
+-- The story's turns, as the game tells its story: the first island turns to
+-- stone in Gaya's lodge (L01_S02) when the night bloom is cooked, before it
+-- is stone; the last location's lodge (L07_S02) brings it back to life when
+-- the elixir is poured on the stone mirror; the game's last cut-scene
+-- ("final") follows there, the island alive again, and closing it starts a
+-- new game.
+R.STORY = {
+  petrificate = { sceneID = "L01_S02", stone = false },
+  resurrect = { sceneID = "L07_S02", stone = true },
+  final = { sceneID = "L07_S02", stone = false },
+}
 
 local function pick(list) return list[math.random(#list)] end
 local function coin() return math.random(2) == 1 end
@@ -29,8 +43,9 @@ local function scenePools(actors)
   return pools
 end
 
--- What records for the scene sceneKey ("S01") of the location may name.
-function R.context(maps, locationID, sceneKey)
+-- What records for the scene sceneKey ("S01") of the location may name,
+-- with the island stone or not.
+function R.context(maps, locationID, sceneKey, stone)
   local map, diary = maps[locationID], maps.ZAZ.scenes.DIA.actors
   local c = { items = {}, texts = {}, cutscenes = idsOf(diary.CSC.cutscenes), recipes = {}, ingredients = {},
     sceneIDs = {}, at = {} }
@@ -62,7 +77,8 @@ function R.context(maps, locationID, sceneKey)
   table.sort(c.items)
   table.sort(c.texts)
   table.sort(c.sceneIDs)
-  c.here = c.at[locationID .. "_" .. sceneKey]
+  c.sceneID, c.stone = locationID .. "_" .. sceneKey, stone == true
+  c.here = c.at[c.sceneID]
   -- Every id of every kind, for damage.
   c.all = {}
   for _, list in ipairs({ c.items, c.texts, c.cutscenes, c.recipes, c.sceneIDs }) do
@@ -223,20 +239,63 @@ local function names(record, actions)
   return false
 end
 
--- n random records: {record, kept, what}, about half of them damaged. Of
--- the actions `alone` (a set) one kept record at most names any, as a game
--- holds one such outcome under way at a time.
+-- The turn of the story the record brings: "petrificate", "resurrect" or
+-- "final" (the book or a card playing the last cut-scene); nil for none.
+local function turnOf(record)
+  if record.action == "petrificate" or record.action == "resurrect" then return record.action end
+  local played = record.action == "show_CSC" and record.id or record.cutscene and record.csID
+  return played == "final" and "final" or nil
+end
+
+-- The first turn the record or a step of its routes brings out of the
+-- story's place or time, or nil.
+local function misplacedTurn(c, record)
+  local turn = turnOf(record)
+  local story = R.STORY[turn]
+  if story and (story.sceneID ~= c.sceneID or story.stone ~= c.stone) then return turn end
+  for _, steps in ipairs({ record.route or {}, record.cscRoute or {} }) do
+    for _, step in ipairs(steps) do
+      local misplaced = misplacedTurn(c, step)
+      if misplaced then return misplaced end
+    end
+  end
+  return nil
+end
+
+-- A well-formed record bringing a turn of the story: the stone, the
+-- resurrection, or the last cut-scene played by the book or by a card.
+local function turn(c)
+  local kind = math.random(4)
+  if kind <= 2 then return make(c, kind == 1 and "petrificate" or "resurrect") end
+  if kind == 3 then
+    local record = make(c, "show_CSC")
+    record.id = "final"
+    return record
+  end
+  local record = make(c, "CPN_put_item_in_INV")
+  record.csID, record.cutscene = "final", true
+  drawnFrom[record].csID = c.cutscenes
+  return record
+end
+
+-- n random records: {record, kept, what}, about half of them damaged, a
+-- sixth bringing a turn of the story. Of the actions `alone` (a set) one
+-- kept record at most names any, as a game holds one such outcome under way
+-- at a time.
 function R.batch(c, n, alone)
   local list, taken = {}, false
   while #list < n do
-    local record = make(c, pick(R.actions))
+    local record = math.random(6) == 1 and turn(c) or make(c, pick(R.actions))
     if record then
       local damaged, what = nil, nil
       if coin() then damaged, what = damage(c, record) end
-      local single = damaged == nil and alone ~= nil and names(record, alone)
+      local misplaced = damaged == nil and misplacedTurn(c, record)
+      local kept = damaged == nil and not misplaced
+      local single = kept and alone ~= nil and names(record, alone)
       if not (single and taken) then
         taken = taken or single
-        list[#list + 1] = { record = record, kept = damaged == nil, what = what or "well-formed" }
+        what = what or misplaced and ("the story's " .. misplaced .. " out of its place") or "well-formed"
+        list[#list + 1] = { record = record, kept = kept, what = what }
       end
     end
   end

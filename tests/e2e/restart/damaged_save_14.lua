@@ -32,6 +32,43 @@ local function edit(change)
   return function(profile) change(profile, profile.scenes) end
 end
 
+-- A save on the pirate ship (the island long stone) with progress: the
+-- harlequin's close-up in L02_S02 done and its matches in the inventory;
+-- it holds a turn of the story that belongs to another place.
+local function onTheShip(pending)
+  return edit(function(p)
+    p.locationID, p.sceneID, p.petrification = "L02", "L02_S02", true
+    p.scenes = KVFAssets:freshSceneSaves("L02")
+    local cabin = p.scenes.S02.actors
+    cabin.ZOM1 = nil
+    cabin.HST = tableDeepCopy(KVFAssets.maps.L02.scenes.S02.actors.HST.activeFields)
+    cabin.HST.open_ZOM__1 = false
+    p.cpn = { invItems = { "CPN_INV__postcard", "CPN_INV__matches" } }
+    p.pending = pending
+  end)
+end
+
+-- The ship plays on with its progress: no story effect, no book, the
+-- pointer free; leaving the cabin saves the progress as it was.
+local function shipPlaysOn(name)
+  wait(3)
+  check(not director.pointerLock and not Diary.isOpened and not KVFResurrection.isRunning,
+    name .. ": L02_S02 plays, no story effect or book under way")
+  check(KVFPetrification.isPetrificated, name .. ": the island stays stone")
+  local zoom = director.scenes.L02_S02.layouts.ZOM1
+  check(zoom == nil or zoom.isFinished, name .. ": the harlequin's close-up stays done")
+  KVFMessages:sendMessage("goto_scene", director, { targetID = "S01" })
+  waitUntil(settled("L02_S01"), 10, name .. ": on to L02_S01")
+  local saved = readSave()
+  local profile = saved.p[saved.playerID]
+  check(profile.locationID == "L02" and profile.sceneID == "L02_S01", name .. ": the save is on the ship")
+  check(profile.scenes.S02.actors.ZOM1 == nil and profile.scenes.S02.actors.HST.open_ZOM__1 == false,
+    name .. ": the save keeps the close-up done")
+  check(table.concat(profile.cpn.invItems, ",") == "CPN_INV__postcard,CPN_INV__matches",
+    name .. ": the save keeps the inventory, not " .. table.concat(profile.cpn.invItems, ","))
+  check(profile.pending == nil, name .. ": nothing is left to come")
+end
+
 -- damage(profile, scenes); then the location, scene, start inventory and
 -- log line the repaired profile must come with (afresh: the repair's note).
 local cases = {
@@ -82,8 +119,16 @@ local cases = {
     end
     writeFile(savePath() .. ".kept", kept .. " " .. seed)
   end), "L01", "L01_S01", {}, nil, nil, true },
+  -- The story's turns come only where and when the story holds them: out of
+  -- place, each is left out with a note and the ship's progress stays.
+  { "the resurrection in an L02 save", onTheShip({ { action = "resurrect" } }), "L02", "L02_S02", nil, nil,
+    "pending outcome 1 of profile Witch Apprentice__#1: resurrect comes only in", false, shipPlaysOn },
+  { "the final cut-scene in an L02 save", onTheShip({ { action = "show_CSC", id = "final" } }), "L02", "L02_S02",
+    nil, nil, "pending outcome 1 of profile Witch Apprentice__#1: show_CSC final comes only in", false, shipPlaysOn },
+  { "the stone in an L02 save", onTheShip({ { action = "petrificate" } }), "L02", "L02_S02", nil, nil,
+    "pending outcome 1 of profile Witch Apprentice__#1: petrificate comes only in", false, shipPlaysOn },
 }
-check(#cases == 10, "one run per case after the first")
+check(#cases == 13, "one run per case after the first")
 
 -- The good save with case n's damage, where the next start reads it.
 local function leaveDamage(n)
@@ -111,7 +156,7 @@ if run == 1 then
   quit()
 end
 
-local name, _, location, scene, inventory, note, leftOut, random = unpack(cases[run - 1], 1, 8)
+local name, _, location, scene, inventory, note, leftOut, random, playsOn = unpack(cases[run - 1], 1, 9)
 waitUntil(settled("MNU"), 60, "the menu")
 local logged = output()
 if note then
@@ -153,6 +198,7 @@ clickOn("Play")
 waitUntil(settled(scene), 60, name .. ": " .. scene .. " played")
 wait(1)
 screenshot(scene)
+if playsOn then playsOn(name) end
 for _, line in ipairs(type(leftOut) == "table" and leftOut or { leftOut }) do
   check(output():find(line, 1, true), name .. ": logged \"" .. line .. "\"")
 end
