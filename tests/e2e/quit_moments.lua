@@ -471,6 +471,7 @@ local acceptedCases = {
       playOn("L01_S01")
       waitUntil(function() return not CPN.lInventory.isBusy and idle() end, 5, "the inventory")
       notHeld("dragon charmer")
+      check(layouts("L01_S01").ZOM1.savePhase == 1, "the dragon stays charmed away")
       ladderTaken()
     end,
   },
