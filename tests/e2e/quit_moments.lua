@@ -439,7 +439,8 @@ local function dropOn(name, x, y, taken)
   local id = "CPN_INV__" .. name
   if not holds(id) then give(name) end
   clickOn(id)
-  waitUntil(function() return Cursor.item and Cursor.item.id == id and not Cursor.isBusy end, 3, name .. " on the cursor")
+  waitUntil(function() return Cursor.item and Cursor.item.id == id and not Cursor.isBusy end, 3,
+    name .. " on the cursor")
   click(x, y)
   check(taken(), "the piece took the " .. name .. " on the click")
   check(Cursor.isBusy, "the " .. name .. " still shrinks off the cursor")
