@@ -1103,17 +1103,19 @@ function KVFAssets:takePendingOutcomes()
   return records
 end
 
--- The inventory as the save keeps it: an item carried on the cursor goes
--- back first, as the menu's Exit returns it.
+-- The inventory as the save keeps it: the player's items on the cursor go
+-- back first, as the menu's Exit returns them; one a piece has taken is the
+-- piece's.
 local function savedInventory()
   local cpn = CPN:save() or {}
   cpn.invItems = cpn.invItems or {}
-  local carried = Cursor and Cursor.item
-  local id = carried and carried.id
-  if type(id) == "string" and string.find(id, "CPN_INV__", 1, true) == 1 then
-    local held = false
-    for _, item in ipairs(cpn.invItems) do held = held or item == id end
-    if not held then table.insert(cpn.invItems, 1, id) end
+  for _, carried in ipairs(Cursor and Cursor:heldItems() or {}) do
+    local id = carried.id
+    if type(id) == "string" and string.find(id, "CPN_INV__", 1, true) == 1 then
+      local held = false
+      for _, item in ipairs(cpn.invItems) do held = held or item == id end
+      if not held then table.insert(cpn.invItems, 1, id) end
+    end
   end
   return cpn
 end

@@ -301,6 +301,26 @@ end
 -- The outcome is still on its way when the game is left.
 local function outcomeUnderWay(what) check(director.pointerLock, what .. " still plays") end
 
+-- The dragon gone from its close-up: the ladder is taken.
+local function ladderTaken()
+  local zoom = openZoom("L01_S01", 1)
+  local mark = #messages()
+  clickOn(zoom.id .. "__ladder")
+  waitUntil(function() return zoom.isFinished and idle() end, 10, "the ladder close-up to finish")
+  closeResult(mark)
+  waitUntil(function() return holds("CPN_INV__ladder") and idle() end, 5, "the ladder in the inventory")
+end
+
+-- The cell lock finished: the chains' collector comes next.
+local function cellLockDone()
+  local layout = layouts("L03_S06").collectors
+  check(layout.collectors[1] == nil, "the cell lock stays finished")
+  waitUntil(function() return layout.collectors[2] and layouts("L03_S06").hotspots.activeFields["open_COL__2"] end,
+    5, "the chains' collector to be on")
+  KVFMessages:sendMessage("open_COL", director, { targetID = "2" })
+  waitUntil(function() return layout.collectors[2].isOpened and idle() end, 5, "the chains' board to open")
+end
+
 local takenCases = {
   -- The charmer on the little dragon: it vanishes in the smoke for 4 s
   -- before the ladder can be taken.
@@ -315,12 +335,7 @@ local takenCases = {
     end,
     after = function()
       playOn("L01_S01")
-      local zoom = openZoom("L01_S01", 1)
-      local mark = #messages()
-      clickOn(zoom.id .. "__ladder")
-      waitUntil(function() return zoom.isFinished and idle() end, 10, "the ladder close-up to finish")
-      closeResult(mark)
-      waitUntil(function() return holds("CPN_INV__ladder") and idle() end, 5, "the ladder in the inventory")
+      ladderTaken()
     end,
   },
   -- The pouch paid to the guard: the coins fall for 7.5 s before the chain
@@ -385,12 +400,7 @@ local takenCases = {
     end,
     after = function()
       playOn("L03_S06")
-      local layout = layouts("L03_S06").collectors
-      check(layout.collectors[1] == nil, "the cell lock stays finished")
-      waitUntil(function() return layout.collectors[2] and layouts("L03_S06").hotspots.activeFields["open_COL__2"] end,
-        5, "the chains' collector to be on")
-      KVFMessages:sendMessage("open_COL", director, { targetID = "2" })
-      waitUntil(function() return layout.collectors[2].isOpened and idle() end, 5, "the chains' board to open")
+      cellLockDone()
     end,
   },
   -- The glade's fourth part flies into the charmer's board, found in the
@@ -488,6 +498,100 @@ do
     end,
   }
 end
+-- A piece that takes the player's item moves on at once, while the item
+-- still shrinks off the cursor for a few frames; the game is left in those
+-- frames. The item is the piece's: after the restart it is not in the
+-- inventory, the piece keeps its step, and the story plays on.
+
+-- The item carried from the inventory (handed to it first when not there)
+-- and dropped at (x, y); returns once the piece has taken it, the item still
+-- shrinking.
+local function dropOn(name, x, y, taken)
+  local id = "CPN_INV__" .. name
+  if not holds(id) then give(name) end
+  clickOn(id)
+  waitUntil(function() return Cursor.item and Cursor.item.id == id and not Cursor.isBusy end, 3,
+    name .. " on the cursor")
+  click(x, y)
+  check(taken(), "the piece took the " .. name .. " on the click")
+  check(Cursor.isBusy, "the " .. name .. " still shrinks off the cursor")
+end
+
+local function notHeld(name)
+  check(countOf("CPN_INV__" .. name) == 0, "the " .. name .. " stays used, not back in the inventory")
+end
+
+-- The melody's window, open on its lock or its bells.
+local function openMelody()
+  local game = layouts("L03_S02").games_melody
+  KVFMessages:sendMessage("open_MNG", director, { targetID = "melody" })
+  waitUntil(function() return game.isOpened and idle() end, 5, "the melody to open")
+  return game
+end
+
+local acceptedCases = {
+  -- The charmer on the little dragon: the close-up is at its next step.
+  charmer_accepted = {
+    quit = "window",
+    before = function()
+      startNewGame()
+      local zoom = openZoom("L01_S01", 1, true)
+      local x, y = find(zoom.id .. "__dragon")
+      dropOn("dragon charmer", x, y, function() return zoom:save().savePhase == 1 end)
+    end,
+    after = function()
+      playOn("L01_S01")
+      waitUntil(function() return not CPN.lInventory.isBusy and idle() end, 5, "the inventory")
+      notHeld("dragon charmer")
+      check(layouts("L01_S01").ZOM1.savePhase == 1, "the dragon stays charmed away")
+      ladderTaken()
+    end,
+  },
+  -- The brass bell in the melody's empty frame: the game is unlocked.
+  bell_accepted = {
+    quit = "sigterm",
+    before = function()
+      startAt("L03_S02")
+      local game = openMelody()
+      local x, y = game.lock.indicator:getLoc()
+      dropOn("brass bell", x, y, function() return not game.isLocked end)
+    end,
+    after = function()
+      playOn("L03_S02")
+      waitUntil(function() return not CPN.lInventory.isBusy and idle() end, 5, "the inventory")
+      notHeld("brass bell")
+      local game = layouts("L03_S02").games_melody
+      local mark = #messages()
+      finishPiece(game, function()
+        openMelody()
+        check(not game.isLocked, "the melody stays unlocked")
+      end)
+      cardOpen()
+      closeResult(mark)
+      leaveBy("goto_scene_U__S03", "L03_S03")
+    end,
+  },
+  -- The cage key in the cell lock's last slot: the board is complete.
+  cage_key_accepted = {
+    quit = "window",
+    before = function()
+      startAt("L03_S06")
+      local layout = layouts("L03_S06").collectors
+      local board
+      for part = 1, 3 do board = collectPart(layout, 1, part) end
+      waitUntil(function() return board.isOpened and idle() end, 3, "the board")
+      local slot = board.slotLocs[4]
+      dropOn("cage key", slot.x, slot.y, function() return board.foundIDs["4"] end)
+    end,
+    after = function()
+      playOn("L03_S06")
+      waitUntil(function() return not CPN.lInventory.isBusy and idle() end, 5, "the inventory")
+      notHeld("cage key")
+      cellLockDone()
+    end,
+  },
+}
+for name, case in pairs(acceptedCases) do cases[name] = case end
 
 -- A piece that finishes while it shows the player's last move: a hidden-
 -- object game fading out, a mini-game's window fading, the kettle boiling

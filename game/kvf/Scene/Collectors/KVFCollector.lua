@@ -192,7 +192,9 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     slot:removeAllListeners()
     self.tgLeft = self.tgLeft - 1
     self.foundIDs[tostring(n)] = true
-    self:send("csr_remove_item")
+    -- Only an item from the player's hand is used up: a part that flew in
+    -- from the scene leaves whatever the player has taken meanwhile.
+    if msg.sender == Cursor then self:send("csr_remove_item") end
     if self:isComplete() then self:complete() end
     bounce(target, class.bounce, function() self:onPartPlaced() end, 1)
   end

@@ -14,6 +14,10 @@ function KVFCursor:new()
   cursor.isBusy = false
   cursor.csrLayer = nil
   cursor.item = nil
+  -- A used item shrinking away: no longer the player's, only its picture.
+  cursor.usedItem = nil
+  -- The item a swap catches once the carried one is back.
+  cursor.nextItem = nil
   cursor.slotDims = KVFRect:new(0, 0, 60, 60)
   cursor.slotOffset = KVFPoint:new(78, 62)
   cursor.states = {}
@@ -44,6 +48,16 @@ function KVFCursor:new()
 
   function cursor:getLayer() return self.csrLayer end
   function cursor:hasItem() return self.item ~= nil end
+
+  -- The items on the cursor that are still the player's, for the save: the
+  -- carried one (also while it shrinks on its way back) and the one a swap
+  -- catches next.
+  function cursor:heldItems()
+    local items = {}
+    if self.item then items[#items + 1] = self.item end
+    if self.nextItem then items[#items + 1] = self.nextItem end
+    return items
+  end
 
   function cursor:changeState(id)
     if id == nil or id == "" then id = self.stateIDs[1] end
@@ -110,9 +124,8 @@ function KVFCursor:new()
     end)
   end
 
-  -- The carried item shrinks away, then done(item) runs.
-  local function shrinkItem(self, ease, done)
-    local item = self.item
+  -- The item shrinks away, then done(item) runs.
+  local function shrinkItem(self, item, ease, done)
     self.isBusy = true
     item:doAction({ alpha = 0, s = 0.2 }, KVFCursor.animTime, 0, ease, true, function()
       self.csrLayer:removeChild(item)
@@ -124,7 +137,7 @@ function KVFCursor:new()
     if not self.item or self.isBusy then return end
     KVFDirector:enablePointerLock(true)
     KVFAudio:playSound("GLB_CSR__itemReturn")
-    shrinkItem(self, "SOFT_EASE_IN", function(item)
+    shrinkItem(self, self.item, "SOFT_EASE_IN", function(item)
       KVFDirector:enablePointerLock(false)
       lockClicks(self, false)
       KVFMessages:sendMessage("csr_item_returned", self, { item = item }, true)
@@ -134,11 +147,15 @@ function KVFCursor:new()
     end)
   end
 
+  -- The piece that asked has taken the item: it is no longer carried from
+  -- this moment (a save made meanwhile does not give it back), and only its
+  -- picture shrinks away.
   function cursor:removeItem()
     if not self.item or self.isBusy then return end
-    shrinkItem(self, "SOFT_EASE_IN", function(item)
+    self.usedItem, self.item = self.item, nil
+    shrinkItem(self, self.usedItem, "SOFT_EASE_IN", function(item)
       item:destroy(false)
-      self.item = nil
+      self.usedItem = nil
       lockClicks(self, false)
       self:changeState(self.stateIDs[1])
       self.isBusy = false
@@ -153,11 +170,12 @@ function KVFCursor:new()
     if not self.item or self.isBusy then return end
     -- The bus clears a message delivered at once: keep what it asked.
     msg = { type = msg.type, sender = msg.sender, message = msg.message }
+    self.nextItem = msg.message.item
     KVFDirector:enablePointerLock(true)
-    shrinkItem(self, "SOFT_SMOOTH", function(item)
+    shrinkItem(self, self.item, "SOFT_SMOOTH", function(item)
       lockClicks(self, false)
       KVFMessages:sendMessage("csr_item_returned", self, { item = item }, true)
-      self.item = nil
+      self.item, self.nextItem = nil, nil
       self.currStateID = nil
       KVFDirector:enablePointerLock(false)
       self.isBusy = false
@@ -217,9 +235,11 @@ function KVFCursor:new()
   function cursor:destroy()
     if self.isDestroyed then return end
     KVFMessages:removeListeners(self.listenerIDs, self)
-    if self.item then
-      self.item:destroy(false)
-      self.item = nil
+    for _, field in ipairs({ "item", "usedItem" }) do
+      if self[field] then
+        self[field]:destroy(false)
+        self[field] = nil
+      end
     end
     for id, sprite in pairs(self.states) do
       if sprite ~= self.currState then sprite:destroy(false) end
