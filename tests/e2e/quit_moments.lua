@@ -933,6 +933,89 @@ do
   }) do
     cases[name] = case
   end
+
+  -- The lodge's first mini-game and its cooking board, each with a bubble
+  -- sequence of its own from its opening, the last bubble marking its
+  -- phase done.
+  local lodgePieces = {
+    minigame = { field = "open_MNG__puzzleGlue", layout = "games_puzzleGlue", phase = "mng",
+      sequence = "Reset Skip Locked" },
+    cooking = { field = "open_CKG", layout = "cooking", phase = "cooking", sequence = "Ckg_C Ckg_D Ckg_E" },
+  }
+
+  local function openPiece(piece)
+    KVFMessages:sendMessage("activate_HST", director, { id = piece.field }, true)
+    waitUntil(function() return layouts("L01_S02").hotspots.activeFields[piece.field] and idle() end, 5, piece.field)
+    clickOn(piece.field)
+    local layout = layouts("L01_S02")[piece.layout]
+    waitUntil(function() return layout.isOpened end, 5, piece.layout .. " to open")
+    return layout
+  end
+
+  local function closePiece(layout)
+    waitUntil(idle, 15, "the pointer in " .. layout.id)
+    clickOn("close")
+    waitUntil(function() return not layout.isOpened and idle() end, 5, layout.id .. " to close")
+    wait(0.5) -- the curtain fades away
+  end
+
+  -- The bubbles that show in the next `seconds`.
+  local function bubblesFor(seconds)
+    local seen, current, finish = {}, Tutorial.currentID, gameTime() + seconds
+    waitUntil(function()
+      local id = Tutorial.currentID
+      if id and id ~= current then seen[#seen + 1] = id end
+      current = id
+      return gameTime() >= finish
+    end, seconds + 1, "the bubbles")
+    return seen
+  end
+
+  -- A piece opened: the bubbles it brings, to its last one and on while the
+  -- pointer comes free and a while after (where a bubble out of place would
+  -- follow).
+  local function openedShows(piece)
+    local layout = openPiece(piece)
+    local last = string.match(piece.sequence, "(%S+)$")
+    local shown = bubblesUntil(last, 60)
+    waitUntil(idle, 15, "the pointer after " .. last)
+    local after = bubblesFor(12)
+    if #after > 0 then shown = shown .. " " .. table.concat(after, " ") end
+    check(shown == piece.sequence, layout.id .. " shows " .. piece.sequence .. ", not " .. shown)
+    return layout
+  end
+
+  -- A quit while a piece's sequence shows its first bubble. After the
+  -- restart the other piece shows its own bubbles and none of this one's,
+  -- this one's phase is still to come, and the piece opened again shows
+  -- its sequence from the start.
+  for name, case in pairs({ minigame = { other = "cooking", quit = "window" },
+                            cooking = { other = "minigame", quit = "sigterm" } }) do
+    local piece, other = lodgePieces[name], lodgePieces[case.other]
+    local first = string.match(piece.sequence, "^(%S+)")
+    cases["tutorial_" .. name] = {
+      quit = case.quit,
+      before = function()
+        acceptTutorial()
+        clickOn("btnClose")
+        tourFrom("Menu")
+        gotoScene("S02")
+        openPiece(piece)
+        waitUntil(function()
+          return Tutorial.currentID == first and Tutorial.bubbles[first].bubble:getAlpha() == 1
+        end, 15, "the " .. first .. " bubble")
+        screenshot(name .. "_sequence")
+      end,
+      after = function()
+        playOn("L01_S02")
+        check(Tutorial.currentID == nil and not Tutorial.phases[piece.phase], "the " .. name .. " tutorial is to come")
+        closePiece(openedShows(other))
+        check(not Tutorial.phases[piece.phase], "the " .. name .. " tutorial is still to come")
+        closePiece(openedShows(piece))
+        check(Tutorial.phases[piece.phase], "the " .. name .. " tutorial is done")
+      end,
+    }
+  end
 end
 
 local case = cases[caseName]

@@ -107,8 +107,8 @@ function KVFTutorial:new()
       if self.phases[name] ~= nil then self.phases[name] = value == true end
     end
     self.isPanelSequence = saved.isPanelSequence == true
-    self.isMngSequence = saved.isMngSequence == true
-    self.isCkgSequence = saved.isCkgSequence == true
+    -- The mini-game's and the cooking's sequences belong to their piece,
+    -- which a load leaves closed: they start again when it next opens.
     self:createBubbles()
     if saved.step == "cursors" then
       self.step, self.isResuming = "cursors", true
