@@ -561,6 +561,107 @@ for name, case in pairs({
   cases[name] = case
 end
 
+-- A finished piece whose change to its scene still shows: the darkness
+-- fading from the cargo, the kitchen's smoke going 1.6 s after the flap
+-- opens, the web fading as the steps' result runs. The save has the scene
+-- as it ends up, and the next run shows it so.
+local function drag(points)
+  move(points[1][1], points[1][2])
+  press()
+  for i = 2, #points do move(points[i][1], points[i][2]) end
+  release()
+end
+
+-- The foreground item's state in the scene and in the scene's save: nil
+-- when it is gone from both, else whether it shows (failing when the two
+-- disagree).
+local function foregroundItem(sceneID, id)
+  local foreground = layouts(sceneID).foreground
+  local item, saved = foreground.items[id], foreground:save().items[id]
+  if item == nil and saved == nil then return nil end
+  check(item ~= nil and item:getVisible() == saved, id .. " shows as its scene saves it")
+  return saved
+end
+
+-- Whether the scene's particle effect runs, and whether its save keeps it.
+local function effectKept(sceneID, id)
+  local particles = layouts(sceneID).particles
+  for _, record in ipairs(particles:save().scripts) do
+    if record.id == id then return true end
+  end
+  return particles.systems[id] ~= nil
+end
+
+for name, case in pairs({
+  -- The oil lamp in the cargo's dark corner: the darkness fades in 0.5 s.
+  darkness_fading = {
+    quit = "window",
+    before = function()
+      startAt("L02_S05")
+      local zoom = openZoom("L02_S05", 2)
+      useOn("oil lamp", zoom.id .. "__shadow")
+      check(zoom.isFinished, "the close-up is done")
+      check(layouts("L02_S05").foreground.items.hog_shadow:getVisible(), "the darkness still fades")
+    end,
+    after = function()
+      playOn("L02_S05")
+      check(layouts("L02_S05").ZOM2 == nil, "the dark corner's close-up stays finished")
+      check(foregroundItem("L02_S05", "hog_shadow") == nil, "the darkness stays gone")
+      check(foregroundItem("L02_S05", "hog_light") == true, "the cargo stays lit")
+    end,
+  },
+  -- The kitchen's flap pulled open: the close-up is done and its card says
+  -- the smoke is gone, which the scene shows 1.6 s later.
+  chimney_smoke = {
+    quit = "sigterm",
+    before = function()
+      startAt("L03_S04")
+      local zoom = openZoom("L03_S04", 1)
+      useOn("tuning key", zoom.id .. "__lock")
+      for _ = 1, 3 do
+        waitUntil(function() return zoom.savePhase == 1 and idle() end, 5, "the key to turn")
+        clickOn(zoom.id .. "__keyHST")
+      end
+      waitUntil(function() return zoom.savePhase == 2 and idle() end, 5, "the lever to free")
+      local x0, y0 = zoom.items.lever:getLoc()
+      drag({ { x0, y0 + 60 }, { x0 - 100, y0 - 100 }, { x0 - 200, y0 - 50 } })
+      waitUntil(function() return zoom.savePhase == 3 and idle() end, 5, "the lever down")
+      local x, y = zoom.items.handle:getLoc()
+      drag({ { x, y }, { x, y + 40 }, { x, y + 90 } })
+      waitUntil(function() return zoom.isFinished end, 3, "the flap to open")
+      wait(0.5)
+      check(layouts("L03_S04").particles.systems.dym ~= nil, "the scene's smoke is still to go")
+    end,
+    after = function()
+      playOn("L03_S04")
+      check(layouts("L03_S04").ZOM1 == nil, "the chimney's close-up stays finished")
+      check(not effectKept("L03_S04", "dym"), "the smoke stays gone")
+      check(foregroundItem("L03_S04", "flap") == false, "the flap stays open")
+    end,
+  },
+  -- The web torn: the steps' result fades it out over 0.5 s.
+  web_fading = {
+    quit = "sigterm",
+    before = function()
+      startNewGame()
+      gotoScene("S02")
+      local game = layouts("L01_S02").games_steps
+      local mark = #messages()
+      finishPiece(game, function() KVFMessages:sendMessage("open_MNG", director, { targetID = "steps" }) end)
+      waitUntil(function() return #sentBy(game, "FGD_hide_item", mark) > 0 end, 20, "the web to fade")
+      wait(0.2)
+      check(layouts("L01_S02").foreground.items.web:getVisible(), "the web still fades")
+    end,
+    after = function()
+      playOn("L01_S02")
+      check(foregroundItem("L01_S02", "web") == nil, "the web stays gone")
+      check(layouts("L01_S02").hotspots.activeFields["goto_scene_R__S03"], "the way to Gaya's chamber is open")
+    end,
+  },
+}) do
+  cases[name] = case
+end
+
 -- The ending in L07_S02: the elixir poured on the mirror, the island's
 -- resurrection, then the final cut-scene, which has no Skip. A quit at any
 -- of those moments leaves a save from which the ending comes again, and
