@@ -662,6 +662,119 @@ for name, case in pairs({
   cases[name] = case
 end
 
+-- A close-up's step (or its end) moves on with the player's action, not
+-- at the end of the animation that shows it: the save has the step, and
+-- what it changes in the scene, from the click on. Each case plays a step
+-- by input and leaves during its animation; the next run finds the close-
+-- up at the step reached (done: finished) and the scene's item as the step
+-- leaves it (false: hidden).
+local function inL01(sceneID)
+  return function()
+    startNewGame()
+    gotoScene(string.sub(sceneID, 5))
+  end
+end
+local function startIn(sceneID) return function() startAt(sceneID) end end
+
+local function clickItem(zoom, name) clickOn(zoom.id .. "__" .. name) end
+local function reach(zoom, step)
+  waitUntil(function() return zoom.savePhase == step and idle() end, 20, "step " .. step)
+end
+
+-- The item goes back to the inventory once the close-up has used it.
+local function useAndKeep(name, target)
+  local id = "CPN_INV__" .. name
+  if not holds(id) then give(name) end
+  clickOn(id)
+  waitUntil(function() return Cursor.item and Cursor.item.id == id and not Cursor.isBusy end, 3, name .. " on the cursor")
+  clickOn(target)
+  waitUntil(function() return Cursor.item == nil and holds(id) end, 3, "the " .. name .. " back in the inventory")
+end
+
+-- Clicks the item while the next pull leaves its target short; returns
+-- before the pull that reaches it, which the case then makes.
+local function pullUntil(zoom, name, short)
+  for _ = 1, 12 do
+    if not short() then return end
+    clickItem(zoom, name)
+    wait(0.1)
+    waitUntil(idle, 5, "the pull")
+  end
+  check(false, "the pulls never came near their end")
+end
+
+local stepCases = {
+  sand_swept = { scene = "L01_S06", zoom = 1, start = inL01("L01_S06"), step = 3, item = { "sand", false },
+    play = function(zoom)
+      for step = 1, 2 do
+        clickItem(zoom, "hitArea")
+        reach(zoom, step)
+      end
+      clickItem(zoom, "hitArea")
+    end },
+  harlequin_cover = { scene = "L02_S02", zoom = 1, start = startIn("L02_S02"), step = 1, item = { "cover", false },
+    play = function(zoom) clickItem(zoom, "cover") end },
+  tap_lid = { scene = "L01_S02", zoom = 1, on = true, start = inL01("L01_S02"), step = 1, item = { "lid", false },
+    play = function(zoom) clickItem(zoom, "hst_lid") end },
+  fruit_spot = { scene = "L05_S01", zoom = 2, start = startIn("L05_S01"), step = 1,
+    play = function(zoom) clickItem(zoom, "ok_HST") end },
+  walnut_peel = { scene = "L07_S02", zoom = 2, on = true, start = startIn("L07_S02"), step = 1,
+    play = function(zoom) clickItem(zoom, "0") end },
+  letter_lifted = { scene = "L03_S01", zoom = 1, start = startIn("L03_S01"), step = 1,
+    play = function(zoom)
+      local letter = zoom.items.letter
+      pullUntil(zoom, "rod", function() return letter:getY() - 40 >= 310 end)
+      clickItem(zoom, "rod")
+    end },
+  hook_sunk = { scene = "L05_S03", zoom = 1, start = startIn("L05_S03"), step = "done",
+    play = function(zoom)
+      useOn("fishing rod", zoom.id .. "__rodHST")
+      reach(zoom, 1)
+      useOn("fishhook", zoom.id .. "__twineHST")
+      reach(zoom, 2)
+      local hook = zoom.items.hook
+      pullUntil(zoom, "rodHST", function() return hook:getY() + 40 <= 580 end)
+      clickItem(zoom, "rodHST")
+    end },
+  candle_lit = { scene = "L03_S05", zoom = 2, on = true, start = startIn("L03_S05"), step = 1,
+    item = { "candle", false },
+    play = function(zoom)
+      useAndKeep("tavern matches", zoom.id .. "__candle")
+      wait(1)
+    end,
+    -- The matches went back: the flame travels with the pointer free.
+    underWay = function(zoom) return zoom.holder ~= nil end },
+}
+for name, case in pairs(stepCases) do
+  cases[name] = {
+    quit = "sigterm",
+    before = function()
+      case.start()
+      local zoom = openZoom(case.scene, case.zoom, case.on)
+      case.play(zoom)
+      wait(0.1)
+      if case.underWay then
+        check(case.underWay(zoom), "the close-up's animation still plays")
+      else
+        outcomeUnderWay("the close-up's animation")
+      end
+    end,
+    after = function()
+      playOn(case.scene)
+      local zoom = layouts(case.scene)["ZOM" .. case.zoom]
+      if case.step == "done" then
+        check(zoom == nil, "the close-up stays finished")
+      else
+        check(zoom.savePhase == case.step, "the close-up is at step " .. case.step .. ", not " .. zoom.savePhase)
+      end
+      if case.item then
+        local shows = foregroundItem(case.scene, case.item[1])
+        check(shows == case.item[2], "the scene's " .. case.item[1] .. " shows as the step left it")
+      end
+    end,
+  }
+end
+
 -- The ending in L07_S02: the elixir poured on the mirror, the island's
 -- resurrection, then the final cut-scene, which has no Skip. A quit at any
 -- of those moments leaves a save from which the ending comes again, and
