@@ -775,6 +775,39 @@ for name, case in pairs(stepCases) do
   }
 end
 
+-- A mini-game won by the player's last move (the last difference, stone,
+-- ring, the knob upright, the melody's last note), left while that move's
+-- animation still plays: the game stays won.
+local solve = setfenv(assert(loadfile(dir .. "walk/minigames.lua")), getfenv(1))().solve
+local winCases = {
+  differences_won = { scene = "L01_S04", game = "differences", start = inL01("L01_S04") },
+  mensa_won = { scene = "L05_S02", game = "mensa", start = startIn("L05_S02") },
+  knob_won = { scene = "L03_S05", game = "mensaRot", start = startIn("L03_S05") },
+  rings_won = { scene = "L04_S03", game = "concentric", on = true, start = startIn("L04_S03") },
+  melody_won = { scene = "L05_S01", game = "melody", start = startIn("L05_S01") },
+}
+for name, case in pairs(winCases) do
+  local field = "open_MNG__" .. case.game
+  cases[name] = {
+    quit = "window",
+    before = function()
+      case.start()
+      if case.on then KVFMessages:sendMessage("activate_HST", director, { id = field }, true) end
+      local game = layouts(case.scene)["games_" .. case.game]
+      KVFMessages:sendMessage("open_MNG", director, { targetID = case.game })
+      waitUntil(function() return game.isOpened and idle() end, 5, "the game to open")
+      solve[case.game](game)
+      check(game.isOpened, "the winning move still plays")
+    end,
+    after = function()
+      playOn(case.scene)
+      local game = layouts(case.scene)["games_" .. case.game]
+      check(game == nil or game.isFinished, "the game stays won")
+      check(not layouts(case.scene).hotspots.activeFields[field], "its field stays off")
+    end,
+  }
+end
+
 -- The ending in L07_S02: the elixir poured on the mirror, the island's
 -- resurrection, then the final cut-scene, which has no Skip. A quit at any
 -- of those moments leaves a save from which the ending comes again, and
