@@ -776,8 +776,8 @@ for name, case in pairs(stepCases) do
 end
 
 -- A mini-game won by the player's last move (the last difference, stone,
--- ring, the knob upright, the melody's last note), left while that move's
--- animation still plays: the game stays won.
+-- ring, the knob upright, the melody's last note, the ship's last pair), left
+-- while that move's animation still plays: the game stays won.
 local solve = setfenv(assert(loadfile(dir .. "walk/minigames.lua")), getfenv(1))().solve
 local winCases = {
   differences_won = { scene = "L01_S04", game = "differences", start = inL01("L01_S04") },
@@ -785,6 +785,7 @@ local winCases = {
   knob_won = { scene = "L03_S05", game = "mensaRot", start = startIn("L03_S05") },
   rings_won = { scene = "L04_S03", game = "concentric", on = true, start = startIn("L04_S03") },
   melody_won = { scene = "L05_S01", game = "melody", start = startIn("L05_S01") },
+  ship_pairs_won = { scene = "L02_S01", game = "pairs", start = startIn("L02_S01") },
 }
 for name, case in pairs(winCases) do
   local field = "open_MNG__" .. case.game
