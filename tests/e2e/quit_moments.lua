@@ -736,6 +736,18 @@ local stepCases = {
       pullUntil(zoom, "rodHST", function() return hook:getY() + 40 <= 580 end)
       clickItem(zoom, "rodHST")
     end },
+  medallions_placed = { scene = "L04_S03", zoom = 1, on = true, start = startIn("L04_S03"), step = "done",
+    play = function(zoom)
+      useOn("silver medallion", nil, 512, 320)
+      reach(zoom, 1)
+      for _, name in ipairs({ "medallionA", "medallionB" }) do
+        local x, y = zoom.items[name]:getLoc()
+        local target = zoom:getElementConfig(name)
+        drag({ { x, y }, { (x + target.x) / 2, (y + target.y) / 2 }, { target.x, target.y } })
+        if name == "medallionA" then waitUntil(idle, 3, "the first medallion to settle") end
+      end
+    end,
+    underWay = function(zoom) return zoom.isOpened end },
   candle_lit = { scene = "L03_S05", zoom = 2, on = true, start = startIn("L03_S05"), step = 1,
     item = { "candle", false },
     play = function(zoom)
