@@ -736,6 +736,20 @@ local stepCases = {
       pullUntil(zoom, "rodHST", function() return hook:getY() + 40 <= 580 end)
       clickItem(zoom, "rodHST")
     end },
+  tweezers_taken = { scene = "L02_S03", zoom = 1, start = startIn("L02_S03"), step = "done",
+    play = function(zoom) clickItem(zoom, "tweezers") end },
+  harlequin_matches = { scene = "L02_S02", zoom = 1, start = startIn("L02_S02"), step = "done",
+    play = function(zoom)
+      clickItem(zoom, "cover")
+      reach(zoom, 1)
+      for _ = 1, 60 do
+        if zoom.savePhase == 2 then break end
+        clickItem(zoom, "body")
+        waitUntil(function() return idle() or zoom.savePhase == 2 end, 5, "the harlequin's arms")
+      end
+      reach(zoom, 2)
+      clickItem(zoom, "matches")
+    end },
   medallions_placed = { scene = "L04_S03", zoom = 1, on = true, start = startIn("L04_S03"), step = "done",
     play = function(zoom)
       useOn("silver medallion", nil, 512, 320)

@@ -97,6 +97,7 @@ function KVFZoom__harlequin:new()
   function zoom:onMatchesClick()
     local matches = self.items.matches
     self:lockClick()
+    self:complete()
     self:disarm(matches)
     KVFAudio:playSound("GLB_CSR__click")
     matches:doAction({ x = 512, y = 300, r = 360, s = 1 }, 0.25, 0, "SOFT_SMOOTH", true, function()
