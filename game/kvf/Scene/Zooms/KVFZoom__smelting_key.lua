@@ -41,6 +41,7 @@ function KVFZoom__smelting_key:new()
   -- as the close-up shows it.
   function zoom:lightCandle()
     self:commitStep(1)
+    self:disarm(self.items.candle)
     KVFMessages:sendMessage("FGD_hide_item", self, { id = "candle", time = 9 }, true)
     KVFMessages:sendMessage("CPN_hide_info", self, nil, true)
     KVFAudio:playSound("GLB_ZOM__match")
