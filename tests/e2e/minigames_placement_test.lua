@@ -96,9 +96,9 @@ waitUntil(function() return atStart(mensa, first) and atStart(mensa, second) and
 check(not mensa.isFinished, "a wrong board does not solve")
 
 ---------------------------------------------------------------- solved by dragging
+mark = #messages()
 walk.solve.mensa(mensa)
 check(gameTime() - unlocked < 150, "solved before the skip")
-mark = #messages()
 waitUntil(function() return mensa.isFinished and not mensa:hasUnrunResults() end, 20, "the rosette's light show")
 check(sentSince(mark, "deactivate_HST", "id", "open_MNG__mensa"), "the hotspot goes")
 check(sentSince(mark, "FGD_show_item", "id", "mensa_result"), "the result shows the glowing rosette")

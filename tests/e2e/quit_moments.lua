@@ -737,6 +737,280 @@ for name, case in pairs({
   cases[name] = case
 end
 
+-- A finished piece whose change to its scene still shows: the darkness
+-- fading from the cargo, the kitchen's smoke going 1.6 s after the flap
+-- opens, the web fading as the steps' result runs. The save has the scene
+-- as it ends up, and the next run shows it so.
+local function drag(points)
+  move(points[1][1], points[1][2])
+  press()
+  for i = 2, #points do move(points[i][1], points[i][2]) end
+  release()
+end
+
+-- The foreground item's state in the scene and in the scene's save: nil
+-- when it is gone from both, else whether it shows (failing when the two
+-- disagree).
+local function foregroundItem(sceneID, id)
+  local foreground = layouts(sceneID).foreground
+  local item, saved = foreground.items[id], foreground:save().items[id]
+  if item == nil and saved == nil then return nil end
+  check(item ~= nil and item:getVisible() == saved, id .. " shows as its scene saves it")
+  return saved
+end
+
+-- Whether the scene's particle effect runs, and whether its save keeps it.
+local function effectKept(sceneID, id)
+  local particles = layouts(sceneID).particles
+  for _, record in ipairs(particles:save().scripts) do
+    if record.id == id then return true end
+  end
+  return particles.systems[id] ~= nil
+end
+
+for name, case in pairs({
+  -- The oil lamp in the cargo's dark corner: the darkness fades in 0.5 s.
+  darkness_fading = {
+    quit = "window",
+    before = function()
+      startAt("L02_S05")
+      local zoom = openZoom("L02_S05", 2)
+      useOn("oil lamp", zoom.id .. "__shadow")
+      check(zoom.isFinished, "the close-up is done")
+      check(layouts("L02_S05").foreground.items.hog_shadow:getVisible(), "the darkness still fades")
+    end,
+    after = function()
+      playOn("L02_S05")
+      check(layouts("L02_S05").ZOM2 == nil, "the dark corner's close-up stays finished")
+      check(foregroundItem("L02_S05", "hog_shadow") == nil, "the darkness stays gone")
+      check(foregroundItem("L02_S05", "hog_light") == true, "the cargo stays lit")
+    end,
+  },
+  -- The kitchen's flap pulled open: the close-up is done and its card says
+  -- the smoke is gone, which the scene shows 1.6 s later.
+  chimney_smoke = {
+    quit = "sigterm",
+    before = function()
+      startAt("L03_S04")
+      local zoom = openZoom("L03_S04", 1)
+      useOn("tuning key", zoom.id .. "__lock")
+      for _ = 1, 3 do
+        waitUntil(function() return zoom.savePhase == 1 and idle() end, 5, "the key to turn")
+        clickOn(zoom.id .. "__keyHST")
+      end
+      waitUntil(function() return zoom.savePhase == 2 and idle() end, 5, "the lever to free")
+      local x0, y0 = zoom.items.lever:getLoc()
+      drag({ { x0, y0 + 60 }, { x0 - 100, y0 - 100 }, { x0 - 200, y0 - 50 } })
+      waitUntil(function() return zoom.savePhase == 3 and idle() end, 5, "the lever down")
+      local x, y = zoom.items.handle:getLoc()
+      drag({ { x, y }, { x, y + 40 }, { x, y + 90 } })
+      waitUntil(function() return zoom.isFinished end, 3, "the flap to open")
+      wait(0.5)
+      check(layouts("L03_S04").particles.systems.dym ~= nil, "the scene's smoke is still to go")
+    end,
+    after = function()
+      playOn("L03_S04")
+      check(layouts("L03_S04").ZOM1 == nil, "the chimney's close-up stays finished")
+      check(not effectKept("L03_S04", "dym"), "the smoke stays gone")
+      check(foregroundItem("L03_S04", "flap") == false, "the flap stays open")
+    end,
+  },
+  -- The web torn: the steps' result fades it out over 0.5 s.
+  web_fading = {
+    quit = "sigterm",
+    before = function()
+      startNewGame()
+      gotoScene("S02")
+      local game = layouts("L01_S02").games_steps
+      local mark = #messages()
+      finishPiece(game, function() KVFMessages:sendMessage("open_MNG", director, { targetID = "steps" }) end)
+      waitUntil(function() return #sentBy(game, "FGD_hide_item", mark) > 0 end, 20, "the web to fade")
+      wait(0.2)
+      check(layouts("L01_S02").foreground.items.web:getVisible(), "the web still fades")
+    end,
+    after = function()
+      playOn("L01_S02")
+      check(foregroundItem("L01_S02", "web") == nil, "the web stays gone")
+      check(layouts("L01_S02").hotspots.activeFields["goto_scene_R__S03"], "the way to Gaya's chamber is open")
+    end,
+  },
+}) do
+  cases[name] = case
+end
+
+-- A close-up's step (or its end) moves on with the player's action, not
+-- at the end of the animation that shows it: the save has the step, and
+-- what it changes in the scene, from the click on. Each case plays a step
+-- by input and leaves during its animation; the next run finds the close-
+-- up at the step reached (done: finished) and the scene's item as the step
+-- leaves it (false: hidden).
+local function inL01(sceneID)
+  return function()
+    startNewGame()
+    gotoScene(string.sub(sceneID, 5))
+  end
+end
+local function startIn(sceneID) return function() startAt(sceneID) end end
+
+local function clickItem(zoom, name) clickOn(zoom.id .. "__" .. name) end
+local function reach(zoom, step)
+  waitUntil(function() return zoom.savePhase == step and idle() end, 20, "step " .. step)
+end
+
+-- The item goes back to the inventory once the close-up has used it.
+local function useAndKeep(name, target)
+  local id = "CPN_INV__" .. name
+  if not holds(id) then give(name) end
+  clickOn(id)
+  waitUntil(function() return Cursor.item and Cursor.item.id == id and not Cursor.isBusy end, 3, name .. " on the cursor")
+  clickOn(target)
+  waitUntil(function() return Cursor.item == nil and holds(id) end, 3, "the " .. name .. " back in the inventory")
+end
+
+-- Clicks the item while the next pull leaves its target short; returns
+-- before the pull that reaches it, which the case then makes.
+local function pullUntil(zoom, name, short)
+  for _ = 1, 12 do
+    if not short() then return end
+    clickItem(zoom, name)
+    wait(0.1)
+    waitUntil(idle, 5, "the pull")
+  end
+  check(false, "the pulls never came near their end")
+end
+
+local stepCases = {
+  sand_swept = { scene = "L01_S06", zoom = 1, start = inL01("L01_S06"), step = 3, item = { "sand", false },
+    play = function(zoom)
+      for step = 1, 2 do
+        clickItem(zoom, "hitArea")
+        reach(zoom, step)
+      end
+      clickItem(zoom, "hitArea")
+    end },
+  harlequin_cover = { scene = "L02_S02", zoom = 1, start = startIn("L02_S02"), step = 1, item = { "cover", false },
+    play = function(zoom) clickItem(zoom, "cover") end },
+  tap_lid = { scene = "L01_S02", zoom = 1, on = true, start = inL01("L01_S02"), step = 1, item = { "lid", false },
+    play = function(zoom) clickItem(zoom, "hst_lid") end },
+  fruit_spot = { scene = "L05_S01", zoom = 2, start = startIn("L05_S01"), step = 1,
+    play = function(zoom) clickItem(zoom, "ok_HST") end },
+  walnut_peel = { scene = "L07_S02", zoom = 2, on = true, start = startIn("L07_S02"), step = 1,
+    play = function(zoom) clickItem(zoom, "0") end },
+  letter_lifted = { scene = "L03_S01", zoom = 1, start = startIn("L03_S01"), step = 1,
+    play = function(zoom)
+      local letter = zoom.items.letter
+      pullUntil(zoom, "rod", function() return letter:getY() - 40 >= 310 end)
+      clickItem(zoom, "rod")
+    end },
+  hook_sunk = { scene = "L05_S03", zoom = 1, start = startIn("L05_S03"), step = "done",
+    play = function(zoom)
+      useOn("fishing rod", zoom.id .. "__rodHST")
+      reach(zoom, 1)
+      useOn("fishhook", zoom.id .. "__twineHST")
+      reach(zoom, 2)
+      local hook = zoom.items.hook
+      pullUntil(zoom, "rodHST", function() return hook:getY() + 40 <= 580 end)
+      clickItem(zoom, "rodHST")
+    end },
+  tweezers_taken = { scene = "L02_S03", zoom = 1, start = startIn("L02_S03"), step = "done",
+    play = function(zoom) clickItem(zoom, "tweezers") end },
+  harlequin_matches = { scene = "L02_S02", zoom = 1, start = startIn("L02_S02"), step = "done",
+    play = function(zoom)
+      clickItem(zoom, "cover")
+      reach(zoom, 1)
+      for _ = 1, 60 do
+        if zoom.savePhase == 2 then break end
+        clickItem(zoom, "body")
+        waitUntil(function() return idle() or zoom.savePhase == 2 end, 5, "the harlequin's arms")
+      end
+      reach(zoom, 2)
+      clickItem(zoom, "matches")
+    end },
+  medallions_placed = { scene = "L04_S03", zoom = 1, on = true, start = startIn("L04_S03"), step = "done",
+    play = function(zoom)
+      useOn("silver medallion", nil, 512, 320)
+      reach(zoom, 1)
+      for _, name in ipairs({ "medallionA", "medallionB" }) do
+        local x, y = zoom.items[name]:getLoc()
+        local target = zoom:getElementConfig(name)
+        drag({ { x, y }, { (x + target.x) / 2, (y + target.y) / 2 }, { target.x, target.y } })
+        if name == "medallionA" then waitUntil(idle, 3, "the first medallion to settle") end
+      end
+    end,
+    underWay = function(zoom) return zoom.isOpened end },
+  candle_lit = { scene = "L03_S05", zoom = 2, on = true, start = startIn("L03_S05"), step = 1,
+    item = { "candle", false },
+    play = function(zoom)
+      useAndKeep("tavern matches", zoom.id .. "__candle")
+      wait(1)
+    end,
+    -- The matches went back: the flame travels with the pointer free.
+    underWay = function(zoom) return zoom.holder ~= nil end },
+}
+for name, case in pairs(stepCases) do
+  cases[name] = {
+    quit = "sigterm",
+    before = function()
+      case.start()
+      local zoom = openZoom(case.scene, case.zoom, case.on)
+      case.play(zoom)
+      wait(0.1)
+      if case.underWay then
+        check(case.underWay(zoom), "the close-up's animation still plays")
+      else
+        outcomeUnderWay("the close-up's animation")
+      end
+    end,
+    after = function()
+      playOn(case.scene)
+      local zoom = layouts(case.scene)["ZOM" .. case.zoom]
+      if case.step == "done" then
+        check(zoom == nil, "the close-up stays finished")
+      else
+        check(zoom.savePhase == case.step, "the close-up is at step " .. case.step .. ", not " .. zoom.savePhase)
+      end
+      if case.item then
+        local shows = foregroundItem(case.scene, case.item[1])
+        check(shows == case.item[2], "the scene's " .. case.item[1] .. " shows as the step left it")
+      end
+    end,
+  }
+end
+
+-- A mini-game won by the player's last move (the last difference, stone,
+-- ring, the knob upright, the melody's last note, the ship's last pair), left
+-- while that move's animation still plays: the game stays won.
+local solve = setfenv(assert(loadfile(dir .. "walk/minigames.lua")), getfenv(1))().solve
+local winCases = {
+  differences_won = { scene = "L01_S04", game = "differences", start = inL01("L01_S04") },
+  mensa_won = { scene = "L05_S02", game = "mensa", start = startIn("L05_S02") },
+  knob_won = { scene = "L03_S05", game = "mensaRot", start = startIn("L03_S05") },
+  rings_won = { scene = "L04_S03", game = "concentric", on = true, start = startIn("L04_S03") },
+  melody_won = { scene = "L05_S01", game = "melody", start = startIn("L05_S01") },
+  ship_pairs_won = { scene = "L02_S01", game = "pairs", start = startIn("L02_S01") },
+}
+for name, case in pairs(winCases) do
+  local field = "open_MNG__" .. case.game
+  cases[name] = {
+    quit = "window",
+    before = function()
+      case.start()
+      if case.on then KVFMessages:sendMessage("activate_HST", director, { id = field }, true) end
+      local game = layouts(case.scene)["games_" .. case.game]
+      KVFMessages:sendMessage("open_MNG", director, { targetID = case.game })
+      waitUntil(function() return game.isOpened and idle() end, 5, "the game to open")
+      solve[case.game](game)
+      check(game.isOpened, "the winning move still plays")
+    end,
+    after = function()
+      playOn(case.scene)
+      local game = layouts(case.scene)["games_" .. case.game]
+      check(game == nil or game.isFinished, "the game stays won")
+      check(not layouts(case.scene).hotspots.activeFields[field], "its field stays off")
+    end,
+  }
+end
+
 -- The ending in L07_S02: the elixir poured on the mirror, the island's
 -- resurrection, then the final cut-scene, which has no Skip. A quit at any
 -- of those moments leaves a save from which the ending comes again, and

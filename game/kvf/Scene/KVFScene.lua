@@ -248,7 +248,7 @@ function KVFScene:new()
     if self.layouts.catchers then self.layouts.catchers:activateCatcher(id) end
   end
   function scene:showPFX(id) self.layouts.particles:showPfx(id) end
-  function scene:hidePFX(id, remove) self.layouts.particles:hidePfx(id, remove) end
+  function scene:hidePFX(id, remove, delay) self.layouts.particles:hidePfx(id, remove, delay) end
 
   function scene:openHOG()
     for _, kind in ipairs(KVFScene.hogKinds) do
@@ -364,7 +364,7 @@ function KVFScene:new()
     elseif kind == "PFX_show" then
       self:showPFX(payload.id)
     elseif kind == "PFX_hide" then
-      self:hidePFX(payload.id, payload.remove)
+      self:hidePFX(payload.id, payload.remove, payload.delay)
     elseif kind == "petrificate" then
       KVFPetrification:start(self)
     elseif kind == "resurrect" then

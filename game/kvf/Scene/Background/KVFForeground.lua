@@ -120,18 +120,24 @@ function KVFForeground:new()
     self.tSave.items[payload.id] = true
   end
 
+  -- The item's record takes its end state at once (dropped with remove):
+  -- a save written while it fades out has it gone.
   function layout:hideItem(payload)
     local id = payload.id
     local item = self.items[id]
-    if not item or not item:getVisible() then return end
+    if not item or not item:getVisible() or self.tSave.items[id] ~= true then return end
+    if payload.remove then
+      self.tSave.items[id] = nil
+    else
+      self.tSave.items[id] = false
+    end
     local function done()
       if payload.remove then
         self.lItems:removeChild(item)
         item:destroy(false)
-        self.items[id], self.tSave.items[id] = nil, nil
+        self.items[id] = nil
       else
         item:setVisible(false)
-        self.tSave.items[id] = false
       end
     end
     if payload.time and payload.time > 0 then

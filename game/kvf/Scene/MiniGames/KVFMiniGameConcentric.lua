@@ -108,6 +108,14 @@ function KVFMiniGameConcentric:new()
     return false
   end
 
+  -- Whether a ring is still to be turned upright (those snapping are not).
+  local function ringLeft(self)
+    for _, ring in ipairs(self.puzzle) do
+      if ring:getVisible() and ring:getMouseEnabled() then return true end
+    end
+    return false
+  end
+
   function game:onRingReleased(event)
     local ring = event.target
     if self.turning ~= ring then return end
@@ -120,6 +128,11 @@ function KVFMiniGameConcentric:new()
     local target = KVFMiniGameConcentric.snapTarget(ring:getRot())
     if not target then return end
     armRing(self, ring, false)
+    -- The last ring upright wins the game at once; its fading only shows it.
+    if not ringLeft(self) then
+      self:lockClick()
+      self:complete()
+    end
     KVFAudio:playSound("GLB_GLB__matchingItem")
     ring.copy:doAction({ r = target }, 0.5, 0, "SOFT_SMOOTH")
     ring:doAction({ r = target }, 0.5, 0, "SOFT_SMOOTH", true, function()

@@ -128,6 +128,11 @@ function KVFMiniGameDifferences:new()
     KVFAudio:playSound("GLB_CSR__click")
     self.left = self.left - 1
     self.counter:setString(tostring(self.left))
+    -- The last difference found wins the game at once; its pulse only shows it.
+    if self.left == 0 then
+      self:lockClick()
+      self:complete()
+    end
     for i, name in ipairs({ "left", "right" }) do
       local copy = pair[name]
       armCopy(self, copy, false)

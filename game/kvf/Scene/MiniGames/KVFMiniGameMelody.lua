@@ -251,6 +251,11 @@ function KVFMiniGameMelody:new()
     disarm(self, bell)
     self.send(self, "csr_change_state", "")
     self.clicks[#self.clicks + 1] = bell.number
+    -- The melody's last note played right wins the game at once.
+    if #self.clicks >= #self.sequence and KVFMiniGameMelody.isRight(self.clicks, self.sequence) then
+      self:lockClick()
+      self:complete()
+    end
     self:ring(bell, function()
       if self.phase == 2 and not self.final then arm(self, bell) end
       self:check()

@@ -136,6 +136,10 @@ function KVFMiniGameMensa:new()
     KVFAudio:playSound("GLB_GLB__matchingItem")
     self.activeSlots[slot.id] = piece.id
     armPiece(self, piece, false)
+    -- The last stone in its right place wins the game at once.
+    if KVFMiniGameMensa.isFull(self.activeSlots) and KVFMiniGameMensa.isSolved(self.activeSlots) then
+      self:complete()
+    end
     piece:doAction({ x = slot:getX(), y = slot:getY() }, 0.1, 0, "SOFT_SMOOTH", true, function()
       if not KVFMiniGameMensa.isFull(self.activeSlots) then
         rearm(self)

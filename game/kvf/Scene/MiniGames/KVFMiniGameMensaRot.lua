@@ -227,7 +227,9 @@ function KVFMiniGameMensaRot:new()
     if loop then KVFAudio:stopSound(loop) end
     local target = upright(self.knob:getRot())
     if not target then return end
+    -- The knob let go upright wins the game at once; its snap only shows it.
     self:lockClick()
+    self:complete()
     armKnob(self, false)
     self.knob:doAction({ r = target }, 0.5, 0, "SOFT_SMOOTH", true, function()
       KVFAudio:playSound(self.id == "L03_S05_MNG" and "GLB_ZOM__turningStone" or "GLB_MNG__success")

@@ -85,6 +85,8 @@ function KVFMiniGamePairs:new()
   function game:match(a, b)
     self:lockClick()
     self.pairsLeft = self.pairsLeft - 1
+    -- On the ship the last pair wins the game at once; its fading only shows it.
+    if self.pairsLeft == 0 and onShip(self) then self:complete() end
     KVFAudio:playSound(onShip(self) and "GLB_ZOM__key" or "GLB_GLB__matchingItem")
     if onShip(self) then performWithDelayTmp(self, 0.6, function() KVFAudio:playSound("GLB_MNG__closing") end) end
     for _, item in ipairs({ a, b }) do

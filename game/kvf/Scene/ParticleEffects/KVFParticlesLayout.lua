@@ -53,18 +53,31 @@ function KVFParticlesLayout:new()
     KVFParticles:startSystem(self.systems[id].id)
   end
 
-  function layout:hidePfx(id, remove)
+  -- The configuration saved takes the change at once; with a delay the
+  -- system itself goes that much later, as the piece hiding it shows it.
+  function layout:hidePfx(id, remove, delay)
     local system = self.systems[id]
     if not system then return end
+    local record, index = scriptRecord(self, id)
     if remove then
-      KVFParticles:destroySystem(system.id, self.layer)
-      self.systems[id] = nil
-      local _, index = scriptRecord(self, id)
       if index then table.remove(self.cfgSave.scripts, index) end
     else
-      KVFParticles:stopSystem(system.id)
       system.autostart = false
-      scriptRecord(self, id).autostart = false
+      if record then record.autostart = false end
+    end
+    local function hide()
+      if self.systems[id] ~= system then return end
+      if remove then
+        KVFParticles:destroySystem(system.id, self.layer)
+        self.systems[id] = nil
+      else
+        KVFParticles:stopSystem(system.id)
+      end
+    end
+    if delay and delay > 0 then
+      performWithDelayTmp(self, delay, hide)
+    else
+      hide()
     end
   end
 

@@ -31,10 +31,9 @@ function KVFZoom__casket:new()
     self:disarm(self.items.hitArea)
     KVFAudio:playSound("GLB_ZOM__sand")
     local step = self.savePhase + 1
-    self.items[LAYERS[step]]:doAction({ alpha = 0 }, 0.75, 0, "SOFT_SMOOTH", true, function()
-      if step == #LAYERS then KVFMessages:sendMessage("FGD_hide_item", self, { id = "sand" }, true) end
-      self:setStep(step)
-    end)
+    self:commitStep(step)
+    if step == #LAYERS then KVFMessages:sendMessage("FGD_hide_item", self, { id = "sand", time = 0.75 }, true) end
+    self.items[LAYERS[step]]:doAction({ alpha = 0 }, 0.75, 0, "SOFT_SMOOTH", true, function() self:setStep(step) end)
   end
 
   function zoom:onBoxClick()

@@ -71,6 +71,8 @@ function KVFZoom__dragon_release:new()
       self:disarm(item)
       KVFAudio:playSound("GLB_GLB__itemTOinv")
       self.placed[item.name] = true
+      -- The second medallion in place finishes the close-up at once.
+      if self.placed.medallionA and self.placed.medallionB then self:complete() end
       item:doAction({ x = target.x, y = target.y }, 0.35, 0, "SOFT_SMOOTH", true, function()
         if self.placed.medallionA and self.placed.medallionB then self:wake() end
       end)

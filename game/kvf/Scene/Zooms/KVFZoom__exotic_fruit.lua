@@ -38,6 +38,7 @@ function KVFZoom__exotic_fruit:new()
     KVFAudio:playSound("GLB_ZOM__rustle")
     if spot ~= "ok_HST" then return self:playAnim(SPOTS[spot]) end
     self:lockClick()
+    self:commitStep(1)
     self:playAnim(SPOTS[spot], false, function()
       self.items.target:setAlpha(1)
       self:setStep(1)

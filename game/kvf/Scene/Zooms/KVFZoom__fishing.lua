@@ -77,7 +77,9 @@ function KVFZoom__fishing:new()
   -- Each pull sinks the hook by 40.
   function zoom:onRodPull()
     local hook = self.items.hook
+    local sunk = hook:getY() + 40 > SUNK_Y
     self:lockClick()
+    if sunk then self:complete() end
     KVFAudio:playSound("GLB_ZOM__fishing")
     self:playAnim("anim_water")
     for i, dx in ipairs({ 3, -3, -3, 3, 2, -2, -2, 2 }) do
@@ -85,9 +87,8 @@ function KVFZoom__fishing:new()
     end
     for i = 1, 4 do hook:queueAction({ mx = i % 2 == 1 and 1 or -1 }, 0.1) end
     hook:startActionSequence(0, function()
-      if hook:getY() <= SUNK_Y then return self:unlockClick() end
+      if not sunk then return self:unlockClick() end
       self:disarmAll()
-      self:complete()
       self:ripple()
     end)
   end

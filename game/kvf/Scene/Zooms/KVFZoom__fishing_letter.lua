@@ -56,12 +56,14 @@ function KVFZoom__fishing_letter:new()
 
   function zoom:onRodClick()
     local letter = self.items.letter
+    local lifted = letter:getY() - 40 < TAKEN_Y
     self:lockClick()
+    if lifted then self:commitStep(1) end
     self:pullAnimations()
     for i, dx in ipairs(PULL_X) do letter:queueAction({ mx = dx, my = -5 }, 0.15, i % 2 == 1 and "EASE_IN" or "EASE_OUT") end
     for i = 1, 4 do letter:queueAction({ my = i % 2 == 1 and 1 or -1 }, 0.1) end
     letter:startActionSequence(0, function()
-      if letter:getY() >= TAKEN_Y then return self:unlockClick() end
+      if not lifted then return self:unlockClick() end
       self:disarm(self.items.rod)
       self:setStep(1)
     end)

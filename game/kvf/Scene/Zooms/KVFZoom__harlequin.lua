@@ -47,6 +47,7 @@ function KVFZoom__harlequin:new()
 
   function zoom:onCoverClick()
     self:lockClick()
+    self:commitStep(1)
     self:disarm(self.items.cover)
     KVFAudio:playSound("GLB_ZOM__opening")
     KVFMessages:sendMessage("FGD_hide_item", self, { id = "cover", time = 0.7 }, true)
@@ -67,6 +68,7 @@ function KVFZoom__harlequin:new()
 
   -- The arms shake, then body and arms drop out of the clipped box.
   function zoom:fall()
+    self:commitStep(2)
     self:disarm(self.items.body)
     self.items.matches:setAlpha(1)
     KVFAudio:playSound("GLB_GLB__itemTOinv")
@@ -95,6 +97,7 @@ function KVFZoom__harlequin:new()
   function zoom:onMatchesClick()
     local matches = self.items.matches
     self:lockClick()
+    self:complete()
     self:disarm(matches)
     KVFAudio:playSound("GLB_CSR__click")
     matches:doAction({ x = 512, y = 300, r = 360, s = 1 }, 0.25, 0, "SOFT_SMOOTH", true, function()

@@ -37,7 +37,12 @@ function KVFZoom__smelting_key:new()
     return id
   end
 
+  -- The candle is lit for good from here: the scene's candle melts away
+  -- as the close-up shows it.
   function zoom:lightCandle()
+    self:commitStep(1)
+    self:disarm(self.items.candle)
+    KVFMessages:sendMessage("FGD_hide_item", self, { id = "candle", time = 9 }, true)
     KVFMessages:sendMessage("CPN_hide_info", self, nil, true)
     KVFAudio:playSound("GLB_ZOM__match")
     local holder = KAMOTransform.new()
@@ -63,7 +68,6 @@ function KVFZoom__smelting_key:new()
       self.items.candle:doAction({ alpha = 0 }, 3, 0, "SOFT_SMOOTH", true, function()
         KVFParticles:destroySystem(fire)
         self.holder = nil
-        KVFMessages:sendMessage("FGD_hide_item", self, { id = "candle" }, true)
         KVFMessages:sendMessage("CPN_show_info", self, self.id .. "__info2", true)
         self:setStep(1)
       end)

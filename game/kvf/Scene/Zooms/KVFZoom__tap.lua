@@ -36,6 +36,7 @@ function KVFZoom__tap:new()
 
   function zoom:onLidClick()
     self:lockClick()
+    self:commitStep(1)
     self:disarm(self.items.hst_lid)
     KVFAudio:playSound("GLB_ZOM__lid")
     KVFMessages:sendMessage("FGD_hide_item", self, { id = "lid" }, true)
@@ -49,6 +50,7 @@ function KVFZoom__tap:new()
     self.turns = self.turns + 1
     if self.turns < 3 then return end
     self:lockClick()
+    self:commitStep(2)
     self:disarm(self.items.turncock1)
     KVFAudio:playSound("GLB_ZOM__water", true)
     self:playAnim("anim_water", true)

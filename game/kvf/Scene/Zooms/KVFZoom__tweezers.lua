@@ -20,6 +20,7 @@ function KVFZoom__tweezers:new()
   function zoom:onTweezersClick()
     local tweezers = self.items.tweezers
     self:lockClick()
+    self:complete()
     self:disarm(tweezers)
     KVFAudio:playSound("GLB_CSR__click")
     self.items.shadow:doAction({ alpha = 0 }, 0.15)

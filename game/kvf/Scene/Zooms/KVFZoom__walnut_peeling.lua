@@ -31,6 +31,7 @@ function KVFZoom__walnut_peeling:new()
   function zoom:onPeelClick()
     local step = self.savePhase
     self:lockClick()
+    self:commitStep(step + 1)
     self:disarmAll()
     KVFAudio:playSound("GLB_HOG__remover")
     self.items[tostring(step)]:doAction({ alpha = 0 }, 0.3, 0.2)
