@@ -7,11 +7,12 @@
 # (a later location on a profile made for it):
 # - the reference: played to the location's end without a quit;
 # - a first process quits at the frame the seed chooses, by the window's
-#   close button or SIGTERM; the frame is of one of three kinds, chosen from
+#   close button or SIGTERM; the frame is of one of these kinds, chosen from
 #   the reference's message trace (the two runs are the same frame for frame
 #   until then; tests/e2e/walk/moments.lua): any frame of the play (step),
-#   within the shrink of an item a piece has accepted (item), or while a
-#   finished piece's outcome plays (outcome);
+#   within the shrink of an item a piece has accepted (item), while a
+#   finished piece's outcome plays (outcome), or in L01's opening and
+#   tutorial (start);
 # - a second process starts the game over the save it left and plays on to
 #   the location's end.
 # Then the location's end state and the last save written after the quit
@@ -21,7 +22,7 @@
 # null sink), so the music is turned down and up as for a player; without a
 # server the test is skipped (status 77).
 # Replay: KVF_WALK_SEED=<seed>; KVF_WALK_QUIT_LOCATION plays that location
-# alone, KVF_WALK_QUIT_KIND (step, item, outcome) forces the kind,
+# alone, KVF_WALK_QUIT_KIND (step, item, outcome, start) forces the kind,
 # KVF_WALK_QUIT_FRAME the frame, KVF_WALK_QUIT_BY (window, sigterm) the way.
 set -uo pipefail
 exe=$1 driver=$2 out=$3 workdir=$4 plan=$(realpath "$5") luajit=$6
@@ -63,12 +64,20 @@ for location in $locations; do
   soundOpen "$dir/reference" || failed "the game played without its sound output (is the null sink at $PULSE_SERVER up?)"
   [ -f "$dir/reference/end-state.lua" ] || failed "the run without a quit took no end state"
 
-  chosen=$("$luajit" "$here/walk/moments.lua" "$dir/reference/trace.txt" "$seed" "$location" "${KVF_WALK_QUIT_KIND:-}" 2>&1) ||
-    failed "no quit moment: $chosen"
-  read -r kind frame what <<<"$chosen"
-  frame=${KVF_WALK_QUIT_FRAME:-$frame}
-  moment="$kind${frame:+ at frame $frame}${what:+: $what}"
-  echo "walk-quit: seed $seed: $location: quit kind $moment"
+  if [ -n "${KVF_WALK_QUIT_FRAME:-}" ]; then
+    frame=$KVF_WALK_QUIT_FRAME
+    moment="at frame $frame (KVF_WALK_QUIT_FRAME)"
+  else
+    chosen=$("$luajit" "$here/walk/moments.lua" "$dir/reference/trace.txt" "$seed" "$location" \
+      "${KVF_WALK_QUIT_KIND:-}" 2>&1) || failed "no quit moment: $chosen"
+    read -r kind frame what <<<"$chosen"
+    if [ "$kind" = step ]; then
+      moment="step: a frame into a step, as the walkthrough draws it"
+    else
+      moment="$kind at frame $frame: $what"
+    fi
+  fi
+  echo "walk-quit: seed $seed: $location: the quit's moment: $moment"
 
   mkdir -p "$dir/home"
   KVF_TEST_HOME=$dir/home KVF_TEST_RUN=1 KVF_WALK_QUIT_FRAME=$frame \

@@ -9,7 +9,9 @@
 --            (from the frame "csr_remove_item" is sent);
 --   outcome  while a finished piece's outcome plays: from its finish (its
 --            hotspot switched off, or its card) until the results of its
---            card have run and the fades they started have ended.
+--            card have run and the fades they started have ended;
+--   start    (L01) in the opening cut-scene or the tutorial that follows
+--            it, before the first step.
 -- The seed chooses the kind unless one is given, then the instance and the
 -- frame within it; a location with no instance of the kind falls back to
 -- "step".
@@ -95,9 +97,26 @@ local function outcomeMoments()
   return moments
 end
 
+-- The opening cut-scene, and the tutorial from its question (the curtain it
+-- draws when the book has closed) to the hint it asks for used.
+local function startMoments()
+  local opening, tutorial
+  for _, record in ipairs(records) do
+    if record.type == "show_CSC" and record.payload == "{id=intro}" then opening = opening or record.step end
+    if opening and not tutorial and record.sender == "<TutorialLayout>" then tutorial = record.step end
+    if tutorial and record.type == "hide_TUT_bubble" and record.sender == "<CPN_Buttons>" then
+      return { { first = opening, last = tutorial - 1, what = "the opening cut-scene" },
+        { first = tutorial, last = record.step, what = "the tutorial" } }
+    end
+  end
+  return {}
+end
+
 local KINDS = { "step", "item", "outcome" }
+if location == "L01" then KINDS[#KINDS + 1] = "start" end
 local kind = forcedKind ~= "" and forcedKind or KINDS[pick(#KINDS)]
-local moments = kind == "item" and itemMoments() or kind == "outcome" and outcomeMoments() or nil
+local moments = kind == "item" and itemMoments() or kind == "outcome" and outcomeMoments()
+    or kind == "start" and startMoments() or nil
 if kind ~= "step" and not moments then error("no quit moment of the kind " .. tostring(kind), 0) end
 if not moments or #moments == 0 then
   print("step")

@@ -308,17 +308,28 @@ local function watchOpening()
     "the book to close after the opening, ending the first run")
 end
 
+local function questionShown()
+  return Tutorial.popup and Tutorial.popup.btnYes.isEnabled and not director.pointerLock
+end
+
+local function cursorPageShown()
+  return Tutorial.cursors and Tutorial.cursors.btnClose.isEnabled and not director.pointerLock
+end
+
 -- Yes to the tutorial; the cursor page closed; the panel's bubbles read
--- until the last, which asks for the hint: the hint used.
-local function followTutorial()
-  waitUntil(function() return Tutorial.popup and Tutorial.popup.btnYes.isEnabled and not director.pointerLock end,
-    10, "the tutorial's question")
-  W.shot("tutorial_question")
-  clickOn("btnYes")
-  waitUntil(function() return Tutorial.cursors and Tutorial.cursors.btnClose.isEnabled and not director.pointerLock end,
-    5, "the cursor page")
-  W.shot("tutorial_cursors")
-  clickOn("btnClose")
+-- until the last, which asks for the hint: the hint used. After a restart
+-- the tutorial may go on from its cursor page or its panel's tour (from).
+local function followTutorial(from)
+  if not from or from == "question" then
+    waitUntil(questionShown, 10, "the tutorial's question")
+    W.shot("tutorial_question")
+    clickOn("btnYes")
+  end
+  if from ~= "panel" then
+    waitUntil(cursorPageShown, 5, "the cursor page")
+    W.shot("tutorial_cursors")
+    clickOn("btnClose")
+  end
   waitUntil(function() return Tutorial.currentID == "Hint" and not director.pointerLock end, 60,
     "the bubble that asks for the hint")
   waitUntil(function() return CPN.lButtons.hint.isEnabled end, 30, "the hint to be ready")
@@ -349,6 +360,24 @@ local function play()
   wait(0.6)
   clickOn("Play")
   waitUntil(function() return director.isPlaying and W.currentScene() ~= nil end, 90, "the player's scene")
+end
+
+-- After a quit in L01 before its first step, the start as the game takes
+-- it up again: the opening once more while the save still holds the first
+-- run, then the tutorial from the question, the cursor page or the panel's
+-- tour, whichever it shows within a few seconds (none: the walk goes on).
+local function resumeStart()
+  if director:isFirstRun() then watchOpening() end
+  local from
+  local deadline = gameTime() + 5
+  waitUntil(function()
+    from = questionShown() and "question" or cursorPageShown() and "cursor page"
+      or Tutorial.isPanelSequence and Tutorial.currentID ~= nil and "panel"
+    return from or gameTime() >= deadline
+  end, 10, "the tutorial after the restart")
+  if not from then return say("the tutorial does not come back after the restart") end
+  say("the tutorial goes on from its %s after the restart", from)
+  followTutorial(from == "cursor page" and "cursors" or from)
 end
 
 ---------------------------------------------------------------------------
@@ -654,6 +683,7 @@ elseif seed and not progress then
 elseif resumed then
   stepIndex = progress.step
   play()
+  if location == "L01" and stepIndex == 1 and not progress.playing then resumeStart() end
   settleAfterRestart()
   say("the game goes on in %s after the quit at frame %d (%s), from step %d", tostring(W.currentScene()),
     progress.quit.frame, progress.quit.how, stepIndex)
