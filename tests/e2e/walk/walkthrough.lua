@@ -371,13 +371,13 @@ local function resumeStart()
   local from
   local deadline = gameTime() + 5
   waitUntil(function()
-    from = questionShown() and "question" or cursorPageShown() and "cursor page"
+    from = questionShown() and "question" or cursorPageShown() and "cursors"
       or Tutorial.isPanelSequence and Tutorial.currentID ~= nil and "panel"
     return from or gameTime() >= deadline
   end, 10, "the tutorial after the restart")
   if not from then return say("the tutorial does not come back after the restart") end
-  say("the tutorial goes on from its %s after the restart", from)
-  followTutorial(from == "cursor page" and "cursors" or from)
+  say("the tutorial goes on from its %s after the restart", from == "cursors" and "cursor page" or from)
+  followTutorial(from)
 end
 
 ---------------------------------------------------------------------------
