@@ -51,7 +51,9 @@ for location in $locations; do
   quitLine() { grep -m1 '^walk: quit at frame' "$dir/1/output.txt" 2>/dev/null | sed 's/^walk: //'; }
   moment=""
   failed() {
-    echo "walk-quit: FAILED with seed $seed in $location: $1; ${moment:+the quit: $moment; }$(quitLine || true)"
+    local quit
+    quit=$(quitLine || true)
+    echo "walk-quit: FAILED with seed $seed in $location: $1${moment:+; the quit moment: $moment}${quit:+; $quit}"
     echo "walk-quit: replay with KVF_WALK_SEED=$seed KVF_WALK_QUIT_LOCATION=$location${KVF_WALK_QUIT_KIND:+ KVF_WALK_QUIT_KIND=$KVF_WALK_QUIT_KIND}${KVF_WALK_QUIT_FRAME:+ KVF_WALK_QUIT_FRAME=$KVF_WALK_QUIT_FRAME}; output in $dir"
     exit 1
   }
