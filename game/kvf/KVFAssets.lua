@@ -278,14 +278,21 @@ local function mergeMiniGames(fresh, saved)
   return { images = fresh.images, sounds = fresh.sounds, games = games }
 end
 
+local HIDDEN_OBJECT_GAMES = { HON = true, HOS = true, HOF = true, HOT = true }
+
 -- A saved scene's actors over the fresh scene: finished pieces stay absent.
+-- A hidden-object game keeps nothing but its presence: one that a scene's
+-- own save (it always holds the hotspots) leaves out has finished; a new
+-- profile's scenes name none of them.
 local function mergeScene(freshScene, savedActors)
   local actors = {}
   local fresh = freshScene.actors or {}
   for actorID, record in pairs(fresh) do
     local saved = savedActors[actorID]
     local kind = numberedKind(actorID)
-    if ALWAYS_FRESH[actorID] then
+    if HIDDEN_OBJECT_GAMES[actorID] then
+      if saved ~= nil or savedActors.HST == nil then actors[actorID] = record end
+    elseif ALWAYS_FRESH[actorID] then
       actors[actorID] = record
     elseif actorID == "FGD" then
       if type(saved) == "table" then record.save = saved end

@@ -23,7 +23,11 @@
 -- process goes on from the save that quit left, recognising from the game's
 -- state whether the step under way had come through (tests/e2e/walk_quit.sh).
 -- KVF_WALK_QUIT_FRAME quits at that frame instead of the seed's,
--- KVF_WALK_QUIT_BY ("window" or "sigterm") in that way.
+-- KVF_WALK_QUIT_BY ("window" or "sigterm") in that way; KVF_WALK_NO_QUIT
+-- plays the seed's location without a quit, the run a quit is compared with.
+-- Each process writes, into its out folder, the profile as the game would
+-- save it at the location's end (end-state.lua) and the last save it wrote
+-- (last-save.lua), for that comparison (tests/e2e/walk/compare.lua).
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local W = setfenv(assert(loadfile(here .. "common.lua")), getfenv(1))()
 local director = KVFDirector
@@ -50,6 +54,73 @@ end
 local function nextLocation(id)
   for n, candidate in ipairs(LOCATIONS) do
     if candidate == id then return LOCATIONS[n + 1] end
+  end
+end
+
+---------------------------------------------------------------------------
+-- What the location leaves behind, as Lua source with its keys sorted.
+
+local OUT = assert(os.getenv("KVF_TEST_OUT"), "KVF_TEST_OUT names the out folder")
+
+-- What no save holds (a function, an object) is written as its type alone,
+-- so that no address differs between two runs.
+local function dump(value, indent)
+  indent = indent or ""
+  local kind = type(value)
+  if kind == "string" then return string.format("%q", value) end
+  if kind == "number" then return string.format("%.14g", value) end
+  if kind == "boolean" or kind == "nil" then return tostring(value) end
+  if kind ~= "table" then return string.format("%q", "<" .. kind .. ">") end
+  local keys = {}
+  for key in pairs(value) do keys[#keys + 1] = key end
+  table.sort(keys, function(a, b)
+    if type(a) ~= type(b) then return type(a) < type(b) end
+    if type(a) == "number" or type(a) == "string" then return a < b end
+    return tostring(a) < tostring(b)
+  end)
+  local lines = {}
+  for _, key in ipairs(keys) do
+    local name = type(key) == "string" and string.format("[%q]", key) or "[" .. dump(key) .. "]"
+    lines[#lines + 1] = indent .. "  " .. name .. " = " .. dump(value[key], indent .. "  ") .. ","
+  end
+  return "{\n" .. table.concat(lines, "\n") .. "\n" .. indent .. "}"
+end
+
+local function writeDump(name, value)
+  local file = assert(io.open(OUT .. "/" .. name, "w"))
+  file:write("return ", dump(value), "\n")
+  file:close()
+end
+
+-- Every save the game writes, the last one kept (the one at the exit too).
+local writeSavedPlayers = KVFAssets.writeSavedPlayers
+KVFAssets.writeSavedPlayers = function(self, players)
+  local written = writeSavedPlayers(self, players)
+  writeDump("last-save.lua", players)
+  return written
+end
+
+-- The profile as the game saves it, taken when the location ends: its
+-- scenes go behind the curtain for the travel map (or, after the last, the
+-- game restarts) without a save of their own.
+local endTaken = false
+local function takeEndState()
+  if endTaken or not director.isPlaying then return end
+  endTaken = true
+  local write = KVFAssets.writeSavedPlayers
+  KVFAssets.writeSavedPlayers = function(_, players)
+    writeDump("end-state.lua", players.p[players.playerID])
+    return true
+  end
+  KVFAssets:saveGame()
+  KVFAssets.writeSavedPlayers = write
+  print(string.format("walk: the end state of %s taken at frame %d", location, steps()))
+end
+for _, name in ipairs({ "changeLocation", "restartGame" }) do
+  local original = director[name]
+  director[name] = function(self, ...)
+    takeEndState()
+    return original(self, ...)
   end
 end
 
@@ -237,17 +308,28 @@ local function watchOpening()
     "the book to close after the opening, ending the first run")
 end
 
+local function questionShown()
+  return Tutorial.popup and Tutorial.popup.btnYes.isEnabled and not director.pointerLock
+end
+
+local function cursorPageShown()
+  return Tutorial.cursors and Tutorial.cursors.btnClose.isEnabled and not director.pointerLock
+end
+
 -- Yes to the tutorial; the cursor page closed; the panel's bubbles read
--- until the last, which asks for the hint: the hint used.
-local function followTutorial()
-  waitUntil(function() return Tutorial.popup and Tutorial.popup.btnYes.isEnabled and not director.pointerLock end,
-    10, "the tutorial's question")
-  W.shot("tutorial_question")
-  clickOn("btnYes")
-  waitUntil(function() return Tutorial.cursors and Tutorial.cursors.btnClose.isEnabled and not director.pointerLock end,
-    5, "the cursor page")
-  W.shot("tutorial_cursors")
-  clickOn("btnClose")
+-- until the last, which asks for the hint: the hint used. After a restart
+-- the tutorial may go on from its cursor page or its panel's tour (from).
+local function followTutorial(from)
+  if not from or from == "question" then
+    waitUntil(questionShown, 10, "the tutorial's question")
+    W.shot("tutorial_question")
+    clickOn("btnYes")
+  end
+  if from ~= "panel" then
+    waitUntil(cursorPageShown, 5, "the cursor page")
+    W.shot("tutorial_cursors")
+    clickOn("btnClose")
+  end
   waitUntil(function() return Tutorial.currentID == "Hint" and not director.pointerLock end, 60,
     "the bubble that asks for the hint")
   waitUntil(function() return CPN.lButtons.hint.isEnabled end, 30, "the hint to be ready")
@@ -278,6 +360,24 @@ local function play()
   wait(0.6)
   clickOn("Play")
   waitUntil(function() return director.isPlaying and W.currentScene() ~= nil end, 90, "the player's scene")
+end
+
+-- After a quit in L01 before its first step, the start as the game takes
+-- it up again: the opening once more while the save still holds the first
+-- run, then the tutorial from the question, the cursor page or the panel's
+-- tour, whichever it shows within a few seconds (none: the walk goes on).
+local function resumeStart()
+  if director:isFirstRun() then watchOpening() end
+  local from
+  local deadline = gameTime() + 5
+  waitUntil(function()
+    from = questionShown() and "question" or cursorPageShown() and "cursors"
+      or Tutorial.isPanelSequence and Tutorial.currentID ~= nil and "panel"
+    return from or gameTime() >= deadline
+  end, 10, "the tutorial after the restart")
+  if not from then return say("the tutorial does not come back after the restart") end
+  say("the tutorial goes on from its %s after the restart", from == "cursors" and "cursor page" or from)
+  followTutorial(from)
 end
 
 ---------------------------------------------------------------------------
@@ -561,7 +661,8 @@ if location == "END" then
   check(progress and progress.location == "END", "the home holds no finished game")
   checkSavedAnew()
 end
-if seed and not progress then
+say("sound output %s", KVFAudio.isInitialised and "open" or "closed")
+if seed and not progress and not os.getenv("KVF_WALK_NO_QUIT") then
   chooseQuit()
 end
 if location == "L01" and not progress then
@@ -582,6 +683,7 @@ elseif seed and not progress then
 elseif resumed then
   stepIndex = progress.step
   play()
+  if location == "L01" and stepIndex == 1 and not progress.playing then resumeStart() end
   settleAfterRestart()
   say("the game goes on in %s after the quit at frame %d (%s), from step %d", tostring(W.currentScene()),
     progress.quit.frame, progress.quit.how, stepIndex)

@@ -60,6 +60,8 @@ test("a new profile holds every piece of its scenes", function()
   local s01 = profile.scenes.S01.actors
   check(s01.COL1 and s01.COL2 and s01.CAT1 and s01.ZOM1, "collectors, catcher and close-up present")
   check(s01.MNG.steps and s01.MNG.pairs, "mini-games present")
+  A:loadSavedGame(true)
+  check(A.maps.SAV.scenes.S02.actors.HOS, "the hidden-object game present: the new scenes name none")
 end)
 
 -- Play: two scenes, the collector COL1 of S01 finished (its save gone), then
@@ -97,6 +99,7 @@ end)
 test("loaded after play: each piece has what it saved, a finished collector is absent", function()
   local actors = A.maps.SAV.scenes.S01.actors
   check_eq(actors.COL1, nil, "a finished collector is absent")
+  check_eq(A.maps.SAV.scenes.S02.actors.HOS, nil, "a finished hidden-object game, left out of its scene's save, is absent")
   check_eq(actors.COL2.foundIDs[1], "feather")
   check_eq(actors.CAT1.active, true)
   check_eq(actors.ZOM1.savePhase, 2)

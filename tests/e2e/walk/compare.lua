@@ -1,0 +1,113 @@
+-- What a location left after a quit and a restart, against the same
+-- location played from the same start without a quit (tests/e2e/walk_quit.sh):
+--   luajit compare.lua <quit end-state.lua> <reference end-state.lua>
+--                      <quit last-save.lua> <reference last-save.lua>
+-- The end state is the profile as the game saves it when the location ends
+-- (the strip, each scene's pieces, hotspots, foreground and effects, the
+-- diary's pages and recipes, the tutorial, the stone, the player's volumes,
+-- the outcomes pending); the last save is the whole file the game wrote
+-- last, at the exit after the next location's start. Both are written by
+-- the walkthrough (tests/e2e/walk/walkthrough.lua). Each field that differs
+-- is printed as "<path> = <after the quit> vs <without a quit>"; the exit
+-- status is 1 when any does.
+local quitEnd, referenceEnd, quitSave, referenceSave = ...
+
+-- Fields a quit may change without the player losing or gaining anything,
+-- as path patterns. Two runs without a quit leave every field the same (the
+-- game's time is its frames, its random numbers seeded from them), and the
+-- save holds no clock: nothing is left out for time.
+local LEFT_OUT = {
+  -- A foreground animation's handle in the animation manager, numbered in
+  -- the order the process makes animations: a restarted game makes them in
+  -- another order, and every load makes a new handle over the saved one.
+  "%.FGD%.anims%.[^.]+%.id$",
+}
+
+local function load(path)
+  local chunk, err = loadfile(path)
+  if not chunk then
+    io.stderr:write("compare: cannot read " .. path .. ": " .. tostring(err) .. "\n")
+    os.exit(2)
+  end
+  return chunk()
+end
+
+local function isLeftOut(path)
+  for _, pattern in ipairs(LEFT_OUT) do
+    if string.match(path, pattern) then return true end
+  end
+  return false
+end
+
+local function sortedKeys(...)
+  local seen, keys = {}, {}
+  for _, tableValue in ipairs({ ... }) do
+    for key in pairs(tableValue) do
+      if not seen[key] then
+        seen[key] = true
+        keys[#keys + 1] = key
+      end
+    end
+  end
+  table.sort(keys, function(a, b)
+    if type(a) ~= type(b) then return type(a) < type(b) end
+    return a < b
+  end)
+  return keys
+end
+
+-- A value on one line, long ones cut.
+local function show(value)
+  if type(value) == "string" then return string.format("%q", value) end
+  if type(value) ~= "table" then return tostring(value) end
+  local parts = {}
+  for _, key in ipairs(sortedKeys(value)) do
+    local item = show(value[key])
+    parts[#parts + 1] = (type(key) == "number" and key == #parts + 1) and item or (tostring(key) .. "=" .. item)
+  end
+  local text = "{" .. table.concat(parts, ", ") .. "}"
+  if #text > 200 then text = string.sub(text, 1, 197) .. "...}" end
+  return text
+end
+
+-- A list of plain values (the strip's items): compared and shown whole.
+local function isList(value)
+  if type(value) ~= "table" then return false end
+  local count = 0
+  for key, item in pairs(value) do
+    if type(key) ~= "number" or type(item) == "table" then return false end
+    count = count + 1
+  end
+  return count == #value
+end
+
+local function pathOf(path, key)
+  if type(key) == "string" and string.match(key, "^[%a_][%w_]*$") then
+    return path == "" and key or (path .. "." .. key)
+  end
+  return path .. "[" .. show(key) .. "]"
+end
+
+local differences = {}
+-- "end state" or "last save", in front of each path.
+local label
+
+local function compare(path, after, before)
+  if isLeftOut(path) then return end
+  if type(after) == "table" and type(before) == "table" and not (isList(after) and isList(before)) then
+    for _, key in ipairs(sortedKeys(after, before)) do
+      compare(pathOf(path, key), after[key], before[key])
+    end
+    return
+  end
+  if show(after) ~= show(before) then
+    differences[#differences + 1] = string.format("%s: %s = %s vs %s", label, path, show(after), show(before))
+  end
+end
+
+label = "end state"
+compare("", load(quitEnd), load(referenceEnd))
+label = "last save"
+compare("", load(quitSave), load(referenceSave))
+for _, line in ipairs(differences) do print("  " .. line) end
+os.exit(#differences == 0 and 0 or 1)
