@@ -161,5 +161,6 @@ KVFMessages:sendMessage("goto_scene", director, { targetID = "S01" })
 waitUntil(settled("L01_S01"), 10, "L01_S01")
 local root = readSave()
 local tut = root.p[root.playerID].tut
-check(tut.save == true and tut.phases.panel and tut.phases.mng and tut.phases.collector, "the save keeps the tutorial")
+check(tut.save == true and tut.phases.panel and tut.phases.mng and tut.phases.collector and tut.phases.cooking,
+  "the save keeps the tutorial")
 quit(0)
