@@ -2,7 +2,11 @@
 -- explains the cursor shapes, then the panel's bubbles follow in order and
 -- the last stays until the hint is used. A bubble shown once never comes
 -- back; one asked for while another shows replaces it; the mini-game
--- sequence in the glue puzzle; the save keeps the tutorial's progress.
+-- sequence in the glue puzzle; the cooking sequence at the board's first
+-- opening, and a second opening that leaves the board to the player; the
+-- save keeps the tutorial's progress.
+local dir = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
+local hog = assert(loadfile(dir .. "hog_games.lua"))(getfenv(1))
 local director = KVFDirector
 
 local function send(messageType, payload) KVFMessages:sendMessage(messageType, director, payload, true) end
@@ -121,10 +125,42 @@ check(Tutorial.currentID == nil and not director.pointerLock, "only once")
 clickOn("close")
 waitUntil(function() return not glue.isOpened and not director.pointerLock end, 3, "the glue puzzle to close")
 
+-- The lodge's cooking board: its first opening shows Ckg_C, Ckg_D and Ckg_E
+-- with the pointer held, then sets the cooking phase.
+local board = director.scene.layouts.cooking
+local function openBoard()
+  if not director.scene.layouts.hotspots.activeFields.open_CKG then send("activate_HST", "open_CKG") end
+  clickOn("open_CKG")
+  waitUntil(function() return board.isOpened end, 2, "the cooking board")
+end
+local function closeBoard()
+  click(board.interface.close:getLoc())
+  waitUntil(function() return not board.isOpened and not director.pointerLock end, 5, "the board to close")
+  wait(0.5) -- the curtain fades away
+end
+openBoard()
+shown = bubblesShown(3, 30, "the cooking sequence")
+check(shown[1] == "Ckg_C" and shown[2] == "Ckg_D" and shown[3] == "Ckg_E", "the cooking sequence: Ckg_C, Ckg_D, Ckg_E")
+check(Tutorial.phases.cooking and not Tutorial.isCkgSequence, "the cooking phase is done")
+waitUntil(function() return not director.pointerLock end, 3, "the pointer after the cooking sequence")
+closeBoard()
+
+-- Opened again, the board is the player's as without the tutorial: the
+-- pointer comes free, an ingredient can be taken, the close button closes.
+openBoard()
+waitUntil(function() return not director.pointerLock end, 3, "the pointer on the second opening")
+check(not Tutorial.isCkgSequence, "no cooking sequence the second time")
+hog.walk.pick(board, "shell flower")
+check(board.selectedIngID == "shell flower", "an ingredient is taken on the second opening")
+screenshot("tutorial_cooking_again")
+hog.walk.pick(board, "shell flower")
+closeBoard()
+
 -- The save keeps the tutorial's decision and phases.
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S01" })
 waitUntil(settled("L01_S01"), 10, "L01_S01")
 local root = readSave()
 local tut = root.p[root.playerID].tut
-check(tut.save == true and tut.phases.panel and tut.phases.mng and tut.phases.collector, "the save keeps the tutorial")
+check(tut.save == true and tut.phases.panel and tut.phases.mng and tut.phases.collector and tut.phases.cooking,
+  "the save keeps the tutorial")
 quit(0)

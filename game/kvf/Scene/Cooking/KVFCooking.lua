@@ -290,7 +290,10 @@ function KVFCooking:new()
       KVFAudio:playSound("GLB_COL__opening")
       slide(self, false)
       self:after(0.8, function()
-        if self:tutorialRuns() then
+        -- The tutorial's cooking sequence frees the pointer, but it plays
+        -- only until the cooking phase is done; after that the board lets
+        -- the pointer go itself.
+        if self:tutorialRuns() and not self:tutorialPhase("cooking") then
           self:send("show_TUT_CKG", "")
         else
           self:after(1, self.unlockClick)
