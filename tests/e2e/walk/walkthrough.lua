@@ -332,7 +332,8 @@ local function followTutorial(from)
   end
   waitUntil(function() return Tutorial.currentID == "Hint" and not director.pointerLock end, 60,
     "the bubble that asks for the hint")
-  waitUntil(function() return CPN.lButtons.hint.isEnabled end, 30, "the hint to be ready")
+  -- A restarted game charges the hint from empty: two minutes.
+  waitUntil(function() return CPN.lButtons.hint.isEnabled end, 150, "the hint to be ready")
   W.shot("tutorial_hint")
   clickOn("Hint")
   waitUntil(function() return Tutorial.currentID == nil end, 3, "the hint bubble to go")
