@@ -312,6 +312,17 @@ local function ladderTaken()
 end
 
 -- The cell lock finished: the chains' collector comes next.
+-- The cell lock in L03_S06 open, its three parts placed: the cage key's
+-- slot is left.
+local function openCellLock()
+  startAt("L03_S06")
+  local layout = layouts("L03_S06").collectors
+  local board
+  for part = 1, 3 do board = collectPart(layout, 1, part) end
+  waitUntil(function() return board.isOpened and idle() end, 3, "the board")
+  return board
+end
+
 local function cellLockDone()
   local layout = layouts("L03_S06").collectors
   check(layout.collectors[1] == nil, "the cell lock stays finished")
@@ -385,11 +396,7 @@ local takenCases = {
   cage_key_slot = {
     quit = "sigterm",
     before = function()
-      startAt("L03_S06")
-      local layout = layouts("L03_S06").collectors
-      local board
-      for part = 1, 3 do board = collectPart(layout, 1, part) end
-      waitUntil(function() return board.isOpened and idle() end, 3, "the board")
+      local board = openCellLock()
       give("cage key")
       clickOn("CPN_INV__cage key")
       waitUntil(function() return Cursor.item and not Cursor.isBusy end, 3, "the cage key on the cursor")
@@ -575,11 +582,7 @@ local acceptedCases = {
   cage_key_accepted = {
     quit = "window",
     before = function()
-      startAt("L03_S06")
-      local layout = layouts("L03_S06").collectors
-      local board
-      for part = 1, 3 do board = collectPart(layout, 1, part) end
-      waitUntil(function() return board.isOpened and idle() end, 3, "the board")
+      local board = openCellLock()
       local slot = board.slotLocs[4]
       dropOn("cage key", slot.x, slot.y, function() return board.foundIDs["4"] end)
     end,
