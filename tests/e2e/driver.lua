@@ -268,6 +268,15 @@ function api.click(x, y)
   api.release()
 end
 
+-- dragThrough(points): pressed at the first {x, y}, moved through the
+-- others and released at the last.
+function api.dragThrough(points)
+  api.move(points[1][1], points[1][2])
+  api.press()
+  for i = 2, #points do api.move(points[i][1], points[i][2]) end
+  api.release()
+end
+
 -- doubleClick(x, y): two clicks that reach the game in one step, as a fast
 -- double click does.
 function api.doubleClick(x, y)

@@ -744,12 +744,6 @@ end
 -- fading from the cargo, the kitchen's smoke going 1.6 s after the flap
 -- opens, the web fading as the steps' result runs. The save has the scene
 -- as it ends up, and the next run shows it so.
-local function drag(points)
-  move(points[1][1], points[1][2])
-  press()
-  for i = 2, #points do move(points[i][1], points[i][2]) end
-  release()
-end
 
 -- The foreground item's state in the scene and in the scene's save: nil
 -- when it is gone from both, else whether it shows (failing when the two
@@ -803,10 +797,10 @@ for name, case in pairs({
       end
       waitUntil(function() return zoom.savePhase == 2 and idle() end, 5, "the lever to free")
       local x0, y0 = zoom.items.lever:getLoc()
-      drag({ { x0, y0 + 60 }, { x0 - 100, y0 - 100 }, { x0 - 200, y0 - 50 } })
+      dragThrough({ { x0, y0 + 60 }, { x0 - 100, y0 - 100 }, { x0 - 200, y0 - 50 } })
       waitUntil(function() return zoom.savePhase == 3 and idle() end, 5, "the lever down")
       local x, y = zoom.items.handle:getLoc()
-      drag({ { x, y }, { x, y + 40 }, { x, y + 90 } })
+      dragThrough({ { x, y }, { x, y + 40 }, { x, y + 90 } })
       waitUntil(function() return zoom.isFinished end, 3, "the flap to open")
       wait(0.5)
       check(layouts("L03_S04").particles.systems.dym ~= nil, "the scene's smoke is still to go")
@@ -936,7 +930,7 @@ local stepCases = {
       for _, name in ipairs({ "medallionA", "medallionB" }) do
         local x, y = zoom.items[name]:getLoc()
         local target = zoom:getElementConfig(name)
-        drag({ { x, y }, { (x + target.x) / 2, (y + target.y) / 2 }, { target.x, target.y } })
+        dragThrough({ { x, y }, { (x + target.x) / 2, (y + target.y) / 2 }, { target.x, target.y } })
         if name == "medallionA" then waitUntil(idle, 3, "the first medallion to settle") end
       end
     end,

@@ -51,13 +51,7 @@ end
 
 local function clickItem(zoom, name) click(pointOf(zoom, name)) end
 
--- Presses at the first point, moves through the others and releases.
-local function drag(points)
-  move(points[1][1], points[1][2])
-  press()
-  for i = 2, #points do move(points[i][1], points[i][2]) end
-  release()
-end
+local drag = dragThrough
 M.drag = drag
 
 -- Turns an item by dragging round its centre, delta degrees in steps of 15.
