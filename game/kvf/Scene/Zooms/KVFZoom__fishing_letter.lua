@@ -64,7 +64,9 @@ function KVFZoom__fishing_letter:new()
     self:lockClick()
     if lifted then self:commitStep(1) end
     self:pullAnimations()
-    for i, dx in ipairs(PULL_X) do letter:queueAction({ mx = dx, my = -PULL_STEP }, 0.15, i % 2 == 1 and "EASE_IN" or "EASE_OUT") end
+    for i, dx in ipairs(PULL_X) do
+      letter:queueAction({ mx = dx, my = -PULL_STEP }, 0.15, i % 2 == 1 and "EASE_IN" or "EASE_OUT")
+    end
     for i = 1, 4 do letter:queueAction({ my = i % 2 == 1 and 1 or -1 }, 0.1) end
     letter:startActionSequence(0, function()
       if not lifted then return self:unlockClick() end
