@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/PlatformFiles.h"
+#include "platform/PlatformProcess.h"
 #include "util/RKVfs.h"
 #include "util/RKVfsFileSystem.h"
 
@@ -17,6 +20,47 @@ namespace {
 std::string temporaryNameFor(const std::string& target) {
   static std::atomic<uint32_t> counter{0};
   return target + "." + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
+}
+
+bool allDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// The id of the process that made a file of this name as a temporary file
+// of the target named targetName ("<targetName>.<pid>-<n>.tmp"), or 0 when
+// the name is not such a temporary file's.
+long writerOfTemporary(const std::string& name, const std::string& targetName) {
+  static const std::string suffix = ".tmp";
+  size_t prefix = targetName.size() + 1;
+  if (name.size() <= prefix + suffix.size() || name.compare(0, targetName.size(), targetName) != 0 ||
+      name[targetName.size()] != '.' || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return 0;
+  }
+  std::string middle = name.substr(prefix, name.size() - prefix - suffix.size());
+  size_t dash = middle.find('-');
+  if (dash == std::string::npos) return 0;
+  std::string pid = middle.substr(0, dash);
+  if (!allDigits(pid) || !allDigits(middle.substr(dash + 1)) || pid.size() > 9) return 0;
+  return std::stol(pid);
+}
+
+// A writer killed while it wrote leaves its temporary file behind: those of
+// the target whose writer has ended go. A running writer's file stays, and
+// so does every other file.
+void removeTemporariesOfEndedWriters(const std::string& target) {
+  size_t slash = target.find_last_of('/');
+  if (slash == std::string::npos) return;
+  std::string folder = target.substr(0, slash + 1);
+  std::string targetName = target.substr(slash + 1);
+  PlatformDirListing listing;
+  if (!listing.Open(folder.c_str())) return;
+  std::string name;
+  bool isDirectory = false;
+  while (listing.Next(name, isDirectory)) {
+    if (isDirectory) continue;
+    long writer = writerOfTemporary(name, targetName);
+    if (writer > 0 && platform_process_has_ended(writer)) platform_unlink((folder + name).c_str());
+  }
 }
 
 std::string withReason(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
@@ -78,6 +122,7 @@ bool RKFileReplacer::Commit(std::string& failure) {
     failure = withReason("the new file could not replace the old one");
   } else {
     temporary_.clear();
+    removeTemporariesOfEndedWriters(target_);
     return true;
   }
   Abandon();

@@ -26,7 +26,9 @@ class RKFileReplacer {
   RKFileStream& Stream() { return stream_; }
   // Forces the bytes to the disk, closes the file and renames it over the
   // target; false with the reason, the target untouched and the temporary
-  // file removed, when any step fails.
+  // file removed, when any step fails. Once replaced, the target's temporary
+  // files left by writers that have ended (killed while writing) are removed;
+  // a running writer's are not, nor any other file.
   bool Commit(std::string& failure);
   // Removes the temporary file; the target stays as it was.
   void Abandon();

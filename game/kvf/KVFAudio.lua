@@ -2,17 +2,18 @@
 -- Only looping effects and tracks are recorded, so only they are stopped and
 -- re-levelled. Without an audio output the game runs silently: nothing is
 -- loaded or played.
--- musicVolume is the player's setting, which profiles and the save keep; an
--- open piece's lowering (musicLowering, 1 when none) only scales what plays,
--- so a save made while a piece is open keeps the setting.
+-- playerMusicVolume is the player's setting, which profiles and the save
+-- keep (as musicVolume); an open piece's lowering only scales what plays, by
+-- pieceMusicGain (1 - the piece's reduction, 1 when none), so a save made
+-- while a piece is open keeps the setting.
 KVFAudio = {
   id = "KVFAudio",
   isInitialised = false,
   playedSoundEffects = {},
   playedMusicTracks = {},
-  musicVolume = 0.5,
+  playerMusicVolume = 0.5,
   effectsVolume = 0.5,
-  musicLowering = 1,
+  pieceMusicGain = 1,
   changingMcVolume = false,
   loopVolume = 0.5,
 }
@@ -23,9 +24,9 @@ function KVFAudio:init()
   self.isInitialised = KAMOThrumSystem.initialize(44100, 2048) == 1
 end
 
-function KVFAudio:getMusicVolume() return self.musicVolume end
+function KVFAudio:getMusicVolume() return self.playerMusicVolume end
 -- The setting as the lowering leaves it: what the tracks play at.
-function KVFAudio:getPlayedMusicVolume() return self.musicVolume * self.musicLowering end
+function KVFAudio:getPlayedMusicVolume() return self.playerMusicVolume * self.pieceMusicGain end
 function KVFAudio:getEffectsVolume() return self.effectsVolume end
 
 function KVFAudio:getAudioLenght(id)
@@ -34,7 +35,7 @@ end
 
 function KVFAudio:setMusicVolume(v)
   if v == nil then v = 1 end
-  self.musicVolume = v
+  self.playerMusicVolume = v
   self:updateMusicVolume()
 end
 
@@ -56,9 +57,9 @@ function KVFAudio:updateEffectsVolume()
 end
 
 -- Fades every recorded track to its own volume times the setting under the
--- new lowering; the change counts as running until 0.1 s after the fade.
-function KVFAudio:fadeMusicTo(lowering, time)
-  self.musicLowering = math.clamp(0, lowering, 1)
+-- piece's new gain; the change counts as running until 0.1 s after the fade.
+function KVFAudio:fadeMusicTo(gain, time)
+  self.pieceMusicGain = math.clamp(0, gain, 1)
   self.changingMcVolume = true
   local played = self:getPlayedMusicVolume()
   for _, record in pairs(self.playedMusicTracks) do
@@ -71,11 +72,12 @@ function KVFAudio:fadeMusicTo(lowering, time)
   performWithDelayTmp(self, time + 0.1, function(audio) audio.changingMcVolume = false end)
 end
 
--- Lowers the music while a close-up or game is open; ignored while a change
--- runs. The lowering is the open piece's own, never one on top of another.
-function KVFAudio:turnDownMusicVolume(friction, time)
+-- Lowers the music while a close-up or game is open by its reduction (0
+-- none, 1 silence); ignored while a change runs. The lowering is the open
+-- piece's own, never one on top of another.
+function KVFAudio:turnDownMusicVolume(reduction, time)
   if not self.isInitialised or self.changingMcVolume then return end
-  self:fadeMusicTo(1 - friction, time)
+  self:fadeMusicTo(1 - reduction, time)
 end
 
 -- Back to the setting, whatever was lowered before (or nothing, after a load).

@@ -1121,8 +1121,12 @@ do
     local shown = bubblesUntil("Hint", 90)
     local expected = ({ Menu = "Menu Inventory Diary Hint", Inventory = "Inventory Diary Hint" })[first]
     check(shown == expected, "the tour goes on with " .. expected .. ", not " .. shown)
-    -- The hint charges afresh after a restart: two minutes.
-    waitUntil(function() return CPN.lButtons.hint.isEnabled and idle() end, 130, "the hint")
+    -- The bubble finds the hint charged, as on a first run (a game started
+    -- again charges it from empty for two minutes): ready once its charge
+    -- has glowed.
+    waitUntil(function() return Tutorial.bubbles.Hint.bubble:getAlpha() == 1 end, 3, "the Hint bubble")
+    waitUntil(function() return CPN.lButtons.hint.isEnabled and idle() end, 2, "the hint the bubble asks for")
+    screenshot("tour_hint_" .. run)
     clickOn("Hint")
     waitUntil(function() return Tutorial.currentID == nil end, 3, "the Hint bubble to go")
     check(Tutorial.phases.panel and not Tutorial.isPanelSequence, "the tour is done")

@@ -332,8 +332,7 @@ local function followTutorial(from)
   end
   waitUntil(function() return Tutorial.currentID == "Hint" and not director.pointerLock end, 60,
     "the bubble that asks for the hint")
-  -- A restarted game charges the hint from empty: two minutes.
-  waitUntil(function() return CPN.lButtons.hint.isEnabled end, 150, "the hint to be ready")
+  waitUntil(function() return CPN.lButtons.hint.isEnabled end, 5, "the hint to be ready")
   W.shot("tutorial_hint")
   clickOn("Hint")
   waitUntil(function() return Tutorial.currentID == nil end, 3, "the hint bubble to go")

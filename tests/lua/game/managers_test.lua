@@ -21,8 +21,8 @@ end
 local function freshAudio()
   KVFAudio.isInitialised = true
   KVFAudio.playedSoundEffects, KVFAudio.playedMusicTracks = {}, {}
-  KVFAudio.changingMcVolume, KVFAudio.musicLowering = false, 1
-  KVFAudio.musicVolume, KVFAudio.effectsVolume = 0.5, 0.5
+  KVFAudio.changingMcVolume, KVFAudio.pieceMusicGain = false, 1
+  KVFAudio.playerMusicVolume, KVFAudio.effectsVolume = 0.5, 0.5
   KVFAssets.assets.sounds, KVFAssets.assets.music = {}, {}
 end
 

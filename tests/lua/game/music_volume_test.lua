@@ -26,7 +26,7 @@ local track = KAMOThrumSound.new()
 track:load(audio.constantBuffer(LEVEL, audio.RATE / 8))
 A.assets.music = { track = track }
 
--- The pieces' lowerings as they open (the friction each passes).
+-- The pieces' lowerings as they open (the reduction each passes: 1 silences).
 local CLOSE_UP, HIDDEN_OBJECTS, COOKING, MELODY = 0.7, 0.75, 0.8, 1
 local FADE = 0.25
 
@@ -35,8 +35,8 @@ local function settle()
   for _ = 1, math.ceil((FADE + 0.2) / clock.STEP) do clock.frame(1) end
 end
 
-local function lower(friction)
-  KVFAudio:turnDownMusicVolume(friction, FADE)
+local function lower(reduction)
+  KVFAudio:turnDownMusicVolume(reduction, FADE)
   settle()
 end
 
@@ -92,17 +92,17 @@ local function checkSetting(volume, what)
 end
 
 local pieces = {
-  { name = "a close-up or mini-game", friction = CLOSE_UP },
-  { name = "a hidden-object game", friction = HIDDEN_OBJECTS },
-  { name = "the cooking board", friction = COOKING },
-  { name = "the melody game or the music box", friction = MELODY },
+  { name = "a close-up or mini-game", reduction = CLOSE_UP },
+  { name = "a hidden-object game", reduction = HIDDEN_OBJECTS },
+  { name = "the cooking board", reduction = COOKING },
+  { name = "the melody game or the music box", reduction = MELODY },
 }
 for _, piece in ipairs(pieces) do
   test(piece.name .. " open at two quits in a row: each save and start keeps the setting", function()
     startWith(0.8)
-    local lowered = 0.8 * (1 - piece.friction)
+    local lowered = 0.8 * (1 - piece.reduction)
     for quit = 1, 2 do
-      lower(piece.friction)
+      lower(piece.reduction)
       checkPlays(lowered, "open before quit " .. quit)
       check_near(KVFAudio:getMusicVolume(), 0.8, 1e-9, "open before quit " .. quit .. ": the setting")
       check(A:saveGame(), "saved")
@@ -111,7 +111,7 @@ for _, piece in ipairs(pieces) do
       checkPlays(0.8, "after quit " .. quit)
     end
     -- The piece opens and closes once more over the last save.
-    lower(piece.friction)
+    lower(piece.reduction)
     revert()
     checkSetting(0.8, "closed again")
     checkPlays(0.8, "closed again")

@@ -92,6 +92,7 @@ function KVFControlPanel:new()
     self.lVeil:doAction({ alpha = 0 }, time or 0, 0, "SOFT_EASE_IN", true, function(layer) layer:hide() end)
   end
 
+  function panel:finishHintCharging() self.lButtons.hint:finishCharging() end
   function panel:enableButtons() self.lButtons:enableButtons() end
   function panel:disableButtons(hintOff, hintLock) self.lButtons:disableButtons(hintOff, hintLock) end
 

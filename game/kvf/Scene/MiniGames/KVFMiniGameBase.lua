@@ -21,7 +21,8 @@ function KVFMiniGameBase:new()
   game.timer = nil
   game.lock, game.lockCfg, game.isLocked, game.lockFgdHide = {}, nil, false, nil
   game.infoID, game.lockInfoID, game.firstRun = false, false, true
-  game.musicVolume = 0.7
+  -- How much the open piece takes off the music: 0 none, 1 all of it.
+  game.musicReduction = 0.7
   game.successSound, game.skipSound = true, true
   game.dummyClick, game.playDummySound = false, false
   game.isOpened, game.isOpening, game.isActivated, game.isFinished = false, false, false, false
@@ -253,7 +254,7 @@ function KVFMiniGameBase:new()
     self.firstRun = false
     Cursor.sthIsOpened = true
     self:lockClick()
-    KVFAudio:turnDownMusicVolume(self.musicVolume, aTime)
+    KVFAudio:turnDownMusicVolume(self.musicReduction, aTime)
     self:send("HST_full_lock")
     self:send("CPN_lock_buttons")
     self:send("show_curtain", { alpha = 0.9, time = aTime })

@@ -261,6 +261,6 @@ function KVFMiniGameCatchingStars:new()
       end
     end,
   })
-  game.musicVolume = 0.3
+  game.musicReduction = 0.3
   return game
 end

@@ -18,7 +18,7 @@ function KVFMiniGameMelody:new()
   local super_init, super_open, super_hide, super_reset, super_completed, super_unlock, super_destroy =
     game.init, game.open, game.hide, game.reset, game.onGameCompleted, game.onLockMessage, game.destroy
   game.gameID = "melody"
-  game.musicVolume = 1
+  game.musicReduction = 1
   game.bells, game.glows, game.slots, game.filled = {}, {}, {}, {}
   game.bar, game.barBgd = nil, nil
   game.sequence, game.startSpan, game.finalSpan = {}, 0.8, 0.5

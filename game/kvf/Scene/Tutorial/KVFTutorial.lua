@@ -412,11 +412,14 @@ function KVFTutorial:new()
   function tutorial:showZoomSequence() end
 
   -- The tour's bubble at position: the pointer is held while it shows,
-  -- but for the last, which stays until the hint is used.
+  -- but for the last, which stays until the hint is used. That one finds
+  -- the hint charged: a first run charges it in seconds, but a game started
+  -- again over a tour left midway charges it from empty for minutes.
   function tutorial:showPanelStep(position)
     self.panelSequenceNo = position
     local id = self.panelSequence[position]
     if position == #self.panelSequence then
+      CPN:finishHintCharging()
       self:showBubble(id, false, 0.5)
       unlockClick()
     else

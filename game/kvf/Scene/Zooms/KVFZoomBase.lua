@@ -18,7 +18,8 @@ function KVFZoomBase:new()
   zoom.items = {}
   zoom.anims = {}
   zoom.armed = {}
-  zoom.musicVolume = 0.7
+  -- How much the open piece takes off the music: 0 none, 1 all of it.
+  zoom.musicReduction = 0.7
   zoom.dummyClick = false
   zoom.successSound = true
   zoom.showInfoFromCfg = true
@@ -374,7 +375,7 @@ function KVFZoomBase:new()
       for _, message in ipairs(self.firstRunMessages) do self:send(message[1], message[2]) end
     end
     self.firstRun = false
-    KVFAudio:turnDownMusicVolume(self.musicVolume, aTime)
+    KVFAudio:turnDownMusicVolume(self.musicReduction, aTime)
     self:send("HST_full_lock")
     self:send("CPN_lock_buttons")
     self:send("show_curtain", { alpha = 0.9, time = aTime })

@@ -5,7 +5,7 @@ KVFZoom__entrance = {}
 function KVFZoom__entrance:new()
   local zoom = KVFZoomBase:new()
   local super_init = zoom.init
-  zoom.musicVolume = 0.3
+  zoom.musicReduction = 0.3
 
   function zoom:init(sceneID, priority, cfg, zomID)
     super_init(self, sceneID, priority, cfg, zomID)

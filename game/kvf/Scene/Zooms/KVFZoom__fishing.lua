@@ -4,6 +4,11 @@ KVFZoom__fishing = {}
 
 local HOOK_REST = { 540, 315 }
 local SUNK_Y = 580
+-- A pull: eight moves down by PULL_STEP, swaying by PULL_X; it sinks the
+-- hook by their sum.
+local PULL_X = { 3, -3, -3, 3, 2, -2, -2, 2 }
+local PULL_STEP = 5
+local PULL_DEPTH = #PULL_X * PULL_STEP
 
 function KVFZoom__fishing:new()
   local zoom = KVFZoomBase:new()
@@ -74,16 +79,15 @@ function KVFZoom__fishing:new()
     hook:startActionSequence(0, function() self:setStep(2) end)
   end
 
-  -- Each pull sinks the hook by 40.
   function zoom:onRodPull()
     local hook = self.items.hook
-    local sunk = hook:getY() + 40 > SUNK_Y
+    local sunk = hook:getY() + PULL_DEPTH > SUNK_Y
     self:lockClick()
     if sunk then self:complete() end
     KVFAudio:playSound("GLB_ZOM__fishing")
     self:playAnim("anim_water")
-    for i, dx in ipairs({ 3, -3, -3, 3, 2, -2, -2, 2 }) do
-      hook:queueAction({ mx = dx, my = 5 }, 0.15, i % 2 == 1 and "EASE_IN" or "EASE_OUT")
+    for i, dx in ipairs(PULL_X) do
+      hook:queueAction({ mx = dx, my = PULL_STEP }, 0.15, i % 2 == 1 and "EASE_IN" or "EASE_OUT")
     end
     for i = 1, 4 do hook:queueAction({ mx = i % 2 == 1 and 1 or -1 }, 0.1) end
     hook:startActionSequence(0, function()

@@ -2,7 +2,11 @@
 -- is high enough to take.
 KVFZoom__fishing_letter = {}
 
+-- A pull: eight moves up by PULL_STEP, swaying by PULL_X; it lifts the
+-- letter by their sum.
 local PULL_X = { -3, 3, 3, -3, -2, 2, 2, -2 }
+local PULL_STEP = 5
+local PULL_HEIGHT = #PULL_X * PULL_STEP
 local TAKEN_Y = 310
 local REST = { 544, 270 }
 
@@ -56,11 +60,13 @@ function KVFZoom__fishing_letter:new()
 
   function zoom:onRodClick()
     local letter = self.items.letter
-    local lifted = letter:getY() - 40 < TAKEN_Y
+    local lifted = letter:getY() - PULL_HEIGHT < TAKEN_Y
     self:lockClick()
     if lifted then self:commitStep(1) end
     self:pullAnimations()
-    for i, dx in ipairs(PULL_X) do letter:queueAction({ mx = dx, my = -5 }, 0.15, i % 2 == 1 and "EASE_IN" or "EASE_OUT") end
+    for i, dx in ipairs(PULL_X) do
+      letter:queueAction({ mx = dx, my = -PULL_STEP }, 0.15, i % 2 == 1 and "EASE_IN" or "EASE_OUT")
+    end
     for i = 1, 4 do letter:queueAction({ my = i % 2 == 1 and 1 or -1 }, 0.1) end
     letter:startActionSequence(0, function()
       if not lifted then return self:unlockClick() end

@@ -12,7 +12,7 @@ function KVFZoom__music_box:new()
   local zoom = KVFZoomBase:new()
   local super_init, super_open, super_hide, super_destroy = zoom.init, zoom.open, zoom.hide, zoom.destroy
   zoom.successSound = false
-  zoom.musicVolume = 1
+  zoom.musicReduction = 1
 
   function zoom:init(sceneID, priority, cfg, zomID)
     super_init(self, sceneID, priority, cfg, zomID)

@@ -69,6 +69,15 @@ KVFButton.extend("KVFHint", function(interface, class, superInterface, superClas
     self:activate()
   end
 
+  -- Charged at once when still charging: the tutorial's bubble that asks
+  -- for the hint finds it ready, whatever the charge's length.
+  function interface:finishCharging()
+    if self.isReady or not self.timer then return end
+    stopTimer(self)
+    self.mask:setScl(1, 1, 1)
+    self:activate()
+  end
+
   local function glowIn(sprite, layer, time)
     sprite:setAlpha(0)
     sprite:setVisible(true)
