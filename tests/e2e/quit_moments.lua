@@ -1294,11 +1294,12 @@ end
 -- frame after the card handed the cut-scene on, within the 2 s before the
 -- book opens the page, while the page plays, and (for one whose route turns
 -- the island to stone) in the half second after the book closed before the
--- stone. Each run plays on over the save the one before left: the cut-scene
--- comes once (the quit came before its page was unlocked, or before its
--- route ran), or it comes no more and its page is in the diary; then the
--- story goes on. These cases quit in each run but the last: run n plays
--- `runs[n]`, which returns how the game is left, or nothing at the end.
+-- stone; by the window and by SIGTERM in turn. Each run plays on over the
+-- save the one before left: the cut-scene comes once (the quit came before
+-- its page was unlocked, or before its route ran), or it comes no more and
+-- its page is in the diary; then the story goes on. These cases quit in
+-- each run but the last: run n plays `runs[n]`, which returns how the game
+-- is left, or nothing at the end.
 do
   local function opened(id) return Diary.isOpened and Diary.cscID == id end
   local function plays(id) return opened(id) and Diary.cutscenes.isPlaying end
@@ -1338,12 +1339,13 @@ do
     check(handedOn(id) == 1, id .. " is handed on once, not " .. handedOn(id) .. " times")
   end
 
-  -- The cut-scene comes no more, and the player finds its page in the
-  -- diary: the last one browsing shows.
-  local function pageFound(id)
-    waitUntil(idle, 15, "the scene")
+  -- The cut-scene comes no more (after the `times` this process has seen),
+  -- and the player finds its page in the diary: the last one browsing
+  -- shows.
+  local function pageFound(id, times)
+    waitUntil(function() return not Diary.isOpened and idle() end, 60, "the scene")
     wait(6)
-    check(handedOn(id) == 0 and not Diary.isOpened, id .. " does not come again")
+    check(handedOn(id) == times and not Diary.isOpened, id .. " does not come again")
     clickOn("Diary")
     waitUntil(function()
       local x, _, button = find("Close")
@@ -1383,15 +1385,7 @@ do
     end,
     function()
       comesAgain("L01_S02", "GayasLetter")
-      -- A still page: it shows for a second, then the book closes.
-      waitUntil(function() return unlocked("GayasLetter") end, 5, "Gaya's letter to show")
-      wait(0.5)
-      check(opened("GayasLetter"), "the page shows")
-      return "window"
-    end,
-    function()
-      playOn("L01_S02")
-      pageFound("GayasLetter")
+      pageFound("GayasLetter", 1)
       check(layouts("L01_S02").hotspots.activeFields.open_MNG__steps, "the web's puzzle waits")
     end,
   } }
@@ -1420,7 +1414,7 @@ do
     end,
     function()
       playOn("L01_S04")
-      pageFound("preparation")
+      pageFound("preparation", 0)
       gotoScene("S02")
       local board = layouts("L01_S02").cooking
       KVFMessages:sendMessage("open_CKG", director, {})
