@@ -1293,8 +1293,177 @@ do
   end
 end
 
+-- A story cut-scene handed on by a result card, left at one frame after
+-- another from the card's close to its page: the card fading, the first
+-- frame after the card handed the cut-scene on, within the 2 s before the
+-- book opens the page, while the page plays, and (for one whose route turns
+-- the island to stone) in the half second after the book closed before the
+-- stone; by the window and by SIGTERM in turn. Each run plays on over the
+-- save the one before left: the cut-scene comes once (the quit came before
+-- its page was unlocked, or before its route ran), or it comes no more and
+-- its page is in the diary; then the story goes on. These cases quit in
+-- each run but the last: run n plays `runs[n]`, which returns how the game
+-- is left, or nothing at the end.
+do
+  local function opened(id) return Diary.isOpened and Diary.cscID == id end
+  local function plays(id) return opened(id) and Diary.cutscenes.isPlaying end
+  local function unlocked(id)
+    local pages = Diary.cutscenes
+    return pages.cutscenes[id].index <= pages.lastCscNo
+  end
+
+  -- The "show_CSC" messages for the cut-scene this process has sent.
+  local function handedOn(id)
+    local count = 0
+    for _, record in ipairs(messages()) do
+      if record.type == "show_CSC" and type(record.message) == "table" and record.message.id == id then
+        count = count + 1
+      end
+    end
+    return count
+  end
+
+  -- The card of a piece finished by its own completion, with the cut-scene
+  -- it plays.
+  local function cardPlaying(id, withRoute)
+    cardOpen()
+    local m = PopUps.popUp.message
+    check(m.cutscene and m.csID == id, "the card plays " .. id .. ", not " .. tostring(m.csID))
+    check((m.cscRoute ~= nil) == withRoute, "the cut-scene " .. (withRoute and "has" or "has no") .. " route")
+  end
+
+  -- Play over the save, into the scene it names, where the cut-scene left
+  -- before its page (or its route) comes again, once. The book holds the
+  -- pointer until the page opens, so the scene is not waited for settled.
+  local function comesAgain(sceneID, id)
+    waitUntil(settled("MNU"), 60, "the menu")
+    director:playGame()
+    local scene = function() return director.scene ~= nil and director.scene == director.scenes[sceneID] end
+    waitUntil(function() return scene() and opened(id) end, 90, id .. " in " .. sceneID .. " after the restart")
+    check(handedOn(id) == 1, id .. " is handed on once, not " .. handedOn(id) .. " times")
+  end
+
+  -- The cut-scene comes no more (after the `times` this process has seen),
+  -- and the player finds its page in the diary: the last one browsing
+  -- shows.
+  local function pageFound(id, times)
+    waitUntil(function() return not Diary.isOpened and idle() end, 60, "the scene")
+    wait(6)
+    check(handedOn(id) == times and not Diary.isOpened, id .. " does not come again")
+    clickOn("Diary")
+    waitUntil(function()
+      local x, _, button = find("Close")
+      return Diary.isOpened and x ~= nil and button:getVisible() and idle()
+    end, 8, "the diary")
+    check(Diary.cutscenes.cutsceneID == id and unlocked(id), "the diary opens on " .. id .. "'s page")
+    wait(0.5)
+    screenshot(id .. "_page")
+    clickOn("Close")
+    waitUntil(function()
+      return not Diary.isOpened and not CPN.lScroll.isOpened and not CPN.lScroll.isBusy and idle()
+    end, 5, "the diary to close")
+  end
+
+  -- A quit in the 2 s the book takes to open a page not yet unlocked.
+  local function beforePage(id, seconds)
+    wait(seconds)
+    check(opened(id) and not Diary.cutscenes.isPlaying and not unlocked(id), "the page of " .. id .. " is to open")
+  end
+
+  -- Gaya's letter from the mirror's card, a cut-scene with no route.
+  cases.story_page = { runs = {
+    function()
+      startNewGame()
+      gotoScene("S02")
+      openZoom("L01_S02", 3, true):onGameCompleted()
+      cardPlaying("GayasLetter", false)
+      clickOn("POPBtn")
+      waitUntil(function() return handedOn("GayasLetter") == 1 end, 3, "the card to hand on Gaya's letter")
+      beforePage("GayasLetter", 0)
+      return "window"
+    end,
+    function()
+      comesAgain("L01_S02", "GayasLetter")
+      beforePage("GayasLetter", 1.7)
+      return "sigterm"
+    end,
+    function()
+      comesAgain("L01_S02", "GayasLetter")
+      pageFound("GayasLetter", 1)
+      check(layouts("L01_S02").hotspots.activeFields.open_MNG__steps, "the web's puzzle waits")
+    end,
+  } }
+
+  -- The herbarium's recipe card bringing the preparation (no route), then
+  -- the cooking's card, whose cut-scene's route turns the island to stone.
+  cases.story_route = { runs = {
+    function()
+      startNewGame()
+      gotoScene("S04")
+      openZoom("L01_S04", 1, true):onGameCompleted()
+      cardPlaying("preparation", false)
+      check(PopUps.popUp.message.action == "found_REC", "the card finds a recipe")
+      clickOn("POPBtn")
+      waitUntil(function() return opened("preparation") end, 3, "the preparation")
+      beforePage("preparation", 1)
+      return "sigterm"
+    end,
+    function()
+      comesAgain("L01_S04", "preparation")
+      check(Diary.recipes.recipes.NightBloom.bgd.visible ~= false, "the night bloom's recipe is found")
+      waitUntil(function() return plays("preparation") end, 5, "the preparation to play")
+      wait(3)
+      check(plays("preparation") and unlocked("preparation"), "the page plays")
+      return "window"
+    end,
+    function()
+      playOn("L01_S04")
+      pageFound("preparation", 0)
+      gotoScene("S02")
+      local board = layouts("L01_S02").cooking
+      KVFMessages:sendMessage("open_CKG", director, {})
+      waitUntil(function() return board.isOpened and idle() end, 10, "the board to open")
+      prepareAtOnce(board)
+      hog.walk.fillKettle(board)
+      cardPlaying("elixir", true)
+      clickOn("POPBtn")
+      wait(0.3)
+      check(handedOn("elixir") == 0, "the card still fades")
+      return "sigterm"
+    end,
+    function()
+      comesAgain("L01_S02", "elixir")
+      waitUntil(function()
+        local x, _, button = find("Skip")
+        return plays("elixir") and x ~= nil and button:getVisible() and idle()
+      end, 5, "the elixir to play")
+      clickOn("Skip")
+      waitMessage("BGD_turn_on_music", 5)
+      wait(0.25)
+      check(not KVFPetrification.isPetrificated and not lastMessage("petrificate"), "the stone is still to come")
+      return "window"
+    end,
+    function()
+      playOn("L01_S02")
+      waitUntil(function() return KVFPetrification.isPetrificated and idle() end, 30, "the stone")
+      check(handedOn("elixir") == 0 and unlocked("elixir"), "the elixir does not come again; its page is there")
+      check(not layouts("L01_S02").hotspots.activeFields.open_CKG, "the board stays finished")
+      gotoScene("S01")
+      check(layouts("L01_S01").hotspots.activeFields.goto_scene_L__S05, "the way to the forest is open")
+      gotoScene("S06")
+      check(layouts("L01_S06").hotspots.activeFields.open_MNG__melody, "the bells of the wastes wait")
+    end,
+  } }
+end
+
 local case = cases[caseName]
 check(case, "no quit case " .. tostring(caseName))
+if case.runs then
+  local how = case.runs[tonumber(run)]()
+  if how then leaveGame(how) end
+  check(tonumber(run) == #case.runs, "run " .. run .. " of " .. #case.runs .. " ends the case")
+  quit(0)
+end
 -- The first run sets the moment up, a middle one (when the case has one)
 -- quits at a second moment, the last plays on.
 local runs = case.middle and 3 or 2

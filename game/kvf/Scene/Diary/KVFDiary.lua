@@ -195,16 +195,22 @@ function KVFDiary:new()
     end
   end
 
-  -- A story cut-scene whose route has not run yet: played again, with its
-  -- route, when the save is loaded. The game's last one stays to come until
-  -- the new game begins, since closing it is what starts that game. Nil when
-  -- the book holds neither.
+  -- The story cut-scene the book holds, to be played again when the save is
+  -- loaded: one with a route until the route has run; one without, from the
+  -- moment it is handed on until its page is unlocked (the page opens 2 s
+  -- after the book), so it is either seen or found in the diary. The game's
+  -- last one stays to come until the new game begins, since closing it is
+  -- what starts that game. A page unlocked before (the opening's is from the
+  -- start) keeps nothing. Nil when the book holds none of these.
   function diary:pendingOutcome()
     local id, route = self.cscID, self.routeMessages
     if not id then return nil end
     if self.cutscenes:endsGame(id) then return { action = "show_CSC", id = id } end
-    if type(route) ~= "table" or #route == 0 then return nil end
-    return { action = "show_CSC", id = id, route = tableDeepCopy(route) }
+    if type(route) == "table" and #route > 0 then
+      return { action = "show_CSC", id = id, route = tableDeepCopy(route) }
+    end
+    if self.cutscenes:isUnlocked(id) then return nil end
+    return { action = "show_CSC", id = id }
   end
 
   ---------------------------------------------------------------------------

@@ -76,6 +76,12 @@ function KVFDiaryCutscenes:new()
 
   function pages:current() return self.cutscenes[self.cutsceneID] end
 
+  -- Whether the diary shows page id (false for an unknown id).
+  function pages:isUnlocked(id)
+    local page = self.cutscenes[id]
+    return page ~= nil and page.index <= self.lastCscNo
+  end
+
   -- Whether the story reaching page id ends the game (the final one).
   function pages:endsGame(id)
     local page = self.cutscenes[id]
