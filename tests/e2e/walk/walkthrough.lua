@@ -92,6 +92,14 @@ local function writeDump(name, value)
   file:close()
 end
 
+-- The frames of the walk's own inputs, per step of the location
+-- (steps.lua): when the step began, the step in which the game took its
+-- decisive input, and when a part or catcher it played had landed; `ended`
+-- is the frame of the location's end state. A quit is judged by the run
+-- without a quit's record: the two are the same frame for frame until then.
+local stepFrames = {}
+local function writeStepFrames() writeDump("steps.lua", stepFrames) end
+
 -- Every save the game writes, the last one kept (the one at the exit too).
 local writeSavedPlayers = KVFAssets.writeSavedPlayers
 KVFAssets.writeSavedPlayers = function(self, players)
@@ -114,6 +122,8 @@ local function takeEndState()
   end
   KVFAssets:saveGame()
   KVFAssets.writeSavedPlayers = write
+  stepFrames.ended = steps()
+  writeStepFrames()
   print(string.format("walk: the end state of %s taken at frame %d", location, steps()))
 end
 for _, name in ipairs({ "changeLocation", "restartGame" }) do
@@ -554,8 +564,37 @@ end
 
 -- The window closed, or SIGTERM sent, as a player or the system ends the
 -- game; the game saves on its way out. The progress notes where.
+-- The steps whose decisive input the game took before this frame, as the
+-- run without a quit took them ({index = frame}), those of them whose part
+-- or catcher had not landed yet ({index = frame it lands}), and the steps
+-- whose decisive input came later ({index = frame}). The steps this process
+-- has played agree with that run's.
+local function decidedBefore(frame)
+  local path = os.getenv("KVF_WALK_REFERENCE")
+  if not path then return nil, nil, nil end
+  local reference = dofile(path)
+  local decided, landing, later = {}, {}, {}
+  for index, record in pairs(reference) do
+    if type(index) == "number" and record.decisive and record.decisive < frame then
+      decided[index] = record.decisive
+      if record.finished and record.finished >= frame then landing[index] = record.finished end
+    elseif type(index) == "number" and record.decisive then
+      later[index] = record.decisive
+    end
+  end
+  for index, record in pairs(stepFrames) do
+    if type(index) == "number" and record.decisive then
+      check(reference[index] and reference[index].decisive == record.decisive, string.format(
+        "step %d took its decisive input at frame %d, the run without a quit at %s", index, record.decisive,
+        tostring(reference[index] and reference[index].decisive)))
+    end
+  end
+  return decided, landing
+end
+
 local function quitNow()
   everyFrame(nil)
+  quitPlan.decided, quitPlan.landing, quitPlan.later = decidedBefore(steps())
   writeProgress({ location = location, step = stepIndex, quit = quitPlan })
   local where = W.step and string.format("in step %d of %s (%s, %s)", stepIndex, location, W.where(),
     playing == stepIndex and "its piece begun" or "its piece not begun yet") or ("outside the steps of " .. location)
@@ -609,6 +648,36 @@ local function doneBeforeQuit(step, progress)
   return done
 end
 
+-- Whether a step counts as done after the restart: by the walk's own record
+-- when its decisive input came before the quit (the game must show it
+-- done), by the game's state for a step the record does not know (one the
+-- resurrection plays by itself).
+local function keptBeforeQuit(step, progress)
+  local quit = progress.quit
+  local decided, later = quit.decided and quit.decided[step.index], quit.later and quit.later[step.index]
+  if later then
+    say("step %d (%s %s %s) is played again: its decisive input comes at frame %d, after the quit",
+      step.index, step.piece, tostring(step.id or ""), step.does, later)
+    return false
+  end
+  if not decided then return doneBeforeQuit(step, progress) end
+  W.step = step
+  if moduleFor(step).done(step) then
+    say("step %d (%s %s %s) came through: its decisive input went at frame %d, before the quit", step.index,
+      step.piece, tostring(step.id or ""), step.does, decided)
+    return true
+  end
+  local landing = quit.landing and quit.landing[step.index]
+  if landing then
+    say("step %d (%s %s %s) is played again: the quit came before its %s landed (frame %d)", step.index,
+      step.piece, tostring(step.id or ""), step.does, string.sub(step.piece, 1, 3) == "CAT" and "catcher" or "part",
+      landing)
+    return false
+  end
+  W.fail(string.format("its decisive input went at frame %d, before the quit at frame %d, and the game after "
+    .. "the restart shows it undone", decided, quit.frame))
+end
+
 -- After the restart: the outcome a save kept pending (its card, its
 -- story cut-scene) closed, or the ending found under way.
 local function settleAfterRestart()
@@ -629,6 +698,8 @@ end
 
 local function playStep(step)
   W.step = step
+  W.decisiveFrame, W.finishedFrame = nil, nil
+  stepFrames[step.index] = { start = steps() }
   armQuit(step)
   if ending then
     if moduleFor(step).done(step) then return end
@@ -642,6 +713,8 @@ local function playStep(step)
   if seed then writeProgress({ location = location, step = step.index }) end
   local mark, stone = W.mark(), KVFPetrification.isPetrificated
   moduleFor(step).play(step)
+  stepFrames[step.index].decisive, stepFrames[step.index].finished = W.decisiveFrame, W.finishedFrame
+  writeStepFrames()
   ending = W.sentSince(mark, "resurrect") ~= nil
   if isLast(step) or ending then return checkLateActivations(step) end
   -- A story cut-scene's route may turn the island to stone half a second
@@ -688,11 +761,13 @@ elseif resumed then
   settleAfterRestart()
   say("the game goes on in %s after the quit at frame %d (%s), from step %d", tostring(W.currentScene()),
     progress.quit.frame, progress.quit.how, stepIndex)
-  -- A piece that finished at the player's action has its later steps done too.
+  -- A step whose decisive input the game took before the quit is done, and
+  -- is not played again (a part or catcher still landing aside); the first
+  -- one whose input came after it is played from there.
   while plan.steps[stepIndex] do
     local step = plan.steps[stepIndex]
     step.index, step.location = stepIndex, location
-    if not doneBeforeQuit(step, progress) then break end
+    if not keptBeforeQuit(step, progress) then break end
     stepIndex = stepIndex + 1
   end
 else
