@@ -19,15 +19,19 @@
 --
 -- With KVF_WALK_SEED the process quits at a frame the seed chooses within
 -- the location's play (the window's close button, or SIGTERM), and starts a
--- location other than L01 on a profile set up at its beginning; the next
--- process goes on from the save that quit left, recognising from the game's
--- state whether the step under way had come through (tests/e2e/walk_quit.sh).
--- KVF_WALK_QUIT_FRAME quits at that frame instead of the seed's,
--- KVF_WALK_QUIT_BY ("window" or "sigterm") in that way; KVF_WALK_NO_QUIT
--- plays the seed's location without a quit, the run a quit is compared with.
--- Each process writes, into its out folder, the profile as the game would
--- save it at the location's end (end-state.lua) and the last save it wrote
--- (last-save.lua), for that comparison (tests/e2e/walk/compare.lua).
+-- location other than L01 on a profile set up at its beginning
+-- (tests/e2e/walk_quit.sh). KVF_WALK_QUIT_FRAME quits at that frame instead
+-- of the seed's, KVF_WALK_QUIT_BY ("window" or "sigterm") in that way;
+-- KVF_WALK_NO_QUIT plays the seed's location without a quit, the run a quit
+-- is compared with. Each process records the frames of its own steps
+-- (steps.lua: each step's decisive input among them); the quitting process
+-- notes, from that record of the run without a quit (KVF_WALK_REFERENCE),
+-- the steps whose decisive input the game had taken, and the next process,
+-- going on from the save that quit left, requires those done without
+-- playing them again. Each process writes, into its out folder, the profile
+-- as the game would save it at the location's end (end-state.lua) and the
+-- last save it wrote (last-save.lua), for the comparison with the run without
+-- a quit (tests/e2e/walk/compare.lua).
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local W = setfenv(assert(loadfile(here .. "common.lua")), getfenv(1))()
 local director = KVFDirector
@@ -573,8 +577,9 @@ local function decidedBefore(frame)
   local path = os.getenv("KVF_WALK_REFERENCE")
   if not path then return nil, nil, nil end
   local reference = dofile(path)
-  local decided, landing, later = {}, {}, {}
+  local decided, landing, later, pages = {}, {}, {}, {}
   for index, record in pairs(reference) do
+    if type(index) == "number" then pages[index] = record.pages end
     if type(index) == "number" and record.decisive and record.decisive < frame then
       decided[index] = record.decisive
       if record.finished and record.finished >= frame then landing[index] = record.finished end
@@ -589,12 +594,12 @@ local function decidedBefore(frame)
         tostring(reference[index] and reference[index].decisive)))
     end
   end
-  return decided, landing
+  return decided, landing, later, pages
 end
 
 local function quitNow()
   everyFrame(nil)
-  quitPlan.decided, quitPlan.landing, quitPlan.later = decidedBefore(steps())
+  quitPlan.decided, quitPlan.landing, quitPlan.later, quitPlan.pages = decidedBefore(steps())
   writeProgress({ location = location, step = stepIndex, quit = quitPlan })
   local where = W.step and string.format("in step %d of %s (%s, %s)", stepIndex, location, W.where(),
     playing == stepIndex and "its piece begun" or "its piece not begun yet") or ("outside the steps of " .. location)
@@ -713,13 +718,17 @@ local function playStep(step)
   if seed then writeProgress({ location = location, step = step.index }) end
   local mark, stone = W.mark(), KVFPetrification.isPetrificated
   moduleFor(step).play(step)
-  stepFrames[step.index].decisive, stepFrames[step.index].finished = W.decisiveFrame, W.finishedFrame
+  local record = stepFrames[step.index]
+  record.decisive, record.finished = W.decisiveFrame, W.finishedFrame
   writeStepFrames()
   ending = W.sentSince(mark, "resurrect") ~= nil
   if isLast(step) or ending then return checkLateActivations(step) end
   -- A story cut-scene's route may turn the island to stone half a second
   -- after the book has closed: the settling waits through it.
   W.waitSettled("the step's end")
+  -- The diary's pages once the step and its story are over.
+  record.pages = Diary.cutscenes.lastCscNo
+  writeStepFrames()
   checkLateActivations(step)
   if KVFPetrification.isPetrificated and not stone then W.shot("petrified") end
   if step.does == "done" then
@@ -769,6 +778,14 @@ elseif resumed then
     step.index, step.location = stepIndex, location
     if not keptBeforeQuit(step, progress) then break end
     stepIndex = stepIndex + 1
+  end
+  -- The story the steps before brought is in the diary, as without the quit.
+  local pages = progress.quit.pages and progress.quit.pages[stepIndex - 1]
+  if pages and Diary.cutscenes.lastCscNo ~= pages then
+    local last = plan.steps[stepIndex - 1]
+    fail(string.format("after the restart the diary holds %d pages, without the quit %d after step %d of %s "
+      .. "(%s %s %s): a story cut-scene was lost", Diary.cutscenes.lastCscNo, pages, stepIndex - 1, location,
+      last.piece, tostring(last.id or ""), last.does))
   end
 else
   check(progress and progress.location == location, "the home holds no progress into " .. location)
