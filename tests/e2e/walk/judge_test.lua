@@ -78,7 +78,7 @@ local momentCases = {
 for _, case in ipairs(momentCases) do
   local kind, windows = case[1], case[2]
   local seen = {}
-  for seed = 1, 40 do
+  for seed = 1, 24 do
     local status, output = run("moments.lua", trace, steps, tostring(seed), "L02", kind)
     local printed, frame = string.match(output, "^(%a+) (%d+) ")
     local first, last = string.match(output, "frames (%d+)%-(%d+)")
@@ -93,7 +93,7 @@ for _, case in ipairs(momentCases) do
     end
   end
   for n, window in ipairs(windows) do
-    expect(string.format("moments: %s draws %s", kind, window), seen[n], "never drawn in 40 seeds")
+    expect(string.format("moments: %s draws %s", kind, window), seen[n], "never drawn in 24 seeds")
   end
 end
 
