@@ -98,8 +98,9 @@ end
 
 -- The frames of the walk's own inputs, per step of the location
 -- (steps.lua): when the step began, the step in which the game took its
--- decisive input, and when a part or catcher it played had landed; `ended`
--- is the frame of the location's end state. A quit is judged by the run
+-- decisive input, and when a part or catcher it played had landed; then the
+-- diary's pages once the step was over; `ended` is the frame of the
+-- location's end state. A quit is judged by the run
 -- without a quit's record: the two are the same frame for frame until then.
 local stepFrames = {}
 local function writeStepFrames() writeDump("steps.lua", stepFrames) end
@@ -566,25 +567,26 @@ if seed then
   for _ = 1, 3 + (tonumber(string.match(location, "%d+")) or 0) do random() end
 end
 
--- The window closed, or SIGTERM sent, as a player or the system ends the
--- game; the game saves on its way out. The progress notes where.
 -- The steps whose decisive input the game took before this frame, as the
 -- run without a quit took them ({index = frame}), those of them whose part
--- or catcher had not landed yet ({index = frame it lands}), and the steps
--- whose decisive input came later ({index = frame}). The steps this process
--- has played agree with that run's.
+-- or catcher had not landed yet ({index = frame it lands}), the steps whose
+-- decisive input came later ({index = frame}), and the diary's pages after
+-- each step ({index = pages}). The steps this process has played agree
+-- with that run's.
 local function decidedBefore(frame)
   local path = os.getenv("KVF_WALK_REFERENCE")
-  if not path then return nil, nil, nil end
+  if not path then return nil end
   local reference = dofile(path)
   local decided, landing, later, pages = {}, {}, {}, {}
   for index, record in pairs(reference) do
-    if type(index) == "number" then pages[index] = record.pages end
-    if type(index) == "number" and record.decisive and record.decisive < frame then
-      decided[index] = record.decisive
-      if record.finished and record.finished >= frame then landing[index] = record.finished end
-    elseif type(index) == "number" and record.decisive then
-      later[index] = record.decisive
+    if type(index) == "number" then
+      pages[index] = record.pages
+      if record.decisive and record.decisive < frame then
+        decided[index] = record.decisive
+        if record.finished and record.finished >= frame then landing[index] = record.finished end
+      elseif record.decisive then
+        later[index] = record.decisive
+      end
     end
   end
   for index, record in pairs(stepFrames) do
@@ -597,6 +599,9 @@ local function decidedBefore(frame)
   return decided, landing, later, pages
 end
 
+-- The window closed, or SIGTERM sent, as a player or the system ends the
+-- game; the game saves on its way out. The progress notes where, and what
+-- the walk had decided by then.
 local function quitNow()
   everyFrame(nil)
   quitPlan.decided, quitPlan.landing, quitPlan.later, quitPlan.pages = decidedBefore(steps())
