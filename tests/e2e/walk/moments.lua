@@ -50,7 +50,8 @@ for index, record in pairs(walk) do
 end
 table.sort(walkSteps, function(a, b) return a.index < b.index end)
 
-local function number(payload, field) return tonumber(string.match(payload, field .. "=([%d.]+)")) end
+-- A number field of a printed payload ("{id=web remove=true time=0.5}").
+local function number(payload, field) return tonumber(string.match(payload, "[{ ]" .. field .. "=([%d.]+)")) end
 
 local function itemMoments()
   local moments = {}
