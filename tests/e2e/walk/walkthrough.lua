@@ -567,7 +567,8 @@ if seed then
   for _ = 1, 3 + (tonumber(string.match(location, "%d+")) or 0) do random() end
 end
 
--- The steps whose decisive input the game took before this frame, as the
+-- The steps whose decisive input the game took by this frame (in the frame
+-- of the quit too: the game takes its input before the driver runs), as the
 -- run without a quit took them ({index = frame}), those of them whose part
 -- or catcher had not landed yet ({index = frame it lands}), the steps whose
 -- decisive input came later ({index = frame}), and the diary's pages after
@@ -581,9 +582,9 @@ local function decidedBefore(frame)
   for index, record in pairs(reference) do
     if type(index) == "number" then
       pages[index] = record.pages
-      if record.decisive and record.decisive < frame then
+      if record.decisive and record.decisive <= frame then
         decided[index] = record.decisive
-        if record.finished and record.finished >= frame then landing[index] = record.finished end
+        if record.finished and record.finished > frame then landing[index] = record.finished end
       elseif record.decisive then
         later[index] = record.decisive
       end
