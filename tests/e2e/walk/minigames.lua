@@ -514,8 +514,9 @@ local function closeOthers(sceneID, gameID)
   end
 end
 
--- Whether the game is over (its hotspot goes off as it ends); asked only
--- of a game whose hotspot was on when its step began.
+-- Whether the game is over (its hotspot goes off as it ends), or for an
+-- open step has had its first opening; asked only of a game whose hotspot
+-- was on when its step began.
 function M.done(step)
   local game = gameOf(step.scene, step.id)
   if step.does == "open" then return not game or not game.firstRun or game.isFinished end
