@@ -8,21 +8,26 @@
 # - the reference: played to the location's end without a quit;
 # - a first process quits at the frame the seed chooses, by the window's
 #   close button or SIGTERM; the frame is of one of these kinds, chosen from
-#   the reference's message trace (the two runs are the same frame for frame
-#   until then; tests/e2e/walk/moments.lua): any frame of the play (step),
-#   within the shrink of an item a piece has accepted (item), while a
-#   finished piece's outcome plays (outcome), or in L01's opening and
-#   tutorial (start);
-# - a second process starts the game over the save it left and plays on to
-#   the location's end.
+#   the reference's message trace and the walk's record of its own inputs
+#   (the two runs are the same frame for frame until then;
+#   tests/e2e/walk/moments.lua): any frame of the play (step), within the
+#   shrink of an item a piece has accepted (item), from a step's decisive
+#   input while its piece's outcome plays (outcome), in a fade or a delayed
+#   change (fade), from a card's close to the close of the story book it
+#   opens (story), or in L01's opening and tutorial (start);
+# - a second process starts the game over the save it left: each step whose
+#   decisive input (the walk's last click, drop or drag of it) the game took
+#   before the quit, as the reference took it, must show done and is not
+#   played again, save a collector's part or a catcher still landing; it
+#   plays on to the location's end.
 # Then the location's end state and the last save written after the quit
 # must equal the reference's field by field (tests/e2e/walk/compare.lua):
-# nothing lost, nothing doubled.
+# nothing lost, nothing doubled. A quit frame past the location's end fails.
 # The game plays into the sound server PULSE_SERVER names (the test command's
 # null sink), so the music is turned down and up as for a player; without a
 # server the test is skipped (status 77).
 # Replay: KVF_WALK_SEED=<seed>; KVF_WALK_QUIT_LOCATION plays that location
-# alone, KVF_WALK_QUIT_KIND (step, item, outcome, start) forces the kind,
+# alone, KVF_WALK_QUIT_KIND (step, item, outcome, fade, story, start) forces the kind,
 # KVF_WALK_QUIT_FRAME the frame, KVF_WALK_QUIT_BY (window, sigterm) the way.
 set -uo pipefail
 exe=$1 driver=$2 out=$3 workdir=$4 plan=$(realpath "$5") luajit=$6
@@ -65,24 +70,21 @@ for location in $locations; do
     { cat "$dir/reference.txt"; failed "the run without a quit"; }
   soundOpen "$dir/reference" || failed "the game played without its sound output (is the null sink at $PULSE_SERVER up?)"
   [ -f "$dir/reference/end-state.lua" ] || failed "the run without a quit took no end state"
+  [ -f "$dir/reference/steps.lua" ] || failed "the run without a quit kept no record of its steps"
 
   if [ -n "${KVF_WALK_QUIT_FRAME:-}" ]; then
     frame=$KVF_WALK_QUIT_FRAME
     moment="at frame $frame (KVF_WALK_QUIT_FRAME)"
   else
-    chosen=$("$luajit" "$here/walk/moments.lua" "$dir/reference/trace.txt" "$seed" "$location" \
-      "${KVF_WALK_QUIT_KIND:-}" 2>&1) || failed "no quit moment: $chosen"
+    chosen=$("$luajit" "$here/walk/moments.lua" "$dir/reference/trace.txt" "$dir/reference/steps.lua" "$seed" \
+      "$location" "${KVF_WALK_QUIT_KIND:-}" 2>&1) || failed "no quit moment: $chosen"
     read -r kind frame what <<<"$chosen"
-    if [ "$kind" = step ]; then
-      moment="step: a frame into a step, as the walkthrough draws it"
-    else
-      moment="$kind at frame $frame: $what"
-    fi
+    moment="$kind at frame $frame: $what"
   fi
   echo "walk-quit: seed $seed: $location: the quit's moment: $moment"
 
   mkdir -p "$dir/home"
-  KVF_TEST_HOME=$dir/home KVF_TEST_RUN=1 KVF_WALK_QUIT_FRAME=$frame \
+  KVF_TEST_HOME=$dir/home KVF_TEST_RUN=1 KVF_WALK_QUIT_FRAME=$frame KVF_WALK_REFERENCE=$dir/reference/steps.lua \
     "$here/run.sh" "$exe" "$driver" "$dir/1" "$workdir" || failed "the first process"
   soundOpen "$dir/1" || failed "the first process played without its sound output"
   # Until the quit the first process is the reference's run frame for frame.
@@ -93,8 +95,7 @@ for location in $locations; do
   fi
   last=$dir/1
   if [ -z "$(quitLine)" ]; then
-    grep -q '^walk: the quit frame lay past' "$dir/1/output.txt" || failed "the first process did not quit"
-    echo "walk-quit: seed $seed: the quit frame lay past the end of $location"
+    failed "the first process did not quit: frame $frame lies past the end of $location"
   else
     KVF_TEST_HOME=$dir/home KVF_TEST_RUN=2 "$here/run.sh" "$exe" "$driver" "$dir/2" "$workdir" ||
       failed "the process after the restart"

@@ -181,8 +181,10 @@ function M.playCollector(step)
       check(W.useItem(itemID, loc.x, loc.y), describe(itemID .. " was not taken in slot " .. slot))
     end
   end
+  W.decisive()
   waitUntil(function() return board.isFinished and not board:hasUnrunResults() end, 10,
     describe("the board to complete"))
+  W.finished()
   finishResult(mark)
 end
 
@@ -198,7 +200,9 @@ function M.playCatcher(step)
   waitUntil(idle, 5, describe("the pointer"))
   local mark = W.mark()
   clickSprite(entry.item, "the catcher")
+  W.decisive()
   waitUntil(function() return catchers.items[key] == nil end, 5, describe("the catcher to be taken"))
+  W.finished()
   finishResult(mark)
 end
 

@@ -28,6 +28,41 @@ function W.fail(message)
 end
 
 ---------------------------------------------------------------------------
+-- The decisive input: the last click, drop or drag a step sends before its
+-- piece has what the step asks (its card, its close button and the walk to
+-- it come after or before). A kind module marks it with W.decisive() once
+-- that input is out; the walkthrough notes the step in which the game took
+-- it, which a quit then tells apart from the steps still to play.
+
+-- The step in which the game took the last press, release or key.
+W.lastInput = nil
+-- The decisive input of the step under way, once marked.
+W.decisiveFrame = nil
+-- The last step marked, for a step that is done by an earlier one's input.
+W.lastDecisive = nil
+
+for _, name in ipairs({ "press", "release", "key", "doubleClick", "clicksInOneStep" }) do
+  local send = getfenv(1)[name]
+  getfenv(1)[name] = function(...)
+    send(...)
+    -- The game replays an event in the step after it was pushed: now.
+    W.lastInput = steps()
+  end
+end
+
+-- The input sent last is the step's decisive one; `frame` gives an earlier
+-- step's (a piece that an earlier step already finished).
+function W.decisive(frame)
+  W.decisiveFrame = frame or W.lastInput
+  W.lastDecisive = W.decisiveFrame
+end
+
+-- The step has what it asks, as far as a quit may take it away: a part in
+-- its slot, a catcher's bounce over (the two that count only then).
+W.finishedFrame = nil
+function W.finished() W.finishedFrame = steps() end
+
+---------------------------------------------------------------------------
 -- The message trace.
 
 function W.mark() return #messages() end

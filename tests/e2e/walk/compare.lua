@@ -23,13 +23,16 @@ local LEFT_OUT = {
   "%.FGD%.anims%.[^.]+%.id$",
 }
 
+-- The table a file returns; anything else (a file holding nil) is an error.
 local function load(path)
   local chunk, err = loadfile(path)
-  if not chunk then
-    io.stderr:write("compare: cannot read " .. path .. ": " .. tostring(err) .. "\n")
+  local ok, value = false, nil
+  if chunk then ok, value = pcall(chunk) end
+  if not ok or type(value) ~= "table" then
+    io.stderr:write("compare: " .. path .. " holds no table: " .. tostring(err or value) .. "\n")
     os.exit(2)
   end
-  return chunk()
+  return value
 end
 
 local function isLeftOut(path)
@@ -56,8 +59,9 @@ local function sortedKeys(...)
   return keys
 end
 
--- A value on one line, long ones cut.
-local function show(value)
+-- A value on one line, for printing only: tables of tables cut when long,
+-- a list of plain values (the strip) whole.
+local function show(value, whole)
   if type(value) == "string" then return string.format("%q", value) end
   if type(value) ~= "table" then return tostring(value) end
   local parts = {}
@@ -66,8 +70,20 @@ local function show(value)
     parts[#parts + 1] = (type(key) == "number" and key == #parts + 1) and item or (tostring(key) .. "=" .. item)
   end
   local text = "{" .. table.concat(parts, ", ") .. "}"
-  if #text > 200 then text = string.sub(text, 1, 197) .. "...}" end
+  if not whole and #text > 200 then text = string.sub(text, 1, 197) .. "...}" end
   return text
+end
+
+-- Whole values equal: tables key by key, the rest by value.
+local function same(a, b)
+  if type(a) ~= "table" or type(b) ~= "table" then return a == b end
+  for key, value in pairs(a) do
+    if not same(value, b[key]) then return false end
+  end
+  for key in pairs(b) do
+    if a[key] == nil then return false end
+  end
+  return true
 end
 
 -- A list of plain values (the strip's items): compared and shown whole.
@@ -100,8 +116,10 @@ local function compare(path, after, before)
     end
     return
   end
-  if show(after) ~= show(before) then
-    differences[#differences + 1] = string.format("%s: %s = %s vs %s", label, path, show(after), show(before))
+  if not same(after, before) then
+    local whole = isList(after) and isList(before)
+    differences[#differences + 1] = string.format("%s: %s = %s vs %s", label, path, show(after, whole),
+      show(before, whole))
   end
 end
 

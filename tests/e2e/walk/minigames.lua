@@ -514,10 +514,12 @@ local function closeOthers(sceneID, gameID)
   end
 end
 
--- Whether the game is over (its hotspot goes off as it ends); asked only
--- of a game whose hotspot was on when its step began.
+-- Whether the game is over (its hotspot goes off as it ends), or for an
+-- open step has had its first opening; asked only of a game whose hotspot
+-- was on when its step began.
 function M.done(step)
   local game = gameOf(step.scene, step.id)
+  if step.does == "open" then return not game or not game.firstRun or game.isFinished end
   local hotspots = director.scenes[step.scene] and director.scenes[step.scene].layouts.hotspots
   return not game or game.isFinished or not (hotspots and hotspots.activeFields["open_MNG__" .. step.id])
 end
@@ -526,6 +528,8 @@ function M.play(step)
   local sceneID, gameID = step.scene, step.id
   local game = gameOf(sceneID, gameID) or W.fail("no mini-game " .. tostring(gameID) .. " in " .. sceneID)
   closeOthers(sceneID, gameID)
+  -- An open step is decided by the click that opens the game.
+  local beforeOpening = steps()
   if not game.isOpened then W.clickHotspot("open_MNG__" .. gameID) end
   -- The countdown of an open game starts as its window has opened; the
   -- tutorial's bubbles hold the pointer over its first game a while longer.
@@ -545,6 +549,7 @@ function M.play(step)
     -- A first opening that switches something on (the tutorial's glue shows
     -- the collector that holds its key): the game is closed again.
     W.shot(sceneID .. "_" .. gameID .. "_first")
+    if W.lastInput and W.lastInput > beforeOpening then W.decisive() end
     click(game.closeBtn:getLoc())
     waitUntil(function() return not game.isOpened end, 5, "the " .. gameID .. " of " .. sceneID .. " to close")
     W.waitSettled("the scene after closing the " .. gameID)
@@ -554,9 +559,11 @@ function M.play(step)
   local mark
   if M.skipped[string.sub(sceneID, 1, 3)] == sceneID .. ":" .. gameID then
     mark = M.skipAfterCountdown(game, started)
+    W.decisive()
   else
     mark = W.mark()
     solve[gameID](game)
+    W.decisive()
     waitUntil(function() return game.isFinished and not game:hasUnrunResults() end, 60,
       "the " .. gameID .. " of " .. sceneID .. " to finish")
     if not W.sentSince(mark, "deactivate_HST", "id", "open_MNG__" .. gameID) then

@@ -19,15 +19,19 @@
 --
 -- With KVF_WALK_SEED the process quits at a frame the seed chooses within
 -- the location's play (the window's close button, or SIGTERM), and starts a
--- location other than L01 on a profile set up at its beginning; the next
--- process goes on from the save that quit left, recognising from the game's
--- state whether the step under way had come through (tests/e2e/walk_quit.sh).
--- KVF_WALK_QUIT_FRAME quits at that frame instead of the seed's,
--- KVF_WALK_QUIT_BY ("window" or "sigterm") in that way; KVF_WALK_NO_QUIT
--- plays the seed's location without a quit, the run a quit is compared with.
--- Each process writes, into its out folder, the profile as the game would
--- save it at the location's end (end-state.lua) and the last save it wrote
--- (last-save.lua), for that comparison (tests/e2e/walk/compare.lua).
+-- location other than L01 on a profile set up at its beginning
+-- (tests/e2e/walk_quit.sh). KVF_WALK_QUIT_FRAME quits at that frame instead
+-- of the seed's, KVF_WALK_QUIT_BY ("window" or "sigterm") in that way;
+-- KVF_WALK_NO_QUIT plays the seed's location without a quit, the run a quit
+-- is compared with. Each process records the frames of its own steps
+-- (steps.lua: each step's decisive input among them); the quitting process
+-- notes, from that record of the run without a quit (KVF_WALK_REFERENCE),
+-- the steps whose decisive input the game had taken, and the next process,
+-- going on from the save that quit left, requires those done without
+-- playing them again. Each process writes, into its out folder, the profile
+-- as the game would save it at the location's end (end-state.lua) and the
+-- last save it wrote (last-save.lua), for the comparison with the run without
+-- a quit (tests/e2e/walk/compare.lua).
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local W = setfenv(assert(loadfile(here .. "common.lua")), getfenv(1))()
 local director = KVFDirector
@@ -92,6 +96,15 @@ local function writeDump(name, value)
   file:close()
 end
 
+-- The frames of the walk's own inputs, per step of the location
+-- (steps.lua): when the step began, the step in which the game took its
+-- decisive input, and when a part or catcher it played had landed; then the
+-- diary's pages once the step was over; `ended` is the frame of the
+-- location's end state. A quit is judged by the run
+-- without a quit's record: the two are the same frame for frame until then.
+local stepFrames = {}
+local function writeStepFrames() writeDump("steps.lua", stepFrames) end
+
 -- Every save the game writes, the last one kept (the one at the exit too).
 local writeSavedPlayers = KVFAssets.writeSavedPlayers
 KVFAssets.writeSavedPlayers = function(self, players)
@@ -114,6 +127,8 @@ local function takeEndState()
   end
   KVFAssets:saveGame()
   KVFAssets.writeSavedPlayers = write
+  stepFrames.ended = steps()
+  writeStepFrames()
   print(string.format("walk: the end state of %s taken at frame %d", location, steps()))
 end
 for _, name in ipairs({ "changeLocation", "restartGame" }) do
@@ -551,10 +566,45 @@ if seed then
   for _ = 1, 3 + (tonumber(string.match(location, "%d+")) or 0) do random() end
 end
 
+-- The steps whose decisive input the game took by this frame (in the frame
+-- of the quit too: the game takes its input before the driver runs), as the
+-- run without a quit took them ({index = frame}), those of them whose part
+-- or catcher had not landed yet ({index = frame it lands}), the steps whose
+-- decisive input came later ({index = frame}), and the diary's pages after
+-- each step ({index = pages}). The steps this process has played agree
+-- with that run's.
+local function decidedBefore(frame)
+  local path = os.getenv("KVF_WALK_REFERENCE")
+  if not path then return nil end
+  local reference = dofile(path)
+  local decided, landing, later, pages = {}, {}, {}, {}
+  for index, record in pairs(reference) do
+    if type(index) == "number" then
+      pages[index] = record.pages
+      if record.decisive and record.decisive <= frame then
+        decided[index] = record.decisive
+        if record.finished and record.finished > frame then landing[index] = record.finished end
+      elseif record.decisive then
+        later[index] = record.decisive
+      end
+    end
+  end
+  for index, record in pairs(stepFrames) do
+    if type(index) == "number" and record.decisive then
+      check(reference[index] and reference[index].decisive == record.decisive, string.format(
+        "step %d took its decisive input at frame %d, the run without a quit at %s", index, record.decisive,
+        tostring(reference[index] and reference[index].decisive)))
+    end
+  end
+  return decided, landing, later, pages
+end
+
 -- The window closed, or SIGTERM sent, as a player or the system ends the
--- game; the game saves on its way out. The progress notes where.
+-- game; the game saves on its way out. The progress notes where, and what
+-- the walk had decided by then.
 local function quitNow()
   everyFrame(nil)
+  quitPlan.decided, quitPlan.landing, quitPlan.later, quitPlan.pages = decidedBefore(steps())
   writeProgress({ location = location, step = stepIndex, quit = quitPlan })
   local where = W.step and string.format("in step %d of %s (%s, %s)", stepIndex, location, W.where(),
     playing == stepIndex and "its piece begun" or "its piece not begun yet") or ("outside the steps of " .. location)
@@ -608,6 +658,36 @@ local function doneBeforeQuit(step, progress)
   return done
 end
 
+-- Whether a step counts as done after the restart: by the walk's own record
+-- when its decisive input came before the quit (the game must show it
+-- done), by the game's state for a step the record does not know (one the
+-- resurrection plays by itself).
+local function keptBeforeQuit(step, progress)
+  local quit = progress.quit
+  local decided, later = quit.decided and quit.decided[step.index], quit.later and quit.later[step.index]
+  if later then
+    say("step %d (%s %s %s) is played again: its decisive input comes at frame %d, after the quit",
+      step.index, step.piece, tostring(step.id or ""), step.does, later)
+    return false
+  end
+  if not decided then return doneBeforeQuit(step, progress) end
+  W.step = step
+  if moduleFor(step).done(step) then
+    say("step %d (%s %s %s) came through: its decisive input went at frame %d, before the quit", step.index,
+      step.piece, tostring(step.id or ""), step.does, decided)
+    return true
+  end
+  local landing = quit.landing and quit.landing[step.index]
+  if landing then
+    say("step %d (%s %s %s) is played again: the quit came before its %s landed (frame %d)", step.index,
+      step.piece, tostring(step.id or ""), step.does, string.sub(step.piece, 1, 3) == "CAT" and "catcher" or "part",
+      landing)
+    return false
+  end
+  W.fail(string.format("its decisive input went at frame %d, before the quit at frame %d, and the game after "
+    .. "the restart shows it undone", decided, quit.frame))
+end
+
 -- After the restart: the outcome a save kept pending (its card, its
 -- story cut-scene) closed, or the ending found under way.
 local function settleAfterRestart()
@@ -628,6 +708,8 @@ end
 
 local function playStep(step)
   W.step = step
+  W.decisiveFrame, W.finishedFrame = nil, nil
+  stepFrames[step.index] = { start = steps() }
   armQuit(step)
   if ending then
     if moduleFor(step).done(step) then return end
@@ -641,11 +723,17 @@ local function playStep(step)
   if seed then writeProgress({ location = location, step = step.index }) end
   local mark, stone = W.mark(), KVFPetrification.isPetrificated
   moduleFor(step).play(step)
+  local record = stepFrames[step.index]
+  record.decisive, record.finished = W.decisiveFrame, W.finishedFrame
+  writeStepFrames()
   ending = W.sentSince(mark, "resurrect") ~= nil
   if isLast(step) or ending then return checkLateActivations(step) end
   -- A story cut-scene's route may turn the island to stone half a second
   -- after the book has closed: the settling waits through it.
   W.waitSettled("the step's end")
+  -- The diary's pages once the step and its story are over.
+  record.pages = Diary.cutscenes.lastCscNo
+  writeStepFrames()
   checkLateActivations(step)
   if KVFPetrification.isPetrificated and not stone then W.shot("petrified") end
   if step.does == "done" then
@@ -687,12 +775,22 @@ elseif resumed then
   settleAfterRestart()
   say("the game goes on in %s after the quit at frame %d (%s), from step %d", tostring(W.currentScene()),
     progress.quit.frame, progress.quit.how, stepIndex)
-  -- A piece that finished at the player's action has its later steps done too.
+  -- A step whose decisive input the game took before the quit is done, and
+  -- is not played again (a part or catcher still landing aside); the first
+  -- one whose input came after it is played from there.
   while plan.steps[stepIndex] do
     local step = plan.steps[stepIndex]
     step.index, step.location = stepIndex, location
-    if not doneBeforeQuit(step, progress) then break end
+    if not keptBeforeQuit(step, progress) then break end
     stepIndex = stepIndex + 1
+  end
+  -- The story the steps before brought is in the diary, as without the quit.
+  local pages = progress.quit.pages and progress.quit.pages[stepIndex - 1]
+  if pages and Diary.cutscenes.lastCscNo ~= pages then
+    local last = plan.steps[stepIndex - 1]
+    fail(string.format("after the restart the diary holds %d pages, without the quit %d after step %d of %s "
+      .. "(%s %s %s): a story cut-scene was lost", Diary.cutscenes.lastCscNo, pages, stepIndex - 1, location,
+      last.piece, tostring(last.id or ""), last.does))
   end
 else
   check(progress and progress.location == location, "the home holds no progress into " .. location)

@@ -413,11 +413,14 @@ function M.play(step)
   if not moves then W.fail("no moves known for the close-up " .. step.id) end
   if zoom.isFinished then
     fails(step.does == "done", zoom, "finished before this step")
+    -- Done by the input that finished the close-up in an earlier step.
+    W.decisive(W.lastDecisive)
     return
   end
   -- Opened once for what its first opening switches on, and closed again.
   if step.does == "open" then
     open(zoom)
+    W.decisive()
     close(zoom)
     return W.waitSettled(zoom.gameID .. " closed")
   end
@@ -432,6 +435,7 @@ function M.play(step)
     fails(moves[zoom.savePhase] == move, zoom, "out of step at " .. tostring(zoom.savePhase))
     move.play(zoom)
   end
+  W.decisive()
   if ending.last then return complete(zoom, ending, mark) end
   close(zoom)
   W.waitSettled(zoom.gameID .. " closed")

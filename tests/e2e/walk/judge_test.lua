@@ -1,0 +1,101 @@
+-- How the quit walk judges (tests/e2e/walk_quit.sh), on small fixtures:
+-- compare.lua against end states that differ only where a printed line
+-- would hide it, and moments.lua's windows against a trace whose finish
+-- comes late.
+--   luajit judge_test.lua <tests/e2e/walk folder> <luajit> <scratch folder>
+local walkDir, luajit, scratch = ...
+os.execute("mkdir -p '" .. scratch .. "'")
+local failures, count = 0, 0
+
+local function write(name, text)
+  local path = scratch .. "/" .. name
+  local file = assert(io.open(path, "w"))
+  file:write(text)
+  file:close()
+  return path
+end
+
+local function run(script, ...)
+  local command = string.format("'%s' '%s/%s'", luajit, walkDir, script)
+  for _, argument in ipairs({ ... }) do command = command .. " '" .. argument .. "'" end
+  local pipe = io.popen(command .. " 2>&1; echo \"status=$?\"")
+  local output = pipe:read("*a")
+  pipe:close()
+  return tonumber(string.match(output, "status=(%d+)%s*$")), output
+end
+
+local function expect(name, condition, output)
+  count = count + 1
+  if not condition then
+    failures = failures + 1
+    print("FAILED: " .. name .. "\n" .. tostring(output))
+  end
+end
+
+---------------------------------------------------------------------------
+-- compare.lua
+
+local items = {}
+for n = 1, 10 do items[n] = string.format("%q", string.rep(string.char(96 + n), 20)) end
+local strip = "return { cpn = { invItems = { " .. table.concat(items, ", ") .. " } } }\n"
+local doubled = "return { cpn = { invItems = { " .. table.concat(items, ", ") .. ", " .. items[10] .. " } } }\n"
+local same = write("strip.lua", strip)
+local compareCases = {
+  { "equal files pass", same, same, 0 },
+  { "a strip with its last item doubled differs", write("doubled.lua", doubled), same, 1 },
+  { "files holding nil fail", write("nil.lua", "return nil\n"), scratch .. "/nil.lua", 2 },
+  { "a file that is not there fails", scratch .. "/absent.lua", same, 2 },
+}
+for _, case in ipairs(compareCases) do
+  local name, after, before, status = case[1], case[2], case[3], case[4]
+  local got, output = run("compare.lua", after, before, same, same)
+  expect("compare: " .. name, got == status, output)
+end
+local _, shown = run("compare.lua", scratch .. "/doubled.lua", same, same, same)
+expect("compare: a differing list is printed whole", string.find(shown, items[10] .. ", " .. items[10], 1, true),
+  shown)
+
+---------------------------------------------------------------------------
+-- moments.lua: a step decided at frame 100 whose piece finishes only at
+-- frame 400, a fade, a story cut-scene and its book.
+
+local trace = write("trace.txt", table.concat({
+  "120\tFGD_hide_item\t<S_ZOM1>\tnow\t{id=sand time=0.5}",
+  "130\tPFX_hide\t<S_ZOM1>\tnow\t{delay=1 id=dust}",
+  "400\tdeactivate_HST\t<S_MNG>\tnow\t{id=open_MNG__differences}",
+  "700\tshow_CSC\t<PopUp>\tnow\t{id=letter}",
+  "900\tHST_full_unlock\t<Diary>\tnow\tnil",
+}, "\n") .. "\n")
+local steps = write("steps.lua", "return { [1] = { start = 50, decisive = 100 }, [2] = { start = 1000, decisive = 1100 },"
+  .. " ended = 2000 }\n")
+local momentCases = {
+  -- kind, instances with their frames (first-last) as printed
+  { "outcome", { "frames 100%-520", "frames 1100%-1220" } },
+  { "fade", { "frames 120%-150", "frames 130%-190" } },
+  { "story", { "frames 700%-900" } },
+  { "step", { "frames 50%-949", "frames 1000%-1899" } },
+}
+for _, case in ipairs(momentCases) do
+  local kind, windows = case[1], case[2]
+  local seen = {}
+  for seed = 1, 24 do
+    local status, output = run("moments.lua", trace, steps, tostring(seed), "L02", kind)
+    local printed, frame = string.match(output, "^(%a+) (%d+) ")
+    local first, last = string.match(output, "frames (%d+)%-(%d+)")
+    local inside = status == 0 and printed == kind and tonumber(frame) >= tonumber(first or 0)
+      and tonumber(frame) <= tonumber(last or -1)
+    if not inside then
+      expect("moments: " .. kind .. " with seed " .. seed, false, output)
+      break
+    end
+    for n, window in ipairs(windows) do
+      if string.find(output, window) then seen[n] = true end
+    end
+  end
+  for n, window in ipairs(windows) do
+    expect(string.format("moments: %s draws %s", kind, window), seen[n], "never drawn in 24 seeds")
+  end
+end
+
+print(string.format("%d passed, %d failed", count - failures, failures))
+os.exit(failures == 0 and 0 or 1)
