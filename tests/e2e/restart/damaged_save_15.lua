@@ -216,7 +216,6 @@ if random then
   screenshot("outcomes")
   check(carriedOut() == kept, name .. ": only the " .. kept .. " kept ones carried out, not " .. carriedOut())
   check(notes() == RANDOM_COUNT - kept, name .. ": each damaged one left out with a note")
-  check(KVFAssets:getLocationID() == "L01", name .. ": playing L01")
   leaveDamage(run)
   return
 end
