@@ -380,17 +380,19 @@ end
 -- After a quit in L01 before its first step, the start as the game takes
 -- it up again: the opening once more while the save still holds the first
 -- run, then the tutorial from the question, the cursor page or the panel's
--- tour, whichever it shows within a few seconds (none: the walk goes on).
+-- tour, as the game restored it from the save (none: the walk goes on).
 local function resumeStart()
   if director:isFirstRun() then watchOpening() end
-  local from
-  local deadline = gameTime() + 5
-  waitUntil(function()
-    from = questionShown() and "question" or cursorPageShown() and "cursors"
+  -- The question or the cursor page still waiting for an answer, or the
+  -- tour under way, comes back once the scene has settled.
+  local tutorial = Tutorial ~= nil and not Tutorial.isDestroyed and Tutorial
+  if not (tutorial and (tutorial.step ~= nil or tutorial.isPanelSequence)) then
+    return say("the tutorial does not come back after the restart")
+  end
+  local from = waitUntil(function()
+    return questionShown() and "question" or cursorPageShown() and "cursors"
       or Tutorial.isPanelSequence and Tutorial.currentID ~= nil and "panel"
-    return from or gameTime() >= deadline
   end, 10, "the tutorial after the restart")
-  if not from then return say("the tutorial does not come back after the restart") end
   say("the tutorial goes on from its %s after the restart", from == "cursors" and "cursor page" or from)
   followTutorial(from)
 end

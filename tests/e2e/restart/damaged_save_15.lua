@@ -69,6 +69,30 @@ local function shipPlaysOn(name)
   check(profile.pending == nil, name .. ": nothing is left to come")
 end
 
+-- The case of the random records of a seed (a draw that must keep so many,
+-- when given), with the seed and the count of kept records left beside the
+-- save for the run that checks them.
+local RANDOM_COUNT = 6
+local function randomRecords(seed, mustKeep)
+  local what = mustKeep and "the fixed draw of random pending outcomes" or "random pending outcomes"
+  return { what, edit(function(p)
+    print("e2e: pending outcomes of seed " .. seed)
+    math.randomseed(seed)
+    local batch = pendingRecords.batch(pendingRecords.context(KVFAssets.maps, "L01", "S01"), RANDOM_COUNT,
+      { show_map_LDR = true, petrificate = true })
+    local kept = 0
+    p.pending = {}
+    for n, entry in ipairs(batch) do
+      p.pending[n] = entry.record
+      print(string.format("e2e: pending outcome %d: %s, %s", n, entry.record.action, entry.what))
+      if entry.kept then kept = kept + 1 end
+    end
+    check(mustKeep == nil or kept == mustKeep, string.format("seed %d draws %d kept records, not the %d it "
+      .. "stands for (the maps changed?): give the table a seed that does", seed, kept, mustKeep or 0))
+    writeFile(savePath() .. ".kept", kept .. " " .. seed)
+  end), "L01", "L01_S01", {}, nil, nil, true }
+end
+
 -- damage(profile, scenes); then the location, scene, start inventory and
 -- log line the repaired profile must come with (afresh: the repair's note).
 local cases = {
@@ -104,21 +128,7 @@ local cases = {
   -- carried out at Play and the outcomes they start run on. Leaving the
   -- location and turning the island to stone never come together: the
   -- stone's effect plays on in the scene the journey takes down.
-  { "random pending outcomes", edit(function(p)
-    local seed = tonumber(os.getenv("KVF_TEST_SEED") or "") or os.time()
-    print("e2e: pending outcomes of seed " .. seed)
-    math.randomseed(seed)
-    local batch = pendingRecords.batch(pendingRecords.context(KVFAssets.maps, "L01", "S01"), 6,
-      { show_map_LDR = true, petrificate = true })
-    local kept = 0
-    p.pending = {}
-    for n, entry in ipairs(batch) do
-      p.pending[n] = entry.record
-      print(string.format("e2e: pending outcome %d: %s, %s", n, entry.record.action, entry.what))
-      if entry.kept then kept = kept + 1 end
-    end
-    writeFile(savePath() .. ".kept", kept .. " " .. seed)
-  end), "L01", "L01_S01", {}, nil, nil, true },
+  randomRecords(tonumber(os.getenv("KVF_TEST_SEED") or "") or os.time()),
   -- The story's turns come only where and when the story holds them: out of
   -- place, each is left out with a note and the ship's progress stays.
   { "the resurrection in an L02 save", onTheShip({ { action = "resurrect" } }), "L02", "L02_S02", nil, nil,
@@ -128,7 +138,16 @@ local cases = {
   { "the stone in an L02 save", onTheShip({ { action = "petrificate" } }), "L02", "L02_S02", nil, nil,
     "pending outcome 1 of profile Witch Apprentice__#1: petrificate comes only in", false, shipPlaysOn },
 }
-check(#cases == 13, "one run per case after the first")
+-- Seeds whose draws once failed, each replayed in a run of its own every
+-- time (one run more each: the file's name counts them), with the number of
+-- records the draw keeps, the shape it stands for.
+local FIXED_SEEDS = {
+  { 1797251426, kept = 0 }, -- none kept: nothing carried out, six notes
+}
+for _, fixed in ipairs(FIXED_SEEDS) do
+  cases[#cases + 1] = randomRecords(fixed[1], fixed.kept)
+end
+check(#cases == 14, "one run per case after the first")
 
 -- The good save with case n's damage, where the next start reads it.
 local function leaveDamage(n)
@@ -184,13 +203,19 @@ if random then
   print("e2e: " .. name)
   clickOn("Play")
   local function count(pattern) return select(2, string.gsub(output(), pattern, "")) end
-  waitUntil(function() return count("KVF SAVE: carrying out the pending outcome") >= kept end, 60,
-    name .. ": " .. kept .. " carried out")
+  local function carriedOut() return count("KVF SAVE: carrying out the pending outcome") end
+  local function notes() return count("KVF SAVE: pending outcome %d+ of profile [^\n]*; left out") end
+  -- The records are read once the scene's curtain has opened: each is then
+  -- carried out or left out with a note, however many the draw kept.
+  waitUntil(function() return carriedOut() + notes() >= RANDOM_COUNT end, 60,
+    name .. ": each record carried out or left out, in L01_S01")
+  check(director.scene == director.scenes.L01_S01, name .. ": the records are read in L01_S01")
+  -- What the kept ones started (a card, the book, the travel map) runs on;
+  -- an error on the way fails the run.
   wait(8)
   screenshot("outcomes")
-  check(count("KVF SAVE: carrying out the pending outcome") == kept, name .. ": only the kept ones carried out")
-  check(count("KVF SAVE: pending outcome %d+ of profile [^\n]*; left out") == 6 - kept,
-    name .. ": each damaged one left out with a note")
+  check(carriedOut() == kept, name .. ": only the " .. kept .. " kept ones carried out, not " .. carriedOut())
+  check(notes() == RANDOM_COUNT - kept, name .. ": each damaged one left out with a note")
   leaveDamage(run)
   return
 end
