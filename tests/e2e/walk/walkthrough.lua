@@ -568,13 +568,15 @@ if seed then
   for _ = 1, 3 + (tonumber(string.match(location, "%d+")) or 0) do random() end
 end
 
--- The steps whose decisive input the game took by this frame (in the frame
--- of the quit too: the game takes its input before the driver runs), as the
+-- The steps whose decisive input the game took before this frame, as the
 -- run without a quit took them ({index = frame}), those of them whose part
 -- or catcher had not landed yet ({index = frame it lands}), the steps whose
 -- decisive input came later ({index = frame}), and the diary's pages after
--- each step ({index = pages}). The steps this process has played agree
--- with that run's.
+-- each step ({index = pages}). An input the game took in the quit's own
+-- frame races the quit: what it queued for the next step (a close-up's
+-- opening) never comes, what it did at once stays, so such a step is in
+-- neither list and the game's state tells. The steps this process has
+-- played agree with that run's.
 local function decidedBefore(frame)
   local path = os.getenv("KVF_WALK_REFERENCE")
   if not path then return nil end
@@ -583,10 +585,10 @@ local function decidedBefore(frame)
   for index, record in pairs(reference) do
     if type(index) == "number" then
       pages[index] = record.pages
-      if record.decisive and record.decisive <= frame then
+      if record.decisive and record.decisive < frame then
         decided[index] = record.decisive
-        if record.finished and record.finished > frame then landing[index] = record.finished end
-      elseif record.decisive then
+        if record.finished and record.finished >= frame then landing[index] = record.finished end
+      elseif record.decisive and record.decisive > frame then
         later[index] = record.decisive
       end
     end
