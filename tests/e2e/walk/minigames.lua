@@ -465,6 +465,9 @@ local function catchAll(game, lead)
     if best then
       local x, y = best:getLoc()
       if game.kind.vertical then move(cx + 5, y) else move(x, cy) end
+      -- The catcher follows the pointer: the move that makes the last catch
+      -- is the game's decisive input.
+      W.lastInput = steps()
     else
       nextFrame()
     end
