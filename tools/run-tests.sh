@@ -14,7 +14,9 @@ jobs=$(nproc)
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy KAMO_HEADLESS=1
 # The window-system libraries keep a few KB for the process's life.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
-xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
+# -noreset: the display would reset whenever its last client left, and a test
+# connecting at that moment is refused.
+xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
 # The playthroughs (label e2e) run in both passes, the longest (e2e_long) in the
 # normal pass only; KAMO_SKIP_E2E=1 skips them.
 skip_e2e=()

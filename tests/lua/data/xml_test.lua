@@ -102,10 +102,16 @@ end)
 -- element: an element beyond the bound is refused before it is parsed (two
 -- hundred thousand would take minutes), whichever element holds it.
 test("attributes", function()
+  -- Built in one buffer: LuaJIT hashes long strings by a few of their bytes,
+  -- so interning two hundred thousand names like these takes half a minute.
   local function attributes(count)
     local out = {}
-    for i = 1, count do out[i] = "a" .. i .. "='" .. i .. "'" end
-    return table.concat(out, " ")
+    for i = 1, count do
+      local n = #out
+      out[n + 1], out[n + 2], out[n + 3], out[n + 4] = " a", i, "='", i
+      out[n + 5] = "'"
+    end
+    return table.concat(out):sub(2)
   end
   local full = X.parseString("<r " .. attributes(1024) .. "/>")
   check_eq(full.attributes.a1024, "1024", "1024 attributes are read")
