@@ -454,8 +454,9 @@ end
 
 -- Catching games: the pointer follows the object in flight nearest the end
 -- of its way (the lowest falling one, the dragon furthest right) until the
--- last catch.
+-- last catch; the step of its last move comes back.
 local function catchAll(game, lead)
+  local lastMove
   waitUntil(function()
     local best
     for _, object in ipairs(game.objects) do
@@ -465,14 +466,13 @@ local function catchAll(game, lead)
     if best then
       local x, y = best:getLoc()
       if game.kind.vertical then move(cx + 5, y) else move(x, cy) end
-      -- The catcher follows the pointer: the move that makes the last catch
-      -- is the game's decisive input.
-      W.lastInput = steps()
+      lastMove = steps()
     else
       nextFrame()
     end
     return game.isSolving
   end, 150, "the " .. game.gameID .. " to be won")
+  return lastMove
 end
 M.catchAll = catchAll
 
@@ -483,7 +483,9 @@ local function flying(object) return (object:getLoc()) end
 local function whenCatching(lead)
   return function(game)
     waitUntil(function() return game.catcher:getMouseEnabled() end, 3, "the catcher of " .. game.gameID)
-    catchAll(game, lead)
+    -- The catcher follows the pointer: the move that makes the last catch is
+    -- the game's decisive input.
+    W.lastInput = catchAll(game, lead) or W.lastInput
   end
 end
 solve.catchingItems = whenCatching(falling)
