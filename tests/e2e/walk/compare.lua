@@ -10,6 +10,8 @@
 -- the walkthrough (tests/e2e/walk/walkthrough.lua). Each field that differs
 -- is printed as "<path> = <after the quit> vs <without a quit>"; the exit
 -- status is 1 when any does.
+-- Loaded without arguments it returns the comparison for other checks:
+-- differences(label, a, b, leftOut) lists "<label>: <path> = a vs b".
 local quitEnd, referenceEnd, quitSave, referenceSave = ...
 
 -- Fields a quit may change without the player losing or gaining anything,
@@ -35,8 +37,8 @@ local function load(path)
   return value
 end
 
-local function isLeftOut(path)
-  for _, pattern in ipairs(LEFT_OUT) do
+local function isLeftOut(path, leftOut)
+  for _, pattern in ipairs(leftOut) do
     if string.match(path, pattern) then return true end
   end
   return false
@@ -104,15 +106,11 @@ local function pathOf(path, key)
   return path .. "[" .. show(key) .. "]"
 end
 
-local differences = {}
--- "end state" or "last save", in front of each path.
-local label
-
-local function compare(path, after, before)
-  if isLeftOut(path) then return end
+local function compare(differences, label, path, after, before, leftOut)
+  if isLeftOut(path, leftOut) then return end
   if type(after) == "table" and type(before) == "table" and not (isList(after) and isList(before)) then
     for _, key in ipairs(sortedKeys(after, before)) do
-      compare(pathOf(path, key), after[key], before[key])
+      compare(differences, label, pathOf(path, key), after[key], before[key], leftOut)
     end
     return
   end
@@ -123,9 +121,19 @@ local function compare(path, after, before)
   end
 end
 
-label = "end state"
-compare("", load(quitEnd), load(referenceEnd))
-label = "last save"
-compare("", load(quitSave), load(referenceSave))
-for _, line in ipairs(differences) do print("  " .. line) end
-os.exit(#differences == 0 and 0 or 1)
+-- Each field of two whole values that differs, but for the paths matching
+-- a pattern of leftOut.
+local function differences(label, after, before, leftOut)
+  local found = {}
+  compare(found, label, "", after, before, leftOut or {})
+  return found
+end
+
+if not quitEnd then return { differences = differences, show = show } end
+
+local found = differences("end state", load(quitEnd), load(referenceEnd), LEFT_OUT)
+for _, line in ipairs(differences("last save", load(quitSave), load(referenceSave), LEFT_OUT)) do
+  found[#found + 1] = line
+end
+for _, line in ipairs(found) do print("  " .. line) end
+os.exit(#found == 0 and 0 or 1)

@@ -34,6 +34,7 @@
 -- a quit (tests/e2e/walk/compare.lua).
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local W = setfenv(assert(loadfile(here .. "common.lua")), getfenv(1))()
+local Saves = setfenv(assert(loadfile(here .. "saves.lua")), getfenv(1))(W)
 local director = KVFDirector
 
 local LOCATIONS = { "L01", "L02", "L03", "L04", "L05", "L06", "L07" }
@@ -59,6 +60,30 @@ local function nextLocation(id)
   for n, candidate in ipairs(LOCATIONS) do
     if candidate == id then return LOCATIONS[n + 1] end
   end
+end
+
+---------------------------------------------------------------------------
+-- What runs in every frame the walk waits through: the save taken after a
+-- step's decisive input, then the quit to come (in that order, so that a
+-- process that quits takes the same saves as one that does not).
+
+local FRAME_HOOKS = { "saves", "quit" }
+local frameHooks = {}
+
+local function runFrameHooks()
+  for _, name in ipairs(FRAME_HOOKS) do
+    if frameHooks[name] then frameHooks[name]() end
+  end
+end
+
+local function onEveryFrame(name, hook)
+  frameHooks[name] = hook
+  everyFrame(next(frameHooks) and runFrameHooks or nil)
+end
+
+local function stopFrameHooks()
+  frameHooks = {}
+  everyFrame(nil)
 end
 
 ---------------------------------------------------------------------------
@@ -117,16 +142,24 @@ end
 -- scenes go behind the curtain for the travel map (or, after the last, the
 -- game restarts) without a save of their own.
 local endTaken = false
+-- Run once the location's end state is taken (below, with the saves'
+-- check of each step).
+local checkLastStep
+-- The profile taken then, for the check of the location's last step.
+local endState
 local function takeEndState()
   if endTaken or not director.isPlaying then return end
   endTaken = true
   local write = KVFAssets.writeSavedPlayers
   KVFAssets.writeSavedPlayers = function(_, players)
     writeDump("end-state.lua", players.p[players.playerID])
+    endState = Saves.copy(players.p[players.playerID])
     return true
   end
   KVFAssets:saveGame()
   KVFAssets.writeSavedPlayers = write
+  -- Nothing after the end counts for the last step's saves.
+  onEveryFrame("saves", nil)
   stepFrames.ended = steps()
   writeStepFrames()
   print(string.format("walk: the end state of %s taken at frame %d", location, steps()))
@@ -485,6 +518,7 @@ local function checkRestart()
   wait(10)
   W.shot("final_cutscene")
   waitUntil(menuShown, 120, "the menu after the final cut-scene")
+  checkLastStep()
   local fresh = KVFAssets.players.p[KVFAssets.playerID]
   check(fresh.locationID == "L01" and fresh.sceneID == "L01_S01" and fresh.firstRun == true and director:isFirstRun(),
     "the profile starts anew at L01_S01")
@@ -554,6 +588,62 @@ check(countLateActivations() > 0, "the plan has no activation of a finished piec
 -- steps left are played where the game is, without walking or waiting.
 local ending = false
 
+-- From the step's decisive input on, the saves a quit would leave
+-- (tests/e2e/walk/saves.lua); a collector's or catcher's step counts only
+-- once its part has landed or its bounce has ended. Returns what stops the
+-- watch and gives it.
+local function watchDecisive(step)
+  local kind = string.sub(step.piece, 1, 3)
+  local counts = (kind == "COL" or kind == "CAT") and "finishedFrame" or "decisiveFrame"
+  local watch = Saves.watch(function() return W[counts] end, steps())
+  onEveryFrame("saves", watch.frame)
+  return function()
+    onEveryFrame("saves", nil)
+    return watch
+  end
+end
+
+-- The way into the step's piece ("open_ZOM__2"), or nil for a catcher.
+local function openField(step)
+  local kind = string.sub(step.piece, 1, 3)
+  if kind == "MNG" then return "open_MNG__" .. step.id end
+  if kind == "ZOM" or kind == "COL" then return "open_" .. kind .. "__" .. string.sub(step.piece, 4) end
+  if kind == "CAT" then return nil end
+  return "open_" .. step.piece
+end
+
+-- Whether the walk has finished the piece the field opens, by the step
+-- given or one before it in the location's order of play.
+local function finishedBy(step)
+  return function(sceneID, fieldID)
+    for index = 1, step.index do
+      local earlier = plan.steps[index]
+      if earlier.does == "done" and earlier.scene == sceneID and openField(earlier) == fieldID then return true end
+    end
+    return false
+  end
+end
+
+local function checkSaves(step, watch, late, lateFrame)
+  local count = watch.check(late, lateFrame, finishedBy(step))
+  if count > 0 then
+    say("step %d (%s %s %s): %d saves a quit would leave after its decisive input hold at its end", step.index,
+      step.piece, tostring(step.id or ""), step.does, count)
+  end
+end
+
+-- The last step's save, held against the location's end state.
+local lastStepSave
+
+function checkLastStep()
+  local step, watch = lastStepSave and lastStepSave.step, lastStepSave and lastStepSave.stop()
+  lastStepSave = nil
+  if not (watch and endState) then return end
+  W.step = step
+  checkSaves(step, watch, endState, stepFrames.ended)
+  W.step = nil
+end
+
 ---------------------------------------------------------------------------
 -- Quitting at the seed's frame, and going on after it.
 
@@ -607,7 +697,7 @@ end
 -- game; the game saves on its way out. The progress notes where, and what
 -- the walk had decided by then.
 local function quitNow()
-  everyFrame(nil)
+  stopFrameHooks()
   quitPlan.decided, quitPlan.landing, quitPlan.later, quitPlan.pages = decidedBefore(steps())
   writeProgress({ location = location, step = stepIndex, quit = quitPlan })
   local where = W.step and string.format("in step %d of %s (%s, %s)", stepIndex, location, W.where(),
@@ -627,7 +717,7 @@ local function chooseQuit()
   say("seed %d: the quit comes %s by %s", seed, frame and ("at frame " .. frame)
     or string.format("%d frames into step %d of %d", quitPlan.delay, quitPlan.step, #plan.steps), quitPlan.how)
   if frame then
-    everyFrame(function()
+    onEveryFrame("quit", function()
       if steps() >= frame then quitNow() end
     end)
   end
@@ -637,7 +727,7 @@ local function armQuit(step)
   if not quitPlan or quitPlan.frame or step.index ~= quitPlan.step then return end
   quitPlan.frame = steps() + quitPlan.delay
   say("the quit is set for frame %d", quitPlan.frame)
-  everyFrame(function()
+  onEveryFrame("quit", function()
     if steps() >= quitPlan.frame then quitNow() end
   end)
 end
@@ -726,18 +816,23 @@ local function playStep(step)
   playing = step.index
   if seed then writeProgress({ location = location, step = step.index }) end
   local mark, stone = W.mark(), KVFPetrification.isPetrificated
+  local stopWatch = watchDecisive(step)
   moduleFor(step).play(step)
   local record = stepFrames[step.index]
   record.decisive, record.finished = W.decisiveFrame, W.finishedFrame
   writeStepFrames()
   ending = W.sentSince(mark, "resurrect") ~= nil
-  if isLast(step) or ending then return checkLateActivations(step) end
+  if isLast(step) or ending then
+    lastStepSave = { step = step, stop = stopWatch }
+    return checkLateActivations(step)
+  end
   -- A story cut-scene's route may turn the island to stone half a second
   -- after the book has closed: the settling waits through it.
   W.waitSettled("the step's end")
   -- The diary's pages once the step and its story are over.
   record.pages = Diary.cutscenes.lastCscNo
   writeStepFrames()
+  checkSaves(step, stopWatch(), Saves.take(), steps())
   checkLateActivations(step)
   if KVFPetrification.isPetrificated and not stone then W.shot("petrified") end
   if step.does == "done" then
@@ -826,6 +921,7 @@ if next then
     return W.currentScene() == start
   end, 90, "the start of " .. next)
   W.waitSettled(start)
+  checkLastStep()
   W.shot(start)
   entered[start] = true
   checkpoint(next)

@@ -2,6 +2,14 @@
 -- slot from the left. Seven slots show; further items are clipped by the
 -- strip's mask and cannot be clicked. A clicked item goes onto the cursor;
 -- an item the cursor gives back returns to the first slot.
+
+-- What the first island's tutorial teaches once an item is the player's:
+-- its phase, and the bubble shown when the item has arrived in its slot.
+local TUTORIAL_LESSONS = {
+  ["CPN_INV__dragon charmer"] = { phase = "collector", bubble = "Dragon_A" },
+  ["CPN_INV__ladder"] = { phase = "ladder", bubble = "Bridge_A" },
+}
+
 KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, superClass)
   class.msgTypes = { "csr_item_returned", "csr_remove_item" }
   class.slotMargin = 8
@@ -137,6 +145,10 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
   end
 
   function interface:putItemInINV(item, parent)
+    -- The lesson is the player's with the item, before it has flown in: a
+    -- save written meanwhile keeps both.
+    local lesson = TUTORIAL_LESSONS[item.id]
+    if lesson and KVFTutorial.runs() then Tutorial.phases[lesson.phase] = true end
     if parent and parent ~= self then parent:removeChild(item) end
     item:setParent(nil)
     adopt(self, item)
@@ -185,14 +197,10 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
       if not Cursor.sthIsOpened then KVFMessages:sendMessage("CPN_unlock_buttons", self, nil, true) end
       item:setScissorRect(self.mask)
       self.isBusy = false
-      if KVFTutorial.runs() then
-        if item.id == "CPN_INV__dragon charmer" then
-          Tutorial.phases.collector = true
-          Tutorial:showBubble("Dragon_A", false)
-        elseif item.id == "CPN_INV__ladder" then
-          Tutorial.phases.ladder = true
-          Tutorial:showBubble("Bridge_A", false)
-        end
+      local lesson = TUTORIAL_LESSONS[item.id]
+      if lesson and KVFTutorial.runs() then
+        Tutorial.phases[lesson.phase] = true
+        Tutorial:showBubble(lesson.bubble, false)
       end
       unlockClick()
       takeNextPending(self)
