@@ -421,6 +421,18 @@ function api.leaveGame(how)
   os.exit(1)
 end
 
+-- needsRuns(count, what): a driver that restart.sh runs `count` times fails
+-- at the start of every run when restart.sh was given another count
+-- (KVF_TEST_RUNS): a run it leaves out never reports, a spare one plays past
+-- the driver's end. `what` names the driver (default: its file name).
+function api.needsRuns(count, what)
+  local given = os.getenv("KVF_TEST_RUNS")
+  if tonumber(given) ~= count then
+    fail(string.format("%s needs %d runs, but restart.sh was given %s", what or string.match(driverPath, "[^/]*$"),
+      count, given or "none (KVF_TEST_RUNS is not set)"))
+  end
+end
+
 -- check(condition, message): fails the driver when the condition is false.
 function api.check(condition, message)
   if not condition then fail(message or "check failed") end

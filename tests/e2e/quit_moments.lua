@@ -6,7 +6,8 @@
 -- came whole, or its piece is still there to play.
 --
 -- Run by restart.sh with KVF_TEST_CASE naming the case, in two processes
--- (three for a case with a middle moment).
+-- (three for a case with a middle moment, one per entry of a case's runs);
+-- each run first checks that restart.sh was given that count.
 local director = KVFDirector
 local run = os.getenv("KVF_TEST_RUN")
 local caseName = os.getenv("KVF_TEST_CASE")
@@ -1458,15 +1459,16 @@ end
 
 local case = cases[caseName]
 check(case, "no quit case " .. tostring(caseName))
+local runs = case.runs and #case.runs or case.middle and 3 or 2
+needsRuns(runs, "quit case " .. caseName)
 if case.runs then
   local how = case.runs[tonumber(run)]()
   if how then leaveGame(how) end
-  check(tonumber(run) == #case.runs, "run " .. run .. " of " .. #case.runs .. " ends the case")
+  check(tonumber(run) == runs, "run " .. run .. " of " .. runs .. " ends the case")
   quit(0)
 end
 -- The first run sets the moment up, a middle one (when the case has one)
 -- quits at a second moment, the last plays on.
-local runs = case.middle and 3 or 2
 if run == "1" then
   case.before()
   leaveGame(case.quit)

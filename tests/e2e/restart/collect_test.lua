@@ -6,6 +6,7 @@
 -- parts in place, and the island's scenes are still stone.
 local director = KVFDirector
 local run = os.getenv("KVF_TEST_RUN")
+needsRuns(2)
 
 local function layouts(sceneID) return director.scenes[sceneID].layouts end
 local function shows(sceneID, imageID)

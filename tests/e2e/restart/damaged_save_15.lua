@@ -147,7 +147,8 @@ local FIXED_SEEDS = {
 for _, fixed in ipairs(FIXED_SEEDS) do
   cases[#cases + 1] = randomRecords(fixed[1], fixed.kept)
 end
-check(#cases == 14, "one run per case after the first")
+-- One run per case after the first.
+needsRuns(#cases + 1)
 
 -- The good save with case n's damage, where the next start reads it.
 local function leaveDamage(n)

@@ -15,6 +15,7 @@ local zooms = loadWalk("zooms.lua", W)
 
 local director = KVFDirector
 local run = os.getenv("KVF_TEST_RUN")
+needsRuns(2)
 local GLADE = "L01_S01"
 local BAG, DRAGON = "open_COL__1", "open_ZOM__1"
 

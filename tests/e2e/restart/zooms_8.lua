@@ -540,6 +540,7 @@ end
 -- close-ups of its own location half-way; the last run only finishes.
 local LOCATIONS = { "L01", "L02", "L03", "L04", "L05", "L06", "L07" }
 local FIRST_SCENE = { L01 = "L01_S01", L07 = "L07_S06" }
+needsRuns(#LOCATIONS + 1)
 
 if phase == 1 then
   startNewGame()
