@@ -808,8 +808,9 @@ end
 
 ---------------------------------------------------------------------------
 -- Outcomes still to come when the game saves: a result card not yet closed,
--- a story cut-scene whose route has not run, the stone under way, the
--- results of a piece finished while its closing animation runs. The save
+-- a story cut-scene whose route has not run or, without a route, whose page
+-- the book has not yet unlocked, the stone or the resurrection under way,
+-- the results of a piece finished while its closing animation runs. The save
 -- keeps them with the finished pieces they belong to, and the first scene
 -- played after loading carries them out, so neither comes without the other.
 
