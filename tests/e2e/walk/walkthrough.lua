@@ -24,8 +24,10 @@
 -- of the seed's, KVF_WALK_QUIT_BY ("window" or "sigterm") in that way;
 -- KVF_WALK_NO_QUIT plays the seed's location without a quit, the run a quit
 -- is compared with. Each process records the frames of its own steps
--- (steps.lua: each step's decisive input among them); the quitting process
--- notes, from that record of the run without a quit (KVF_WALK_REFERENCE),
+-- (steps.lua: each step's decisive input among them), and fails when the
+-- game shows a step done in a frame before the input the walk marked
+-- decisive; the quitting process notes, from that record of the run
+-- without a quit (KVF_WALK_REFERENCE),
 -- the steps whose decisive input the game had taken, and the next process,
 -- going on from the save that quit left, requires those done without
 -- playing them again. Each process writes, into its out folder, the profile
@@ -557,6 +559,18 @@ local ending = false
 ---------------------------------------------------------------------------
 -- Quitting at the seed's frame, and going on after it.
 
+-- The driver holds one function to run every frame: the quit's and the
+-- watch over the step under way (watchDone) share it.
+local frameHooks = {}
+local function onEveryFrame(name, fn)
+  frameHooks[name] = fn
+  if not (frameHooks.done or frameHooks.quit) then return everyFrame(nil) end
+  everyFrame(function()
+    if frameHooks.done then frameHooks.done() end
+    if frameHooks.quit then frameHooks.quit() end
+  end)
+end
+
 -- The seed's numbers in [0, 1), the same for the same seed and location.
 local random
 if seed then
@@ -627,7 +641,7 @@ local function chooseQuit()
   say("seed %d: the quit comes %s by %s", seed, frame and ("at frame " .. frame)
     or string.format("%d frames into step %d of %d", quitPlan.delay, quitPlan.step, #plan.steps), quitPlan.how)
   if frame then
-    everyFrame(function()
+    onEveryFrame("quit", function()
       if steps() >= frame then quitNow() end
     end)
   end
@@ -637,7 +651,7 @@ local function armQuit(step)
   if not quitPlan or quitPlan.frame or step.index ~= quitPlan.step then return end
   quitPlan.frame = steps() + quitPlan.delay
   say("the quit is set for frame %d", quitPlan.frame)
-  everyFrame(function()
+  onEveryFrame("quit", function()
     if steps() >= quitPlan.frame then quitNow() end
   end)
 end
@@ -710,6 +724,31 @@ local function settleAfterRestart()
   end
 end
 
+-- The walk's marks, checked in every run: a step the game did not show
+-- done as its piece's play began must not show done in a frame before the
+-- decisive input the walk marked (a quit between the two would expect the
+-- step undone). Polled from then on, once the piece's hotspot is on (what
+-- done() asks of hidden-object games and mini-games); a step an earlier
+-- step's input has done is not watched.
+local function watchDone(step)
+  if moduleFor(step).done(step) then return nil end
+  local watch = {}
+  onEveryFrame("done", function()
+    if not watch.frame and moduleFor(step).done(step) then watch.frame = steps() end
+  end)
+  return watch
+end
+
+local function checkMark(step, watch)
+  if not watch then return end
+  onEveryFrame("done", nil)
+  local decisive = stepFrames[step.index].decisive
+  if watch.frame and decisive and watch.frame < decisive then
+    W.fail(string.format("the game showed the step done at frame %d, before the walk's decisive input of it at "
+      .. "frame %d: the walk marks a later input than the one that does the step", watch.frame, decisive))
+  end
+end
+
 local function playStep(step)
   W.step = step
   W.decisiveFrame, W.finishedFrame = nil, nil
@@ -726,9 +765,11 @@ local function playStep(step)
   playing = step.index
   if seed then writeProgress({ location = location, step = step.index }) end
   local mark, stone = W.mark(), KVFPetrification.isPetrificated
+  local watch = watchDone(step)
   moduleFor(step).play(step)
   local record = stepFrames[step.index]
   record.decisive, record.finished = W.decisiveFrame, W.finishedFrame
+  checkMark(step, watch)
   writeStepFrames()
   ending = W.sentSince(mark, "resurrect") ~= nil
   if isLast(step) or ending then return checkLateActivations(step) end
