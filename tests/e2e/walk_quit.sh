@@ -22,7 +22,10 @@
 #   plays on to the location's end.
 # Then the location's end state and the last save written after the quit
 # must equal the reference's field by field (tests/e2e/walk/compare.lua):
-# nothing lost, nothing doubled. A quit frame past the location's end fails.
+# nothing lost, nothing doubled. A quit frame at or past the location's end
+# in the reference's record fails before the first process plays
+# (tests/e2e/walk/quit_frame.lua), and so does a first process that does not
+# quit.
 # The game plays into the sound server PULSE_SERVER names (the test command's
 # null sink), so the music is turned down and up as for a player; without a
 # server the test is skipped (status 77).
@@ -82,6 +85,7 @@ for location in $locations; do
     moment="$kind at frame $frame: $what"
   fi
   echo "walk-quit: seed $seed: $location: the quit's moment: $moment"
+  inside=$("$luajit" "$here/walk/quit_frame.lua" "$dir/reference/steps.lua" "$frame" 2>&1) || failed "$inside"
 
   mkdir -p "$dir/home"
   KVF_TEST_HOME=$dir/home KVF_TEST_RUN=1 KVF_WALK_QUIT_FRAME=$frame KVF_WALK_REFERENCE=$dir/reference/steps.lua \

@@ -1,7 +1,7 @@
 -- How the quit walk judges (tests/e2e/walk_quit.sh), on small fixtures:
 -- compare.lua against end states that differ only where a printed line
--- would hide it, and moments.lua's windows against a trace whose finish
--- comes late.
+-- would hide it, moments.lua's windows against a trace whose finish
+-- comes late, and quit_frame.lua against frames about the location's end.
 --   luajit judge_test.lua <tests/e2e/walk folder> <luajit> <scratch folder>
 local walkDir, luajit, scratch = ...
 os.execute("mkdir -p '" .. scratch .. "'")
@@ -39,10 +39,12 @@ local items = {}
 for n = 1, 10 do items[n] = string.format("%q", string.rep(string.char(96 + n), 20)) end
 local strip = "return { cpn = { invItems = { " .. table.concat(items, ", ") .. " } } }\n"
 local doubled = "return { cpn = { invItems = { " .. table.concat(items, ", ") .. ", " .. items[10] .. " } } }\n"
+local short = "return { cpn = { invItems = { " .. table.concat(items, ", ", 1, 9) .. " } } }\n"
 local same = write("strip.lua", strip)
 local compareCases = {
   { "equal files pass", same, same, 0 },
   { "a strip with its last item doubled differs", write("doubled.lua", doubled), same, 1 },
+  { "a strip with its last item lost differs", write("short.lua", short), same, 1 },
   { "files holding nil fail", write("nil.lua", "return nil\n"), scratch .. "/nil.lua", 2 },
   { "a file that is not there fails", scratch .. "/absent.lua", same, 2 },
 }
@@ -51,9 +53,16 @@ for _, case in ipairs(compareCases) do
   local got, output = run("compare.lua", after, before, same, same)
   expect("compare: " .. name, got == status, output)
 end
-local _, shown = run("compare.lua", scratch .. "/doubled.lua", same, same, same)
-expect("compare: a differing list is printed whole", string.find(shown, items[10] .. ", " .. items[10], 1, true),
-  shown)
+-- A differing list is printed whole, on both sides.
+local shownCases = {
+  { "doubled.lua", items[10] .. ", " .. items[10] },
+  { "short.lua", items[9] .. "} vs {" .. items[1] },
+  { "short.lua", items[9] .. ", " .. items[10] .. "}" },
+}
+for _, case in ipairs(shownCases) do
+  local _, shown = run("compare.lua", scratch .. "/" .. case[1], same, same, same)
+  expect("compare: the list of " .. case[1] .. " is printed whole", string.find(shown, case[2], 1, true), shown)
+end
 
 ---------------------------------------------------------------------------
 -- moments.lua: a step decided at frame 100 whose piece finishes only at
@@ -95,6 +104,23 @@ for _, case in ipairs(momentCases) do
   for n, window in ipairs(windows) do
     expect(string.format("moments: %s draws %s", kind, window), seen[n], "never drawn in 24 seeds")
   end
+end
+
+---------------------------------------------------------------------------
+-- quit_frame.lua: a quit frame at or past the location's end (frame 2000
+-- in the record above) is refused, naming the frame and the end.
+
+local frameCases = {
+  { "a frame before the end", steps, "1999", 0, "" },
+  { "the end's own frame", steps, "2000", 1, "the quit frame 2000 lies at or past the location's end at frame 2000" },
+  { "a frame past the end", steps, "19400", 1, "the quit frame 19400 lies at or past the location's end at frame 2000" },
+  { "a record without an end", write("unended.lua", "return { [1] = { start = 50, decisive = 100 } }\n"), "60", 1,
+    "holds no end of the location" },
+}
+for _, case in ipairs(frameCases) do
+  local name, record, frame, status, message = case[1], case[2], case[3], case[4], case[5]
+  local got, output = run("quit_frame.lua", record, frame)
+  expect("quit frame: " .. name, got == status and string.find(output, message, 1, true), output)
 end
 
 print(string.format("%d passed, %d failed", count - failures, failures))

@@ -84,7 +84,8 @@ end
 
 ---------------------------------------------------------------------------
 -- Solvers: each does, on an open and unlocked board, the input that solves
--- it, and returns after the last of it (the game's finale then runs).
+-- it, and returns right after the last of it (the game's finale then runs):
+-- the walk's step marks that one as its decisive input.
 
 local solve = {}
 M.solve = solve
@@ -454,10 +455,12 @@ end
 
 -- Catching games: the pointer follows the object in flight nearest the end
 -- of its way (the lowest falling one, the dragon furthest right) until the
--- last catch; the step of its last move comes back.
+-- last catch; the step of its last move comes back. No move goes once the
+-- game is won: the last one would come after the catch.
 local function catchAll(game, lead)
   local lastMove
   waitUntil(function()
+    if game.isSolving then return true end
     local best
     for _, object in ipairs(game.objects) do
       if object.inFlight and (not best or lead(object) > lead(best)) then best = object end
@@ -470,7 +473,7 @@ local function catchAll(game, lead)
     else
       nextFrame()
     end
-    return game.isSolving
+    return false
   end, 150, "the " .. game.gameID .. " to be won")
   return lastMove
 end
@@ -563,6 +566,7 @@ function M.play(step)
   W.shot(sceneID .. "_" .. gameID)
   local mark
   if M.skipped[string.sub(sceneID, 1, 3)] == sceneID .. ":" .. gameID then
+    -- The skip's click is its last input.
     mark = M.skipAfterCountdown(game, started)
     W.decisive()
   else

@@ -270,16 +270,20 @@ end
 -- races it), and again at the first frame after each message the game
 -- sends later on (the results run, a card closes, a fade begins, a book
 -- opens), as long as it changes. `at()` gives the frame that counts, once
--- the step has it; `from` is the step's start (an earlier step's input
--- does not count).
+-- the step has it (a move marks its own input, and the step's last move
+-- has the last word: the saves taken after an earlier mark are dropped);
+-- `from` is the step's start (an earlier step's input does not count).
 function M.watch(at, from)
   local watch = { taken = {} }
-  local seen
+  local seen, since
 
   -- Called in every frame the walk waits through.
   function watch.frame()
     local frame = at()
     if not frame or frame < from or steps() <= frame then return end
+    if frame ~= since then
+      since, seen, watch.taken = frame, nil, {}
+    end
     if seen and #messages() == seen then return end
     seen = #messages()
     local save = M.take()

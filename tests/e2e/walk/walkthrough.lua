@@ -17,14 +17,15 @@
 -- the process prints "walk: killable" after its n-th scene change and holds
 -- there for a runner to kill it (tests/e2e/walk.sh).
 --
--- With KVF_WALK_SEED the process quits at a frame the seed chooses within
--- the location's play (the window's close button, or SIGTERM), and starts a
--- location other than L01 on a profile set up at its beginning
--- (tests/e2e/walk_quit.sh). KVF_WALK_QUIT_FRAME quits at that frame instead
--- of the seed's, KVF_WALK_QUIT_BY ("window" or "sigterm") in that way;
--- KVF_WALK_NO_QUIT plays the seed's location without a quit, the run a quit
--- is compared with. Each process records the frames of its own steps
--- (steps.lua: each step's decisive input among them); the quitting process
+-- With KVF_WALK_SEED the process quits at the frame KVF_WALK_QUIT_FRAME
+-- names (tests/e2e/walk_quit.sh has tests/e2e/walk/moments.lua choose it),
+-- by the window's close button or SIGTERM as the seed chooses or
+-- KVF_WALK_QUIT_BY ("window" or "sigterm") says, and starts a location other
+-- than L01 on a profile set up at its beginning; KVF_WALK_NO_QUIT plays the
+-- seed's location without a quit, the run a quit is compared with.
+-- Each process records the frames of its own steps (steps.lua: each step's
+-- decisive input among them), and fails when the game shows a step done in
+-- a frame before the input the walk marked decisive; the quitting process
 -- notes, from that record of the run without a quit (KVF_WALK_REFERENCE),
 -- the steps whose decisive input the game had taken, and the next process,
 -- going on from the save that quit left, requires those done without
@@ -48,7 +49,7 @@ W.plan = dofile(assert(os.getenv("KVF_WALK_PLAN"), "KVF_WALK_PLAN names the plan
 local plan = W.plan[location]
 check(plan or location == "END", "the plan has no location " .. location)
 local seed = tonumber(os.getenv("KVF_WALK_SEED") or "")
--- The quit to come in this process: { step, delay, frame, how }.
+-- The quit to come in this process: { frame, how }.
 local quitPlan
 
 local function say(format, ...)
@@ -63,11 +64,12 @@ local function nextLocation(id)
 end
 
 ---------------------------------------------------------------------------
--- What runs in every frame the walk waits through: the save taken after a
--- step's decisive input, then the quit to come (in that order, so that a
--- process that quits takes the same saves as one that does not).
+-- What runs in every frame the walk waits through: the watch over the
+-- step under way (whether the game shows it done; the saves a quit would
+-- leave), then the quit to come (in that order, so that a process that
+-- quits takes the same saves as one that does not).
 
-local FRAME_HOOKS = { "saves", "quit" }
+local FRAME_HOOKS = { "done", "saves", "quit" }
 local frameHooks = {}
 
 local function runFrameHooks()
@@ -706,29 +708,16 @@ local function quitNow()
   leaveGame(quitPlan.how)
 end
 
--- The seed chooses a step, a delay after it has begun (up to 15 s),
--- and the way out; KVF_WALK_QUIT_FRAME chooses the frame itself.
+-- KVF_WALK_QUIT_FRAME gives the frame (walk_quit.sh chooses it from the
+-- run without a quit); the seed chooses the way out.
 local function chooseQuit()
   local frame = tonumber(os.getenv("KVF_WALK_QUIT_FRAME") or "")
-  local step = 1 + math.floor(random() * #plan.steps)
-  local delay = math.floor(random() * 15 * 60)
+  check(frame, "KVF_WALK_QUIT_FRAME names no frame to quit at")
   local how = random() < 1 / 3 and "sigterm" or "window"
-  quitPlan = { step = step, delay = delay, how = os.getenv("KVF_WALK_QUIT_BY") or how, frame = frame }
-  say("seed %d: the quit comes %s by %s", seed, frame and ("at frame " .. frame)
-    or string.format("%d frames into step %d of %d", quitPlan.delay, quitPlan.step, #plan.steps), quitPlan.how)
-  if frame then
-    onEveryFrame("quit", function()
-      if steps() >= frame then quitNow() end
-    end)
-  end
-end
-
-local function armQuit(step)
-  if not quitPlan or quitPlan.frame or step.index ~= quitPlan.step then return end
-  quitPlan.frame = steps() + quitPlan.delay
-  say("the quit is set for frame %d", quitPlan.frame)
+  quitPlan = { frame = frame, how = os.getenv("KVF_WALK_QUIT_BY") or how }
+  say("seed %d: the quit comes at frame %d by %s", seed, frame, quitPlan.how)
   onEveryFrame("quit", function()
-    if steps() >= quitPlan.frame then quitNow() end
+    if steps() >= frame then quitNow() end
   end)
 end
 
@@ -800,11 +789,35 @@ local function settleAfterRestart()
   end
 end
 
+-- The walk's marks, checked in every run: a step the game did not show
+-- done as its piece's play began must not show done in a frame before the
+-- decisive input the walk marked (a quit between the two would expect the
+-- step undone). Polled from then on, once the piece's hotspot is on (what
+-- done() asks of hidden-object games and mini-games); a step an earlier
+-- step's input has done is not watched.
+local function watchDone(step)
+  if moduleFor(step).done(step) then return nil end
+  local watch = {}
+  onEveryFrame("done", function()
+    if not watch.frame and moduleFor(step).done(step) then watch.frame = steps() end
+  end)
+  return watch
+end
+
+local function checkMark(step, watch)
+  if not watch then return end
+  onEveryFrame("done", nil)
+  local decisive = stepFrames[step.index].decisive
+  if watch.frame and decisive and watch.frame < decisive then
+    W.fail(string.format("the game showed the step done at frame %d, before the walk's decisive input of it at "
+      .. "frame %d: the walk marks a later input than the one that does the step", watch.frame, decisive))
+  end
+end
+
 local function playStep(step)
   W.step = step
   W.decisiveFrame, W.finishedFrame = nil, nil
   stepFrames[step.index] = { start = steps() }
-  armQuit(step)
   if ending then
     if moduleFor(step).done(step) then return end
     return moduleFor(step).play(step)
@@ -816,10 +829,11 @@ local function playStep(step)
   playing = step.index
   if seed then writeProgress({ location = location, step = step.index }) end
   local mark, stone = W.mark(), KVFPetrification.isPetrificated
-  local stopWatch = watchDecisive(step)
+  local stopWatch, watch = watchDecisive(step), watchDone(step)
   moduleFor(step).play(step)
   local record = stepFrames[step.index]
   record.decisive, record.finished = W.decisiveFrame, W.finishedFrame
+  checkMark(step, watch)
   writeStepFrames()
   ending = W.sentSince(mark, "resurrect") ~= nil
   if isLast(step) or ending then

@@ -125,6 +125,7 @@ local function cut(stage)
     else
       handOver(zoom, stage(phase))
     end
+    W.decisive()
     waitUntil(function() return zoom.savePhase ~= phase and idle() or zoom.isFinished end, 5,
       waiting(zoom, "the cut of stage " .. phase))
   end
@@ -133,11 +134,15 @@ end
 ---------------------------------------------------------------------------
 -- The close-ups: moves[savePhase] = { play = function(zoom), step = the plan
 -- step it ends ("step n"), last = true when the close-up completes after
--- it, timeout = seconds it may take to complete }.
+-- it, timeout = seconds it may take to complete }. Each move marks its
+-- decisive input (W.decisive) as soon as it is out: what the move sends
+-- after it (a puzzle closed again) is not the step's; the step's last
+-- move's mark is the step's.
 
 local function useOn(target, phase, timeout, handing)
   return function(zoom)
     (handing or use)(zoom, target)
+    W.decisive()
     if phase then reach(zoom, phase, timeout) end
   end
 end
@@ -145,6 +150,7 @@ end
 local function clickTo(name, phase)
   return function(zoom)
     clickItem(zoom, name)
+    W.decisive()
     if phase then reach(zoom, phase) end
   end
 end
@@ -163,6 +169,7 @@ CLOSEUPS.tap = {
       clickItem(zoom, "turncock1")
       waitUntil(function() return idle() or zoom.savePhase == 2 end, 5, waiting(zoom, "the turncock"))
     end
+    W.decisive()
     reach(zoom, 2, 20)
   end },
   [2] = { play = clickTo("hst_bucket"), last = true },
@@ -197,6 +204,7 @@ CLOSEUPS.harlequin = {
   [0] = { play = clickTo("cover", 1) },
   [1] = { play = function(zoom)
     clickUntil(zoom, "body", function() return zoom.savePhase == 2 end, 60, "the harlequin's arms")
+    W.decisive()
     reach(zoom, 2)
   end },
   [2] = { play = clickTo("matches"), last = true },
@@ -216,6 +224,7 @@ CLOSEUPS.lay_the_table = {
 CLOSEUPS.fishing_letter = {
   [0] = { play = function(zoom)
     clickUntil(zoom, "rod", function() return zoom.savePhase == 1 end, 12, "the letter to come up")
+    W.decisive()
     reach(zoom, 1)
   end },
   [1] = { play = clickTo("letter"), last = true },
@@ -237,6 +246,7 @@ CLOSEUPS.matches = { [0] = { play = function(zoom)
   table.sort(names)
   fails(#names == 3, zoom, "three marked matches, not " .. #names)
   for _, name in ipairs(names) do clickItem(zoom, name) end
+  W.decisive()
 end, last = true, timeout = 20 } }
 CLOSEUPS.smelting_key = {
   [0] = { play = useOn("candle", 1, 25, handOver), step = "step 1" },
@@ -246,6 +256,7 @@ CLOSEUPS.chimney_smoke = {
   [0] = { play = useOn("lock", 1), step = "step 1" },
   [1] = { play = function(zoom)
     clickUntil(zoom, "keyHST", function() return zoom.savePhase == 2 end, 3, "the key's turns")
+    W.decisive()
     reach(zoom, 2)
   end },
   -- The lever turns with the pointer between 320 and 360 degrees; let go at
@@ -253,11 +264,13 @@ CLOSEUPS.chimney_smoke = {
   [2] = { play = function(zoom)
     local x0, y0 = zoom.items.lever:getLoc()
     drag({ { x0, y0 + 60 }, { x0 - 100, y0 - 100 }, { x0 - 200, y0 - 50 } })
+    W.decisive()
     reach(zoom, 3)
   end },
   [3] = { play = function(zoom)
     local x, y = zoom.items.handle:getLoc()
     drag({ { x, y }, { x, y + 40 }, { x, y + 90 } })
+    W.decisive()
   end, last = true, timeout = 20 },
 }
 CLOSEUPS.chimney_water = { [0] = { play = useOn("Background"), step = "step 1", last = true, timeout = 20 } }
@@ -271,13 +284,16 @@ CLOSEUPS.bandera = {
       clickItem(zoom, "knob")
       waitUntil(function() return idle() or zoom.isFinished end, 5, waiting(zoom, "the winch"))
     end
+    W.decisive()
   end, last = true },
 }
 -- Placed, the compass closes its close-up and opens the concentric puzzle,
--- which the player leaves for now: the plan plays it in its own turn.
+-- which the player leaves for now: the plan plays it in its own turn. The
+-- compass placed is the step's; the puzzle's close is not.
 CLOSEUPS.compass = {
   [0] = { play = function(zoom)
     use(zoom, "Background")
+    W.decisive()
     waitUntil(function() return not zoom.isOpened and zoom.savePhase == 1 end, 10,
       waiting(zoom, "the compass to close itself"))
     local puzzle = director.scene.layouts.games_concentric
@@ -298,6 +314,7 @@ CLOSEUPS.dragon_release = {
       waitUntil(idle, 3, waiting(zoom, name .. " to settle"))
       wait(0.4)
     end
+    W.decisive()
   end, last = true, timeout = 30 },
 }
 
@@ -306,6 +323,7 @@ CLOSEUPS.totem = {
   [0] = { play = useOn("sockets", 1), step = "step 1" },
   [1] = { play = function(zoom)
     for _, name in ipairs({ "eyeL", "eyeR" }) do turn(zoom.items[name], -165 - zoom.eyeAngles[name], 20) end
+    W.decisive()
     reach(zoom, 2)
   end },
   [2] = { play = clickTo("crock", 3) },
@@ -321,6 +339,7 @@ CLOSEUPS.entrance = {
   [1] = { play = function(zoom)
     local circle = zoom.items.circle
     turn(circle, -circle:getRot(), 100)
+    W.decisive()
   end, last = true },
 }
 -- Each pull sinks the hook by 40; seven take it from its rest to the depth.
@@ -330,6 +349,7 @@ CLOSEUPS.fishing = {
   [2] = { play = function(zoom)
     local function sunk() return zoom.items.hook:getY() > 580 end
     clickUntil(zoom, "rodHST", sunk, 8, "the hook to sink")
+    W.decisive()
   end, last = true },
 }
 
@@ -433,9 +453,11 @@ function M.play(step)
   if ending.last then W.shot(zoom.sceneID .. "_" .. zoom.gameID .. "_opened") end
   for _, move in ipairs(list) do
     fails(moves[zoom.savePhase] == move, zoom, "out of step at " .. tostring(zoom.savePhase))
+    local began = steps()
     move.play(zoom)
+    fails(W.decisiveFrame and W.decisiveFrame >= began, zoom, "the move at step " .. tostring(zoom.savePhase)
+      .. " marked no decisive input")
   end
-  W.decisive()
   if ending.last then return complete(zoom, ending, mark) end
   close(zoom)
   W.waitSettled(zoom.gameID .. " closed")
