@@ -265,51 +265,53 @@ end
 ---------------------------------------------------------------------------
 -- The check.
 
--- Watches a step from its decisive input on: the save a quit would leave
--- is taken at the first frame after that input (where a quit no longer
--- races it), and again at the first frame after each message the game
--- sends later on (the results run, a card closes, a fade begins, a book
--- opens), as long as it changes. `at()` gives the frame that counts, once
--- the step has it (a move marks its own input, and the step's last move
--- has the last word: the saves taken after an earlier mark are dropped);
--- `from` is the step's start (an earlier step's input does not count).
+-- Watches a step's play: the save a quit would leave is taken at the first
+-- frame after each input the walk sends and after each message the game
+-- sends (the results run, a card closes, a fade begins, a book opens), and
+-- once the frame that counts is known (`at()`: the step's decisive input,
+-- which the step's last move marks once its own waits are over, or where a
+-- part has landed). The check holds those taken after that frame; `from`
+-- is the step's start (an earlier step's input does not count).
 function M.watch(at, from)
   local watch = { taken = {} }
-  local seen, since
+  local input, seen, since = W.lastInput, #messages(), nil
 
   -- Called in every frame the walk waits through.
   function watch.frame()
-    local frame = at()
-    if not frame or frame < from or steps() <= frame then return end
-    if frame ~= since then
-      since, seen, watch.taken = frame, nil, {}
-    end
-    if seen and #messages() == seen then return end
-    seen = #messages()
+    local mark = at()
+    if W.lastInput == input and #messages() == seen and mark == since then return end
+    input, seen, since = W.lastInput, #messages(), mark
     local save = M.take()
     if not save then return end
+    -- The same save as the one before is kept once.
     local last = watch.taken[#watch.taken]
-    if last and #compare.differences("", save, last.save, {}) == 0 then return end
-    watch.taken[#watch.taken + 1] = { frame = steps(), at = frame, save = save }
+    if last and #compare.differences("", save, last.save, {}) == 0 then save = last.save end
+    watch.taken[#watch.taken + 1] = { frame = steps(), save = save }
   end
 
-  -- Fails the walk, naming the step and each field, when a save taken
-  -- (its pending outcomes carried out) and the one at the step's settled
-  -- end (`late`, taken at `lateFrame`) describe another game; finished
-  -- tells the fields of the pieces the walk has finished.
+  -- Fails the walk, naming the step and each field, when a save taken after
+  -- the frame that counts (its pending outcomes carried out) and the one at
+  -- the step's settled end (`late`, taken at `lateFrame`) describe another
+  -- game; finished tells the fields of the pieces the walk has finished.
+  -- Returns how many different saves were held.
   function watch.check(late, lateFrame, finished)
-    local settled = M.settle(late, finished)
+    local mark = at()
+    if not mark or mark < from then return 0 end
+    local settled, held, count = M.settle(late, finished), nil, 0
     for _, early in ipairs(watch.taken) do
-      local found = compare.differences("", M.settle(early.save, finished), settled, TIME_ONLY)
-      if #found > 0 then
-        local lines = {}
-        for _, line in ipairs(found) do lines[#lines + 1] = "  " .. string.gsub(line, "^: ", "") end
-        W.fail(string.format("a quit at frame %d, after its decisive input at frame %d, would leave another game "
-          .. "than the step's end at frame %d (after the quit, with its pending outcomes carried out, vs at the "
-          .. "end):\n%s", early.frame, early.at, lateFrame, table.concat(lines, "\n")))
+      if early.frame > mark and early.save ~= held then
+        held, count = early.save, count + 1
+        local found = compare.differences("", M.settle(early.save, finished), settled, TIME_ONLY)
+        if #found > 0 then
+          local lines = {}
+          for _, line in ipairs(found) do lines[#lines + 1] = "  " .. string.gsub(line, "^: ", "") end
+          W.fail(string.format("a quit at frame %d, after its decisive input at frame %d, would leave another "
+            .. "game than the step's end at frame %d (after the quit, with its pending outcomes carried out, vs at "
+            .. "the end):\n%s", early.frame, mark, lateFrame, table.concat(lines, "\n")))
+        end
       end
     end
-    return #watch.taken
+    return count
   end
 
   return watch

@@ -60,6 +60,12 @@ function KVFMiniGamePairs:new()
   function game:onItemClick(event)
     local item = event.target
     if item == self.single then return self:onSingleClick() end
+    -- The click that makes the ship's last pair wins the game at once: the
+    -- item's growing and the pair's matching only show it.
+    local selected = self.selection
+    if onShip(self) and self.pairsLeft == 1 and selected and KVFMiniGamePairs.isMatch(selected.id, item.id) then
+      self:complete()
+    end
     item:doAction({ s = 1.25 }, 0.15, 0, "SOFT_EASE_IN", true, function() self:select(item) end)
   end
 
