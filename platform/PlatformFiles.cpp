@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,57 @@ FILE* platform_create_new(const char* path) {
 }
 
 int platform_unlink(const char* path) { return unlink(path) == 0 ? 0 : -1; }
+
+namespace {
+
+// Whether the path itself (a link not followed) names the file open as `opened`.
+bool pathNamesFile(const char* path, const struct stat& opened) {
+  struct stat named;
+  return lstat(path, &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+}  // namespace
+
+PlatformCreatedFileLock platform_lock_created_file(FILE* file, const char* path, int* lock) {
+  *lock = -1;
+  if (!file) {
+    errno = EBADF;
+    return PlatformCreatedFileLock::Failed;
+  }
+  int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return PlatformCreatedFileLock::Failed;
+  bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  // A cleaner that opened the file before this lock holds it now, and removes it.
+  bool taken = !locked && errno == EWOULDBLOCK;
+  struct stat opened;
+  if (taken || fstat(fd, &opened) != 0 || !pathNamesFile(path, opened)) {
+    close(fd);
+    return PlatformCreatedFileLock::Lost;
+  }
+  if (!locked) {
+    close(fd);
+    return PlatformCreatedFileLock::Unlocked;
+  }
+  *lock = fd;
+  return PlatformCreatedFileLock::Held;
+}
+
+void platform_release_file_lock(int lock) {
+  if (lock >= 0) close(lock);
+}
+
+bool platform_remove_unlocked_file(const char* path) {
+  struct stat named;
+  if (lstat(path, &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != geteuid()) return false;
+  // O_NONBLOCK: should a FIFO take the name meanwhile, the open does not wait for a writer.
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened;
+  bool removed = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+                 flock(fd, LOCK_EX | LOCK_NB) == 0 && pathNamesFile(path, opened) && unlink(path) == 0;
+  close(fd);  // the lock ends only once the name is gone
+  return removed;
+}
 
 PlatformDirListing::~PlatformDirListing() {
   if (dir_) closedir(static_cast<DIR*>(dir_));

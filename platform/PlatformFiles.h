@@ -42,6 +42,39 @@ FILE* platform_create_new(const char* path);
 // Removes the file or symbolic link at the path, never a directory; 0 or -1.
 int platform_unlink(const char* path);
 
+// Locks of files that are written under a name of their own before they are
+// renamed (the file replacer's temporary files): an exclusive flock() lock.
+// It belongs to the open file description, not to a process: it conflicts
+// with every other open of the file, in this process, in another or in
+// another pid namespace, is kept by descriptors duplicated from the one that
+// took it, and ends when the last of them is closed, also when the process
+// dies. Nothing else decides whether such a file is still being written.
+enum class PlatformCreatedFileLock {
+  Held,      // *lock holds the lock until platform_release_file_lock
+  Lost,      // another holds the file's lock, or the path names another file
+             // (or none) now: the file was taken for a leftover and is, or
+             // is being, removed; the writer must take another name
+  Unlocked,  // the file system keeps no locks (flock failed otherwise): the
+             // path still names the file, which nobody can lock there
+  Failed     // no descriptor for the lock (errno says why): the file is
+             // unlocked, a leftover for the next commit to remove
+};
+// Locks the new file that `file` has open, just created at path (with
+// O_EXCL, see platform_create_new), without waiting, through a descriptor of
+// its own that shares the file's open description, so the lock outlives
+// fclose(file). The path is checked after the lock is taken: a lock on a
+// file a cleaner removed between the creation and the lock is no lock.
+PlatformCreatedFileLock platform_lock_created_file(FILE* file, const char* path, int* lock);
+// Ends a lock platform_lock_created_file took (closes its descriptor); -1 is
+// ignored.
+void platform_release_file_lock(int lock);
+// Removes the file at path only when it is a regular file (a symbolic link
+// is neither followed nor removed), of this process's effective user, and
+// its lock can be taken now without waiting; the lock is held on the very
+// file removed (opened without following links, compared by device and
+// inode with what the name names once the lock is taken). True when removed.
+bool platform_remove_unlocked_file(const char* path);
+
 // A listing of one real directory, "." and ".." included.
 class PlatformDirListing {
  public:

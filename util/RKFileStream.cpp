@@ -78,8 +78,10 @@ bool RKFileStream::Close() {
   return healthy && closed;
 }
 
+FILE* RKFileStream::NativeFile() const { return file_ ? rk_vfs_native_file(file_) : nullptr; }
+
 bool RKFileStream::Sync() {
-  FILE* native = rk_vfs_native_file(file_);
+  FILE* native = NativeFile();
   return native && platform_sync_file(native) == 0;
 }
 

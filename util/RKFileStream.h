@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 #include "util/RKStream.h"
 
 struct RKVfsFile;
@@ -38,6 +40,9 @@ class RKFileStream : public RKStream {
   // Flushes and forces the written data to the disk; false on failure.
   bool Sync();
   bool IsOpen() const { return file_ != nullptr; }
+  // The C stream of the open plain file; null when none is open or the file
+  // lies inside a mounted archive.
+  FILE* NativeFile() const;
 
   void Flush() override;
   uint32_t GetCapabilities() override;
