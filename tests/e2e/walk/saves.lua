@@ -1,13 +1,14 @@
--- The save a quit would leave right after a step's decisive input, held
--- against the save at the step's settled end: the two must describe the
--- same game, or a quit in between loses (or doubles) what the player did.
--- This needs no quit and no luck: it runs at every step the walk plays.
+-- The saves a quit would leave after a step's decisive input, each held
+-- against the save at the step's settled end: they must describe the same
+-- game, or a quit in between loses (or doubles) what the player did. This
+-- needs no quit and no luck: it runs at every step the walk plays.
 --
 -- Each save is built in the process by the code the window's quit runs
--- (KVFAssets:saveGame), with nothing written. The outcomes the first one
--- keeps pending (a card not yet closed, a story cut-scene and its route,
--- the stone under way, a piece's results while it closes) are carried out
--- on it by this file's own reading of each record kind, from what the
+-- (KVFAssets:saveGame), with nothing written, at the first frame after each
+-- input and each message of the step. The outcomes one keeps pending (a
+-- card not yet closed, a story cut-scene and its route, the stone or the
+-- resurrection under way, a piece's results while it closes) are carried
+-- out on it by this file's own reading of each record kind, from what the
 -- content maps say (never by the game's code for them); then every field
 -- must be equal, but for the few that change with time alone (TIME_ONLY).
 local W = ...
@@ -17,7 +18,8 @@ local compare = setfenv(assert(loadfile(string.match(debug.getinfo(1, "S").sourc
   getfenv(1))()
 
 -- Fields that change with time alone, whatever the player does, as path
--- patterns of a profile.
+-- patterns of a profile (the save keeps no clock, play time nor the hint's
+-- charge).
 local TIME_ONLY = {
   -- A foreground animation's handle: every load makes a new one.
   "%.FGD%.anims%.[^.]+%.id$",
