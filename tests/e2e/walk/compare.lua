@@ -11,7 +11,8 @@
 -- is printed as "<path> = <after the quit> vs <without a quit>"; the exit
 -- status is 1 when any does.
 -- Loaded without arguments it returns the comparison for other checks:
--- differences(label, a, b, leftOut) lists "<label>: <path> = a vs b".
+-- differences(label, a, b, leftOut) lists "<label>: <path> = a vs b" (the
+-- path alone without a label), same(a, b) compares whole values.
 local quitEnd, referenceEnd, quitSave, referenceSave = ...
 
 -- Fields a quit may change without the player losing or gaining anything,
@@ -116,8 +117,8 @@ local function compare(differences, label, path, after, before, leftOut)
   end
   if not same(after, before) then
     local whole = isList(after) and isList(before)
-    differences[#differences + 1] = string.format("%s: %s = %s vs %s", label, path, show(after, whole),
-      show(before, whole))
+    differences[#differences + 1] = string.format("%s%s = %s vs %s", label and (label .. ": ") or "", path,
+      show(after, whole), show(before, whole))
   end
 end
 
@@ -129,7 +130,7 @@ local function differences(label, after, before, leftOut)
   return found
 end
 
-if not quitEnd then return { differences = differences, show = show } end
+if not quitEnd then return { differences = differences, same = same } end
 
 local found = differences("end state", load(quitEnd), load(referenceEnd), LEFT_OUT)
 for _, line in ipairs(differences("last save", load(quitSave), load(referenceSave), LEFT_OUT)) do

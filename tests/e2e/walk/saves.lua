@@ -143,9 +143,9 @@ local function hideAnim(actors, id, remove)
   if remove then anims[id] = nil else anim.visible = false end
 end
 
-local function setCatcher(actors, id, field)
+local function setCatcher(actors, id, field, value)
   local catcher = actors and actors[id]
-  if catcher then catcher[field] = true end
+  if catcher then catcher[field] = value end
 end
 
 -- Applies one record (and what it hands on) to the save, in the scene the
@@ -221,13 +221,12 @@ local ACTIONS = {
   FGD_hide_anim = function(save, record) hideAnim(actorsOf(save, save.sceneID), record.id, record.remove) end,
   PFX_show = function(save, record) showEffect(actorsOf(save, save.sceneID), record.id) end,
   scene_PFX_show = function(save, record) showEffect(actorsOf(save, record.sceneID), record.id) end,
-  show_CAT = function(save, record) setCatcher(actorsOf(save, save.sceneID), record.id, "visible") end,
-  activate_CAT = function(save, record) setCatcher(actorsOf(save, save.sceneID), record.id, "active") end,
-  deactivate_CAT = function(save, record)
-    local catcher = actorsOf(save, save.sceneID)[record.id]
-    if catcher then catcher.active = false end
+  show_CAT = function(save, record) setCatcher(actorsOf(save, save.sceneID), record.id, "visible", true) end,
+  activate_CAT = function(save, record) setCatcher(actorsOf(save, save.sceneID), record.id, "active", true) end,
+  deactivate_CAT = function(save, record) setCatcher(actorsOf(save, save.sceneID), record.id, "active", false) end,
+  activate_scene_CAT = function(save, record)
+    setCatcher(actorsOf(save, record.sceneID), record.id, "active", true)
   end,
-  activate_scene_CAT = function(save, record) setCatcher(actorsOf(save, record.sceneID), record.id, "active") end,
   petrificate = petrify,
   -- The island lives again, and the game's last cut-scene plays.
   resurrect = function(save, _, context)
@@ -287,7 +286,7 @@ function M.watch(at, from)
     if not save then return end
     -- The same save as the one before is kept once.
     local last = watch.taken[#watch.taken]
-    if last and #compare.differences("", save, last.save, {}) == 0 then save = last.save end
+    if last and compare.same(save, last.save) then save = last.save end
     watch.taken[#watch.taken + 1] = { frame = steps(), save = save }
   end
 
@@ -303,10 +302,10 @@ function M.watch(at, from)
     for _, early in ipairs(watch.taken) do
       if early.frame > mark and early.save ~= held then
         held, count = early.save, count + 1
-        local found = compare.differences("", M.settle(early.save, finished), settled, TIME_ONLY)
+        local found = compare.differences(nil, M.settle(early.save, finished), settled, TIME_ONLY)
         if #found > 0 then
           local lines = {}
-          for _, line in ipairs(found) do lines[#lines + 1] = "  " .. string.gsub(line, "^: ", "") end
+          for _, line in ipairs(found) do lines[#lines + 1] = "  " .. line end
           W.fail(string.format("a quit at frame %d, after its decisive input at frame %d, would leave another "
             .. "game than the step's end at frame %d (after the quit, with its pending outcomes carried out, vs at "
             .. "the end):\n%s", early.frame, mark, lateFrame, table.concat(lines, "\n")))

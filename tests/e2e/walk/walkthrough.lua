@@ -725,8 +725,7 @@ end
 -- more of them than that.
 local function pieceField(step)
   local kind = string.sub(step.piece, 1, 3)
-  if kind == "MNG" then return "open_MNG__" .. step.id end
-  if moduleFiles[kind] == "hogs.lua" then return "open_" .. step.piece end
+  if kind == "MNG" or moduleFiles[kind] == "hogs.lua" then return openField(step) end
   return nil
 end
 
