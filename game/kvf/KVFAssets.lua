@@ -1056,12 +1056,12 @@ function checkRoute(where, steps, actions)
   return why == nil, why
 end
 
--- What pending outcomes of the current profile are checked against: the
--- location's map and the scene they are carried out in with what its pieces
--- raise, the cut-scenes and those that end the game, recipes with their
--- ingredients, the resources and texts, and whether the island is stone.
-function KVFAssets:pendingOutcomeContext()
-  local map = self.maps[self.locationID]
+-- What pending outcomes are checked against, for a profile in the location
+-- and scene given, stone or not: the location's map and the scene they are
+-- carried out in with what its pieces raise, the cut-scenes and those that
+-- end the game, recipes with their ingredients, the resources and texts.
+function KVFAssets:pendingOutcomeContext(locationID, sceneID, stone)
+  local map = self.maps[locationID]
   local diary = self.maps.ZAZ.scenes.DIA.actors
   local recipes = {}
   for _, id in ipairs(diary.REC.recipes) do
@@ -1078,37 +1078,49 @@ function KVFAssets:pendingOutcomeContext()
   for _, page in ipairs(diary.CSC.cutscenes) do
     if page.type == "final" then endings[page.id] = true end
   end
-  local profile = self.players and self.players.p[self.playerID]
-  local where = { locationID = self.locationID, map = map, res = self.maps.RES, texts = self.assets.texts,
-    cutscenes = idsOf(diary.CSC.cutscenes), recipes = recipes, endings = endings, sceneID = self.sceneID,
-    stone = profile ~= nil and profile.petrification == true }
-  where.scene = namedScene(where, self.sceneID)
+  local where = { locationID = locationID, map = map, res = self.maps.RES, texts = self.assets.texts,
+    cutscenes = idsOf(diary.CSC.cutscenes), recipes = recipes, endings = endings, sceneID = sceneID,
+    stone = stone == true }
+  where.scene = namedScene(where, sceneID)
   where.raised = raisedIn(where.scene)
   return where
 end
 
+-- The pending outcomes saved, as a restart in that location and scene
+-- (stone or not) carries them out: the records it keeps, and why each one
+-- it leaves out cannot come there ({index, why}). It changes nothing: the
+-- loader and the checks of a save share it. The game saves only records it
+-- can carry out, so one naming an id of another kind than its action takes,
+-- or one the maps lack, is damaged, like one that is no result action.
+function KVFAssets:checkPendingOutcomes(saved, locationID, sceneID, stone)
+  local kept, left = {}, {}
+  if saved == nil then return kept, left end
+  local where = self:pendingOutcomeContext(locationID, sceneID, stone)
+  for n, record in ipairs(type(saved) == "table" and saved or {}) do
+    local why = checkRecord(where, record)
+    if why then
+      left[#left + 1] = { index = n, why = why }
+    else
+      kept[#kept + 1] = record
+    end
+  end
+  return kept, left
+end
+
 -- The current profile's pending outcomes, taken out of it: the records a
 -- result card, a cut-scene's route or the replay can carry out in the
--- current scene. The game saves only such records, so one naming an id of
--- another kind than its action takes, or one the maps lack, is damaged: it
--- is logged and left out, like one that is no result action.
+-- current scene; the damaged ones are logged and left out.
 function KVFAssets:takePendingOutcomes()
   local profile = self.players and self.players.p[self.playerID]
   if not profile or profile.pending == nil then return {} end
   local saved = profile.pending
   profile.pending = nil
-  local where = self:pendingOutcomeContext()
-  local records = {}
-  for n, record in ipairs(type(saved) == "table" and saved or {}) do
-    local why = checkRecord(where, record)
-    if why then
-      self:logSaveProblem(string.format("pending outcome %d of profile %s: %s; left out", n, tostring(self.playerID),
-        why))
-    else
-      records[#records + 1] = record
-    end
+  local kept, left = self:checkPendingOutcomes(saved, self.locationID, self.sceneID, profile.petrification == true)
+  for _, each in ipairs(left) do
+    self:logSaveProblem(string.format("pending outcome %d of profile %s: %s; left out", each.index,
+      tostring(self.playerID), each.why))
   end
-  return records
+  return kept
 end
 
 -- The inventory as the save keeps it: the player's items on the cursor go

@@ -41,12 +41,44 @@ W.decisiveFrame = nil
 -- The last step marked, for a step that is done by an earlier one's input.
 W.lastDecisive = nil
 
-for _, name in ipairs({ "press", "release", "key", "doubleClick", "clicksInOneStep" }) do
+-- The watch over the saves a quit would leave (tests/e2e/walk/saves.lua),
+-- set by the walkthrough while a step is under way: it is told of every
+-- input before it goes out, of inputs that take something that lands
+-- later, and of the landing.
+W.watcher = nil
+local function tell(what, ...)
+  if W.watcher then W.watcher[what](...) end
+end
+
+-- The inputs the walk has sent, moves included.
+W.inputsSent = 0
+
+for _, name in ipairs({ "move", "press", "release", "key", "doubleClick", "clicksInOneStep" }) do
   local send = getfenv(1)[name]
   getfenv(1)[name] = function(...)
+    W.inputsSent = W.inputsSent + 1
+    tell("beforeInput", W.inputsSent, name)
     send(...)
     -- The game replays an event in the step after it was pushed: now.
-    W.lastInput = steps()
+    if name ~= "move" then W.lastInput = steps() end
+  end
+end
+
+-- The inputs sent after the count `since` took something that flies or
+-- lands before it is in place (a part on its way to its slot, a catcher's
+-- bounce, an item used on what takes it): until it lands a quit may leave
+-- the game before them.
+function W.takes(since) tell("takes", since) end
+
+-- Closing a result's card and skipping the story it plays only carry out
+-- what the save kept pending: the inputs sent for it end where the game
+-- before them, settled, stood.
+for _, name in ipairs({ "closeResult", "skipCutscene" }) do
+  local close = getfenv(1)[name]
+  getfenv(1)[name] = function(...)
+    local sent = W.inputsSent
+    close(...)
+    tell("settles", sent)
   end
 end
 
@@ -60,7 +92,10 @@ end
 -- The step has what it asks, as far as a quit may take it away: a part in
 -- its slot, a catcher's bounce over (the two that count only then).
 W.finishedFrame = nil
-function W.finished() W.finishedFrame = steps() end
+function W.finished()
+  W.finishedFrame = steps()
+  tell("landed", W.finishedFrame)
+end
 
 ---------------------------------------------------------------------------
 -- The message trace.
@@ -368,7 +403,13 @@ function W.clickHotspot(fieldID)
   local x, y = W.freePoint(field)
   -- Hovering first, as a hand does: the field shows its cursor.
   move(x, y)
-  return W.clickSprite(field)
+  local sent = W.inputsSent
+  x, y = W.clickSprite(field)
+  -- A piece opens with a fade, and what its opening starts (the tutorial's
+  -- tour of it) comes once it is open.
+  local _, messageType = KVFHotspots.parseField(fieldID)
+  if string.find(messageType or "", "^open_") then W.takes(sent) end
+  return x, y
 end
 
 ---------------------------------------------------------------------------
@@ -503,9 +544,10 @@ function W.useItem(itemID, x, y)
   waitUntil(function() return Cursor.item == item and not Cursor.isBusy and not director.pointerLock end, 3,
     "the cursor to take " .. itemID)
   if type(x) ~= "number" then x, y = W.freePoint(x) end
-  local mark = W.mark()
+  local mark, sent = W.mark(), W.inputsSent
   move(x, y)
   click(x, y)
+  W.takes(sent)
   waitUntil(function()
     return W.sentSince(mark, "csr_remove_item") or W.sentSince(mark, "csr_item_returned")
       or (Cursor.item == nil and not Cursor.isBusy)

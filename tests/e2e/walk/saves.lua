@@ -1,16 +1,26 @@
--- The saves a quit would leave after a step's decisive input, each held
--- against the save at the step's settled end: they must describe the same
--- game, or a quit in between loses (or doubles) what the player did. This
--- needs no quit and no luck: it runs at every step the walk plays.
+-- The saves a quit would leave, at every frame from one input of the walk
+-- to the next, each held against the save at that input's settled end (the
+-- frame before the next input, or the step's end): they must describe the
+-- same game, or a quit in between loses (or doubles) what the player did.
+-- Only while what an input took is still flying or landing (a collector's
+-- part, a catcher's bounce, an item used on its target) may they describe
+-- the game before that input instead: all of it, never a mix, and never
+-- again once the end has shown. This needs no quit and no luck: it runs at
+-- every step the walk plays.
 --
 -- Each save is built in the process by the code the window's quit runs
--- (KVFAssets:saveGame), with nothing written, at the first frame after each
--- input and each message of the step. The outcomes one keeps pending (a
--- card not yet closed, a story cut-scene and its route, the stone or the
--- resurrection under way, a piece's results while it closes) are carried
--- out on it by this file's own reading of each record kind, from what the
--- content maps say (never by the game's code for them); then every field
--- must be equal, but for the few that change with time alone (TIME_ONLY).
+-- (KVFAssets:saveGame), with nothing written and the profile in memory put
+-- back as it was, before each input, at the first frame after it, after
+-- each message the game sends and at least every CADENCE frames. Its
+-- pending outcomes (a card not yet closed, a story cut-scene and its route,
+-- the stone or the resurrection under way, a piece's results while it
+-- closes) must all pass the restart's own check of them
+-- (KVFAssets:checkPendingOutcomes), then are carried out on it by this
+-- file's own reading of each record kind, from what the content maps say
+-- (never by the game's code for them); then every field must be equal, but
+-- for the few that change with time alone (TIME_ONLY). Outcomes that leave
+-- no field of a profile (the travel map, the game's last cut-scene) leave
+-- one of this file's own (LEAVES), which the walk gives the location's end.
 local W = ...
 local M = {}
 
@@ -28,6 +38,9 @@ local TIME_ONLY = {
   "%.FGD%.anims%.[^.]+%.isBusy$",
 }
 
+-- A save is taken at least this often while a step is under way (frames).
+M.CADENCE = 10
+
 ---------------------------------------------------------------------------
 -- The save as a quit now would write it.
 
@@ -43,20 +56,46 @@ function M.copy(value)
   return value
 end
 
--- The current profile as the game would save it if it were left now; nil
--- once the location is being left (a save then moves the profile on).
-function M.take()
-  if not KVFDirector.isPlaying or KVFDirector:isChangingLocation() then return nil end
+-- Runs the game's save with the write intercepted, then puts the profile
+-- in memory back as it was (saving stores the scenes, the strip, the book
+-- into it), so that watching leaves the game the one a player plays.
+local function saveIntercepted()
+  local players = KVFAssets.players
+  local profile = players and players.p[KVFAssets.playerID]
+  local fields, playerID = {}, players and players.playerID
+  for key, value in pairs(profile or {}) do fields[key] = value end
   local taken
   local write = KVFAssets.writeSavedPlayers
-  KVFAssets.writeSavedPlayers = function(_, players)
-    taken = M.copy(players.p[players.playerID])
+  KVFAssets.writeSavedPlayers = function(_, root)
+    taken = M.copy(root.p[root.playerID])
     return true
   end
   local ok, err = pcall(KVFAssets.saveGame, KVFAssets)
   KVFAssets.writeSavedPlayers = write
+  if profile then
+    for key in pairs(profile) do profile[key] = nil end
+    for key, value in pairs(fields) do profile[key] = value end
+  end
+  if players then players.playerID = playerID end
   if not ok then error(err, 0) end
   return taken
+end
+
+-- The current profile as the game would save it if it were left now; nil
+-- once the location is being left (a save then moves the profile on).
+function M.take()
+  if not KVFDirector.isPlaying or KVFDirector:isChangingLocation() then return nil end
+  return saveIntercepted()
+end
+
+-- Why a restart would leave out pending outcomes of the save ("" when it
+-- keeps them all): the loader's own check, where the save says it resumes.
+function M.leftOut(save)
+  local _, left = KVFAssets:checkPendingOutcomes(save.pending, save.locationID, save.sceneID,
+    save.petrification == true)
+  local lines = {}
+  for _, each in ipairs(left) do lines[#lines + 1] = string.format("record %d: %s", each.index, each.why) end
+  return table.concat(lines, "; ")
 end
 
 ---------------------------------------------------------------------------
@@ -75,21 +114,32 @@ local function book()
   return pages, recipes, final
 end
 
--- Recipes whose page is whole from its first news; the others show half a
--- page first, whole at the second.
-local WHOLE_AT_ONCE = { NightBloom = true, GayasRagout = true }
+-- Recipes whose page is whole from its first news (the book's own list);
+-- the others show half a page first, whole at the second.
+local function wholeAtOnce(id) return KVFDiaryRecipes.alwaysFull[id] == true end
 
--- What the inventory's arrival teaches in the first island's tutorial.
-local TAUGHT_ON_ARRIVAL = { ["CPN_INV__dragon charmer"] = "collector", ["CPN_INV__ladder"] = "ladder" }
+-- What the first island's tutorial teaches once an item is the player's
+-- (the strip's own table of lessons): {itemID = phase}.
+local function lessonOf(id)
+  local lesson = KVFInventory.tutorialLessons[id]
+  return lesson and lesson.phase
+end
 
--- The first island turned to stone: the smoke and the kettle's steam go
--- for good, the mirror breaks, the hourglass shows, the beam of the stone
--- table goes.
+-- The first island turned to stone, as the turn to stone itself changes it
+-- (game/kvf/Scene/KVFPetrification.lua; its ids are the story effects' of
+-- content/code_facts.lua): the smoke and the kettle's steam go for good,
+-- the mirror breaks, the hourglass shows, the beam of the stone table goes.
 local STONE = {
   L01_S01 = { effectsGone = { "smokiRprzezr" } },
   L01_S02 = { effectsGone = { "kettle" }, effectsOn = { "klepsydra" }, itemsGone = { "mirror" } },
   L01_S03 = { itemsHidden = { "mensa_result" }, animsGone = { "anim_beam" } },
 }
+
+-- Outcomes that change no field of a profile leave this one in the
+-- settled save: "travel map" once the location is left over it, "ending"
+-- once the game's last cut-scene has played. The walk gives the location's
+-- end state the same (M.leaves).
+M.LEAVES = "leaves"
 
 local function actorsOf(save, sceneID)
   local key = string.match(sceneID or "", "^[^_]+_(.+)$")
@@ -157,7 +207,7 @@ local function updateRecipe(save, id, items, recipes)
   local recipe = dia[id]
   dia.lastRecipeNo = math.max(dia.lastRecipeNo or 0, recipes[id])
   for _, item in ipairs(items or {}) do recipe.items[item] = true end
-  if WHOLE_AT_ONCE[id] then
+  if wholeAtOnce(id) then
     recipe.visibleBgd = "full"
   elseif recipe.visibleBgd == false then
     recipe.visibleBgd = "half"
@@ -173,6 +223,7 @@ end
 
 local function playCutscene(save, id, route, context)
   save.dia.cutscenes = math.max(save.dia.cutscenes, context.pages[id])
+  if id == context.final then save[M.LEAVES] = "ending" end
   for _, step in ipairs(route or {}) do carryOut(save, step, context) end
 end
 
@@ -197,7 +248,7 @@ end
 local ACTIONS = {
   CPN_put_item_in_INV = function(save, record)
     table.insert(save.cpn.invItems, 1, record.id)
-    local phase = TAUGHT_ON_ARRIVAL[record.id]
+    local phase = lessonOf(record.id)
     local phases = save.tut and save.tut.phases
     if phase and phases and phases[phase] == false then phases[phase] = true end
   end,
@@ -233,8 +284,8 @@ local ACTIONS = {
     save.petrification = false
     playCutscene(save, context.final, nil, context)
   end,
-  -- The travel map: the location's end, which the end state is taken before.
-  show_map_LDR = function() end,
+  -- The travel map: the location's end.
+  show_map_LDR = function(save) save[M.LEAVES] = "travel map" end,
 }
 
 function carryOut(save, record, context)
@@ -251,8 +302,21 @@ function carryOut(save, record, context)
   end
 end
 
--- The save with its pending outcomes carried out; finished(sceneID,
--- fieldID) tells the fields of the pieces the walk has finished.
+-- The tutorial's tours of a mini-game and of the cooking board run to
+-- their end by themselves, their bubbles going with time, and a save keeps
+-- one under way to show it again: settled, it has been had.
+local TIMED_TOURS = { isMngSequence = "mng", isCkgSequence = "cooking" }
+
+local function endTours(save)
+  local tut = save.tut
+  for flag, phase in pairs(TIMED_TOURS) do
+    if tut and tut[flag] == true then tut[flag], tut.phases[phase] = false, true end
+  end
+end
+
+-- The save with its pending outcomes carried out and its timed tours
+-- ended; finished(sceneID, fieldID) tells the fields of the pieces the walk
+-- has finished.
 function M.settle(save, finished)
   local settled = M.copy(save)
   local pending = settled.pending
@@ -260,62 +324,166 @@ function M.settle(save, finished)
   local pages, recipes, final = book()
   local context = { pages = pages, recipes = recipes, final = final, finished = finished }
   for _, record in ipairs(pending or {}) do carryOut(settled, record, context) end
+  endTours(settled)
   return settled
 end
 
 ---------------------------------------------------------------------------
 -- The check.
 
--- Watches a step's play: the save a quit would leave is taken at the first
--- frame after each input the walk sends and after each message the game
--- sends (the results run, a card closes, a fade begins, a book opens), and
--- once the frame that counts is known (`at()`: the step's decisive input,
--- which the step's last move marks once its own waits are over, or where a
--- part has landed). The check holds those taken after that frame; `from`
--- is the step's start (an earlier step's input does not count).
-function M.watch(at, from)
-  local watch = { taken = {} }
-  local input, seen, since = W.lastInput, #messages(), nil
+-- Watches the play of a step (or of the steps the ending plays by itself):
+-- its saves, grouped by the input of the walk that came last before each,
+-- `number` counting the walk's inputs (W.inputsSent). Each group ends with
+-- the save taken just before the next input (`final`).
+function M.watch()
+  local watch = { inputs = {} }
+  local seen, lastFrame = #messages(), nil
+  local current
 
-  -- Called in every frame the walk waits through.
-  function watch.frame()
-    local mark = at()
-    if W.lastInput == input and #messages() == seen and mark == since then return end
-    input, seen, since = W.lastInput, #messages(), mark
-    local save = M.take()
-    if not save then return end
-    -- The same save as the one before is kept once.
-    local last = watch.taken[#watch.taken]
-    if last and compare.same(save, last.save) then save = last.save end
-    watch.taken[#watch.taken + 1] = { frame = steps(), save = save }
+  local function open(number, what)
+    current = { number = number, what = what, frame = steps(), saves = {} }
+    watch.inputs[#watch.inputs + 1] = current
   end
 
-  -- Fails the walk, naming the step and each field, when a save taken after
-  -- the frame that counts (its pending outcomes carried out) and the one at
-  -- the step's settled end (`late`, taken at `lateFrame`) describe another
-  -- game; finished tells the fields of the pieces the walk has finished.
-  -- Returns how many different saves were held.
+  -- The save now, kept once when it is the same as the one before.
+  local last
+  local function take()
+    local save = M.take()
+    lastFrame = steps()
+    if not save then return nil end
+    if last and compare.same(save, last) then save = last end
+    last = save
+    return { frame = steps(), save = save }
+  end
+
+  -- Called in every frame the walk waits through: the first frame after an
+  -- input, a frame after a message, and one at least every CADENCE frames.
+  function watch.frame()
+    current.tookAt = current.tookAt or steps()
+    local count = #messages()
+    if #current.saves > 0 and count == seen and steps() - lastFrame < M.CADENCE then return end
+    seen = count
+    current.saves[#current.saves + 1] = take()
+  end
+
+  -- Called before each input the walk sends: the game as the inputs before
+  -- left it ends their group.
+  function watch.beforeInput(number, what)
+    current.final = take()
+    open(number, what)
+  end
+
+  -- The inputs from `number` on took something that flies or lands first.
+  function watch.takes(number)
+    for _, input in ipairs(watch.inputs) do
+      if input.number and input.number > number then input.takes = true end
+    end
+  end
+
+  -- The inputs from `number` on only carry out what the save kept pending.
+  function watch.settles(number)
+    for _, input in ipairs(watch.inputs) do
+      if input.number and input.number > number then input.settles = true end
+    end
+  end
+
+  -- What those inputs took has landed.
+  function watch.landed(frame)
+    for _, input in ipairs(watch.inputs) do
+      if input.takes and not input.landed then input.landed = frame end
+    end
+  end
+
+  open(nil, "the step's start")
+
+  -- Whether the save may still be the game before its input: in the frame
+  -- the game took the input (a quit then races it: what the input queued
+  -- comes in the next frame only), and while what the input took flies or
+  -- lands; never once the input's end has shown.
+  local function mayBeBefore(input, taken, shown)
+    if shown or not input.number then return false end
+    if taken.frame == input.tookAt then return true end
+    return input.takes and (not input.landed or taken.frame <= input.landed)
+  end
+
+  -- Fails the walk, naming the step, the input and each field, where a save
+  -- would leave another game than its input's settled end (`late`, taken
+  -- at `lateFrame`, ends the last group) or than the game before it where
+  -- that may still be; also where a restart would leave out a pending
+  -- outcome of a save. finished tells the fields of the pieces the walk has
+  -- finished. Returns the count of inputs and of different saves held.
   function watch.check(late, lateFrame, finished)
-    local mark = at()
-    if not mark or mark < from then return 0 end
-    local settled, held, count = M.settle(late, finished), nil, 0
-    for _, early in ipairs(watch.taken) do
-      if early.frame > mark and early.save ~= held then
-        held, count = early.save, count + 1
-        local found = compare.differences(nil, M.settle(early.save, finished), settled, TIME_ONLY)
-        if #found > 0 then
-          local lines = {}
-          for _, line in ipairs(found) do lines[#lines + 1] = "  " .. line end
-          W.fail(string.format("a quit at frame %d, after its decisive input at frame %d, would leave another "
-            .. "game than the step's end at frame %d (after the quit, with its pending outcomes carried out, vs at "
-            .. "the end):\n%s", early.frame, mark, lateFrame, table.concat(lines, "\n")))
+    if not late then W.fail("the step's end has no save to hold its inputs' saves against") end
+    current.final = { frame = lateFrame, save = late }
+    local settledOf = {}
+    local function settled(save)
+      local result = settledOf[save]
+      if not result then
+        local why = M.leftOut(save)
+        if why ~= "" then
+          W.fail("a restart would leave out pending outcomes of the save a quit would leave: " .. why)
+        end
+        result = M.settle(save, finished)
+        settledOf[save] = result
+      end
+      return result
+    end
+    local held, saves, before = 0, {}, nil
+    for _, input in ipairs(watch.inputs) do
+      local final = input.final
+      held = held + (input.number and 1 or 0)
+      if final then
+        local ended, shown = settled(final.save), false
+        if input.settles and before and not M.same(ended, settled(before.save)) then
+          M.reportSettling(input, before, final, compare.differences(nil, settled(before.save), ended, TIME_ONLY))
+        end
+        for _, taken in ipairs(input.saves) do
+          local now = settled(taken.save)
+          if M.same(now, ended) then
+            shown = true
+          elseif not (mayBeBefore(input, taken, shown) and before and M.same(now, settled(before.save))) then
+            M.report(input, taken, final, compare.differences(nil, now, ended, TIME_ONLY))
+          end
+          saves[taken.save] = true
         end
       end
+      before = final
     end
-    return count
+    local count = 0
+    for _ in pairs(saves) do count = count + 1 end
+    return held, count
   end
 
   return watch
+end
+
+-- Whether two settled saves describe the same game, but for what changes
+-- with time alone (most are equal whole, which is quicker to tell).
+function M.same(a, b)
+  return a == b or compare.same(a, b) or #compare.differences(nil, a, b, TIME_ONLY) == 0
+end
+
+-- Fails the walk where closing a card or skipping a story came to another
+-- game than the pending outcomes the save kept before it.
+function M.reportSettling(input, before, final, found)
+  local lines = {}
+  for _, line in ipairs(found) do lines[#lines + 1] = "  " .. line end
+  W.fail(string.format("the walk's input %d (%s) at frame %d only closes a card or a story, yet the game it "
+    .. "leaves at frame %d is another than the save before it at frame %d, with its pending outcomes carried out, "
+    .. "describes (before, carried out, vs after):\n%s", input.number, input.what, input.frame, final.frame,
+    before.frame, table.concat(lines, "\n")))
+end
+
+-- Fails the walk on a save that leaves another game than its input's end.
+function M.report(input, taken, final, found)
+  local lines = {}
+  for _, line in ipairs(found) do lines[#lines + 1] = "  " .. line end
+  local after = input.number and string.format("after the walk's input %d (%s) at frame %d", input.number,
+    input.what, input.frame) or string.format("after the step's start at frame %d", input.frame)
+  local other = input.takes and "another game than both the game before that input and its settled end"
+    or "another game than its settled end"
+  W.fail(string.format("a quit at frame %d, %s, would leave %s at frame %d (after the quit, with its pending "
+    .. "outcomes carried out, vs at the end):\n%s", taken.frame, after, other, final.frame, table.concat(lines, "\n")))
 end
 
 return M

@@ -149,7 +149,7 @@ local endTaken = false
 local checkLastStep
 -- The profile taken then, for the check of the location's last step.
 local endState
-local function takeEndState()
+local function takeEndState(leaves)
   if endTaken or not director.isPlaying then return end
   endTaken = true
   local write = KVFAssets.writeSavedPlayers
@@ -160,16 +160,19 @@ local function takeEndState()
   end
   KVFAssets:saveGame()
   KVFAssets.writeSavedPlayers = write
+  -- How the location ends, which no field of the profile tells.
+  endState[Saves.LEAVES] = leaves
   -- Nothing after the end counts for the last step's saves.
   onEveryFrame("saves", nil)
+  W.watcher = nil
   stepFrames.ended = steps()
   writeStepFrames()
   print(string.format("walk: the end state of %s taken at frame %d", location, steps()))
 end
-for _, name in ipairs({ "changeLocation", "restartGame" }) do
+for name, leaves in pairs({ changeLocation = "travel map", restartGame = "ending" }) do
   local original = director[name]
   director[name] = function(self, ...)
-    takeEndState()
+    takeEndState(leaves)
     return original(self, ...)
   end
 end
@@ -590,17 +593,16 @@ check(countLateActivations() > 0, "the plan has no activation of a finished piec
 -- steps left are played where the game is, without walking or waiting.
 local ending = false
 
--- From the step's decisive input on, the saves a quit would leave
--- (tests/e2e/walk/saves.lua); a collector's or catcher's step counts only
--- once its part has landed or its bounce has ended. Returns what stops the
+-- The saves a quit would leave while the step is played
+-- (tests/e2e/walk/saves.lua), from its start on. Returns what stops the
 -- watch and gives it.
-local function watchDecisive(step)
-  local kind = string.sub(step.piece, 1, 3)
-  local counts = (kind == "COL" or kind == "CAT") and "finishedFrame" or "decisiveFrame"
-  local watch = Saves.watch(function() return W[counts] end, steps())
+local function watchSaves()
+  local watch = Saves.watch()
+  W.watcher = watch
   onEveryFrame("saves", watch.frame)
   return function()
     onEveryFrame("saves", nil)
+    W.watcher = nil
     return watch
   end
 end
@@ -627,21 +629,25 @@ local function finishedBy(step)
 end
 
 local function checkSaves(step, watch, late, lateFrame)
-  local count = watch.check(late, lateFrame, finishedBy(step))
-  if count > 0 then
-    say("step %d (%s %s %s): %d saves a quit would leave after its decisive input hold at its end", step.index,
-      step.piece, tostring(step.id or ""), step.does, count)
+  local inputs, saves = watch.check(late, lateFrame, finishedBy(step))
+  if saves == 0 then
+    return say("step %d (%s %s %s): the watch holds no save a quit would leave", step.index, step.piece,
+      tostring(step.id or ""), step.does)
   end
+  say("step %d (%s %s %s): %d different saves a quit would leave after %d inputs hold at their inputs' ends",
+    step.index, step.piece, tostring(step.id or ""), step.does, saves, inputs)
 end
 
--- The last step's save, held against the location's end state.
+-- The last step's watch (and the ending's, which goes on in it), held
+-- against the location's end state.
 local lastStepSave
 
 function checkLastStep()
-  local step, watch = lastStepSave and lastStepSave.step, lastStepSave and lastStepSave.stop()
+  if not lastStepSave then return end
+  local step, watch = lastStepSave.step, lastStepSave.stop()
   lastStepSave = nil
-  if not (watch and endState) then return end
   W.step = step
+  if not endState then W.fail("the location ended without an end state to hold the last step's saves against") end
   checkSaves(step, watch, endState, stepFrames.ended)
   W.step = nil
 end
@@ -828,7 +834,7 @@ local function playStep(step)
   playing = step.index
   if seed then writeProgress({ location = location, step = step.index }) end
   local mark, stone = W.mark(), KVFPetrification.isPetrificated
-  local stopWatch, watch = watchDecisive(step), watchDone(step)
+  local stopWatch, watch = watchSaves(), watchDone(step)
   moduleFor(step).play(step)
   local record = stepFrames[step.index]
   record.decisive, record.finished = W.decisiveFrame, W.finishedFrame

@@ -155,8 +155,10 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     end
     self.centre:enableMouse(true)
     self.centre:addEventListener("mClick", self, self.onCentreClick)
-    if self.id == "L01_S01_COL1" and self:tutorialRuns() and not Tutorial.phases.collOpen then
-      Tutorial.phases.collOpen = true
+    -- The tutorial's board shows its lesson once; the player has had it
+    -- with the first part in its slot, which the save keeps together.
+    if self.id == "L01_S01_COL1" and self:tutorialRuns() and not Tutorial.phases.collOpen and not self.lessonShown then
+      self.lessonShown = true
       self:send("show_TUT_bubble", { id = "Collector_B" })
     end
     self:unlockClick()
@@ -192,6 +194,7 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     slot:removeAllListeners()
     self.tgLeft = self.tgLeft - 1
     self.foundIDs[tostring(n)] = true
+    if self.id == "L01_S01_COL1" and self:tutorialRuns() then Tutorial.phases.collOpen = true end
     -- Only an item from the player's hand is used up: a part that flew in
     -- from the scene leaves whatever the player has taken meanwhile.
     if msg.sender == Cursor then self:send("csr_remove_item") end

@@ -59,17 +59,22 @@ function KVFZoom__harlequin:new()
     KVFAudio:playSound("GLB_ZOM__key")
     local left = LEFT_ANGLES[math.random(#LEFT_ANGLES)]
     local right = 360 - RIGHT_ANGLES[math.random(#RIGHT_ANGLES)]
+    -- The click that sets both arms right reaches the next step at once:
+    -- the arms' turn and the fall only show it.
+    local falls = math.abs(left - 90) <= 5 and math.abs(right - 270) <= 5
+    if falls then
+      self:commitStep(2)
+      self:disarm(self.items.body)
+    end
     self.items.apL:doAction({ r = left }, 0.5)
     self.items.apR:doAction({ r = right }, 0.6, 0, "SOFT_SMOOTH", true, function()
-      if math.abs(left - 90) <= 5 and math.abs(right - 270) <= 5 then return self:fall() end
+      if falls then return self:fall() end
       self:unlockClick()
     end)
   end
 
   -- The arms shake, then body and arms drop out of the clipped box.
   function zoom:fall()
-    self:commitStep(2)
-    self:disarm(self.items.body)
     self.items.matches:setAlpha(1)
     KVFAudio:playSound("GLB_GLB__itemTOinv")
     local clip = KAMOScissorRect.new()

@@ -12,6 +12,7 @@ local TUTORIAL_LESSONS = {
 
 KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, superClass)
   class.msgTypes = { "csr_item_returned", "csr_remove_item" }
+  class.tutorialLessons = TUTORIAL_LESSONS
   class.slotMargin = 8
 
   function interface:init(id, priority, cfg)
