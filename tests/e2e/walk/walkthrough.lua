@@ -827,6 +827,8 @@ local function playStep(step)
     if moduleFor(step).done(step) then return end
     return moduleFor(step).play(step)
   end
+  -- Every input of the step counts, the walk to its scene's too.
+  local stopWatch = watchSaves()
   W.gotoScene(step.scene)
   if string.find(step.piece, "^CAT") then W.switchOnCatcher(step.scene, step.piece) end
   local field = pieceField(step)
@@ -834,7 +836,7 @@ local function playStep(step)
   playing = step.index
   if seed then writeProgress({ location = location, step = step.index }) end
   local mark, stone = W.mark(), KVFPetrification.isPetrificated
-  local stopWatch, watch = watchSaves(), watchDone(step)
+  local watch = watchDone(step)
   moduleFor(step).play(step)
   local record = stepFrames[step.index]
   record.decisive, record.finished = W.decisiveFrame, W.finishedFrame
