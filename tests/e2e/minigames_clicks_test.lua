@@ -1,13 +1,13 @@
 -- Clicks that come while an earlier click's animation still plays, on the
 -- ship's pairs game: a click decides at once, whatever the item's growing
 -- still has to show. Each case is a board of the ship with one pair left
--- (A, the female, and B, the male item), a sequence of clicks on it with
--- the frames between them (0: in the same step), and, for some, a click on
--- the close button that many frames after the last. By the game's rule a
--- click selects an item or is compared with the selection, which it clears;
--- the pair is made by the click that compares A with B. In every frame the
--- game is finished exactly when that click has come; closed before it, the
--- board opens again whole; played on, it ends with its reward once.
+-- (A, the female, and B, the male item) and a sequence of clicks on them
+-- and on the close button, with the frames between them (0: in the same
+-- step). By the game's rule a click selects an item or is compared with
+-- the selection, which it clears; the pair is made by the click that
+-- compares A with B. In every frame the game is finished exactly when that
+-- click has come; closed before it, the board opens again whole; played
+-- on, it ends with its reward once.
 -- Last, the ship's own board with four pairs taken through the game, then
 -- A, A, B 3 frames later and the close button at once.
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
@@ -207,7 +207,8 @@ framesChecked(shipGame, 2, false, "the ship")
 clicksInOneStep({ B })
 check(not shipGame.isFinished, "A, A, B leaves the pair unmade")
 clicksInOneStep({ { shipGame.closeBtn:getLoc() } })
-waitUntil(function() return not shipGame.isOpened and not shipGame.isOpening and free() end, 5, "the ship's board to close")
+waitUntil(function() return not shipGame.isOpened and not shipGame.isOpening and free() end, 5,
+  "the ship's board to close")
 check(not shipGame.isFinished, "the ship's board closes unfinished")
 check(director.scene.layouts.hotspots.activeFields.open_MNG__pairs, "the ship's board keeps its hotspot")
 clickOn("open_MNG__pairs")
