@@ -168,6 +168,9 @@ function KVFMiniGameMelody:new()
     self.filled[bell.number] = true
     local full = true
     for _, other in ipairs(self.bells) do full = full and self.filled[other.number] == true end
+    -- The last bell hung starts the second phase: the pointer is held from
+    -- its drop, so no button acts on the first phase while the bell moves.
+    if full then self:lockClick() end
     bell:doAction({ x = slot.x, y = slot.y }, 0.3, 0, "SOFT_SMOOTH", true, function()
       if full then self:startPhaseTwo() end
     end)
@@ -262,8 +265,10 @@ function KVFMiniGameMelody:new()
     end, true)
   end
 
+  -- A ringing bell ends after a skip may have ended the game: its clicks
+  -- no longer count then.
   function game:check()
-    if #self.clicks < self.length or self.checking then return end
+    if self.final or #self.clicks < self.length or self.checking then return end
     self.checking = true
     armAll(self, false)
     self:lockClick()

@@ -57,29 +57,38 @@ function KVFMiniGamePairs:new()
     super_open(self)
   end
 
+  -- A click decides at once: the item becomes the selection, or it is
+  -- compared with the selection, which is cleared; a pair is taken (on the
+  -- ship the last one wins the game). The item's growing and what follows
+  -- it only show what the click decided.
   function game:onItemClick(event)
     local item = event.target
     if item == self.single then return self:onSingleClick() end
-    -- The click that makes the ship's last pair wins the game at once: the
-    -- item's growing and the pair's matching only show it.
-    local selected = self.selection
-    if onShip(self) and self.pairsLeft == 1 and selected and KVFMiniGamePairs.isMatch(selected.id, item.id) then
-      self:complete()
-    end
-    item:doAction({ s = 1.25 }, 0.15, 0, "SOFT_EASE_IN", true, function() self:select(item) end)
+    local show = self:decide(item)
+    item:doAction({ s = 1.25 }, 0.15, 0, "SOFT_EASE_IN", true, show)
   end
 
-  function game:select(item)
+  -- What the click on item does; returns what shows it.
+  function game:decide(item)
     local selected = self.selection
     self.selection = nil
     if not selected then
       self.selection = item
-      KVFAudio:playSound(onShip(self) and "GLB_ZOM__key" or "GLB_CSR__itemIntake")
-      return
+      return function() KVFAudio:playSound(onShip(self) and "GLB_ZOM__key" or "GLB_CSR__itemIntake") end
     end
-    if KVFMiniGamePairs.isMatch(selected.id, item.id) then return self:match(selected, item) end
+    if KVFMiniGamePairs.isMatch(selected.id, item.id) then
+      self:match(selected, item)
+      return function() self:showMatch(selected, item) end
+    end
+    return function() self:showMismatch(selected, item) end
+  end
+
+  -- Both go back, except one a later click has selected again.
+  function game:showMismatch(a, b)
     KVFAudio:playSound(onShip(self) and "GLB_CSR__itemReturn" or "GLB_GLB__wrongItem")
-    for _, each in ipairs({ selected, item }) do each:doAction({ s = 1 }, 0.15, 0, "SOFT_EASE_OUT") end
+    for _, each in ipairs({ a, b }) do
+      if each ~= self.selection then each:doAction({ s = 1 }, 0.15, 0, "SOFT_EASE_OUT") end
+    end
   end
 
   local function bounce(item)
@@ -88,15 +97,19 @@ function KVFMiniGamePairs:new()
     end
   end
 
+  -- The pair is taken: the pointer is held until it has gone, and on the
+  -- ship the last pair wins the game.
   function game:match(a, b)
     self:lockClick()
     self.pairsLeft = self.pairsLeft - 1
-    -- On the ship the last pair wins the game at once; its fading only shows it.
+    for _, item in ipairs({ a, b }) do arm(self, item, false) end
     if self.pairsLeft == 0 and onShip(self) then self:complete() end
+  end
+
+  function game:showMatch(a, b)
     KVFAudio:playSound(onShip(self) and "GLB_ZOM__key" or "GLB_GLB__matchingItem")
     if onShip(self) then performWithDelayTmp(self, 0.6, function() KVFAudio:playSound("GLB_MNG__closing") end) end
     for _, item in ipairs({ a, b }) do
-      arm(self, item, false)
       bounce(item)
       item:queueAction({ alpha = 0 }, 0.6, "SOFT_EASE_IN")
       local male = select(2, KVFMiniGamePairs.partsOf(item.id)) == "m"
@@ -171,8 +184,11 @@ function KVFMiniGamePairs:new()
   function game:onGameSkip()
     self:lockClick()
     KVFAudio:playSound("GLB_MNG__skip")
+    self.selection = nil
     for _, item in ipairs(self.items) do
       arm(self, item, false)
+      -- What the clicks before still had to show is dropped with the board.
+      item:stopAllActions()
       item:doAction({ alpha = 0 }, 0.7, 0, "SOFT_SMOOTH")
     end
     self.send(self, "CPN_hide_info")
