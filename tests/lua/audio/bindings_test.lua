@@ -127,26 +127,36 @@ test("looping and position; positions that are no finite number are refused", fu
 end)
 
 -- A sound plays a buffer's samples without a copy, and keeps them when the
--- buffer gets new ones; loading another sound stops the first.
+-- buffer gets new ones and is collected; loading another sound stops the
+-- first. A looping sound is silent for the rest of the output buffer in which
+-- it wraps, so the output after the change is read as a whole, never as the
+-- one sample where the capture happened to end.
 test("a sound plays a buffer's samples without a copy; loading another stops the first", function()
   local shared = audio.constantBuffer(0.5, RATE / 4)
   local player = KAMOThrumSound.new()
   player:load(shared)
   player:setLooping(true)
-  local left = audio.capture(function()
+  local changed -- frames captured once the buffer had new samples and was collected
+  audio.capture(function()
     player:play()
-    audio.wait(0.05)
+    check(audio.waitUntil(function() return audio.count(KAMOTestAudio.getCaptured(0), 0.5) > 0 end), "it plays")
     shared:prepareBuffer(1, 10, RATE)
     shared = nil
     collectgarbage()
-    audio.wait(0.3)
+    changed = KAMOTestAudio.getCapturedFrames()
+    -- Two passes of the old samples: at least one of them wholly after the change.
+    check(audio.waitUntil(function()
+      return audio.count(KAMOTestAudio.getCaptured(0, changed), 0.5) >= RATE / 2
+    end), "the old samples still play")
   end, 0)
-  check_eq(left[#left], 0.5, "the old samples still play")
-  left = audio.capture(function()
+  local since = KAMOTestAudio.getCaptured(0, changed)
+  check_eq(#since - audio.count(since, 0.5) - audio.count(since, 0), 0, "nothing but the old samples and silence")
+  check(player:isPlaying())
+  local left = audio.capture(function()
     player:load(audio.constantBuffer(0.25, RATE / 4))
     audio.wait(0.1)
   end, 0)
-  check_eq(left[#left], 0, "the first sound stopped with the new load, the new one waits for play")
+  check_eq(audio.peak(left, #left - RATE / 20), 0, "the first sound stopped with the new load, the new one waits for play")
   check(not player:isPlaying())
 end)
 

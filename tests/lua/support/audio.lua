@@ -94,6 +94,26 @@ function audio.wait(seconds)
   check(KAMOTestAudio.waitForFrames(frames), "the device keeps pulling")
 end
 
+-- Waits while a capture runs until done() is true; false once the device has
+-- pulled limit seconds more of output (5 by default) without it.
+function audio.waitUntil(done, limit)
+  local last = KAMOTestAudio.getCapturedFrames() + math.floor((limit or 5) * audio.RATE)
+  while not done() do
+    if KAMOTestAudio.getCapturedFrames() >= last then return false end
+    audio.wait(0.01)
+  end
+  return true
+end
+
+-- How many samples are exactly value.
+function audio.count(samples, value)
+  local count = 0
+  for _, v in ipairs(samples) do
+    if v == value then count = count + 1 end
+  end
+  return count
+end
+
 -- Captures what the output plays while fn runs and for tail seconds more.
 function audio.capture(fn, tail)
   KAMOTestAudio.startCapture()
