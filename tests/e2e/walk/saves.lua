@@ -59,7 +59,7 @@ end
 -- Runs the game's save with the write intercepted, then puts the profile
 -- in memory back as it was (saving stores the scenes, the strip, the book
 -- into it), so that watching leaves the game the one a player plays.
-local function saveIntercepted()
+local function saveIntercepted(like)
   local players = KVFAssets.players
   local profile = players and players.p[KVFAssets.playerID]
   local fields, playerID = {}, players and players.playerID
@@ -67,7 +67,9 @@ local function saveIntercepted()
   local taken
   local write = KVFAssets.writeSavedPlayers
   KVFAssets.writeSavedPlayers = function(_, root)
-    taken = M.copy(root.p[root.playerID])
+    local profile = root.p[root.playerID]
+    -- Most saves are the one before again: that one is kept, uncopied.
+    taken = (like and compare.same(profile, like)) and like or M.copy(profile)
     return true
   end
   local ok, err = pcall(KVFAssets.saveGame, KVFAssets)
@@ -81,11 +83,12 @@ local function saveIntercepted()
   return taken
 end
 
--- The current profile as the game would save it if it were left now; nil
--- once the location is being left (a save then moves the profile on).
-function M.take()
+-- The current profile as the game would save it if it were left now (the
+-- table `like` when it is the same); nil once the location is being left
+-- (a save then moves the profile on).
+function M.take(like)
   if not KVFDirector.isPlaying or KVFDirector:isChangingLocation() then return nil end
-  return saveIntercepted()
+  return saveIntercepted(like)
 end
 
 -- Why a restart would leave out pending outcomes of the save ("" when it
@@ -348,10 +351,9 @@ function M.watch()
   -- The save now, kept once when it is the same as the one before.
   local last
   local function take()
-    local save = M.take()
+    local save = M.take(last)
     lastFrame = steps()
     if not save then return nil end
-    if last and compare.same(save, last) then save = last end
     last = save
     return { frame = steps(), save = save }
   end
