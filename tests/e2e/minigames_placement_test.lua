@@ -70,6 +70,8 @@ waitUntil(function() return not mensa.isLocked and free() end, 3, "the lock to o
 local unlocked = gameTime()
 check(mensa.lGame:getVisible() and SkipTimer.isBusy, "unlocking shows the board and starts the countdown")
 check(mensa.lock.indicator == nil, "the lock sprites are gone")
+-- Only a game whose first opening does something saves whether it has had it.
+check(mensa:save().isLocked == false and mensa:save().firstRun == nil, "the rosette saves its lock alone")
 screenshot("mensa")
 
 ---------------------------------------------------------------- close and reopen: a fresh board
@@ -112,7 +114,9 @@ waitUntil(free, 5, "the pointer after the result")
 KVFMessages:sendMessage("goto_scene", director, { targetID = "S02" })
 waitUntil(settled("L01_S02"), 5, "L01_S02")
 local glue = gameOf("L01_S02", "puzzleGlue")
+check(glue:save().firstRun == true, "the tutorial's glue saves its first opening to come")
 openGame(glue)
+check(glue:save().firstRun == false, "the tutorial's glue saves its first opening had")
 carry("CPN_INV__mirror shard")
 clickOn("puzzleGlue_lock_indicator")
 waitUntil(function() return not glue.isLocked and free() end, 3, "the mirror's lock to open")
@@ -269,6 +273,7 @@ playWheel("L03_S05", "mensaRot_tavern")
 mg.reach("L03", "L04_S03")
 local rings = gameOf("L04_S03", "concentric")
 openGame(rings)
+check(rings:save().firstRun == nil, "the rings save no first opening")
 screenshot("concentric")
 
 local function turn(ring, delta) walk.turnRing(rings, ring, delta) end

@@ -10,10 +10,15 @@
 -- the walkthrough (tests/e2e/walk/walkthrough.lua). Each field that differs
 -- is printed as "<path> = <after the quit> vs <without a quit>"; the exit
 -- status is 1 when any does.
--- Loaded without arguments it returns the comparison for other checks:
--- differences(label, a, b, leftOut) lists "<label>: <path> = a vs b" (the
--- path alone without a label), same(a, b) compares whole values.
+-- Run without its four files it prints its usage and ends with status 2.
+-- Loaded as a module (loadfile, as tests/e2e/walk/saves.lua does) it
+-- returns the comparison for other checks: differences(label, a, b,
+-- leftOut) lists "<label>: <path> = a vs b" (the path alone without a
+-- label), same(a, b) compares whole values.
 local quitEnd, referenceEnd, quitSave, referenceSave = ...
+-- The interpreter names the script it runs in arg[0]; a chunk another one
+-- loads is not that script.
+local asCommand = type(arg) == "table" and debug.getinfo(1, "S").source == "@" .. tostring(arg[0])
 
 -- Fields a quit may change without the player losing or gaining anything,
 -- as path patterns. Two runs without a quit leave every field the same (the
@@ -130,7 +135,12 @@ local function differences(label, after, before, leftOut)
   return found
 end
 
-if not quitEnd then return { differences = differences, same = same } end
+if not asCommand then return { differences = differences, same = same } end
+if not referenceSave then
+  io.stderr:write("usage: luajit compare.lua <quit end-state.lua> <reference end-state.lua> <quit last-save.lua>"
+    .. " <reference last-save.lua>\n")
+  os.exit(2)
+end
 
 local found = differences("end state", load(quitEnd), load(referenceEnd), LEFT_OUT)
 for _, line in ipairs(differences("last save", load(quitSave), load(referenceSave), LEFT_OUT)) do

@@ -53,6 +53,16 @@ for _, case in ipairs(compareCases) do
   local got, output = run("compare.lua", after, before, same, same)
   expect("compare: " .. name, got == status, output)
 end
+-- As a command it needs its four files: without them it prints its usage.
+local usageCases = {
+  { "no arguments", {} },
+  { "the end states alone", { same, same } },
+}
+for _, case in ipairs(usageCases) do
+  local got, output = run("compare.lua", unpack(case[2]))
+  expect("compare: " .. case[1] .. " fail with the usage", got == 2 and string.find(output, "usage: ", 1, true),
+    output)
+end
 -- A differing list is printed whole, on both sides.
 local shownCases = {
   { "doubled.lua", items[10] .. ", " .. items[10] },

@@ -498,11 +498,12 @@ solve.catchingDragons = whenCatching(flying)
 ---------------------------------------------------------------------------
 -- The walkthrough's step.
 
--- The one game of each location finished by its skip button: the longest
--- to play, the melodies, and where there is none a game with a long finale.
+-- The one game of each location finished by its skip button, each kind of
+-- board once or twice. The bells are played by their notes but in the
+-- last location that has them, where the skip flies loose bells home.
 -- Never a catching game: its parked catcher would win it during the countdown.
-M.skipped = { L01 = "L01_S06:melody", L02 = "L02_S01:mensaRot", L03 = "L03_S02:melody", L04 = "L04_S03:mensa",
-  L05 = "L05_S01:melody", L06 = "L06_S01:melody", L07 = "L07_S02:mensaRot" }
+M.skipped = { L01 = "L01_S04:differences", L02 = "L02_S01:mensaRot", L03 = "L03_S03:medallions",
+  L04 = "L04_S03:mensa", L05 = "L05_S02:mensa", L06 = "L06_S01:melody", L07 = "L07_S02:mensaRot" }
 
 local function gameOf(sceneID, gameID)
   local scene = director.scenes[sceneID]

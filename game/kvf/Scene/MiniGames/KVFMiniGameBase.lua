@@ -21,7 +21,6 @@ function KVFMiniGameBase:new()
   game.timer = nil
   game.lock, game.lockCfg, game.isLocked, game.lockFgdHide = {}, nil, false, nil
   game.infoID, game.lockInfoID, game.firstRun = false, false, true
-  game.isHandedOver = false
   -- How much the open piece takes off the music: 0 none, 1 all of it.
   game.musicReduction = 0.7
   game.successSound, game.skipSound = true, true
@@ -437,14 +436,15 @@ function KVFMiniGameBase:new()
     self:unlockClick()
   end
 
-  -- A piece that hands the player over to this game (the compass to its
-  -- rings) decides its first opening, which comes a moment later: from then
-  -- on the save has it had.
-  function game:handOver() self.isHandedOver = true end
+  -- Whether the game's first opening does something of its own (switches
+  -- hotspots on): only such a game's save keeps whether it has had it.
+  function game:hasFirstOpening() return false end
 
   function game:save()
     if self.isFinished then return nil end
-    return { isLocked = self.isLocked, firstRun = self.firstRun and not self.isHandedOver }
+    local state = { isLocked = self.isLocked }
+    if self:hasFirstOpening() then state.firstRun = self.firstRun end
+    return state
   end
 
   -- The frame, its buttons and the skip timer's mask are shared by every

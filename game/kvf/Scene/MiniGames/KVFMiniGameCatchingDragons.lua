@@ -109,5 +109,7 @@ function KVFMiniGameCatchingDragons:new()
       end)
     end,
   })
+  -- The first opening switches the collector on.
+  function game:hasFirstOpening() return true end
   return game
 end

@@ -3,6 +3,9 @@
 KVFMiniGameMelody = {}
 
 KVFMiniGameMelody.glowOnlyScenes = { L01_S06_MNG = true, L05_S01_MNG = true, L06_S01_MNG = true }
+-- The collectors' hotspots the first opening switches on, by scene.
+KVFMiniGameMelody.firstOpening = { L05_S01_MNG = { "open_COL__1" },
+  L06_S01_MNG = { "open_COL__1", "open_COL__2", "open_COL__3" } }
 KVFMiniGameMelody.swing = { 6, -12, 12, -10, 8, -4 }
 
 -- True when the clicks repeat the start of the sequence.
@@ -103,16 +106,14 @@ function KVFMiniGameMelody:new()
 
   function game:open()
     if self.isOpened then return end
-    if self.firstRun then
-      if self.id == "L05_S01_MNG" then self.send(self, "activate_HST", { id = "open_COL__1" }) end
-      if self.id == "L06_S01_MNG" then
-        for k = 1, 3 do self.send(self, "activate_HST", { id = "open_COL__" .. k }) end
-      end
-    end
+    local switchedOn = self.firstRun and KVFMiniGameMelody.firstOpening[self.id] or {}
+    for _, id in ipairs(switchedOn) do self.send(self, "activate_HST", { id = id }) end
     for _, bell in ipairs(self.bells) do bell:setAlpha(1) end
     armAll(self, true)
     super_open(self)
   end
+
+  function game:hasFirstOpening() return KVFMiniGameMelody.firstOpening[self.id] ~= nil end
 
   function game:onLockMessage(msg)
     if self.id == "L03_S02_MNG" and (msg.message or {}).result == "correct" then

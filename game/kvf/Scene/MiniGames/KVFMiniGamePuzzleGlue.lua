@@ -74,9 +74,11 @@ function KVFMiniGamePuzzleGlue:new()
 
   local function armSpot(self, spot, arm) self:armSprite(spot, { mClick = "onSpotClick" }, arm) end
 
+  function game:hasFirstOpening() return inTutorialScene(self) end
+
   function game:open()
     if self.isOpened then return end
-    if inTutorialScene(self) and self.firstRun then self.send(self, "activate_HST", { id = "open_COL__1" }) end
+    if self:hasFirstOpening() and self.firstRun then self.send(self, "activate_HST", { id = "open_COL__1" }) end
     super_open(self)
     if inTutorialScene(self) then self.send(self, "show_TUT_MNG") end
     self.glue:removeEventListener("mClick", self)

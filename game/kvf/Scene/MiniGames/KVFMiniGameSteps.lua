@@ -91,9 +91,12 @@ function KVFMiniGameSteps:new()
     return list
   end
 
+  -- The rigging's web switches its collectors on when first opened.
+  function game:hasFirstOpening() return self.id == "L02_S01_MNG" end
+
   function game:open()
     if self.isOpened then return end
-    if self.id == "L02_S01_MNG" and self.firstRun then
+    if self:hasFirstOpening() and self.firstRun then
       self.send(self, "activate_HST", { id = "open_COL__1" })
       self.send(self, "activate_HST", { id = "open_COL__2" })
     end
