@@ -10,6 +10,10 @@
 // the scripts' request), the frame loop and the exit handler.
 
 constexpr const char* kGameId = "$GAME_ID$";
+// The game's save folder below APPDATA (its scripts name it the same), and
+// the file in it whose lock a running copy of the game holds.
+constexpr const char* kSaveFolderName = "Mistvale";
+constexpr const char* kSaveFolderLockName = "save.lock";
 constexpr int kWindowedWidth = 1024;
 constexpr int kWindowedHeight = 768;
 constexpr int kMinimumWindowTop = 30;

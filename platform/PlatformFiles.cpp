@@ -78,7 +78,13 @@ FILE* platform_create_new(const char* path) {
 
 int platform_unlink(const char* path) { return unlink(path) == 0 ? 0 : -1; }
 
+void (*platform_file_lock_test_hook)(PlatformFileLockMoment moment, const char* path) = nullptr;
+
 namespace {
+
+void atLockMoment(PlatformFileLockMoment moment, const char* path) {
+  if (platform_file_lock_test_hook) platform_file_lock_test_hook(moment, path);
+}
 
 // Whether the path itself (a link not followed) names the file open as `opened`.
 bool pathNamesFile(const char* path, const struct stat& opened) {
@@ -94,6 +100,7 @@ PlatformCreatedFileLock platform_lock_created_file(FILE* file, const char* path,
     errno = EBADF;
     return PlatformCreatedFileLock::Failed;
   }
+  atLockMoment(PlatformFileLockMoment::Created, path);
   int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return PlatformCreatedFileLock::Failed;
   bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -113,7 +120,9 @@ PlatformCreatedFileLock platform_lock_created_file(FILE* file, const char* path,
 }
 
 void platform_release_file_lock(int lock) {
-  if (lock >= 0) close(lock);
+  if (lock < 0) return;
+  close(lock);
+  atLockMoment(PlatformFileLockMoment::Released, nullptr);
 }
 
 bool platform_remove_unlocked_file(const char* path) {
@@ -123,8 +132,10 @@ bool platform_remove_unlocked_file(const char* path) {
   int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat opened;
-  bool removed = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
-                 flock(fd, LOCK_EX | LOCK_NB) == 0 && pathNamesFile(path, opened) && unlink(path) == 0;
+  bool locked = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+                flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (locked) atLockMoment(PlatformFileLockMoment::TakenForRemoval, path);
+  bool removed = locked && pathNamesFile(path, opened) && unlink(path) == 0;
   close(fd);  // the lock ends only once the name is gone
   return removed;
 }

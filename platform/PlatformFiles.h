@@ -70,10 +70,32 @@ PlatformCreatedFileLock platform_lock_created_file(FILE* file, const char* path,
 void platform_release_file_lock(int lock);
 // Removes the file at path only when it is a regular file (a symbolic link
 // is neither followed nor removed), of this process's effective user, and
-// its lock can be taken now without waiting; the lock is held on the very
-// file removed (opened without following links, compared by device and
-// inode with what the name names once the lock is taken). True when removed.
+// its lock can be taken now without waiting. True when removed.
+// What holds: the lock is on the file the name named just before the
+// unlink. The file is opened without following links and locked, and only
+// then is the name compared (device and inode) with the locked file: a name
+// that a cleaner emptied and a writer took anew between the open and the
+// lock names another file, which stays. From that check to the unlink
+// nothing of this kind moves the name: a writer creates only where nothing
+// stands, and another cleaner would need the lock this one holds.
+// The open is read-only on purpose. Where flock() is emulated with
+// byte-range locks (NFS), an exclusive lock needs a descriptor open for
+// writing: here it fails, so leftovers stay and nothing live goes. Such
+// locks belong to a process, so a writable open would be granted the lock
+// of a file a writer of this very process holds, and its close would end
+// that writer's lock.
 bool platform_remove_unlocked_file(const char* path);
+
+// Where another process may come between a lock and what it guards; tests
+// set platform_file_lock_test_hook to act there (nothing else does):
+enum class PlatformFileLockMoment {
+  Created,          // a new file, not locked yet (platform_lock_created_file)
+  TakenForRemoval,  // a cleaner holds the file's lock, the name not yet
+                    // checked nor unlinked (platform_remove_unlocked_file)
+  Released          // a writer's lock has just ended (platform_release_file_lock;
+                    // no path: by then the file may bear another name, or none)
+};
+extern void (*platform_file_lock_test_hook)(PlatformFileLockMoment moment, const char* path);
 
 // A listing of one real directory, "." and ".." included.
 class PlatformDirListing {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -41,6 +43,22 @@ bool privateFolder(const std::string& path, std::string* why) {
   return false;
 }
 
+// Takes the lock of the file at path for the rest of the process's life.
+InstanceLock lockForLife(const std::string& path, std::string* why) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    *why = path + ": " + std::strerror(errno);
+    return InstanceLock::UNAVAILABLE;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    bool held = errno == EWOULDBLOCK;
+    if (!held) *why = path + ": " + std::strerror(errno);
+    close(fd);
+    return held ? InstanceLock::HELD : InstanceLock::UNAVAILABLE;
+  }
+  return InstanceLock::ACQUIRED;  // fd stays open: the lock lives as long as the process
+}
+
 }  // namespace
 
 std::string platform_instance_lock_folder(std::string* why) {
@@ -54,19 +72,17 @@ std::string platform_instance_lock_folder(std::string* why) {
 InstanceLock platform_acquire_instance_lock(const char* gameId) {
   std::string why;
   std::string folder = platform_instance_lock_folder(&why);
-  if (folder.empty()) {
-    std::fprintf(stderr, "instance lock: %s; running without one\n", why.c_str());
+  InstanceLock lock = folder.empty() ? InstanceLock::UNAVAILABLE : lockForLife(folder + "/" + gameId + ".lock", &why);
+  if (lock == InstanceLock::UNAVAILABLE) std::fprintf(stderr, "instance lock: %s; running without one\n", why.c_str());
+  return lock;
+}
+
+InstanceLock platform_acquire_folder_lock(const std::string& folder, const char* lockName, std::string* why) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    *why = folder + ": " + error.message();
     return InstanceLock::UNAVAILABLE;
   }
-  std::string path = folder + "/" + gameId + ".lock";
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    std::fprintf(stderr, "instance lock: %s: %s; running without one\n", path.c_str(), std::strerror(errno));
-    return InstanceLock::UNAVAILABLE;
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    return InstanceLock::HELD;
-  }
-  return InstanceLock::ACQUIRED;  // fd stays open: the lock lives as long as the process
+  return lockForLife(folder + "/" + lockName, why);
 }

@@ -25,3 +25,10 @@ void platform_default_appdata() {
   if (appData && *appData) return;
   setenv("APPDATA", platform_user_data_folder().c_str(), 1);
 }
+
+std::string platform_appdata_folder(const char* name) {
+  platform_default_appdata();
+  std::string appData = std::getenv("APPDATA");
+  while (!appData.empty() && appData.back() == '/') appData.pop_back();
+  return appData + "/" + name;
+}

@@ -635,10 +635,12 @@ function KVFAssets:writeSavedPlayers(root)
     return false
   end
   -- Written whole or not at all, never through a link; and only a regular
-  -- file is replaced, at each of the three names. A file or link left at the
-  -- temporary name by an earlier run goes first (the link itself).
-  local stale = lfs.symlinkattributes(temporary, "mode")
-  if stale == "file" or stale == "link" then os.remove(temporary) end
+  -- file is replaced, at each of the three names. A file an earlier run left
+  -- at the temporary name is replaced whole like the save; a link left there
+  -- goes first (the link itself), as nothing is written through one. The
+  -- temporary name is this process's alone: a second copy of the game on
+  -- the save folder is refused at its start (the folder's lock).
+  if lfs.symlinkattributes(temporary, "mode") == "link" then os.remove(temporary) end
   local buffer = KAMODataBuffer.new()
   buffer:setString(text)
   if not buffer:save(temporary) then return failed("could not open", "the file cannot be written (see the log)") end

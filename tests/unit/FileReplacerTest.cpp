@@ -123,6 +123,35 @@ std::vector<std::string> temporariesOf(const std::string& folder, const std::str
   return names;
 }
 
+// Acts once, at the first moment of the given kind, where the file layer
+// lets another process come between a lock and the file it guards.
+class AtLockMoment {
+ public:
+  AtLockMoment(PlatformFileLockMoment moment, std::function<void(const char*)> act) {
+    moment_ = moment;
+    act_ = std::move(act);
+    acted_ = false;
+    platform_file_lock_test_hook = &atMoment;
+  }
+  ~AtLockMoment() {
+    platform_file_lock_test_hook = nullptr;
+    act_ = nullptr;
+  }
+  AtLockMoment(const AtLockMoment&) = delete;
+  AtLockMoment& operator=(const AtLockMoment&) = delete;
+  bool acted() const { return acted_; }
+
+ private:
+  static void atMoment(PlatformFileLockMoment moment, const char* path) {
+    if (moment != moment_ || acted_) return;
+    acted_ = true;
+    act_(path);
+  }
+  static inline PlatformFileLockMoment moment_;
+  static inline std::function<void(const char*)> act_;
+  static inline bool acted_ = false;
+};
+
 class FileReplacerTest : public TempWorkingFolderTest {};
 
 }  // namespace
@@ -167,41 +196,42 @@ TEST_F(FileReplacerTest, CommitRemovesLeftoverTemporariesNoOneHolds) {
   auto fifo = [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; };
   struct Case {
     const char* what;
-    std::string name;
+    std::vector<std::string> names;
     bool kept;
     std::function<void(const std::string&)> make;
   };
   std::vector<Case> cases = {
-      {"a leftover no one holds", "save.lua." + ended + "-1.tmp", false, file},
-      {"a leftover of another write", "save.lua." + ended + "-27.tmp", false, file},
-      {"a leftover named after this process", "save.lua." + self + "-900.tmp", false, file},
-      {"a leftover named after a running process", "save.lua." + child + "-1.tmp", false, file},
-      {"a temporary another process holds (another pid namespace)", "save.lua." + ended + "-5.tmp", true,
+      {"a leftover no one holds", {"save.lua." + ended + "-1.tmp"}, false, file},
+      {"a leftover of another write", {"save.lua." + ended + "-27.tmp"}, false, file},
+      {"a leftover named after this process", {"save.lua." + self + "-900.tmp"}, false, file},
+      {"a leftover named after a running process", {"save.lua." + child + "-1.tmp"}, false, file},
+      {"a temporary another process holds (another pid namespace)",
+       {"save.lua." + ended + "-5.tmp"},
+       true,
        heldElsewhere},
-      {"a temporary held through another open file here", "save.lua." + ended + "-6.tmp", true, heldHere},
-      {"a writer id with a leading zero", "save.lua.0" + ended + "-1.tmp", true, file},
-      {"a count with a leading zero", "save.lua." + ended + "-01.tmp", true, file},
-      {"a writer id with a sign", "save.lua.+" + ended + "-1.tmp", true, file},
-      {"a writer id beyond the range of ids", "save.lua.2147483648-1.tmp", true, file},
-      {"a symbolic link named like a temporary", "save.lua." + ended + "-8.tmp", true, linkToVictim},
-      {"a FIFO named like a temporary", "save.lua." + ended + "-9.tmp", true, fifo},
-      {"another target's temporary", "other.lua." + ended + "-1.tmp", true, file},
-      {"the temporary of a longer target name", "save.lua.bak." + ended + "-1.tmp", true, file},
-      {"the temporary of a target ending in the name", "xsave.lua." + ended + "-1.tmp", true, file},
-      {"the backup", "save.lua.bak", true, file},
-      {"a name without a writer", "save.lua.tmp", true, file},
-      {"a name without a count", "save.lua." + ended + ".tmp", true, file},
-      {"a name with more after it", "save.lua." + ended + "-1.tmp.old", true, file},
-      {"a writer id of 0", "save.lua.0-1.tmp", true, file},
-      {"a negative writer id", "save.lua.-" + ended + "-1.tmp", true, file},
+      {"a temporary held through another open file here", {"save.lua." + ended + "-6.tmp"}, true, heldHere},
+      {"a name this writer never makes",
+       {"save.lua.0" + ended + "-1.tmp", "save.lua." + ended + "-01.tmp", "save.lua.+" + ended + "-1.tmp",
+        "save.lua.2147483648-1.tmp", "save.lua.tmp", "save.lua." + ended + ".tmp", "save.lua." + ended + "-1.tmp.old",
+        "save.lua.0-1.tmp", "save.lua.-" + ended + "-1.tmp"},
+       true,
+       file},
+      {"a symbolic link named like a temporary", {"save.lua." + ended + "-8.tmp"}, true, linkToVictim},
+      {"a FIFO named like a temporary", {"save.lua." + ended + "-9.tmp"}, true, fifo},
+      {"another target's temporary", {"other.lua." + ended + "-1.tmp"}, true, file},
+      {"the temporary of a longer target name", {"save.lua.bak." + ended + "-1.tmp"}, true, file},
+      {"the temporary of a target ending in the name", {"xsave.lua." + ended + "-1.tmp"}, true, file},
+      {"the backup", {"save.lua.bak"}, true, file},
   };
   // Only root can give a file to another user.
   if (geteuid() == 0) {
-    cases.push_back({"another user's leftover", "save.lua." + ended + "-7.tmp", true, anotherOwners});
+    cases.push_back({"another user's leftover", {"save.lua." + ended + "-7.tmp"}, true, anotherOwners});
   } else {
     std::cout << "not root: the case of another user's leftover is left out\n";
   }
-  for (const Case& c : cases) c.make(root_ + "/" + c.name);
+  for (const Case& c : cases) {
+    for (const std::string& name : c.names) c.make(root_ + "/" + name);
+  }
   std::string folderName = "save.lua." + ended + "-2.tmp";
   ASSERT_EQ(mkdir((root_ + "/" + folderName).c_str(), 0700), 0);
 
@@ -212,7 +242,9 @@ TEST_F(FileReplacerTest, CommitRemovesLeftoverTemporariesNoOneHolds) {
   ASSERT_TRUE(replacer.Commit(failure)) << failure;
 
   EXPECT_EQ(contents(root_ + "/save.lua"), "saved");
-  for (const Case& c : cases) EXPECT_EQ(exists(root_ + "/" + c.name), c.kept) << c.what << ": " << c.name;
+  for (const Case& c : cases) {
+    for (const std::string& name : c.names) EXPECT_EQ(exists(root_ + "/" + name), c.kept) << c.what << ": " << name;
+  }
   EXPECT_TRUE(exists(root_ + "/" + folderName)) << "a folder of a temporary's name";
   EXPECT_EQ(contents(victim), "victim") << "the file a link named like a temporary points to";
   for (int fd : descriptors) close(fd);
@@ -322,5 +354,67 @@ TEST_F(FileReplacerTest, LockOfACreatedFile) {
     std::fclose(file);
     cleaner.reset();
     unlink(path.c_str());
+  }
+}
+
+// Another process may come between a lock and the file it guards: a cleaner
+// takes a new temporary for a leftover before its writer has locked it;
+// another writer takes a leftover's name anew between a cleaner's lock and
+// its unlink; a cleaner finds a temporary the moment its writer's lock
+// ends. Each time the write still replaces the target whole and nobody's
+// live file goes.
+TEST_F(FileReplacerTest, NothingLiveGoesWhenAnotherComesBetweenALockAndItsFile) {
+  const std::string leftover = root_ + "/save.lua." + std::to_string(endedProcess()) + "-1.tmp";
+  std::unique_ptr<LockHolder> otherWriter;
+  auto cleanEveryTemporary = [&] {
+    for (const std::string& name : temporariesOf(root_, "save.lua")) {
+      platform_remove_unlocked_file((root_ + "/" + name).c_str());
+    }
+  };
+  struct Case {
+    const char* what;
+    PlatformFileLockMoment moment;
+    std::function<void(const char*)> act;
+    const char* leftoverAfter;  // what stands at the leftover's name at the end; null: nothing
+  };
+  Case cases[] = {
+      {"a cleaner removes the new temporary before its writer locks it", PlatformFileLockMoment::Created,
+       [&](const char* path) { EXPECT_TRUE(platform_remove_unlocked_file(path)) << path; }, nullptr},
+      {"another writer takes the leftover's name between the cleaner's lock and unlink",
+       PlatformFileLockMoment::TakenForRemoval,
+       [&](const char* path) {
+         ASSERT_EQ(path, leftover);
+         unlink(path);
+         std::ofstream(path) << "another writer's save";
+         otherWriter = std::make_unique<LockHolder>(path);
+         ASSERT_TRUE(otherWriter->held());
+       },
+       "another writer's save"},
+      {"a cleaner comes as soon as the writer's lock ends", PlatformFileLockMoment::Released,
+       [&](const char*) { cleanEveryTemporary(); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    touch(leftover);
+    {
+      AtLockMoment seam(c.moment, c.act);
+      RKFileReplacer replacer;
+      std::string failure;
+      ASSERT_TRUE(replacer.Begin("save.lua", failure)) << c.what << ": " << failure;
+      replacer.Stream().WriteBytes("saved", 5);
+      EXPECT_TRUE(replacer.Commit(failure)) << c.what << ": " << failure;
+      EXPECT_TRUE(seam.acted()) << c.what;
+    }
+    EXPECT_EQ(contents(root_ + "/save.lua"), "saved") << c.what;
+    if (c.leftoverAfter) {
+      EXPECT_EQ(contents(leftover), c.leftoverAfter) << c.what;
+      EXPECT_TRUE(lockIsHeld(leftover)) << c.what;
+    } else {
+      EXPECT_FALSE(exists(leftover)) << c.what;
+    }
+    std::vector<std::string> temporaries = temporariesOf(root_, "save.lua");
+    EXPECT_EQ(temporaries.size(), c.leftoverAfter ? 1u : 0u) << c.what;
+    otherWriter.reset();
+    unlink(leftover.c_str());
+    unlink((root_ + "/save.lua").c_str());
   }
 }

@@ -115,3 +115,17 @@ TEST_F(InstanceLockFolderTest, ASecondLockOnTheSameGameIsHeld) {
   EXPECT_EQ(platform_acquire_instance_lock("game"), InstanceLock::HELD);
   EXPECT_EQ(platform_acquire_instance_lock("other game"), InstanceLock::ACQUIRED);
 }
+
+// The save folder's lock: the folder made with its parents, the lock taken
+// once, and a folder that cannot be made named in the reason.
+TEST_F(InstanceLockFolderTest, AFolderLockIsTakenOnceInItsFolder) {
+  std::string saves = tmp_ + "/appdata/Mistvale";
+  std::string why;
+  EXPECT_EQ(platform_acquire_folder_lock(saves, "save.lock", &why), InstanceLock::ACQUIRED) << why;
+  EXPECT_TRUE(fs::is_regular_file(saves + "/save.lock"));
+  EXPECT_EQ(platform_acquire_folder_lock(saves, "save.lock", &why), InstanceLock::HELD);
+  fclose(fopen((tmp_ + "/a file").c_str(), "w"));
+  std::string blocked = tmp_ + "/a file/Mistvale";
+  EXPECT_EQ(platform_acquire_folder_lock(blocked, "save.lock", &why), InstanceLock::UNAVAILABLE);
+  EXPECT_EQ(why.rfind(blocked + ": ", 0), 0u) << why;
+}

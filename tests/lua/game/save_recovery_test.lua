@@ -233,6 +233,14 @@ test("a folder in the way of the temporary file: nothing is written and the fail
   check_eq(game.readFile(savePath), original)
 end)
 
+test("a file a killed run left at the temporary name is replaced whole by the next save", function()
+  game.writeFile(savePath .. ".tmp", "half a sa")
+  check(A:saveGame(), "saved past a stale file")
+  check(not game.exists(savePath .. ".tmp"), "nothing left at the temporary name")
+  check(game.readFile(savePath):sub(1, 7) == "--KAMO\n", "the save is whole")
+  check_eq(log.take(), "")
+end)
+
 -- Links: never written through, their targets untouched.
 test("a link left at the temporary name is removed and the save goes on", function()
   game.writeFile(folder .. "/victim.txt", "victim")
