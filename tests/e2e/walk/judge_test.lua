@@ -1,7 +1,8 @@
 -- How the quit walk judges (tests/e2e/walk_quit.sh), on small fixtures:
 -- compare.lua against end states that differ only where a printed line
 -- would hide it, moments.lua's windows against a trace whose finish
--- comes late, and quit_frame.lua against frames about the location's end.
+-- comes late, quit_frame.lua against frames about the location's end, and
+-- saves.lua's watch against a stand-in game whose saves the case scripts.
 --   luajit judge_test.lua <tests/e2e/walk folder> <luajit> <scratch folder>
 local walkDir, luajit, scratch = ...
 os.execute("mkdir -p '" .. scratch .. "'")
@@ -131,6 +132,124 @@ for _, case in ipairs(frameCases) do
   local name, record, frame, status, message = case[1], case[2], case[3], case[4], case[5]
   local got, output = run("quit_frame.lua", record, frame)
   expect("quit frame: " .. name, got == status and string.find(output, message, 1, true), output)
+end
+
+---------------------------------------------------------------------------
+-- saves.lua: the watch over a stand-in game. The game stands as B before
+-- an input, as E once it has settled, as M (half of each) or as R (a save
+-- keeping a pending outcome the restart refuses) in between; each letter
+-- is one frame, with no message, so that a save is taken only before and
+-- just after an input and every 10 frames. "input" sends an input, "take" marks it
+-- as taking what lands later, "landed" says it has landed, "settles" marks
+-- it as closing a card. The watch takes its saves as in the walk.
+
+local GAME = {
+  B = { piece = "open", found = false },
+  E = { piece = "done", found = true },
+  M = { piece = "done", found = false },
+  R = { piece = "done", found = true, pending = { { action = "refused" } } },
+  -- A card whose route leaves the location, and the end it leads to.
+  C = { piece = "done", found = true, pending = { { action = "show_map_LDR" } } },
+  L = { piece = "done", found = true, leaves = "travel map" },
+}
+
+local function copy(value)
+  if type(value) ~= "table" then return value end
+  local result = {}
+  for key, item in pairs(value) do result[key] = copy(item) end
+  return result
+end
+
+local function watchOver(events, final)
+  local frame, stands = 0, GAME.B
+  local env = setmetatable({
+    steps = function() return frame end,
+    messages = function() return {} end,
+    KVFDirector = { isPlaying = true, isChangingLocation = function() return false end },
+    KVFDiaryRecipes = { alwaysFull = {} },
+    KVFInventory = { tutorialLessons = {} },
+  }, { __index = _G })
+  env.KVFAssets = {
+    playerID = "p",
+    players = { playerID = "p", p = { p = {} } },
+    maps = { ZAZ = { scenes = { DIA = { actors = { CSC = { cutscenes = {} }, REC = { recipes = {} } } } } } },
+    saveGame = function(self) return self:writeSavedPlayers({ playerID = "p", p = { p = copy(stands) } }) end,
+    writeSavedPlayers = function() return true end,
+    checkPendingOutcomes = function(_, pending)
+      local left = {}
+      for n, record in ipairs(pending or {}) do
+        if record.action == "refused" then left[#left + 1] = { index = n, why = "no such record here" } end
+      end
+      return {}, left
+    end,
+  }
+  local W = { fail = function(message) error(message, 0) end }
+  local saves = setfenv(assert(loadfile(walkDir .. "/saves.lua")), env)(W)
+  local watch, sent = saves.watch(), 0
+  for _, event in ipairs(events) do
+    if event == "input" then
+      sent = sent + 1
+      watch.beforeInput(sent, "press")
+    elseif event == "take" then
+      watch.takes(sent - 1)
+    elseif event == "settles" then
+      watch.settles(sent - 1)
+    elseif event == "landed" then
+      watch.landed(frame)
+    else
+      frame, stands = frame + 1, GAME[event]
+      watch.frame()
+    end
+  end
+  return pcall(watch.check, copy(GAME[final]), frame, function() return false end)
+end
+
+-- Frames: "B3" is three frames standing as B.
+local function frames(...)
+  local list = {}
+  for _, part in ipairs({ ... }) do
+    local letter, times = string.match(part, "^(%a)(%d*)$")
+    if letter and #part <= 3 and GAME[letter] then
+      for _ = 1, tonumber(times) or 1 do list[#list + 1] = letter end
+    else
+      list[#list + 1] = part
+    end
+  end
+  return list
+end
+
+local watchCases = {
+  -- name, events, the end, what a failure says (nil: passes)
+  { "each save its input's end passes", frames("B2", "input", "E5"), "E", nil },
+  { "a mix fails", frames("B2", "input", "M", "E5"), "E", "another game than its settled end" },
+  { "the game before in the input's own frame passes", frames("B2", "input", "B", "E5"), "E", nil },
+  { "the game before a frame later fails", frames("B2", "input", "B12", "E5"), "E", "another game than its settled end" },
+  { "the game before while a take lands passes", frames("B2", "input", "take", "B20", "E5"), "E", nil },
+  { "a mix while a take lands fails", frames("B2", "input", "take", "B3", "M12", "E5"), "E",
+    "than both the game before that input and its settled end" },
+  { "the game before once the end has shown fails", frames("B2", "input", "take", "E", "B12", "E5"), "E",
+    "than both the game before" },
+  { "the game before once the take has landed fails", frames("B2", "input", "take", "B3", "landed", "B12", "E5"), "E",
+    "than both the game before" },
+  { "a mix between two saves, with no message, is taken at the cadence", frames("B2", "input", "E4", "M20", "E4"),
+    "E", "another game than its settled end" },
+  { "a mix that ends before the next save passes unseen", frames("B2", "input", "E4", "M2", "E"), "E", nil },
+  { "a pending outcome the restart refuses fails", frames("B2", "input", "R", "E5"), "E",
+    "a restart would leave out pending outcomes" },
+  { "a card that leaves the location ends there", frames("C3", "input", "settles", "C", "L3"), "L", nil },
+  { "a card whose route lost the travel map fails at its close", frames("B2", "input", "E3", "input", "settles", "E",
+    "L3"), "L", "only closes a card or a story" },
+  { "a card that keeps the travel map, shown to the end", frames("B2", "input", "C3"), "L", nil },
+  { "a card that lost the travel map, shown to the end, fails", frames("B2", "input", "E3"), "L", "leaves = nil" },
+}
+for _, case in ipairs(watchCases) do
+  local name, events, final, message = case[1], case[2], case[3], case[4]
+  local ok, err = watchOver(events, final)
+  if message then
+    expect("saves: " .. name, not ok and string.find(tostring(err), message, 1, true), err or "it passed")
+  else
+    expect("saves: " .. name, ok, err)
+  end
 end
 
 print(string.format("%d passed, %d failed", count - failures, failures))
