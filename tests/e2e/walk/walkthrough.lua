@@ -86,6 +86,7 @@ end
 local function stopFrameHooks()
   frameHooks = {}
   everyFrame(nil)
+  W.watcher = nil
 end
 
 ---------------------------------------------------------------------------
