@@ -68,7 +68,7 @@ end
 -- lands before it is in place (a part on its way to its slot, a catcher's
 -- bounce, an item used on what takes it): until it lands a quit may leave
 -- the game before them.
-function W.takes(since) tell("takes", since) end
+function W.takes(since) tell("mark", since, "takes") end
 
 -- Closing a result's card and skipping the story it plays only carry out
 -- what the save kept pending: the inputs sent for it end where the game
@@ -78,7 +78,7 @@ for _, name in ipairs({ "closeResult", "skipCutscene" }) do
   getfenv(1)[name] = function(...)
     local sent = W.inputsSent
     close(...)
-    tell("settles", sent)
+    tell("mark", sent, "settles")
   end
 end
 

@@ -191,9 +191,9 @@ local function watchOver(events, final)
       sent = sent + 1
       watch.beforeInput(sent, "press")
     elseif event == "take" then
-      watch.takes(sent - 1)
+      watch.mark(sent - 1, "takes")
     elseif event == "settles" then
-      watch.settles(sent - 1)
+      watch.mark(sent - 1, "settles")
     elseif event == "landed" then
       watch.landed(frame)
     else

@@ -375,17 +375,12 @@ function M.watch()
     open(number, what)
   end
 
-  -- The inputs from `number` on took something that flies or lands first.
-  function watch.takes(number)
+  -- Marks the inputs from `number` on: "takes" (what they took flies or
+  -- lands first) or "settles" (they only carry out what the save kept
+  -- pending).
+  function watch.mark(number, what)
     for _, input in ipairs(watch.inputs) do
-      if input.number and input.number > number then input.takes = true end
-    end
-  end
-
-  -- The inputs from `number` on only carry out what the save kept pending.
-  function watch.settles(number)
-    for _, input in ipairs(watch.inputs) do
-      if input.number and input.number > number then input.settles = true end
+      if input.number and input.number > number then input[what] = true end
     end
   end
 
