@@ -66,9 +66,18 @@ end
 
 -- The inputs sent after the count `since` took something that flies or
 -- lands before it is in place (a part on its way to its slot, a catcher's
--- bounce, an item used on what takes it): until it lands a quit may leave
--- the game before them.
-function W.takes(since) tell("mark", since, "takes") end
+-- bounce, an item used on what takes it, a piece's opening): until it lands
+-- (W.landed, W.finished), or for at most `frames` after the game took
+-- them, a quit may leave the game before them.
+function W.takes(since, frames) tell("mark", since, "takes", frames) end
+
+-- What the inputs took has landed.
+function W.landed() tell("landed", steps()) end
+
+-- A piece's opening takes what it starts (the tutorial's tour of it) for
+-- at most this long after the game took the click (frames: its fade and
+-- the tour's start take less than a second).
+W.OPENING_FRAMES = 90
 
 -- Closing a result's card and skipping the story it plays only carry out
 -- what the save kept pending: the inputs sent for it end where the game
@@ -408,7 +417,7 @@ function W.clickHotspot(fieldID)
   -- A piece opens with a fade, and what its opening starts (the tutorial's
   -- tour of it) comes once it is open.
   local _, messageType = KVFHotspots.parseField(fieldID)
-  if string.find(messageType or "", "^open_") then W.takes(sent) end
+  if string.find(messageType or "", "^open_") then W.takes(sent, W.OPENING_FRAMES) end
   return x, y
 end
 
@@ -555,6 +564,8 @@ function W.useItem(itemID, x, y)
   local accepted = W.sentSince(mark, "csr_remove_item") ~= nil
   waitUntil(function() return not Cursor.item and not Cursor.isBusy and not CPN.lInventory.isBusy end, 5,
     "the cursor to be free after " .. itemID)
+  -- Taken or sent back, the item is where it ends.
+  W.landed()
   return accepted
 end
 

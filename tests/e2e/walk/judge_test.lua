@@ -77,7 +77,8 @@ end
 
 ---------------------------------------------------------------------------
 -- moments.lua: a step decided at frame 100 whose piece finishes only at
--- frame 400, a fade, a story cut-scene and its book.
+-- frame 400, a fade, a story cut-scene and its book, and the travel map
+-- whose curtain falls until the location's end.
 
 local trace = write("trace.txt", table.concat({
   "120\tFGD_hide_item\t<S_ZOM1>\tnow\t{id=sand time=0.5}",
@@ -85,13 +86,14 @@ local trace = write("trace.txt", table.concat({
   "400\tdeactivate_HST\t<S_MNG>\tnow\t{id=open_MNG__differences}",
   "700\tshow_CSC\t<PopUp>\tnow\t{id=letter}",
   "900\tHST_full_unlock\t<Diary>\tnow\tnil",
+  "1950\tshow_map_LDR\t<PopUp>\tnow\tnil",
 }, "\n") .. "\n")
 local steps = write("steps.lua", "return { [1] = { start = 50, decisive = 100 }, [2] = { start = 1000, decisive = 1100 },"
   .. " ended = 2000 }\n")
 local momentCases = {
   -- kind, instances with their frames (first-last) as printed
   { "outcome", { "frames 100%-520", "frames 1100%-1220" } },
-  { "fade", { "frames 120%-150", "frames 130%-190" } },
+  { "fade", { "frames 120%-150", "frames 130%-190", "frames 1950%-1999" } },
   { "story", { "frames 700%-900" } },
   { "step", { "frames 50%-949", "frames 1000%-1899" } },
 }
@@ -138,10 +140,12 @@ end
 -- saves.lua: the watch over a stand-in game. The game stands as B before
 -- an input, as E once it has settled, as M (half of each) or as R (a save
 -- keeping a pending outcome the restart refuses) in between; each letter
--- is one frame, with no message, so that a save is taken only before and
--- just after an input and every 10 frames. "input" sends an input, "take" marks it
--- as taking what lands later, "landed" says it has landed, "settles" marks
--- it as closing a card. The watch takes its saves as in the walk.
+-- is one frame, with no message unless "message" sends one, so that a save
+-- is taken only before and just after an input, after a message and every
+-- 10 frames. "input" sends an input, "take" marks it as taking what lands
+-- later, "open" as taking it for at most 30 frames (a piece's opening),
+-- "landed" says it has landed, "settles" marks it as closing a card. The
+-- watch takes its saves as in the walk.
 
 local GAME = {
   B = { piece = "open", found = false },
@@ -151,7 +155,64 @@ local GAME = {
   -- A card whose route leaves the location, and the end it leads to.
   C = { piece = "done", found = true, pending = { { action = "show_map_LDR" } } },
   L = { piece = "done", found = true, leaves = "travel map" },
+  -- A scene's foreground item hidden (G) and shown (F); an animation's
+  -- handle, which every load makes anew (H, I).
+  G = { piece = "done", found = true, scenes = { S01 = { actors = { FGD = { items = { chest = false } } } } } },
+  F = { piece = "done", found = true, scenes = { S01 = { actors = { FGD = { items = { chest = true } } } } } },
+  H = { piece = "done", found = true, scenes = { S01 = { actors = { FGD = { anims = { a = { id = 1 } } } } } } },
+  I = { piece = "done", found = true, scenes = { S01 = { actors = { FGD = { anims = { a = { id = 2 } } } } } } },
+  -- No save: the location is being left.
+  N = {},
 }
+-- A close-up (ZOM1) and a locked mini-game (glue), saved and shown (`live`):
+-- at step 0 (U), at step 1 (V), saved at step 0 while shown at step 1 (K);
+-- shut (X), open (Y), saved shut while shown open (J).
+local function piece(saved, live)
+  local actors = saved.step and { ZOM1 = { savePhase = saved.step } } or { MNG = { glue = { isLocked = saved.locked } } }
+  return { piece = "done", found = true, scenes = { S01 = { actors = actors } }, live = live }
+end
+GAME.U = piece({ step = 0 }, { step = 0 })
+GAME.V = piece({ step = 1 }, { step = 1 })
+GAME.K = piece({ step = 0 }, { step = 1 })
+GAME.X = piece({ locked = true }, { locked = true })
+GAME.Y = piece({ locked = false }, { locked = false })
+GAME.J = piece({ locked = true }, { locked = false })
+
+-- The live pieces of a letter, as the game's scene keeps them.
+local function livePieces(stands)
+  local live = stands.live
+  if not live then return {} end
+  local layout
+  if live.step then
+    layout = { isFinished = false, savePhase = live.step }
+  else
+    layout = { isFinished = false, gameCfg = { lock = {} }, lock = live.locked and { image = {} } or {},
+      lGame = { getVisible = function() return not live.locked end } }
+  end
+  return { L01_S01 = { layouts = { [live.step and "ZOM1" or "games_glue"] = layout } } }
+end
+
+-- The loader's merge of a stand-in save: a mini-game keeps its lock
+-- unless the save says it is open.
+local function buildPlayerMap(_, save)
+  local scenes = {}
+  for key, scene in pairs(save.scenes or {}) do
+    local actors = {}
+    for id, record in pairs(scene.actors) do
+      if id == "MNG" then
+        local games = {}
+        for gameID, state in pairs(record) do
+          games[#games + 1] = { id = gameID, lock = state.isLocked ~= false and {} or nil }
+        end
+        actors.MNG = { games = games }
+      else
+        actors[id] = record
+      end
+    end
+    scenes[key] = { actors = actors }
+  end
+  return { scenes = scenes }
+end
 
 local function copy(value)
   if type(value) ~= "table" then return value end
@@ -161,11 +222,12 @@ local function copy(value)
 end
 
 local function watchOver(events, final)
-  local frame, stands = 0, GAME.B
+  local frame, stands, sentMessages = 0, GAME.B, {}
+  local director = { isPlaying = true, isChangingLocation = function() return stands == GAME.N end, scenes = {} }
   local env = setmetatable({
     steps = function() return frame end,
-    messages = function() return {} end,
-    KVFDirector = { isPlaying = true, isChangingLocation = function() return false end },
+    messages = function() return sentMessages end,
+    KVFDirector = director,
     KVFDiaryRecipes = { alwaysFull = {} },
     KVFInventory = { tutorialLessons = {} },
   }, { __index = _G })
@@ -173,7 +235,12 @@ local function watchOver(events, final)
     playerID = "p",
     players = { playerID = "p", p = { p = {} } },
     maps = { ZAZ = { scenes = { DIA = { actors = { CSC = { cutscenes = {} }, REC = { recipes = {} } } } } } },
-    saveGame = function(self) return self:writeSavedPlayers({ playerID = "p", p = { p = copy(stands) } }) end,
+    saveGame = function(self)
+      local profile = copy(stands)
+      profile.live = nil
+      return self:writeSavedPlayers({ playerID = "p", p = { p = profile } })
+    end,
+    buildPlayerMap = buildPlayerMap,
     writeSavedPlayers = function() return true end,
     checkPendingOutcomes = function(_, pending)
       local left = {}
@@ -185,23 +252,31 @@ local function watchOver(events, final)
   }
   local W = { fail = function(message) error(message, 0) end }
   local saves = setfenv(assert(loadfile(walkDir .. "/saves.lua")), env)(W)
-  local watch, sent = saves.watch(), 0
+  local watch, sent = saves.watch(saves.shown), 0
   for _, event in ipairs(events) do
     if event == "input" then
       sent = sent + 1
       watch.beforeInput(sent, "press")
     elseif event == "take" then
       watch.mark(sent - 1, "takes")
+    elseif event == "open" then
+      watch.mark(sent - 1, "takes", 30)
     elseif event == "settles" then
       watch.mark(sent - 1, "settles")
     elseif event == "landed" then
       watch.landed(frame)
+    elseif event == "message" then
+      sentMessages[#sentMessages + 1] = { type = "some_message" }
     else
       frame, stands = frame + 1, GAME[event]
+      director.scenes = livePieces(stands)
       watch.frame()
     end
   end
-  return pcall(watch.check, copy(GAME[final]), frame, function() return false end)
+  local late = copy(GAME[final])
+  late.live = nil
+  director.scenes = livePieces(GAME[final])
+  return pcall(watch.check, late, frame, function() return false end, saves.shown())
 end
 
 -- Frames: "B3" is three frames standing as B.
@@ -224,12 +299,21 @@ local watchCases = {
   { "a mix fails", frames("B2", "input", "M", "E5"), "E", "another game than its settled end" },
   { "the game before in the input's own frame passes", frames("B2", "input", "B", "E5"), "E", nil },
   { "the game before a frame later fails", frames("B2", "input", "B12", "E5"), "E", "another game than its settled end" },
+  { "the game before two frames after its input, at a message, fails", frames("B2", "input", "B", "message", "B",
+    "E5"), "E", "another game than its settled end" },
+  -- A mark counts from the input after the count it is given, never the one
+  -- before: here the first input's end shows late, and nothing it took lands.
+  { "a mark leaves the input before it alone", frames("E2", "input", "E12", "B3", "input", "take", "E5"), "E",
+    "after the walk's input 1" },
   { "the game before while a take lands passes", frames("B2", "input", "take", "B20", "E5"), "E", nil },
   { "a mix while a take lands fails", frames("B2", "input", "take", "B3", "M12", "E5"), "E",
     "than both the game before that input and its settled end" },
   { "the game before once the end has shown fails", frames("B2", "input", "take", "E", "B12", "E5"), "E",
     "than both the game before" },
   { "the game before once the take has landed fails", frames("B2", "input", "take", "B3", "landed", "B12", "E5"), "E",
+    "than both the game before" },
+  { "the game before within an opening's frames passes", frames("B2", "input", "open", "B25", "E5"), "E", nil },
+  { "the game before past an opening's frames fails", frames("B2", "input", "open", "B50", "E5"), "E",
     "than both the game before" },
   { "a mix between two saves, with no message, is taken at the cadence", frames("B2", "input", "E4", "M20", "E4"),
     "E", "another game than its settled end" },
@@ -241,14 +325,30 @@ local watchCases = {
     "L3"), "L", "only closes a card or a story" },
   { "a card that keeps the travel map, shown to the end", frames("B2", "input", "C3"), "L", nil },
   { "a card that lost the travel map, shown to the end, fails", frames("B2", "input", "E3"), "L", "leaves = nil" },
+  -- Only an animation's handle and whether it plays change with time alone.
+  { "a foreground item shown late fails", frames("G2", "input", "G12", "F5"), "F", "another game than its settled end" },
+  { "an animation's new handle is no change", frames("H2", "input", "H12", "I5"), "I", nil },
+  -- Each settled end against the game shown then.
+  { "a close-up saved at the step it shows passes", frames("U2", "input", "V5", "input", "V3"), "V", nil },
+  { "a settled end keeping the close-up's step before fails", frames("U2", "input", "K5", "input", "V3"), "V",
+    "S01 ZOM1: at step 0 after the restart, at step 1 now" },
+  { "a step's end keeping the close-up's step before fails", frames("U2", "input", "K5"), "K",
+    "at step 0 after the restart, at step 1 now" },
+  { "a lock saved open as it opens passes", frames("X2", "input", "Y5", "input", "Y3"), "Y", nil },
+  { "a settled end keeping a lock the game opened fails", frames("X2", "input", "J5", "input", "Y3"), "Y",
+    "S01 mini-game glue: its lock shut after the restart, open now" },
+  -- Saves held: none at all fails; an input with no save at its end is not
+  -- counted (the fifth column: the inputs held).
+  { "a watch holding no save fails", frames("N3", "input", "N3"), "N", "holds no save a quit would leave" },
+  { "an input with no save at its end is not held", frames("B2", "input", "E3", "N", "input", "E3"), "E", nil, 1 },
 }
 for _, case in ipairs(watchCases) do
-  local name, events, final, message = case[1], case[2], case[3], case[4]
+  local name, events, final, message, held = case[1], case[2], case[3], case[4], case[5]
   local ok, err = watchOver(events, final)
   if message then
     expect("saves: " .. name, not ok and string.find(tostring(err), message, 1, true), err or "it passed")
   else
-    expect("saves: " .. name, ok, err)
+    expect("saves: " .. name, ok and (held == nil or err == held), ok and ("inputs held: " .. tostring(err)) or err)
   end
 end
 

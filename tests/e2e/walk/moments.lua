@@ -11,7 +11,9 @@
 --            drag of the step) until the results of the card its piece
 --            shows have run and the fades they started have ended;
 --   fade     while a foreground item fades out ("FGD_hide_item" with a
---            time) or an effect waits to go ("PFX_hide" with a delay);
+--            time), an effect waits to go ("PFX_hide" with a delay) or
+--            the travel map's curtain falls ("show_map_LDR" until the next
+--            location has started, the location's end);
 --   story    from a result card's close to the close of the story book it
 --            opens (a cut-scene, its page and its route);
 --   start    (L01) in the opening cut-scene or the tutorial that follows
@@ -126,13 +128,16 @@ local function outcomeMoments()
 end
 
 -- Fades and delayed changes: a foreground item fading out, an effect that
--- goes after its delay.
+-- goes after its delay, the curtain the travel map falls and lifts.
 local function fadeMoments()
   local moments = {}
   for _, record in ipairs(records) do
     local seconds = record.type == "FGD_hide_item" and number(record.payload, "time")
         or record.type == "PFX_hide" and number(record.payload, "delay")
-    if seconds and seconds > 0 then
+    if record.type == "show_map_LDR" then
+      moments[#moments + 1] = { first = record.step, last = ended - 1,
+        what = string.format("the travel map's curtain, from %s's show_map_LDR", record.sender) }
+    elseif seconds and seconds > 0 then
       moments[#moments + 1] = { first = record.step, last = record.step + math.ceil(seconds * FRAMES_PER_SECOND),
         what = string.format("%s %s from %s", record.type, record.payload, record.sender) }
     end

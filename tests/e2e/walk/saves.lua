@@ -21,6 +21,13 @@
 -- for the few that change with time alone (TIME_ONLY). Outcomes that leave
 -- no field of a profile (the travel map, the game's last cut-scene) leave
 -- one of this file's own (LEAVES), which the walk gives the location's end.
+--
+-- A save that is wrong all along, up to the next input, is the same as its
+-- settled end: so each settled end is also held against the game itself.
+-- The pieces a restart from it would build, by the loader's own merge of a
+-- save into the pieces (KVFAssets:buildPlayerMap), must show what the live
+-- pieces show at that moment: each close-up at its step, each mini-game's
+-- lock shut or open, each finished piece gone (M.shown, M.unlike).
 local W = ...
 local M = {}
 
@@ -332,13 +339,89 @@ function M.settle(save, finished)
 end
 
 ---------------------------------------------------------------------------
+-- The game shown.
+
+-- Whether a mini-game's lock stands: its picture there and the board
+-- behind it not shown (as the key is taken the board fades in, and the
+-- lock's picture goes once it has).
+local function lockShown(game)
+  return next(game.lock or {}) ~= nil and not game.lGame:getVisible()
+end
+
+-- What the player is shown, now, of the pieces a save keeps: read off the
+-- live pieces of the location's scenes (never off what they save), a list
+-- of {scene = "S01", actor = "ZOM1" or game = "puzzleGlue", finished,
+-- step or lockable and locked}.
+function M.shown()
+  local pieces = {}
+  for sceneID, scene in pairs(KVFDirector.scenes or {}) do
+    local key = string.match(sceneID, "^[^_]+_(.+)$")
+    for name, layout in pairs(key and scene.layouts or {}) do
+      local gameID = string.match(name, "^games_(.+)$")
+      if string.match(name, "^ZOM%d$") then
+        pieces[#pieces + 1] = { scene = key, actor = name, finished = layout.isFinished == true,
+          step = layout.stepReached or layout.savePhase }
+      elseif gameID then
+        pieces[#pieces + 1] = { scene = key, game = gameID, finished = layout.isFinished == true,
+          lockable = layout.gameCfg.lock ~= nil, locked = lockShown(layout) }
+      end
+    end
+  end
+  return pieces
+end
+
+-- The record a restart from the save would build the piece from (nil: the
+-- piece is finished), as the loader merges the save into the location's
+-- map.
+local function restartRecord(map, piece)
+  local scene = map.scenes and map.scenes[piece.scene]
+  local actors = scene and scene.actors or {}
+  if piece.actor then return actors[piece.actor] end
+  for _, game in ipairs(actors.MNG and actors.MNG.games or {}) do
+    if game.id == piece.game then return game end
+  end
+  return nil
+end
+
+-- Where a restart from the save would show a piece otherwise than the
+-- live game shows it (`shown`, M.shown then): "" when nowhere. `merged`
+-- keeps the loader's merge of each save already read.
+function M.unlike(save, shown, merged)
+  local map = merged and merged[save]
+  if not map then
+    local ok, built = pcall(KVFAssets.buildPlayerMap, KVFAssets, save)
+    if not ok then return "the loader cannot read it: " .. tostring(built) end
+    map = built
+    if merged then merged[save] = map end
+  end
+  local lines = {}
+  for _, piece in ipairs(shown or {}) do
+    local name = piece.scene .. " " .. (piece.actor or ("mini-game " .. piece.game))
+    local record = restartRecord(map, piece)
+    if (record == nil) ~= piece.finished then
+      lines[#lines + 1] = string.format("%s: %s after the restart, %s now", name, record and "unfinished" or "finished",
+        piece.finished and "finished" or "unfinished")
+    elseif record and piece.actor and (record.savePhase or 0) ~= piece.step then
+      lines[#lines + 1] = string.format("%s: at step %s after the restart, at step %s now", name,
+        tostring(record.savePhase or 0), tostring(piece.step))
+    elseif record and piece.lockable and (record.lock ~= nil) ~= piece.locked then
+      lines[#lines + 1] = string.format("%s: its lock %s after the restart, %s now", name,
+        record.lock and "shut" or "open", piece.locked and "shut" or "open")
+    end
+  end
+  table.sort(lines)
+  return table.concat(lines, "; ")
+end
+
+---------------------------------------------------------------------------
 -- The check.
 
 -- Watches the play of a step (or of the steps the ending plays by itself):
 -- its saves, grouped by the input of the walk that came last before each,
 -- `number` counting the walk's inputs (W.inputsSent). Each group ends with
--- the save taken just before the next input (`final`).
-function M.watch()
+-- the save taken just before the next input (`final`), and what the game
+-- showed then (shown(), M.shown in the walk).
+function M.watch(shown)
   local watch = { inputs = {} }
   local seen, lastFrame = #messages(), nil
   local current
@@ -372,15 +455,20 @@ function M.watch()
   -- left it ends their group.
   function watch.beforeInput(number, what)
     current.final = take()
+    if current.final and shown then current.final.shown = shown() end
     open(number, what)
   end
 
-  -- Marks the inputs from `number` on: "takes" (what they took flies or
-  -- lands first) or "settles" (they only carry out what the save kept
-  -- pending).
-  function watch.mark(number, what)
+  -- Marks the inputs after the count `number`: "takes" (what they took
+  -- flies or lands first, until it has landed or, given `frames`, for at
+  -- most that many frames after the game took it) or "settles" (they only
+  -- carry out what the save kept pending).
+  function watch.mark(number, what, frames)
     for _, input in ipairs(watch.inputs) do
-      if input.number and input.number > number then input[what] = true end
+      if input.number and input.number > number then
+        input[what] = true
+        if what == "takes" then input.bound = frames end
+      end
     end
   end
 
@@ -397,21 +485,24 @@ function M.watch()
   -- the game took the input (a quit then races it: what the input queued
   -- comes in the next frame only), and while what the input took flies or
   -- lands; never once the input's end has shown.
-  local function mayBeBefore(input, taken, shown)
-    if shown or not input.number then return false end
+  local function mayBeBefore(input, taken, ended)
+    if ended or not input.number then return false end
     if taken.frame == input.tookAt then return true end
-    return input.takes and (not input.landed or taken.frame <= input.landed)
+    local landed = input.landed or (input.bound and input.tookAt and input.tookAt + input.bound)
+    return input.takes and (not landed or taken.frame <= landed)
   end
 
   -- Fails the walk, naming the step, the input and each field, where a save
   -- would leave another game than its input's settled end (`late`, taken
-  -- at `lateFrame`, ends the last group) or than the game before it where
-  -- that may still be; also where a restart would leave out a pending
-  -- outcome of a save. finished tells the fields of the pieces the walk has
+  -- at `lateFrame` while the game showed `lateShown`, ends the last group)
+  -- or than the game before it where that may still be; where a settled
+  -- end would restart another game than the one shown; where a restart
+  -- would leave out a pending outcome of a save; and where it holds no
+  -- save at all. finished tells the fields of the pieces the walk has
   -- finished. Returns the count of inputs and of different saves held.
-  function watch.check(late, lateFrame, finished)
+  function watch.check(late, lateFrame, finished, lateShown)
     if not late then W.fail("the step's end has no save to hold its inputs' saves against") end
-    current.final = { frame = lateFrame, save = late }
+    current.final = { frame = lateFrame, save = late, shown = lateShown }
     local settledOf = {}
     local function settled(save)
       local result = settledOf[save]
@@ -425,20 +516,22 @@ function M.watch()
       end
       return result
     end
-    local held, saves, before = 0, {}, nil
+    local held, saves, before, merged = 0, {}, nil, {}
     for _, input in ipairs(watch.inputs) do
       local final = input.final
-      held = held + (input.number and 1 or 0)
       if final then
-        local ended, shown = settled(final.save), false
+        held = held + (input.number and 1 or 0)
+        local unlike = final.shown and M.unlike(final.save, final.shown, merged) or ""
+        if unlike ~= "" then M.reportShown(input, final, unlike) end
+        local ended, endShown = settled(final.save), false
         if input.settles and before and not M.same(ended, settled(before.save)) then
           M.reportSettling(input, before, final, compare.differences(nil, settled(before.save), ended, TIME_ONLY))
         end
         for _, taken in ipairs(input.saves) do
           local now = settled(taken.save)
           if M.same(now, ended) then
-            shown = true
-          elseif not (mayBeBefore(input, taken, shown) and before and M.same(now, settled(before.save))) then
+            endShown = true
+          elseif not (mayBeBefore(input, taken, endShown) and before and M.same(now, settled(before.save))) then
             M.report(input, taken, final, compare.differences(nil, now, ended, TIME_ONLY))
           end
           saves[taken.save] = true
@@ -448,6 +541,7 @@ function M.watch()
     end
     local count = 0
     for _ in pairs(saves) do count = count + 1 end
+    if count == 0 then W.fail("the watch holds no save a quit would leave") end
     return held, count
   end
 
@@ -469,6 +563,15 @@ function M.reportSettling(input, before, final, found)
     .. "leaves at frame %d is another than the save before it at frame %d, with its pending outcomes carried out, "
     .. "describes (before, carried out, vs after):\n%s", input.number, input.what, input.frame, final.frame,
     before.frame, table.concat(lines, "\n")))
+end
+
+-- Fails the walk where a restart from a settled end would show another game
+-- than the one shown then.
+function M.reportShown(input, final, unlike)
+  local after = input.number and string.format("the walk's input %d (%s) at frame %d", input.number, input.what,
+    input.frame) or string.format("the step's start at frame %d", input.frame)
+  W.fail(string.format("the save a quit would leave at frame %d, the settled end of %s, would restart another "
+    .. "game than the one shown then (the restart vs the game): %s", final.frame, after, unlike))
 end
 
 -- Fails the walk on a save that leaves another game than its input's end.

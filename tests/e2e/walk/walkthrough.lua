@@ -141,39 +141,47 @@ KVFAssets.writeSavedPlayers = function(self, players)
   return written
 end
 
--- The profile as the game saves it, taken when the location ends: its
--- scenes go behind the curtain for the travel map (or, after the last, the
--- game restarts) without a save of their own.
-local endTaken = false
+-- How the location ends. The game as it leaves (the profile as the game
+-- saves it when the last card's route calls the travel map, or when the
+-- ending restarts the game, with how it leaves) is what the last step's
+-- saves are held against; over the travel map they are watched on through
+-- the curtain's fade, until the next location has started. The end state
+-- the quit walk compares (end-state.lua) is the profile as the game saves
+-- it then: as the ending restarts the game, or once the next location has
+-- started (a quit in the fade goes on there).
+local leaving = nil
+-- The game as it left and what it showed then, for the check of the
+-- location's last step.
+local endState, endShown
 -- Run once the location's end state is taken (below, with the saves'
 -- check of each step).
 local checkLastStep
--- The profile taken then, for the check of the location's last step.
-local endState
-local function takeEndState(leaves)
-  if endTaken or not director.isPlaying then return end
-  endTaken = true
-  local write = KVFAssets.writeSavedPlayers
-  KVFAssets.writeSavedPlayers = function(_, players)
-    writeDump("end-state.lua", players.p[players.playerID])
-    endState = Saves.copy(players.p[players.playerID])
-    return true
-  end
-  KVFAssets:saveGame()
-  KVFAssets.writeSavedPlayers = write
-  -- How the location ends, which no field of the profile tells.
-  endState[Saves.LEAVES] = leaves
-  -- Nothing after the end counts for the last step's saves.
+
+-- Writes the end state, which ends the location's play and its watch.
+local function takeEndState(profile)
+  if stepFrames.ended then return end
+  if not profile then W.fail("the game saves nothing at the location's end") end
   onEveryFrame("saves", nil)
   W.watcher = nil
+  writeDump("end-state.lua", profile)
   stepFrames.ended = steps()
   writeStepFrames()
   print(string.format("walk: the end state of %s taken at frame %d", location, steps()))
 end
-for name, leaves in pairs({ changeLocation = "travel map", restartGame = "ending" }) do
+
+local function leave(how)
+  if leaving or not director.isPlaying then return end
+  leaving = how
+  local profile = Saves.take()
+  if how == "ending" then takeEndState(profile) end
+  endState, endShown = profile and Saves.copy(profile), Saves.shown()
+  -- How the location ends, which no field of the profile tells.
+  if endState then endState[Saves.LEAVES] = how end
+end
+for name, how in pairs({ changeLocation = "travel map", restartGame = "ending" }) do
   local original = director[name]
   director[name] = function(self, ...)
-    takeEndState(leaves)
+    leave(how)
     return original(self, ...)
   end
 end
@@ -598,9 +606,12 @@ local ending = false
 -- (tests/e2e/walk/saves.lua), from its start on. Returns what stops the
 -- watch and gives it.
 local function watchSaves()
-  local watch = Saves.watch()
+  local watch = Saves.watch(Saves.shown)
   W.watcher = watch
-  onEveryFrame("saves", watch.frame)
+  -- Once the next location is under way its saves are the next process's.
+  onEveryFrame("saves", function()
+    if KVFAssets.locationID == location then watch.frame() end
+  end)
   return function()
     onEveryFrame("saves", nil)
     W.watcher = nil
@@ -629,12 +640,8 @@ local function finishedBy(step)
   end
 end
 
-local function checkSaves(step, watch, late, lateFrame)
-  local inputs, saves = watch.check(late, lateFrame, finishedBy(step))
-  if saves == 0 then
-    return say("step %d (%s %s %s): the watch holds no save a quit would leave", step.index, step.piece,
-      tostring(step.id or ""), step.does)
-  end
+local function checkSaves(step, watch, late, lateFrame, lateShown)
+  local inputs, saves = watch.check(late, lateFrame, finishedBy(step), lateShown)
   say("step %d (%s %s %s): %d different saves a quit would leave after %d inputs hold at their inputs' ends",
     step.index, step.piece, tostring(step.id or ""), step.does, saves, inputs)
 end
@@ -649,7 +656,7 @@ function checkLastStep()
   lastStepSave = nil
   W.step = step
   if not endState then W.fail("the location ended without an end state to hold the last step's saves against") end
-  checkSaves(step, watch, endState, stepFrames.ended)
+  checkSaves(step, watch, endState, stepFrames.ended, endShown)
   W.step = nil
 end
 
@@ -854,7 +861,7 @@ local function playStep(step)
   -- The diary's pages once the step and its story are over.
   record.pages = Diary.cutscenes.lastCscNo
   writeStepFrames()
-  checkSaves(step, stopWatch(), Saves.take(), steps())
+  checkSaves(step, stopWatch(), Saves.take(), steps(), Saves.shown())
   checkLateActivations(step)
   if KVFPetrification.isPetrificated and not stone then W.shot("petrified") end
   if step.does == "done" then
@@ -894,8 +901,15 @@ elseif resumed then
   play()
   if location == "L01" and stepIndex == 1 and not progress.playing then resumeStart() end
   settleAfterRestart()
-  say("the game goes on in %s after the quit at frame %d (%s), from step %d", tostring(W.currentScene()),
-    progress.quit.frame, progress.quit.how, stepIndex)
+  -- A quit as the travel map led on goes on in the next location.
+  if KVFAssets.locationID ~= location then
+    say("the game goes on in %s after the quit at frame %d (%s): %s is over", tostring(W.currentScene()),
+      progress.quit.frame, progress.quit.how, location)
+    stepIndex = #plan.steps + 1
+  else
+    say("the game goes on in %s after the quit at frame %d (%s), from step %d", tostring(W.currentScene()),
+      progress.quit.frame, progress.quit.how, stepIndex)
+  end
   -- A step whose decisive input the game took before the quit is done, and
   -- is not played again (a part or catcher still landing aside); the first
   -- one whose input came after it is played from there.
@@ -943,6 +957,7 @@ if next then
     return W.currentScene() == start
   end, 90, "the start of " .. next)
   W.waitSettled(start)
+  takeEndState(Saves.take())
   checkLastStep()
   W.shot(start)
   entered[start] = true
