@@ -37,7 +37,6 @@ if run == "2" then
   check(#ids == 2 and string.match(ids[1], "^Ann Lee__#%d+$") and ids[2] == DEFAULT_NAME .. "__#1",
     "the saved profiles are Ann Lee and the default player, not " .. table.concat(ids, ", "))
   check(save.playerID == ids[1], "Ann Lee is selected in the save, not " .. tostring(save.playerID))
-  wait(0.6)
   check(signboardName() == "Ann Lee", "the signboard shows [" .. tostring(signboardName()) .. "]")
   quit(0)
 end
