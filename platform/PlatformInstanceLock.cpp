@@ -43,11 +43,21 @@ bool privateFolder(const std::string& path, std::string* why) {
   return false;
 }
 
+// Why the lock file at path could not be opened. A link there is refused
+// (O_NOFOLLOW) with ELOOP, whose own text would speak of a loop of links.
+std::string openFailure(const std::string& path, int error) {
+  struct stat info;
+  if (error == ELOOP && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    return path + " is a symbolic link";
+  }
+  return path + ": " + std::strerror(error);
+}
+
 // Takes the lock of the file at path for the rest of the process's life.
 InstanceLock lockForLife(const std::string& path, std::string* why) {
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
-    *why = path + ": " + std::strerror(errno);
+    *why = openFailure(path, errno);
     return InstanceLock::UNAVAILABLE;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

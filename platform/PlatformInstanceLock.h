@@ -19,7 +19,10 @@ InstanceLock platform_acquire_instance_lock(const char* gameId);
 // is made first when missing, with its missing parents. The lock conflicts
 // with every other process's, also one in another pid namespace that sees
 // the folder. HELD when another process holds it; UNAVAILABLE, why saying
-// what failed, when the folder or the lock file cannot be made or opened.
+// what failed, when the folder or the lock file cannot be made or opened (a
+// symbolic link at the lock file's name is not followed: why says it is one)
+// or the lock fails for another reason (a network file system without a
+// lock manager).
 InstanceLock platform_acquire_folder_lock(const std::string& folder, const char* lockName, std::string* why);
 
 // The folder in which the lock file lives: $XDG_RUNTIME_DIR, else a folder of

@@ -4,6 +4,9 @@
 -- until the melody has been played, or closes the first phase whole; no
 -- bell rings once the board is shut, the pointer is free, and the board
 -- opens again at its first phase.
+-- Then the skip, once its countdown has run out, while the bells of a wrong
+-- answer to the whole melody still ring: the melody is heard once more whole
+-- at its final tempo and the game ends; those bells' ends count no clicks.
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local mg = setfenv(assert(loadfile(here .. "minigames.lua")), getfenv(1))()
 local director, free, played, walk = mg.director, mg.free, mg.played, mg.walk
@@ -70,4 +73,38 @@ for gap = 1, 19, 3 do
   click(game.closeBtn:getLoc())
   waitUntil(function() return shut(game) end, 5, what .. ": the board to close again")
 end
+
+local melody
+for _, record in ipairs(source.mngCfg.games) do
+  if record.id == "melody" then melody = record.cfg.sequence end
+end
+local game = openBoard()
+while true do
+  local loose = false
+  for _, bell in ipairs(game.bells) do loose = loose or not game.filled[bell.number] end
+  if not loose then break end
+  walk.hangAny(game)
+end
+for length = 1, #melody - 1 do
+  walk.listen(game)
+  walk.answer(game, { unpack(melody, 1, length) })
+end
+waitUntil(function() return game.skipBtn.isEnabled end, 155, "the skip button's countdown")
+walk.listen(game)
+-- The whole melody with its first two notes swapped, a click a frame, and
+-- the skip in the next: the first bell's ringing ends after the first note
+-- of the melody played at its final tempo.
+local answer = { unpack(melody) }
+answer[1], answer[2] = answer[2], answer[1]
+for _, n in ipairs(answer) do
+  for _, bell in ipairs(game.bells) do
+    if bell.number == n then clicksInOneStep({ { walk.pointOn(bell, game.bells) } }) end
+  end
+end
+local mark = #played
+clicksInOneStep({ { game.skipBtn:getLoc() } })
+waitUntil(function() return game.isFinished and not game:hasUnrunResults() end, 20, "the skipped bells")
+local expected = {}
+for i, n in ipairs(melody) do expected[i] = game.id .. "__bell_" .. n end
+check(bellsSince(mark) == table.concat(expected, " "), "after the skip the bells ring " .. bellsSince(mark))
 quit(0)

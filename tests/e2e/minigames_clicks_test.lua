@@ -7,7 +7,12 @@
 -- the selection, which it clears; the pair is made by the click that
 -- compares A with B. In every frame the game is finished exactly when that
 -- click has come; closed before it, the board opens again whole; played
--- on, it ends with its reward once.
+-- on, it ends with its reward once. The item of the click that makes the
+-- pair grows to its full size without shrinking on the way, whatever the
+-- clicks before it still had to show.
+-- Then two-pair boards: the second pair's female item deselected by a
+-- mismatch just before the pair is made, and a click on the second pair
+-- while the first one goes, which does nothing.
 -- Last, the ship's own board with four pairs taken through the game, then
 -- A, A, B 3 frames later and the close button at once.
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
@@ -27,7 +32,7 @@ director:playGame()
 waitUntil(settled(shipScene), 90, shipScene)
 
 local shipGame = mg.gameOf(shipScene, "pairs")
-local lastName = walk.pairNames(shipGame)[1]
+local lastName, otherName = walk.pairNames(shipGame)[1], walk.pairNames(shipGame)[2]
 
 local function countSince(mark, messageType)
   local count, trace = 0, messages()
@@ -37,15 +42,16 @@ local function countSince(mark, messageType)
   return count
 end
 
--- A board of the ship with the pair of lastName alone.
+-- A board of the ship with the pairs of the names given alone.
 local boards = 0
-local function onePairBoard()
+local function pairsBoard(names)
   boards = boards + 1
   local cfg = tableDeepCopy(shipGame.mngCfg)
-  local images = {}
+  local images, kept = {}, {}
+  for _, name in ipairs(names) do kept[name] = true end
   for _, record in ipairs(cfg.images) do
     local name = KVFMiniGamePairs.partsOf(record.id)
-    if name == nil or name == lastName then images[#images + 1] = record end
+    if name == nil or kept[name] then images[#images + 1] = record end
   end
   cfg.images = images
   local game = KVFMiniGamePairs:new()
@@ -54,15 +60,79 @@ local function onePairBoard()
   director:refreshRenderTable()
   return game
 end
+local function onePairBoard() return pairsBoard({ lastName }) end
 
 local function open(game)
   game:open()
   waitUntil(function() return game.isOpened and free() end, 5, "the board to open")
 end
 
+-- A and B, the pair of lastName; on a two-pair board also C and D, the
+-- female and male items of otherName.
 local function items(game)
-  local function item(gender) return walk.pairItem(game, "pair_" .. lastName .. "_" .. gender) end
-  return { A = item("f"), B = item("m") }
+  local function item(name, gender) return walk.pairItem(game, "pair_" .. name .. "_" .. gender) end
+  return { A = item(lastName, "f"), B = item(lastName, "m"), C = item(otherName, "f"), D = item(otherName, "m") }
+end
+
+local FULL = 1.25
+
+-- The other item of an item's pair.
+local function partnerOf(game, item)
+  local name, gender = KVFMiniGamePairs.partsOf(item.id)
+  return walk.pairItem(game, "pair_" .. name .. "_" .. (gender == "f" and "m" or "f"))
+end
+
+-- Each sound played, with the number of messages sent before it.
+local heard = {}
+local playSound = KVFAudio.playSound
+KVFAudio.playSound = function(audio, id, ...)
+  heard[#heard + 1] = { id = id, after = #messages() }
+  return playSound(audio, id, ...)
+end
+
+-- From the step of the click that makes the pair (sent next): the item
+-- clicked grows to its full size in at most 10 frames and never shrinks on
+-- the way (what it shows in that step may still be the animation before the
+-- click); both items bounce and fade out at full size, within 2 s. On a
+-- board of one pair (quiet), which that click wins (its hotspot goes), no
+-- item is heard going back from then on.
+local function watchPair(game, item, what, quiet)
+  local partner = partnerOf(game, item)
+  local last, frames, gone, mark, soundMark = nil, 0, {}, #messages(), #heard
+  local growing = true
+  local function checkQuiet()
+    local trace, won = messages(), nil
+    for i = #trace, mark + 1, -1 do
+      if trace[i].type == "deactivate_HST" then won = i end
+    end
+    check(won, what .. ": the pair did not win the board")
+    for i = soundMark + 1, #heard do
+      check(heard[i].id ~= "GLB_CSR__itemReturn" or heard[i].after < won, what .. ": " .. heard[i].id
+        .. " is heard after the pair was made")
+    end
+  end
+  everyFrame(function()
+    frames = frames + 1
+    local scale = item:getScl()
+    if growing then
+      if last and scale < last - 1e-6 then
+        fail(string.format("%s: %s shrinks from %.3f to %.3f as it grows for its pair", what, item.id, last, scale))
+      end
+      check(frames <= 10 or scale >= FULL - 1e-4, what .. ": " .. item.id .. " has not grown after 10 frames")
+      last, growing = scale, scale < FULL - 1e-4
+    end
+    for _, each in ipairs({ item, partner }) do
+      if not gone[each] and each:getAlpha() == 0 then
+        gone[each] = true
+        check(math.abs(each:getScl() - FULL) < 1e-3, string.format("%s: %s fades out at scale %.3f", what, each.id,
+          each:getScl()))
+      end
+    end
+    check(frames <= 120, what .. ": the pair has not gone after 2 s")
+    if not (gone[item] and gone[partner]) then return end
+    everyFrame(nil)
+    if quiet then checkQuiet() end
+  end)
 end
 
 -- The click of the sequence that makes the pair by the game's rule, or nil.
@@ -116,6 +186,7 @@ local function playOn(game, points, what)
   local selected = game.selection
   local order = selected and { selected == points.A.item and "B" or "A" } or { "A", "B" }
   for i, name in ipairs(order) do
+    if i == #order then watchPair(game, points[name].item, what, true) end
     clicksInOneStep({ points[name].at })
     check(game.isFinished == (i == #order), what .. ": finished only by the click that makes the pair")
     if i < #order then framesChecked(game, 12, false, what) end
@@ -146,7 +217,10 @@ local function runCase(case)
   for g, group in ipairs(groups) do
     if waits[g] then framesChecked(game, waits[g], made ~= nil and made < group[1], what) end
     local step = {}
-    for _, i in ipairs(group) do step[#step + 1] = points[case.clicks[i]].at end
+    for _, i in ipairs(group) do
+      step[#step + 1] = points[case.clicks[i]].at
+      if i == made then watchPair(game, points[case.clicks[i]].item, what, true) end
+    end
     clicksInOneStep(step)
     local last = group[#group]
     check(game.isFinished == (made ~= nil and made <= last), what .. ": finished " .. tostring(game.isFinished)
@@ -174,6 +248,7 @@ local sequences = {
   { clicks = { "A", "A", "B", "close" }, gaps = { "g", 4, 0 } },
   { clicks = { "B", "A", "B", "close" }, gaps = { "g", 2, "g" } },
   { clicks = { "A", "A", "A", "B", "close" }, gaps = { 3, "g", 3, 1 } },
+  { clicks = { "A", "A", "B", "A" }, gaps = { 3, "g", 1 } },
 }
 for _, sequence in ipairs(sequences) do
   for g = 0, 12 do
@@ -183,6 +258,49 @@ for _, sequence in ipairs(sequences) do
   end
 end
 screenshot("clicks_fixtures")
+
+-- Two-pair boards: A, B and C, D, the clicks 1 frame apart, then the pairs
+-- left 12 frames apart, each when the pointer is free; the last pair wins.
+local function twoPairCase(what, clicks, after)
+  local game = pairsBoard({ lastName, otherName })
+  open(game)
+  local mark = #messages()
+  local points = {}
+  for name, item in pairs(items(game)) do points[name] = { item = item, at = { walk.pointOn(item, game.items) } } end
+  for i, name in ipairs(clicks) do
+    if i == #clicks then watchPair(game, points[name].item, what) end
+    clicksInOneStep({ points[name].at })
+  end
+  if after then after(points) end
+  for _, pair in ipairs({ { "A", "B" }, { "C", "D" } }) do
+    waitUntil(free, 3, what .. ": the pointer")
+    if points[pair[1]].item:getAlpha() > 0 then
+      clicksInOneStep({ points[pair[1]].at })
+      framesChecked(game, 12, false, what)
+      clicksInOneStep({ points[pair[2]].at })
+    end
+  end
+  endsWithReward(game, mark, what)
+end
+
+-- C deselected by the mismatch with A: its going back leaves A alone,
+-- which B and A then take.
+twoPairCase("A, C, B, A", { "A", "C", "B", "A" })
+
+-- A click on C while the pair A, B goes (1 to 75 frames after the click
+-- that made it) does nothing: C does not grow.
+for _, gap in ipairs({ 1, 40, 75 }) do
+  local what = "C " .. gap .. " frame(s) after A, B"
+  twoPairCase(what, { "A", "B" }, function(points)
+    for _ = 1, gap - 1 do nextFrame() end
+    check(points.B.item:getAlpha() > 0, what .. ": the pair is still going")
+    clicksInOneStep({ points.C.at })
+    for _ = 1, 12 do
+      nextFrame()
+      check(points.C.item:getScl() == 1, what .. ": C grows to " .. points.C.item:getScl())
+    end
+  end)
+end
 
 -- The ship's own board: A, A, then B 3 frames after the second A, and the
 -- close button at once. Closed unfinished, it opens again from its

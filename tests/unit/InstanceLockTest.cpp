@@ -117,7 +117,9 @@ TEST_F(InstanceLockFolderTest, ASecondLockOnTheSameGameIsHeld) {
 }
 
 // The save folder's lock: the folder made with its parents, the lock taken
-// once, and a folder that cannot be made named in the reason.
+// once, and a folder that cannot be made named in the reason; a link at the
+// lock's name is not followed, and the reason says it is one, whether it
+// leads to a file or nowhere.
 TEST_F(InstanceLockFolderTest, AFolderLockIsTakenOnceInItsFolder) {
   std::string saves = tmp_ + "/appdata/Mistvale";
   std::string why;
@@ -128,4 +130,13 @@ TEST_F(InstanceLockFolderTest, AFolderLockIsTakenOnceInItsFolder) {
   std::string blocked = tmp_ + "/a file/Mistvale";
   EXPECT_EQ(platform_acquire_folder_lock(blocked, "save.lock", &why), InstanceLock::UNAVAILABLE);
   EXPECT_EQ(why.rfind(blocked + ": ", 0), 0u) << why;
+  for (const char* target : {"a file", "nothing here"}) {
+    SCOPED_TRACE(target);
+    std::string linked = tmp_ + "/linked " + target;
+    fs::create_directories(linked);
+    fs::create_symlink(tmp_ + "/" + target, linked + "/save.lock");
+    EXPECT_EQ(platform_acquire_folder_lock(linked, "save.lock", &why), InstanceLock::UNAVAILABLE);
+    EXPECT_EQ(why, linked + "/save.lock is a symbolic link");
+  }
+  EXPECT_FALSE(fs::exists(tmp_ + "/nothing here")) << "nothing is made through the link";
 }

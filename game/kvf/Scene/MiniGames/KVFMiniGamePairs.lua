@@ -83,11 +83,11 @@ function KVFMiniGamePairs:new()
     return function() self:showMismatch(selected, item) end
   end
 
-  -- Both go back, except one a later click has selected again.
+  -- Both go back, except one a later click has selected again or taken.
   function game:showMismatch(a, b)
     KVFAudio:playSound(onShip(self) and "GLB_CSR__itemReturn" or "GLB_GLB__wrongItem")
     for _, each in ipairs({ a, b }) do
-      if each ~= self.selection then each:doAction({ s = 1 }, 0.15, 0, "SOFT_EASE_OUT") end
+      if each ~= self.selection and not each.taken then each:doAction({ s = 1 }, 0.15, 0, "SOFT_EASE_OUT") end
     end
   end
 
@@ -98,11 +98,17 @@ function KVFMiniGamePairs:new()
   end
 
   -- The pair is taken: the pointer is held until it has gone, and on the
-  -- ship the last pair wins the game.
+  -- ship the last pair wins the game. What an earlier click still had to
+  -- show of the clicked item (its deselection: a sound and a shrink) would
+  -- run inside the grow that shows the pair, so it is dropped unshown.
   function game:match(a, b)
     self:lockClick()
     self.pairsLeft = self.pairsLeft - 1
-    for _, item in ipairs({ a, b }) do arm(self, item, false) end
+    for _, item in ipairs({ a, b }) do
+      arm(self, item, false)
+      item.taken = true
+    end
+    b:stopAllActions()
     if self.pairsLeft == 0 and onShip(self) then self:complete() end
   end
 
@@ -160,6 +166,7 @@ function KVFMiniGamePairs:new()
     self.pairsLeft = self.pairsCount
     for _, item in ipairs(self.items) do
       item:stopAllActions()
+      item.taken = nil
       arm(self, item, false)
       if inGame then
         item:doAction({ alpha = 1, s = 1 }, 0.3, 0, "SOFT_SMOOTH", true, function() arm(self, item, true) end)

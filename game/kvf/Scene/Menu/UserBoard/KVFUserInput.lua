@@ -1,5 +1,7 @@
 -- The name entry: letters, digits, blanks and "-", capitals while Shift is
--- held, at most 24 characters and no wider than the entry box shows.
+-- held, at most 24 characters and no wider than the entry box shows. The
+-- name kept is the start of what was typed: once a character did not fit,
+-- none is added until one is removed.
 KVFSceneLayer.extend("KVFUserInput", function(interface, class, superInterface, superClass)
   class.KEY_SHIFT = 481
   class.KEY_BACKSPACE = 8
@@ -33,7 +35,7 @@ KVFSceneLayer.extend("KVFUserInput", function(interface, class, superInterface, 
 
   function interface:open(owner, callback, fromBrowser)
     self.owner, self.callback, self.fromBrowser = owner, callback, fromBrowser
-    self.text, self.isDefault, self.shift = self.defaultText, true, false
+    self.text, self.isDefault, self.shift, self.full = self.defaultText, true, false, false
     self:showText()
     for _, button in pairs(self.buttons) do button:enable() end
     self:enableMouse(true)
@@ -57,15 +59,25 @@ KVFSceneLayer.extend("KVFUserInput", function(interface, class, superInterface, 
     if key == class.KEY_SHIFT then
       self.shift = true
     elseif key == class.KEY_BACKSPACE then
-      self.text = string.sub(self.text, 1, -2)
+      self.text, self.full = string.sub(self.text, 1, -2), false
     elseif key == class.KEY_ENTER then
       self:close(self.text)
       return
-    elseif #self.text < class.maxLength then
-      local c = class.characterOf(key, self.shift)
-      if c and self:fits(self.text .. c) then self.text = self.text .. c end
+    else
+      self:add(class.characterOf(key, self.shift))
     end
     self:showText()
+  end
+
+  -- A narrower character typed after one that did not fit would make a
+  -- name the player never typed.
+  function interface:add(c)
+    if c == nil or self.full or #self.text >= class.maxLength then return end
+    if self:fits(self.text .. c) then
+      self.text = self.text .. c
+    else
+      self.full = true
+    end
   end
 
   function interface:onKeyUp(event)
@@ -77,8 +89,10 @@ KVFSceneLayer.extend("KVFUserInput", function(interface, class, superInterface, 
     self:close(event.target.id == "Ok" and self.text or nil)
   end
 
-  -- A name counts only when typed and not empty.
+  -- A name counts only when typed and not empty; blanks around it are not
+  -- part of it, so one of blanks alone is no name.
   function interface:close(name)
+    name = name and string.match(name, "^%s*(.-)%s*$")
     if name == "" or name == self.defaultText then name = nil end
     for _, button in pairs(self.buttons) do button:disable() end
     self:enableMouse(false)
