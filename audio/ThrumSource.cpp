@@ -28,49 +28,59 @@ void AudioBuffer::append(const float* from, size_t count) {
 
 int64_t BufferedAudioSource::readFrames(float* out, uint32_t outChannels, uint32_t frames, SoundPlayState& state) {
   RScopedLock lock(bufferLock_);
-  const uint32_t channels = getNumChannels();
-  const double rate = getSampleRate();
-  if (channels == 0 || rate <= 0.0) return 0;
+  if (getNumChannels() == 0 || getSampleRate() <= 0.0) return 0;
   const bool inMemory = loadedIntoMemory_;
-  const int64_t current = state.currentFrame;
-  // The streaming window starts at the play position; memory holds it all.
-  int64_t available = buffer_.frameCount() - (inMemory ? current : 0);
-  available = std::max<int64_t>(available, 0);
-
-  const auto loopEndFrame = static_cast<int64_t>(rate * static_cast<float>(state.loopEnd.load()));
   const bool broken = failed_ && !inMemory;
-  const bool dataUsedUp = available == 0 && endOfData_;
-  // The loop end is tested only when a pull begins.
-  const bool wrap = state.looping && !broken && ((loopEndFrame > 0 && current >= loopEndFrame) || dataUsedUp);
-
-  if (available > 0 && !wrap) {
-    const int64_t k = std::min<int64_t>(available, frames);
-    const int64_t first = inMemory ? current : 0;
-    const float* data = buffer_.data();
-    for (uint32_t c = 0; c < outChannels; ++c) {
-      const uint32_t s = std::min(c, channels - 1);  // a mono source feeds every output channel
-      float* to = out + c * k;
-      for (int64_t i = 0; i < k; ++i) to[i] = data[(first + i) * channels + s];
-    }
-    state.currentFrame = current + k;
-    if (!inMemory) {
-      buffer_.consume(static_cast<size_t>(k) * channels);
-      if (buffer_.frameCount() <= windowFrames() / 2) wakeDecoder();
-    }
-    return k;
-  }
-  if (wrap) {
-    const double loopStart = state.loopStart;
-    setPosition(loopStart);
-    state.currentFrame = static_cast<int64_t>(rate * static_cast<float>(loopStart));
-    if (!inMemory) wakeDecoder();
-    return -1;
-  }
-  // Nothing left: the sound has ended once its data is used up (or its
-  // stream broke), else the decoder has yet to deliver.
-  if (inMemory || endOfData_ || broken) return 0;
-  wakeDecoder();
+  // The loop end is tested only when a pull begins. A wrap reads on from the
+  // loop start in the same pull, so the loop leaves no gap; it wraps at most
+  // once per pull, and a pull that then finds nothing ends the output buffer,
+  // so a loop region without frames cannot spin.
+  const bool wrapped = state.looping && !broken && wrapIsDue(state);
+  if (wrapped) wrapToLoopStart(state);
+  const int64_t available = framesAvailable(state.currentFrame);
+  if (available > 0) return copyFrames(out, outChannels, std::min<int64_t>(available, frames), state);
+  // Nothing left: a loop goes on in the next buffer; any other sound has
+  // ended once its data is used up (or its stream broke), else the decoder
+  // has yet to deliver.
+  if (!wrapped && (inMemory || endOfData_ || broken)) return 0;
+  if (!inMemory) wakeDecoder();
   return -1;
+}
+
+int64_t BufferedAudioSource::framesAvailable(int64_t currentFrame) const {
+  // The streaming window starts at the play position; memory holds it all.
+  const int64_t available = buffer_.frameCount() - (loadedIntoMemory_ ? currentFrame : 0);
+  return std::max<int64_t>(available, 0);
+}
+
+bool BufferedAudioSource::wrapIsDue(const SoundPlayState& state) const {
+  const auto loopEndFrame = static_cast<int64_t>(getSampleRate() * static_cast<float>(state.loopEnd.load()));
+  const bool dataUsedUp = framesAvailable(state.currentFrame) == 0 && endOfData_;
+  return (loopEndFrame > 0 && state.currentFrame >= loopEndFrame) || dataUsedUp;
+}
+
+void BufferedAudioSource::wrapToLoopStart(SoundPlayState& state) {
+  const double loopStart = state.loopStart;
+  setPosition(loopStart);
+  state.currentFrame = static_cast<int64_t>(getSampleRate() * static_cast<float>(loopStart));
+}
+
+int64_t BufferedAudioSource::copyFrames(float* out, uint32_t outChannels, int64_t count, SoundPlayState& state) {
+  const uint32_t channels = getNumChannels();
+  const int64_t current = state.currentFrame;
+  const int64_t first = loadedIntoMemory_ ? current : 0;
+  const float* data = buffer_.data();
+  for (uint32_t c = 0; c < outChannels; ++c) {
+    const uint32_t s = std::min(c, channels - 1);  // a mono source feeds every output channel
+    float* to = out + c * count;
+    for (int64_t i = 0; i < count; ++i) to[i] = data[(first + i) * channels + s];
+  }
+  state.currentFrame = current + count;
+  if (!loadedIntoMemory_) {
+    buffer_.consume(static_cast<size_t>(count) * channels);
+    if (buffer_.frameCount() <= windowFrames() / 2) wakeDecoder();
+  }
+  return count;
 }
 
 void BufferedAudioSource::setPosition(double seconds) {

@@ -60,7 +60,9 @@ struct AudioBuffer {
 
 // Hands out float samples on request. readFrames writes planar output (all
 // frames of output channel 0, then channel 1, ...) and returns the frames
-// written, 0 when the sound has ended, -1 when nothing can be given now.
+// written, 0 when the sound has ended, -1 when nothing can be given now. A
+// looping sound that reaches its loop end goes on from its loop start within
+// the same pull.
 class AudioSource {
  public:
   virtual ~AudioSource() = default;
@@ -123,6 +125,11 @@ class BufferedAudioSource : public AudioSource {
 
  private:
   int64_t windowFrames() const { return static_cast<int64_t>(getSampleRate() * 2.0); }
+  // The parts of readFrames, under the buffer lock.
+  int64_t framesAvailable(int64_t currentFrame) const;
+  bool wrapIsDue(const SoundPlayState& state) const;
+  void wrapToLoopStart(SoundPlayState& state);
+  int64_t copyFrames(float* out, uint32_t outChannels, int64_t count, SoundPlayState& state);
   // decodeData, with a line on standard error for a decoding error.
   int64_t decodeChunk(float* out, int64_t frames);
   void decodeIntoMemory();

@@ -105,11 +105,11 @@ function audio.waitUntil(done, limit)
   return true
 end
 
--- How many samples are exactly value.
-function audio.count(samples, value)
+-- How many samples are exactly value (between two indexes, all by default).
+function audio.count(samples, value, first, last)
   local count = 0
-  for _, v in ipairs(samples) do
-    if v == value then count = count + 1 end
+  for i = first or 1, last or #samples do
+    if samples[i] == value then count = count + 1 end
   end
   return count
 end
