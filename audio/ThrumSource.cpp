@@ -35,7 +35,9 @@ int64_t BufferedAudioSource::readFrames(float* out, uint32_t outChannels, uint32
   // loop start in the same pull, so the loop leaves no gap; it wraps at most
   // once per pull, and a pull that then finds nothing ends the output buffer,
   // so a loop region without frames cannot spin.
-  const bool wrapped = state.looping && !broken && wrapIsDue(state);
+  const bool looping = state.looping && !broken;
+  if (looping && !inMemory) askForLeadIn(loopFrame(state.loopStart));
+  const bool wrapped = looping && wrapIsDue(state);
   if (wrapped) wrapToLoopStart(state);
   const int64_t available = framesAvailable(state.currentFrame);
   if (available > 0) return copyFrames(out, outChannels, std::min<int64_t>(available, frames), state);
@@ -54,15 +56,41 @@ int64_t BufferedAudioSource::framesAvailable(int64_t currentFrame) const {
 }
 
 bool BufferedAudioSource::wrapIsDue(const SoundPlayState& state) const {
-  const auto loopEndFrame = static_cast<int64_t>(getSampleRate() * static_cast<float>(state.loopEnd.load()));
+  const int64_t loopEndFrame = loopFrame(state.loopEnd);
   const bool dataUsedUp = framesAvailable(state.currentFrame) == 0 && endOfData_;
   return (loopEndFrame > 0 && state.currentFrame >= loopEndFrame) || dataUsedUp;
 }
 
+int64_t BufferedAudioSource::loopFrame(double seconds) const {
+  return static_cast<int64_t>(getSampleRate() * static_cast<float>(seconds));
+}
+
 void BufferedAudioSource::wrapToLoopStart(SoundPlayState& state) {
   const double loopStart = state.loopStart;
-  setPosition(loopStart);
-  state.currentFrame = static_cast<int64_t>(getSampleRate() * static_cast<float>(loopStart));
+  const int64_t startFrame = loopFrame(loopStart);
+  if (!loadedIntoMemory_ && leadInReady_ && leadInFrame_ == startFrame && !leadIn_.empty()) {
+    startWindowAtLeadIn();
+  } else {
+    setPosition(loopStart);
+  }
+  state.currentFrame = startFrame;
+}
+
+void BufferedAudioSource::askForLeadIn(int64_t frame) {
+  if (leadInFrame_ == frame) return;
+  leadInFrame_ = frame;
+  leadInReady_ = false;  // the old samples go when the decoder thread replaces them
+  wakeDecoder();
+}
+
+void BufferedAudioSource::startWindowAtLeadIn() {
+  // The window's storage has room for two seconds, so this allocates nothing.
+  buffer_.clear();
+  buffer_.append(leadIn_.data(), leadIn_.size());
+  ++seekGeneration_;  // a pass under way decoded from elsewhere
+  pendingSeek_ = leadInFrame_ + static_cast<int64_t>(leadIn_.size() / buffer_.channels);
+  endOfData_ = leadInReachesEnd_;
+  wakeDecoder();
 }
 
 int64_t BufferedAudioSource::copyFrames(float* out, uint32_t outChannels, int64_t count, SoundPlayState& state) {
@@ -141,6 +169,11 @@ void BufferedAudioSource::close() {
 }
 
 void BufferedAudioSource::refill(std::vector<float>& scratch) {
+  refillWindow(scratch);
+  decodeLeadIn();
+}
+
+void BufferedAudioSource::refillWindow(std::vector<float>& scratch) {
   uint32_t channels;
   int64_t need;
   uint64_t generation;
@@ -156,22 +189,50 @@ void BufferedAudioSource::refill(std::vector<float>& scratch) {
     seekTo = pendingSeek_;
     pendingSeek_ = -1;
   }
-  if (seekTo >= 0) setDecoderPosition(seekTo);
+  if (seekTo >= 0) {
+    setDecoderPosition(seekTo);
+    decoderFrame_ = seekTo;
+  }
   scratch.resize(static_cast<size_t>(need) * channels);
   int64_t decoded = 0;
-  bool ended = false;
-  while (decoded < need) {
-    const int64_t got = decodeChunk(scratch.data() + decoded * channels, need - decoded);
-    if (got <= 0) {
-      ended = true;
-      break;
-    }
-    decoded += got;
-  }
+  const bool ended = decodeFrames(scratch.data(), need, decoded);
+  decoderFrame_ += decoded;
   RScopedLock lock(bufferLock_);
   if (generation != seekGeneration_) return;  // a seek came in: these samples are from before it
   if (decoded > 0) buffer_.append(scratch.data(), static_cast<size_t>(decoded) * channels);
   if (ended) endOfData_ = true;
+}
+
+void BufferedAudioSource::decodeLeadIn() {
+  int64_t from;
+  uint32_t channels;
+  {
+    RScopedLock lock(bufferLock_);
+    if (leadInFrame_ < 0 || leadInReady_ || failed_) return;
+    from = leadInFrame_;
+    channels = buffer_.channels;
+  }
+  std::vector<float> samples(static_cast<size_t>(leadInFrames()) * channels);
+  setDecoderPosition(from);
+  int64_t decoded = 0;
+  const bool ended = decodeFrames(samples.data(), leadInFrames(), decoded);
+  setDecoderPosition(decoderFrame_);  // where the window goes on
+  samples.resize(static_cast<size_t>(decoded) * channels);
+  RScopedLock lock(bufferLock_);
+  if (leadInFrame_ != from) return;  // the loop start moved: the next pass decodes the new one
+  leadIn_.swap(samples);             // the old lead-in is freed here, on this thread
+  leadInReady_ = true;
+  leadInReachesEnd_ = ended;
+}
+
+bool BufferedAudioSource::decodeFrames(float* out, int64_t frames, int64_t& decoded) {
+  const uint32_t channels = getNumChannels();
+  while (decoded < frames) {
+    const int64_t got = decodeChunk(out + decoded * channels, frames - decoded);
+    if (got <= 0) return true;
+    decoded += got;
+  }
+  return false;
 }
 
 int64_t BufferedAudioSource::decodeChunk(float* out, int64_t frames) {
