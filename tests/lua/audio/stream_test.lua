@@ -15,9 +15,11 @@ local function halves(seconds)
 end
 
 -- Looping over the whole file: the output is the file's samples (as decoded
--- into memory) over and over, to the sample, each pass from the start.
+-- into memory) over and over, to the sample, each pass from the start. The
+-- file is longer than what the decoder thread keeps from the loop start, so
+-- each pass also goes on from where that ends.
 test("a looping stream plays its samples over and over, each pass from the start, without a gap", function()
-  local path = halves(0.4)
+  local path = halves(0.8)
   local decoded = KAMOThrumSampleBuffer.new()
   decoded:load(path)
   local samples = decoded:getData()
@@ -27,13 +29,13 @@ test("a looping stream plays its samples over and over, each pass from the start
   check(sound:isLooping())
   local left = audio.capture(function()
     sound:play()
-    audio.wait(1.5)
+    audio.wait(2.2)
     sound:stop()
   end)
   -- The first sample heard is the file's first that is not 0.
   local heard, lastHeard = audio.span(left, 1e-9)
   local start = audio.span(samples, 1e-9)
-  check(heard and lastHeard - heard > 2.5 * #samples, "it wrapped more than twice")
+  check(heard and lastHeard - heard > 2 * #samples, "it wrapped twice")
   for i = heard, lastHeard do
     local expected = samples[(start - 1 + i - heard) % #samples + 1]
     if left[i] ~= expected then

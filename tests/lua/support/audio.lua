@@ -155,19 +155,4 @@ function audio.frequency(samples, first, last, rate)
   return (crossings - 1) * (rate or audio.RATE) / (lastCrossing - firstCrossing)
 end
 
--- Runs of silence (all samples exactly 0) at least minimum samples long: a
--- list of {first, last}.
-function audio.gaps(samples, minimum, first, last)
-  local gaps, start = {}
-  for i = first or 1, (last or #samples) + 1 do
-    local silent = i <= (last or #samples) and samples[i] == 0
-    if silent and not start then start = i end
-    if not silent and start then
-      if i - start >= minimum then gaps[#gaps + 1] = { start, i - 1 } end
-      start = nil
-    end
-  end
-  return gaps
-end
-
 return audio
