@@ -48,7 +48,9 @@ void AudioMixer::mixSound(Sound& sound, uint32_t channels, float* out, uint32_t 
   uint32_t done = 0;
   int64_t got = 0;
   // A source may deliver fewer frames than asked; pull until the buffer is
-  // full, the data runs short (-1) or the sound ends (0).
+  // full, the data runs short (-1) or the sound ends (0). A loop wraps within
+  // a pull, so it fills the buffer too; every pull that does not end the
+  // buffer delivers at least one frame, so this ends after frames pulls.
   while (done < frames) {
     got = source.readFrames(scratch_.data(), channels, frames - done, sound.getPlayState());
     if (got <= 0) break;

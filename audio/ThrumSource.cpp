@@ -28,49 +28,87 @@ void AudioBuffer::append(const float* from, size_t count) {
 
 int64_t BufferedAudioSource::readFrames(float* out, uint32_t outChannels, uint32_t frames, SoundPlayState& state) {
   RScopedLock lock(bufferLock_);
-  const uint32_t channels = getNumChannels();
-  const double rate = getSampleRate();
-  if (channels == 0 || rate <= 0.0) return 0;
+  if (getNumChannels() == 0 || getSampleRate() <= 0.0) return 0;
   const bool inMemory = loadedIntoMemory_;
-  const int64_t current = state.currentFrame;
-  // The streaming window starts at the play position; memory holds it all.
-  int64_t available = buffer_.frameCount() - (inMemory ? current : 0);
-  available = std::max<int64_t>(available, 0);
-
-  const auto loopEndFrame = static_cast<int64_t>(rate * static_cast<float>(state.loopEnd.load()));
   const bool broken = failed_ && !inMemory;
-  const bool dataUsedUp = available == 0 && endOfData_;
-  // The loop end is tested only when a pull begins.
-  const bool wrap = state.looping && !broken && ((loopEndFrame > 0 && current >= loopEndFrame) || dataUsedUp);
-
-  if (available > 0 && !wrap) {
-    const int64_t k = std::min<int64_t>(available, frames);
-    const int64_t first = inMemory ? current : 0;
-    const float* data = buffer_.data();
-    for (uint32_t c = 0; c < outChannels; ++c) {
-      const uint32_t s = std::min(c, channels - 1);  // a mono source feeds every output channel
-      float* to = out + c * k;
-      for (int64_t i = 0; i < k; ++i) to[i] = data[(first + i) * channels + s];
-    }
-    state.currentFrame = current + k;
-    if (!inMemory) {
-      buffer_.consume(static_cast<size_t>(k) * channels);
-      if (buffer_.frameCount() <= windowFrames() / 2) wakeDecoder();
-    }
-    return k;
-  }
-  if (wrap) {
-    const double loopStart = state.loopStart;
-    setPosition(loopStart);
-    state.currentFrame = static_cast<int64_t>(rate * static_cast<float>(loopStart));
-    if (!inMemory) wakeDecoder();
-    return -1;
-  }
-  // Nothing left: the sound has ended once its data is used up (or its
-  // stream broke), else the decoder has yet to deliver.
-  if (inMemory || endOfData_ || broken) return 0;
-  wakeDecoder();
+  // The loop end is tested only when a pull begins. A wrap reads on from the
+  // loop start in the same pull, so the loop leaves no gap; it wraps at most
+  // once per pull, and a pull that then finds nothing ends the output buffer,
+  // so a loop region without frames cannot spin.
+  const bool looping = state.looping && !broken;
+  if (looping && !inMemory) askForLeadIn(loopFrame(state.loopStart));
+  const bool wrapped = looping && wrapIsDue(state);
+  if (wrapped) wrapToLoopStart(state);
+  const int64_t available = framesAvailable(state.currentFrame);
+  if (available > 0) return copyFrames(out, outChannels, std::min<int64_t>(available, frames), state);
+  // Nothing left: a loop goes on in the next buffer; any other sound has
+  // ended once its data is used up (or its stream broke), else the decoder
+  // has yet to deliver.
+  if (!wrapped && (inMemory || endOfData_ || broken)) return 0;
+  if (!inMemory) wakeDecoder();
   return -1;
+}
+
+int64_t BufferedAudioSource::framesAvailable(int64_t currentFrame) const {
+  // The streaming window starts at the play position; memory holds it all.
+  const int64_t available = buffer_.frameCount() - (loadedIntoMemory_ ? currentFrame : 0);
+  return std::max<int64_t>(available, 0);
+}
+
+bool BufferedAudioSource::wrapIsDue(const SoundPlayState& state) const {
+  const int64_t loopEndFrame = loopFrame(state.loopEnd);
+  const bool dataUsedUp = framesAvailable(state.currentFrame) == 0 && endOfData_;
+  return (loopEndFrame > 0 && state.currentFrame >= loopEndFrame) || dataUsedUp;
+}
+
+int64_t BufferedAudioSource::loopFrame(double seconds) const {
+  return static_cast<int64_t>(getSampleRate() * static_cast<float>(seconds));
+}
+
+void BufferedAudioSource::wrapToLoopStart(SoundPlayState& state) {
+  const double loopStart = state.loopStart;
+  const int64_t startFrame = loopFrame(loopStart);
+  if (!loadedIntoMemory_ && leadInReady_ && leadInFrame_ == startFrame && !leadIn_.empty()) {
+    startWindowAtLeadIn();
+  } else {
+    setPosition(loopStart);
+  }
+  state.currentFrame = startFrame;
+}
+
+void BufferedAudioSource::askForLeadIn(int64_t frame) {
+  if (leadInFrame_ == frame) return;
+  leadInFrame_ = frame;
+  leadInReady_ = false;  // the old samples go when the decoder thread replaces them
+  wakeDecoder();
+}
+
+void BufferedAudioSource::startWindowAtLeadIn() {
+  // The window's storage has room for two seconds, so this allocates nothing.
+  buffer_.clear();
+  buffer_.append(leadIn_.data(), leadIn_.size());
+  ++seekGeneration_;  // a pass under way decoded from elsewhere
+  pendingSeek_ = leadInFrame_ + static_cast<int64_t>(leadIn_.size() / buffer_.channels);
+  endOfData_ = leadInReachesEnd_;
+  wakeDecoder();
+}
+
+int64_t BufferedAudioSource::copyFrames(float* out, uint32_t outChannels, int64_t count, SoundPlayState& state) {
+  const uint32_t channels = getNumChannels();
+  const int64_t current = state.currentFrame;
+  const int64_t first = loadedIntoMemory_ ? current : 0;
+  const float* data = buffer_.data();
+  for (uint32_t c = 0; c < outChannels; ++c) {
+    const uint32_t s = std::min(c, channels - 1);  // a mono source feeds every output channel
+    float* to = out + c * count;
+    for (int64_t i = 0; i < count; ++i) to[i] = data[(first + i) * channels + s];
+  }
+  state.currentFrame = current + count;
+  if (!loadedIntoMemory_) {
+    buffer_.consume(static_cast<size_t>(count) * channels);
+    if (buffer_.frameCount() <= windowFrames() / 2) wakeDecoder();
+  }
+  return count;
 }
 
 void BufferedAudioSource::setPosition(double seconds) {
@@ -131,6 +169,11 @@ void BufferedAudioSource::close() {
 }
 
 void BufferedAudioSource::refill(std::vector<float>& scratch) {
+  refillWindow(scratch);
+  decodeLeadIn();
+}
+
+void BufferedAudioSource::refillWindow(std::vector<float>& scratch) {
   uint32_t channels;
   int64_t need;
   uint64_t generation;
@@ -146,22 +189,50 @@ void BufferedAudioSource::refill(std::vector<float>& scratch) {
     seekTo = pendingSeek_;
     pendingSeek_ = -1;
   }
-  if (seekTo >= 0) setDecoderPosition(seekTo);
+  if (seekTo >= 0) {
+    setDecoderPosition(seekTo);
+    decoderFrame_ = seekTo;
+  }
   scratch.resize(static_cast<size_t>(need) * channels);
   int64_t decoded = 0;
-  bool ended = false;
-  while (decoded < need) {
-    const int64_t got = decodeChunk(scratch.data() + decoded * channels, need - decoded);
-    if (got <= 0) {
-      ended = true;
-      break;
-    }
-    decoded += got;
-  }
+  const bool ended = decodeFrames(scratch.data(), need, decoded);
+  decoderFrame_ += decoded;
   RScopedLock lock(bufferLock_);
   if (generation != seekGeneration_) return;  // a seek came in: these samples are from before it
   if (decoded > 0) buffer_.append(scratch.data(), static_cast<size_t>(decoded) * channels);
   if (ended) endOfData_ = true;
+}
+
+void BufferedAudioSource::decodeLeadIn() {
+  int64_t from;
+  uint32_t channels;
+  {
+    RScopedLock lock(bufferLock_);
+    if (leadInFrame_ < 0 || leadInReady_ || failed_) return;
+    from = leadInFrame_;
+    channels = buffer_.channels;
+  }
+  std::vector<float> samples(static_cast<size_t>(leadInFrames()) * channels);
+  setDecoderPosition(from);
+  int64_t decoded = 0;
+  const bool ended = decodeFrames(samples.data(), leadInFrames(), decoded);
+  setDecoderPosition(decoderFrame_);  // where the window goes on
+  samples.resize(static_cast<size_t>(decoded) * channels);
+  RScopedLock lock(bufferLock_);
+  if (leadInFrame_ != from) return;  // the loop start moved: the next pass decodes the new one
+  leadIn_.swap(samples);             // the old lead-in is freed here, on this thread
+  leadInReady_ = true;
+  leadInReachesEnd_ = ended;
+}
+
+bool BufferedAudioSource::decodeFrames(float* out, int64_t frames, int64_t& decoded) {
+  const uint32_t channels = getNumChannels();
+  while (decoded < frames) {
+    const int64_t got = decodeChunk(out + decoded * channels, frames - decoded);
+    if (got <= 0) return true;
+    decoded += got;
+  }
+  return false;
 }
 
 int64_t BufferedAudioSource::decodeChunk(float* out, int64_t frames) {

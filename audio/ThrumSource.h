@@ -60,7 +60,9 @@ struct AudioBuffer {
 
 // Hands out float samples on request. readFrames writes planar output (all
 // frames of output channel 0, then channel 1, ...) and returns the frames
-// written, 0 when the sound has ended, -1 when nothing can be given now.
+// written, 0 when the sound has ended, -1 when nothing can be given now. A
+// looping sound that reaches its loop end goes on from its loop start within
+// the same pull.
 class AudioSource {
  public:
   virtual ~AudioSource() = default;
@@ -84,7 +86,9 @@ class AudioSource {
 
 // A source over a decoder: in memory it decodes the whole file at init; else
 // it keeps a window of up to two seconds ahead of the play position, which
-// the decoder thread tops up whenever less than one second is left.
+// the decoder thread tops up whenever less than one second is left. A
+// streamed loop also keeps the first half second from its loop start (the
+// lead-in), decoded ahead, so a wrap goes on at once from those samples.
 class BufferedAudioSource : public AudioSource {
  public:
   // In-memory sounds stop decoding here (a quarter of a gigabyte of floats).
@@ -105,7 +109,8 @@ class BufferedAudioSource : public AudioSource {
 
   // The decoder thread's pass over this source: moves the decoder to the
   // last seek's frame, decodes outside the buffer lock, and keeps what it
-  // decoded only if no seek came in between.
+  // decoded only if no seek came in between; then decodes the lead-in of a
+  // loop start that asks for one.
   void refill(std::vector<float>& scratch);
   const std::string& getPath() const { return path_; }
   // True once decoding failed: a streamed sound then ends.
@@ -123,6 +128,23 @@ class BufferedAudioSource : public AudioSource {
 
  private:
   int64_t windowFrames() const { return static_cast<int64_t>(getSampleRate() * 2.0); }
+  int64_t leadInFrames() const { return windowFrames() / 4; }
+  // The parts of readFrames, under the buffer lock.
+  int64_t framesAvailable(int64_t currentFrame) const;
+  bool wrapIsDue(const SoundPlayState& state) const;
+  // A loop point's frame, converted through single precision.
+  int64_t loopFrame(double seconds) const;
+  void wrapToLoopStart(SoundPlayState& state);
+  // Asks the decoder thread for the lead-in of this loop start.
+  void askForLeadIn(int64_t frame);
+  // The window becomes the lead-in; the decoder goes on after it.
+  void startWindowAtLeadIn();
+  int64_t copyFrames(float* out, uint32_t outChannels, int64_t count, SoundPlayState& state);
+  // The parts of refill, on the decoder thread.
+  void refillWindow(std::vector<float>& scratch);
+  void decodeLeadIn();
+  // Decodes until frames frames or the end of the data (true).
+  bool decodeFrames(float* out, int64_t frames, int64_t& decoded);
   // decodeData, with a line on standard error for a decoding error.
   int64_t decodeChunk(float* out, int64_t frames);
   void decodeIntoMemory();
@@ -132,6 +154,14 @@ class BufferedAudioSource : public AudioSource {
   bool errorReported_ = false;
   uint64_t seekGeneration_ = 0;  // under the buffer lock
   int64_t pendingSeek_ = -1;     // under the buffer lock: where the decoder thread moves the decoder next
+  int64_t decoderFrame_ = 0;     // decoder thread only: where the window's decoding stands
+
+  // Under the buffer lock: the lead-in of a streamed loop, the samples from
+  // frame leadInFrame_ on (-1: none asked for), and whether they reach the end.
+  int64_t leadInFrame_ = -1;
+  bool leadInReady_ = false;
+  bool leadInReachesEnd_ = false;
+  std::vector<float> leadIn_;
 };
 
 // A source over samples that are already decoded, copied or shared.

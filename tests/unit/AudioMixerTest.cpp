@@ -18,14 +18,16 @@ using THRUM::SoundInfo;
 
 constexpr double kRate = 100.0;  // small sounds: one second is 100 frames
 
-// A sound over samples (interleaved), listed in the mixer.
-Sound* makeSound(AudioMixer& mixer, const std::vector<float>& samples, uint32_t channels = 1) {
+// A sound over samples (interleaved), listed in the mixer. Its length is
+// that of the samples unless one is given (a decoder that promised more than
+// it delivered).
+Sound* makeSound(AudioMixer& mixer, const std::vector<float>& samples, uint32_t channels = 1, double length = -1.0) {
   SoundInfo info;
   info.bitsPerSample = 32;
   info.channels = channels;
   info.totalFrames = static_cast<uint32_t>(samples.size() / channels);
   info.sampleRate = kRate;
-  info.length = info.totalFrames / kRate;
+  info.length = length >= 0.0 ? length : info.totalFrames / kRate;
   THRUM::SampleBlock block = THRUM::makeSampleBlock(samples.size());
   std::copy(samples.begin(), samples.end(), block.get());
   return Sound::createFromBuffer(mixer, info, block, false);
@@ -199,7 +201,7 @@ TEST(AudioMixerTest, SoundEndingMidBufferStopsAtPositionZero) {
   EXPECT_FLOAT_EQ(render(mixer, 4)[0], 0.5f) << "plays again from the start";
 }
 
-TEST(AudioMixerTest, LoopsWrapAtTheLoopEndOrAtTheEndOfData) {
+TEST(AudioMixerTest, LoopsWrapAtTheLoopEndOrAtTheEndOfDataAndPlayOnInTheSameBuffer) {
   AudioMixer mixer;
   mixer.init(2, 64);
   mixer.setVolume(1.0f);
@@ -216,21 +218,60 @@ TEST(AudioMixerTest, LoopsWrapAtTheLoopEndOrAtTheEndOfData) {
   std::vector<float> out = render(mixer, 64);  // frames 150 to 213: a pull that begins before the end runs past it
   EXPECT_EQ(frameAt(out, 0), 150);
   EXPECT_EQ(frameAt(out, 63), 213);
-  out = render(mixer, 64);  // begins past the loop end: wraps, the rest of this buffer is silent
-  EXPECT_FLOAT_EQ(out[0], 0.0f);
-  EXPECT_DOUBLE_EQ(sound->getPosition(), 1.0);
-  out = render(mixer, 64);
-  EXPECT_EQ(frameAt(out, 0), 100) << "continues at the loop start";
+  out = render(mixer, 64);  // begins past the loop end: wraps and plays on from the loop start
+  EXPECT_EQ(frameAt(out, 0), 100);
+  EXPECT_EQ(frameAt(out, 63), 163);
+  EXPECT_EQ(frameAt(out, 64 + 63), 163) << "both channels";
+  EXPECT_DOUBLE_EQ(sound->getPosition(), 1.64);
 
-  // Without a loop end it wraps to the loop start when the data is used up.
+  // Without a loop end it wraps to the loop start when the data is used up,
+  // within the buffer.
   sound->setLoopPoints(3.0, 3.0);  // equal points: no region, the whole sound
   sound->setPosition(4.9);
   out = render(mixer, 64);
   EXPECT_EQ(frameAt(out, 9), 499);
-  EXPECT_FLOAT_EQ(out[10], 0.0f);
-  out = render(mixer, 64);
-  EXPECT_EQ(frameAt(out, 1), 1) << "from the start again";
+  EXPECT_EQ(frameAt(out, 10), 0) << "from the start again";
+  EXPECT_EQ(frameAt(out, 11), 1);
+  EXPECT_EQ(frameAt(out, 63), 53);
   EXPECT_TRUE(sound->isPlaying());
+}
+
+// Loops that wrap again and again within one buffer, or onto no frames at
+// all: each buffer still ends, and holds what the loop gives.
+TEST(AudioMixerTest, LoopsOfFewOrNoFramesNeverHoldTheBuffer) {
+  struct Case {
+    const char* name;
+    std::vector<float> samples;
+    double length;  // promised by the decoder; -1: that of the samples
+    double loopStart, loopEnd, position;
+    std::vector<float> firstBuffer;  // channel 0
+  };
+  const std::vector<float> steps = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+  const std::vector<float> silence(8, 0.0f);
+  // 0.021 s and 0.025 s both fall on frame 2: each pull wraps there and runs
+  // to the end of the data.
+  const std::vector<float> fromFrame2Each = {0.3f, 0.4f, 0.5f, 0.3f, 0.4f, 0.5f, 0.3f, 0.4f};
+  const Case cases[] = {
+      {"a one-frame sound, whole", {0.5f}, -1.0, 0.0, 0.0, 0.0, std::vector<float>(8, 0.5f)},
+      {"loop points that meet in one frame", steps, -1.0, 0.021, 0.025, 0.03, fromFrame2Each},
+      {"a loop region past the decoded frames", steps, 1.0, 0.5, 0.8, 0.6, silence},
+      {"a sound without frames", {}, -1.0, 0.0, 0.0, 0.0, silence},
+  };
+  for (const Case& c : cases) {
+    AudioMixer mixer;
+    mixer.init(2, 8);
+    Disposer keep;
+    Sound* sound = keep(makeSound(mixer, c.samples, 1, c.length));
+    ASSERT_NE(sound, nullptr) << c.name;
+    sound->setLooping(true);
+    sound->setLoopPoints(c.loopStart, c.loopEnd);
+    sound->setPosition(c.position);
+    sound->play();
+    std::vector<float> out = render(mixer, 8);
+    EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 8), c.firstBuffer) << c.name;
+    for (int i = 0; i < 3; ++i) render(mixer, 8);
+    EXPECT_TRUE(sound->isPlaying()) << c.name << ": a loop plays on";
+  }
 }
 
 TEST(AudioMixerTest, PlayPauseStopFollowTheTable) {

@@ -136,6 +136,54 @@ TEST_F(AudioSourceTest, ASeekWhileTheDecoderThreadDecodesStreamsFromTheSeekPosit
   }
 }
 
+// A streamed loop pulled at about eight times the pace it plays, which the
+// decoder thread outruns: every wrap goes on at the loop start, and once the
+// decoder thread has decoded the loop start ahead (before the second wrap at
+// the latest) a wrap finds its samples ready, with no empty pull between.
+TEST_F(AudioSourceTest, AStreamedLoopGoesOnFromItsLoopStartWithoutAGap) {
+  struct Case {
+    const char* name;
+    double loopStart, loopEnd, position;
+  };
+  const Case cases[] = {
+      {"whole sound", 0.0, 0.0, 3.0},
+      {"loop points", 1.0, 2.0, 1.5},
+  };
+  for (const Case& c : cases) {
+    SlowRampSource source;
+    ASSERT_TRUE(source.init("ramp", false));
+    source.setPosition(c.position);
+    SoundPlayState state;
+    state.currentFrame = static_cast<int64_t>(c.position * 1000);
+    state.looping = true;
+    state.loopStart = c.loopStart;
+    state.loopEnd = c.loopEnd;
+    const auto loopStartFrame = static_cast<float>(c.loopStart * 1000);
+    float last = static_cast<float>(state.currentFrame - 1);
+    int wraps = 0, gappedLaterWraps = 0;
+    bool waited = false;  // a pull found nothing since the last frame played
+    std::vector<float> out(2 * 8);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (wraps < 3 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const int64_t got = source.readFrames(out.data(), 2, 8, state);
+      ASSERT_NE(got, 0) << c.name << ": a loop never ends";
+      waited = waited || got < 0;
+      for (int64_t i = 0; i < got; ++i) {
+        if (out[i] != last + 1) {
+          ASSERT_EQ(out[i], loopStartFrame) << c.name << ": after frame " << last;
+          ++wraps;
+          if (waited && wraps > 1) ++gappedLaterWraps;
+        }
+        last = out[i];
+        waited = false;
+      }
+    }
+    EXPECT_EQ(wraps, 3) << c.name;
+    EXPECT_EQ(gappedLaterWraps, 0) << c.name;
+  }
+}
+
 TEST_F(AudioSourceTest, SoundsOfOnePathInMemoryShareOneDecodedSource) {
   copySeed("ogg/mono.ogg", "tone.ogg");
   THRUM::AudioMixer mixer;

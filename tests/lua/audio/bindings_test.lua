@@ -128,9 +128,8 @@ end)
 
 -- A sound plays a buffer's samples without a copy, and keeps them when the
 -- buffer gets new ones and is collected; loading another sound stops the
--- first. A looping sound is silent for the rest of the output buffer in which
--- it wraps, so the output after the change is read as a whole, never as the
--- one sample where the capture happened to end.
+-- first. The loop wraps without a gap, so every sample after the change is
+-- one of the old samples.
 test("a sound plays a buffer's samples without a copy; loading another stops the first", function()
   local shared = audio.constantBuffer(0.5, RATE / 4)
   local player = KAMOThrumSound.new()
@@ -150,7 +149,7 @@ test("a sound plays a buffer's samples without a copy; loading another stops the
     end), "the old samples still play")
   end, 0)
   local since = KAMOTestAudio.getCaptured(0, changed)
-  check_eq(#since - audio.count(since, 0.5) - audio.count(since, 0), 0, "nothing but the old samples and silence")
+  check_eq(audio.count(since, 0.5), #since, "nothing but the old samples, without a gap")
   check(player:isPlaying())
   local left = audio.capture(function()
     player:load(audio.constantBuffer(0.25, RATE / 4))

@@ -74,6 +74,39 @@ for _, case in ipairs(levels) do
 end
 KAMOThrumSystem.setVolume(1)
 
+-- A looping sound goes on from its loop start within the output buffer in
+-- which it wraps: between the first and the last sample heard of a constant
+-- sound played for 2 s, no sample is silent. Short sounds wrap many times. A
+-- stream's first wrap comes long after the decoder thread has decoded its
+-- loop start ahead.
+local constantWav = audio.writeWav(audio.tmp(".wav"), RATE, 1, RATE, function() return 0.5 end)
+local loops = {
+  { name = "a quarter-second buffer, whole", load = function() return audio.constantBuffer(0.5, RATE / 4) end },
+  { name = "a 0.93 s buffer, whole", load = function() return audio.constantBuffer(0.5, math.floor(RATE * 0.93)) end },
+  { name = "a WAV in memory, loop points 0.2 - 0.5 s", load = function() return constantWav, true end, points = { 0.2, 0.5 } },
+  { name = "a streamed WAV, whole", load = function() return constantWav, false end },
+  { name = "a streamed WAV, loop points 0.2 - 0.5 s", load = function() return constantWav, false end, points = { 0.2, 0.5 } },
+}
+for _, case in ipairs(loops) do
+  test("a looping sound plays without gaps: " .. case.name, function()
+    local sound = KAMOThrumSound.new()
+    sound:load(case.load())
+    sound:setLooping(true)
+    if case.points then sound:setLoopPoints(case.points[1], case.points[2]) end
+    local left, right = audio.capture(function()
+      sound:play()
+      audio.wait(2)
+      sound:stop()
+    end)
+    for channel, samples in ipairs({ left, right }) do
+      local from, to = audio.span(samples, 0.25)
+      check(from and to - from >= 1.9 * RATE, case.name .. ": it played for 2 s")
+      local silent = audio.count(samples, 0, from, to)
+      check_eq(silent, 0, case.name .. " channel " .. channel .. ": silent samples of " .. (to - from + 1))
+    end
+  end)
+end
+
 -- A volume ease driven by simulation steps brings a playing sound down to
 -- its target; the output follows it.
 test("a volume ease driven by simulation steps brings a playing sound down; the output follows", function()

@@ -1,5 +1,6 @@
--- Streamed sounds: a looping stream wraps to its start with no samples left
--- over from its end, and after a seek nothing decoded before it plays.
+-- Streamed sounds: a looping stream wraps to its start without a gap and
+-- with no samples left over from its end, and after a seek nothing decoded
+-- before it plays.
 local audio = dofile("support/audio.lua")
 audio.open()
 local RATE = audio.RATE
@@ -13,24 +14,33 @@ local function halves(seconds)
   end)
 end
 
--- Looping over the whole file: every wrap leaves a short silence; after each
--- one the stream starts again at the quiet first half.
-test("a looping stream starts again at its start after every wrap", function()
+-- Looping over the whole file: the output is the file's samples (as decoded
+-- into memory) over and over, to the sample, each pass from the start. The
+-- file is longer than what the decoder thread keeps from the loop start, so
+-- each pass also goes on from where that ends.
+test("a looping stream plays its samples over and over, each pass from the start, without a gap", function()
+  local path = halves(0.8)
+  local decoded = KAMOThrumSampleBuffer.new()
+  decoded:load(path)
+  local samples = decoded:getData()
   local sound = KAMOThrumSound.new()
-  sound:load(halves(0.4), false)
+  sound:load(path, false)
   sound:setLooping(true)
   check(sound:isLooping())
   local left = audio.capture(function()
     sound:play()
-    audio.wait(1.5)
+    audio.wait(2.2)
     sound:stop()
   end)
-  local gaps = audio.gaps(left, 64, (audio.span(left, 0.05)))
-  check(#gaps >= 2, "it wrapped more than once, got " .. #gaps)
-  for i, gap in ipairs(gaps) do
-    local after = gap[2] + 1
-    if after + 4410 < #left and left[after] ~= 0 then
-      check(audio.peak(left, after + 441, after + 4410) < 0.3, "wrap " .. i .. " starts at the start, not at stale samples")
+  -- The first sample heard is the file's first that is not 0.
+  local heard, lastHeard = audio.span(left, 1e-9)
+  local start = audio.span(samples, 1e-9)
+  check(heard and lastHeard - heard > 2 * #samples, "it wrapped twice")
+  for i = heard, lastHeard do
+    local expected = samples[(start - 1 + i - heard) % #samples + 1]
+    if left[i] ~= expected then
+      check(false, string.format("output %d of %d: %g where the file has %g", i - heard, lastHeard - heard, left[i], expected))
+      break
     end
   end
 end)

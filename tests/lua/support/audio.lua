@@ -105,11 +105,11 @@ function audio.waitUntil(done, limit)
   return true
 end
 
--- How many samples are exactly value.
-function audio.count(samples, value)
+-- How many samples are exactly value (between two indexes, all by default).
+function audio.count(samples, value, first, last)
   local count = 0
-  for _, v in ipairs(samples) do
-    if v == value then count = count + 1 end
+  for i = first or 1, last or #samples do
+    if samples[i] == value then count = count + 1 end
   end
   return count
 end
@@ -153,21 +153,6 @@ function audio.frequency(samples, first, last, rate)
   end
   if crossings < 2 then return 0 end
   return (crossings - 1) * (rate or audio.RATE) / (lastCrossing - firstCrossing)
-end
-
--- Runs of silence (all samples exactly 0) at least minimum samples long: a
--- list of {first, last}.
-function audio.gaps(samples, minimum, first, last)
-  local gaps, start = {}
-  for i = first or 1, (last or #samples) + 1 do
-    local silent = i <= (last or #samples) and samples[i] == 0
-    if silent and not start then start = i end
-    if not silent and start then
-      if i - start >= minimum then gaps[#gaps + 1] = { start, i - 1 } end
-      start = nil
-    end
-  end
-  return gaps
 end
 
 return audio
