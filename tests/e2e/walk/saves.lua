@@ -345,7 +345,7 @@ end
 -- behind it not shown (as the key is taken the board fades in, and the
 -- lock's picture goes once it has).
 local function lockShown(game)
-  return next(game.lock or {}) ~= nil and not game.lGame:getVisible()
+  return next(game.lock) ~= nil and not game.lGame:getVisible()
 end
 
 -- What the player is shown, now, of the pieces a save keeps: read off the
@@ -387,15 +387,15 @@ end
 -- live game shows it (`shown`, M.shown then): "" when nowhere. `merged`
 -- keeps the loader's merge of each save already read.
 function M.unlike(save, shown, merged)
-  local map = merged and merged[save]
+  local map = merged[save]
   if not map then
     local ok, built = pcall(KVFAssets.buildPlayerMap, KVFAssets, save)
     if not ok then return "the loader cannot read it: " .. tostring(built) end
     map = built
-    if merged then merged[save] = map end
+    merged[save] = map
   end
   local lines = {}
-  for _, piece in ipairs(shown or {}) do
+  for _, piece in ipairs(shown) do
     local name = piece.scene .. " " .. (piece.actor or ("mini-game " .. piece.game))
     local record = restartRecord(map, piece)
     if (record == nil) ~= piece.finished then
@@ -455,7 +455,7 @@ function M.watch(shown)
   -- left it ends their group.
   function watch.beforeInput(number, what)
     current.final = take()
-    if current.final and shown then current.final.shown = shown() end
+    if current.final then current.final.shown = shown() end
     open(number, what)
   end
 
@@ -565,21 +565,24 @@ function M.reportSettling(input, before, final, found)
     before.frame, table.concat(lines, "\n")))
 end
 
+-- "the walk's input 12 (release) at frame 340", or the step's start.
+local function inputName(input)
+  if not input.number then return string.format("the step's start at frame %d", input.frame) end
+  return string.format("the walk's input %d (%s) at frame %d", input.number, input.what, input.frame)
+end
+
 -- Fails the walk where a restart from a settled end would show another game
 -- than the one shown then.
 function M.reportShown(input, final, unlike)
-  local after = input.number and string.format("the walk's input %d (%s) at frame %d", input.number, input.what,
-    input.frame) or string.format("the step's start at frame %d", input.frame)
   W.fail(string.format("the save a quit would leave at frame %d, the settled end of %s, would restart another "
-    .. "game than the one shown then (the restart vs the game): %s", final.frame, after, unlike))
+    .. "game than the one shown then (the restart vs the game): %s", final.frame, inputName(input), unlike))
 end
 
 -- Fails the walk on a save that leaves another game than its input's end.
 function M.report(input, taken, final, found)
   local lines = {}
   for _, line in ipairs(found) do lines[#lines + 1] = "  " .. line end
-  local after = input.number and string.format("after the walk's input %d (%s) at frame %d", input.number,
-    input.what, input.frame) or string.format("after the step's start at frame %d", input.frame)
+  local after = "after " .. inputName(input)
   local other = input.takes and "another game than both the game before that input and its settled end"
     or "another game than its settled end"
   W.fail(string.format("a quit at frame %d, %s, would leave %s at frame %d (after the quit, with its pending "

@@ -174,7 +174,7 @@ local function leave(how)
   leaving = how
   local profile = Saves.take()
   if how == "ending" then takeEndState(profile) end
-  endState, endShown = profile and Saves.copy(profile), Saves.shown()
+  endState, endShown = profile, Saves.shown()
   -- How the location ends, which no field of the profile tells.
   if endState then endState[Saves.LEAVES] = how end
 end
