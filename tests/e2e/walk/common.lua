@@ -34,8 +34,10 @@ end
 -- that input is out; the walkthrough notes the step in which the game took
 -- it, which a quit then tells apart from the steps still to play.
 
--- The step in which the game took the last press, release or key.
+-- The step in which the game took the last press, release or key, and its
+-- number among the inputs sent (W.inputsSent).
 W.lastInput = nil
+W.lastInputNumber = nil
 -- The decisive input of the step under way, once marked.
 W.decisiveFrame = nil
 -- The last step marked, for a step that is done by an earlier one's input.
@@ -60,7 +62,7 @@ for _, name in ipairs({ "move", "press", "release", "key", "doubleClick", "click
     tell("beforeInput", W.inputsSent, name)
     send(...)
     -- The game replays an event in the step after it was pushed: now.
-    if name ~= "move" then W.lastInput = steps() end
+    if name ~= "move" then W.lastInput, W.lastInputNumber = steps(), W.inputsSent end
   end
 end
 
@@ -92,10 +94,12 @@ for _, name in ipairs({ "closeResult", "skipCutscene" }) do
 end
 
 -- The input sent last is the step's decisive one; `frame` gives an earlier
--- step's (a piece that an earlier step already finished).
+-- step's (a piece that an earlier step already finished). The watch holds
+-- the save the next input meets against the step's end.
 function W.decisive(frame)
   W.decisiveFrame = frame or W.lastInput
   W.lastDecisive = W.decisiveFrame
+  if not frame and W.lastInputNumber then tell("decisive", W.lastInputNumber) end
 end
 
 -- The step has what it asks, as far as a quit may take it away: a part in

@@ -144,8 +144,9 @@ end
 -- is taken only before and just after an input, after a message and every
 -- 10 frames. "input" sends an input, "take" marks it as taking what lands
 -- later, "open" as taking it for at most 30 frames (a piece's opening),
--- "landed" says it has landed, "settles" marks it as closing a card. The
--- watch takes its saves as in the walk.
+-- "landed" says it has landed, "settles" marks it as closing a card,
+-- "decisive" marks it as the step's decisive input. The watch takes its
+-- saves as in the walk.
 
 local GAME = {
   B = { piece = "open", found = false },
@@ -177,6 +178,12 @@ GAME.K = piece({ step = 0 }, { step = 1 })
 GAME.X = piece({ locked = true }, { locked = true })
 GAME.Y = piece({ locked = false }, { locked = false })
 GAME.J = piece({ locked = true }, { locked = false })
+-- The close-up finished and gone from the save (D), or kept at step 1 (O),
+-- while the game shows it finished; the lock saved open while its picture
+-- still stands over the board fading in (P).
+GAME.D = { piece = "done", found = true, scenes = { S01 = { actors = {} } }, live = { step = 1, finished = true } }
+GAME.O = piece({ step = 1 }, { step = 1, finished = true })
+GAME.P = piece({ locked = false }, { locked = false, picture = true })
 
 -- The live pieces of a letter, as the game's scene keeps them.
 local function livePieces(stands)
@@ -184,9 +191,10 @@ local function livePieces(stands)
   if not live then return {} end
   local layout
   if live.step then
-    layout = { isFinished = false, savePhase = live.step }
+    layout = { isFinished = live.finished == true, savePhase = live.step }
   else
-    layout = { isFinished = false, gameCfg = { lock = {} }, lock = live.locked and { image = {} } or {},
+    local picture = live.locked or live.picture
+    layout = { isFinished = false, gameCfg = { lock = {} }, lock = picture and { image = {} } or {},
       lGame = { getVisible = function() return not live.locked end } }
   end
   return { L01_S01 = { layouts = { [live.step and "ZOM1" or "games_glue"] = layout } } }
@@ -265,6 +273,8 @@ local function watchOver(events, final)
       watch.mark(sent - 1, "settles")
     elseif event == "landed" then
       watch.landed(frame)
+    elseif event == "decisive" then
+      watch.decisive(sent)
     elseif event == "message" then
       sentMessages[#sentMessages + 1] = { type = "some_message" }
     else
@@ -315,6 +325,9 @@ local watchCases = {
   { "the game before within an opening's frames passes", frames("B2", "input", "open", "B25", "E5"), "E", nil },
   { "the game before past an opening's frames fails", frames("B2", "input", "open", "B50", "E5"), "E",
     "than both the game before" },
+  -- An opening's bound is its own: a later input's landing does not stretch it.
+  { "an opening's bound holds with a landing after it", frames("B2", "input", "open", "B50", "E5", "input", "take",
+    "E3", "landed", "E3"), "E", "than both the game before" },
   { "a mix between two saves, with no message, is taken at the cadence", frames("B2", "input", "E4", "M20", "E4"),
     "E", "another game than its settled end" },
   { "a mix that ends before the next save passes unseen", frames("B2", "input", "E4", "M2", "E"), "E", nil },
@@ -337,6 +350,21 @@ local watchCases = {
   { "a lock saved open as it opens passes", frames("X2", "input", "Y5", "input", "Y3"), "Y", nil },
   { "a settled end keeping a lock the game opened fails", frames("X2", "input", "J5", "input", "Y3"), "Y",
     "S01 mini-game glue: its lock shut after the restart, open now" },
+  { "a close-up finished in the save as in the game passes", frames("V2", "input", "D5", "input", "D3"), "D", nil },
+  { "a settled end keeping a close-up the game finished fails", frames("V2", "input", "O5", "input", "D3"), "D",
+    "S01 ZOM1: unfinished after the restart, finished now" },
+  { "a lock saved open while its picture goes over the board passes", frames("X2", "input", "P5", "input", "Y3"),
+    "Y", nil },
+  -- Once the walk's next input comes after the step's decisive input, the
+  -- save it meets is the step's end: a trigger marked spent with its effects
+  -- still to come (M until the next input) fails, though each save equals
+  -- its own input's end and no piece shows otherwise.
+  { "the step's end shown before the next input passes", frames("B2", "input", "decisive", "E5", "input", "E3"), "E",
+    nil },
+  { "a step's end that comes only after the next input fails", frames("B2", "input", "decisive", "M5", "input", "E3"),
+    "E", "as the walk's next input comes after the step's decisive input" },
+  { "the game before while the decisive input's take lands passes", frames("B2", "input", "take", "decisive", "B5",
+    "input", "take", "B3", "landed", "E3"), "E", nil },
   -- Saves held: none at all fails; an input with no save at its end is not
   -- counted (the fifth column: the inputs held).
   { "a watch holding no save fails", frames("N3", "input", "N3"), "N", "holds no save a quit would leave" },

@@ -455,10 +455,11 @@ end
 
 -- Catching games: the pointer follows the object in flight nearest the end
 -- of its way (the lowest falling one, the dragon furthest right) until the
--- last catch; the step of its last move comes back. No move goes once the
--- game is won: the last one would come after the catch.
+-- last catch; the step of its last move and its number among the walk's
+-- inputs come back. No move goes once the game is won: the last one would
+-- come after the catch.
 local function catchAll(game, lead)
-  local lastMove
+  local lastMove, lastNumber
   waitUntil(function()
     if game.isSolving then return true end
     local best
@@ -469,13 +470,13 @@ local function catchAll(game, lead)
     if best then
       local x, y = best:getLoc()
       if game.kind.vertical then move(cx + 5, y) else move(x, cy) end
-      lastMove = steps()
+      lastMove, lastNumber = steps(), W.inputsSent
     else
       nextFrame()
     end
     return false
   end, 150, "the " .. game.gameID .. " to be won")
-  return lastMove
+  return lastMove, lastNumber
 end
 M.catchAll = catchAll
 
@@ -488,7 +489,8 @@ local function whenCatching(lead)
     waitUntil(function() return game.catcher:getMouseEnabled() end, 3, "the catcher of " .. game.gameID)
     -- The catcher follows the pointer: the move that makes the last catch is
     -- the game's decisive input.
-    W.lastInput = catchAll(game, lead) or W.lastInput
+    local frame, number = catchAll(game, lead)
+    if frame then W.lastInput, W.lastInputNumber = frame, number end
   end
 end
 solve.catchingItems = whenCatching(falling)

@@ -28,6 +28,12 @@
 -- save into the pieces (KVFAssets:buildPlayerMap), must show what the live
 -- pieces show at that moment: each close-up at its step, each mini-game's
 -- lock shut or open, each finished piece gone (M.shown, M.unlike).
+--
+-- Where what a step does once is marked spent before all it does has come
+-- (a close-up's first opening saved as had, what it switches on coming at
+-- its close), the live game lags as the save does. So once the walk's next
+-- input comes after the step's decisive input, the save that input meets
+-- must be the step's end.
 local W = ...
 local M = {}
 
@@ -472,12 +478,17 @@ function M.watch(shown)
     end
   end
 
-  -- What those inputs took has landed.
+  -- What those inputs took has landed. An input given a bound of frames
+  -- keeps it: a later landing is another input's (an item used once the
+  -- piece is open).
   function watch.landed(frame)
     for _, input in ipairs(watch.inputs) do
-      if input.takes and not input.landed then input.landed = frame end
+      if input.takes and not input.bound and not input.landed then input.landed = frame end
     end
   end
+
+  -- The input numbered `number` is the step's decisive one (the last told).
+  function watch.decisive(number) watch.decisiveNumber = number end
 
   open(nil, "the step's start")
 
@@ -496,10 +507,14 @@ function M.watch(shown)
   -- would leave another game than its input's settled end (`late`, taken
   -- at `lateFrame` while the game showed `lateShown`, ends the last group)
   -- or than the game before it where that may still be; where a settled
-  -- end would restart another game than the one shown; where a restart
-  -- would leave out a pending outcome of a save; and where it holds no
-  -- save at all. finished tells the fields of the pieces the walk has
-  -- finished. Returns the count of inputs and of different saves held.
+  -- end would restart another game than the one shown; where the save the
+  -- walk's next input meets after the step's decisive input is not the
+  -- step's end (what the step does once, marked spent before all it does
+  -- has come: the live game lags as the save does, so only this tells);
+  -- where a restart would leave out a pending outcome of a save; and where
+  -- it holds no save at all. finished tells the fields of the pieces the
+  -- walk has finished. Returns the count of inputs and of different saves
+  -- held.
   function watch.check(late, lateFrame, finished, lateShown)
     if not late then W.fail("the step's end has no save to hold its inputs' saves against") end
     current.final = { frame = lateFrame, save = late, shown = lateShown }
@@ -526,6 +541,13 @@ function M.watch(shown)
         local ended, endShown = settled(final.save), false
         if input.settles and before and not M.same(ended, settled(before.save)) then
           M.reportSettling(input, before, final, compare.differences(nil, settled(before.save), ended, TIME_ONLY))
+        end
+        if input ~= current and input.number and input.number == watch.decisiveNumber then
+          local stepEnd = settled(late)
+          local stillBefore = mayBeBefore(input, final, false) and before and M.same(ended, settled(before.save))
+          if not (stillBefore or M.same(ended, stepEnd)) then
+            M.reportDecided(input, final, current.final, compare.differences(nil, ended, stepEnd, TIME_ONLY))
+          end
         end
         for _, taken in ipairs(input.saves) do
           local now = settled(taken.save)
@@ -576,6 +598,16 @@ end
 function M.reportShown(input, final, unlike)
   W.fail(string.format("the save a quit would leave at frame %d, the settled end of %s, would restart another "
     .. "game than the one shown then (the restart vs the game): %s", final.frame, inputName(input), unlike))
+end
+
+-- Fails the walk where the save the walk's next input meets after the
+-- step's decisive input is not the step's end.
+function M.reportDecided(input, final, stepEnd, found)
+  local lines = {}
+  for _, line in ipairs(found) do lines[#lines + 1] = "  " .. line end
+  W.fail(string.format("the save a quit would leave at frame %d, as the walk's next input comes after the step's "
+    .. "decisive input, %s, is another game than the step's end at frame %d (then, with its pending outcomes "
+    .. "carried out, vs at the end):\n%s", final.frame, inputName(input), stepEnd.frame, table.concat(lines, "\n")))
 end
 
 -- Fails the walk on a save that leaves another game than its input's end.
