@@ -250,7 +250,7 @@ function GAME.differences(o)
   return out
 end
 function GAME.melody()
-  local out = { boardImg("progressBarBgd", 420, 30, 512, 120), boardImg("progressBar", 400, 20, 312, 120) }
+  local out = { boardImg("progressBarBgd", 420, 30, 512, 120), boardImg("progressBar", 420, 20, 512, 120) }
   local slots = dsl.row(8, 290, 250, 63)
   for i = 1, 8 do
     out[#out + 1] = boardImg("glow_" .. i, 90, 110, slots[i][1], slots[i][2])

@@ -11,8 +11,10 @@
 -- pair grows to its full size without shrinking on the way, whatever the
 -- clicks before it still had to show.
 -- Then two-pair boards: the second pair's female item deselected by a
--- mismatch just before the pair is made, and a click on the second pair
--- while the first one goes, which does nothing.
+-- mismatch just before the pair is made, or by a mismatch that the pair's
+-- own item still has to show when the pair takes it (C, A, B, A at 1 to 12
+-- frames), and a click on the second pair while the first one goes, which
+-- does nothing.
 -- Last, the ship's own board with four pairs taken through the game, then
 -- A, A, B 3 frames later and the close button at once.
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
@@ -259,19 +261,66 @@ for _, sequence in ipairs(sequences) do
 end
 screenshot("clicks_fixtures")
 
--- Two-pair boards: A, B and C, D, the clicks 1 frame apart, then the pairs
--- left 12 frames apart, each when the pointer is free; the last pair wins.
-local function twoPairCase(what, clicks, after)
+-- By the game's rule, the items of a two-pair board that the clicks leave
+-- neither taken nor selected, and the number of mismatches they make.
+local function aloneAfter(clicks)
+  local partner = { A = "B", B = "A", C = "D", D = "C" }
+  local selected, taken, mismatches = nil, {}, 0
+  for _, name in ipairs(clicks) do
+    if selected == nil then
+      selected = name
+    elseif partner[selected] == name then
+      taken[selected], taken[name], selected = true, true, nil
+    else
+      mismatches, selected = mismatches + 1, nil
+    end
+  end
+  local alone = {}
+  for _, name in ipairs({ "A", "B", "C", "D" }) do
+    if not taken[name] and name ~= selected then alone[#alone + 1] = name end
+  end
+  return alone, mismatches
+end
+
+-- Two-pair boards: A, B and C, D, the clicks opts.gap frames apart (1 when
+-- not given), then opts.after(points). Once the pointer is free, every item
+-- they left neither taken nor selected is back at scale 1 and each mismatch
+-- has been heard going back once; a screenshot named opts.shot shows the
+-- board. Then the pairs left 12 frames apart, each when the pointer is
+-- free, and the last pair wins; with opts.close the close button instead.
+local function twoPairCase(what, clicks, opts)
+  opts = opts or {}
   local game = pairsBoard({ lastName, otherName })
   open(game)
-  local mark = #messages()
+  local mark, soundMark = #messages(), #heard
   local points = {}
   for name, item in pairs(items(game)) do points[name] = { item = item, at = { walk.pointOn(item, game.items) } } end
   for i, name in ipairs(clicks) do
+    if i > 1 then
+      for _ = 2, opts.gap or 1 do nextFrame() end
+    end
     if i == #clicks then watchPair(game, points[name].item, what) end
     clicksInOneStep({ points[name].at })
   end
-  if after then after(points) end
+  if opts.after then opts.after(points) end
+  waitUntil(free, 3, what .. ": the pointer")
+  local alone, mismatches = aloneAfter(clicks)
+  for _, name in ipairs(alone) do
+    local scale = points[name].item:getScl()
+    check(math.abs(scale - 1) < 1e-4, string.format("%s: %s stays at scale %.3f", what, name, scale))
+  end
+  local returns = 0
+  for i = soundMark + 1, #heard do
+    if heard[i].id == "GLB_CSR__itemReturn" then returns = returns + 1 end
+  end
+  check(returns == mismatches, string.format("%s: %d mismatch(es) heard %d time(s)", what, mismatches, returns))
+  if opts.shot then screenshot(opts.shot) end
+  if opts.close then
+    clicksInOneStep({ { game.closeBtn:getLoc() } })
+    waitUntil(function() return not game.isOpened and not game.isOpening and free() end, 5,
+      what .. ": the board to close")
+    return check(not game.isFinished, what .. ": closed unfinished")
+  end
   for _, pair in ipairs({ { "A", "B" }, { "C", "D" } }) do
     waitUntil(free, 3, what .. ": the pointer")
     if points[pair[1]].item:getAlpha() > 0 then
@@ -287,11 +336,19 @@ end
 -- which B and A then take.
 twoPairCase("A, C, B, A", { "A", "C", "B", "A" })
 
+-- The mismatch of C with A still to be shown by A's grow when B and A take
+-- the pair (up to 4 frames apart): C goes back all the same, heard. At 1
+-- frame the game is then played to its win, the others are closed.
+for gap = 1, 12 do
+  twoPairCase("C, A, B, A (gap " .. gap .. ")", { "C", "A", "B", "A" },
+    { gap = gap, shot = gap == 1 and "two_pairs_C_back" or nil, close = gap > 1 })
+end
+
 -- A click on C while the pair A, B goes (1 to 75 frames after the click
 -- that made it) does nothing: C does not grow.
 for _, gap in ipairs({ 1, 40, 75 }) do
   local what = "C " .. gap .. " frame(s) after A, B"
-  twoPairCase(what, { "A", "B" }, function(points)
+  twoPairCase(what, { "A", "B" }, { after = function(points)
     for _ = 1, gap - 1 do nextFrame() end
     check(points.B.item:getAlpha() > 0, what .. ": the pair is still going")
     clicksInOneStep({ points.C.at })
@@ -299,7 +356,7 @@ for _, gap in ipairs({ 1, 40, 75 }) do
       nextFrame()
       check(points.C.item:getScl() == 1, what .. ": C grows to " .. points.C.item:getScl())
     end
-  end)
+  end })
 end
 
 -- The ship's own board: A, A, then B 3 frames after the second A, and the

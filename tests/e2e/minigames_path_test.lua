@@ -42,9 +42,39 @@ local function playDifferences(book, name)
   waitUntil(free, 5, "the pointer after the differences")
 end
 
+-- The progress bar and its background as drawn, in every frame the bar
+-- shows: the bar lies inside its background, growing from its left edge;
+-- full, it covers it. Returns what ends the watch.
+local function watchBar(bells)
+  local full = false
+  local function edges(sprite)
+    local x0, y0, _, x1, y1 = sprite:getWorldBounds()
+    return { x0 = x0, y0 = y0, x1 = x1, y1 = y1 }
+  end
+  everyFrame(function()
+    if not bells.bar:getVisible() then return end
+    local bar, bgd = edges(bells.bar), edges(bells.barBgd)
+    local where = string.format("%s: the bar at x %.1f..%.1f, y %.1f..%.1f, its background at x %.1f..%.1f, "
+      .. "y %.1f..%.1f", bells.id, bar.x0, bar.x1, bar.y0, bar.y1, bgd.x0, bgd.x1, bgd.y0, bgd.y1)
+    check(bar.x0 >= bgd.x0 - 0.5 and bar.x1 <= bgd.x1 + 0.5 and bar.y0 >= bgd.y0 - 0.5 and bar.y1 <= bgd.y1 + 0.5,
+      where .. ": not inside")
+    check(math.abs(bar.x0 - bgd.x0) <= 1, where .. ": not from the background's left edge")
+    if bells.bar:getScl() >= 1 - 1e-6 then
+      full = true
+      check(math.abs(bar.x1 - bgd.x1) <= 1, where .. ": full, it does not cover the background")
+    end
+  end)
+  return function()
+    everyFrame(nil)
+    check(full, bells.id .. ": the bar was never full")
+  end
+end
+
 -- Opens the bells (unlocked already when locked), hangs one, resets,
--- closes, reopens, hangs them all and plays the melody back, once wrong.
-local function playMelody(bells, name)
+-- closes, reopens, hangs them all and plays the melody back, once wrong,
+-- watching the progress bar (seen half full and full with barShots).
+local function playMelody(bells, name, barShots)
+  local endWatch = watchBar(bells)
   if not bells.isOpened then openGame(bells) end
   if name then screenshot(name) end
   local function hangAny() return walk.hangAny(bells) end
@@ -75,9 +105,22 @@ local function playMelody(bells, name)
   listen()
   check(bells.length == 2 and math.abs(bells.bar:getScl() - 1 / #bells.bells) < 1e-3, "a wrong answer replays the same length, the bar unchanged")
   local mark = #messages()
-  walk.solve.melody(bells)
+  if barShots then
+    local sequence = bells.sequence
+    for length = bells.length, #sequence do
+      listen()
+      answer({ unpack(sequence, 1, length) })
+      if length == #sequence / 2 or length == #sequence then
+        waitUntil(function() return bells.bar:getScl() >= length / #sequence - 1e-6 end, 2, "the bar's step")
+        screenshot(name .. "_bar_" .. length .. "_of_" .. #sequence)
+      end
+    end
+  else
+    walk.solve.melody(bells)
+  end
   waitUntil(function() return bells.isFinished and not bells:hasUnrunResults() end, 30,
     "the final melody of " .. bells.id)
+  endWatch()
   check(sentSince(mark, "deactivate_HST", "id", "open_MNG__melody"), "the bells' hotspot goes")
   check(sentSince(mark, "POP_show_RES"), "the bells' result pops up")
   closeResult(mark)
@@ -128,7 +171,7 @@ for _, count in ipairs({ 6, 9 }) do
   fixture:destroy(false)
 end
 
-playMelody(bells, "melody")
+playMelody(bells, "melody", true)
 
 ---------------------------------------------------------------- the rigging (L02_S01)
 mg.reach("L01", "L02_S01")

@@ -80,7 +80,13 @@ function KVFMiniGamePairs:new()
       self:match(selected, item)
       return function() self:showMatch(selected, item) end
     end
-    return function() self:showMismatch(selected, item) end
+    -- The item's grow carries the mismatch until it shows it.
+    local mismatch = { selected, item }
+    item.mismatch = mismatch
+    return function()
+      if item.mismatch == mismatch then item.mismatch = nil end
+      self:showMismatch(selected, item)
+    end
   end
 
   -- Both go back, except one a later click has selected again or taken.
@@ -99,8 +105,10 @@ function KVFMiniGamePairs:new()
 
   -- The pair is taken: the pointer is held until it has gone, and on the
   -- ship the last pair wins the game. What an earlier click still had to
-  -- show of the clicked item (its deselection: a sound and a shrink) would
-  -- run inside the grow that shows the pair, so it is dropped unshown.
+  -- show of the clicked item (its selection's sound, or its deselection: a
+  -- sound and a shrink) would run inside the grow that shows the pair, so
+  -- it is dropped unshown; an item outside the pair that the same mismatch
+  -- deselected still goes back, heard, now.
   function game:match(a, b)
     self:lockClick()
     self.pairsLeft = self.pairsLeft - 1
@@ -108,7 +116,10 @@ function KVFMiniGamePairs:new()
       arm(self, item, false)
       item.taken = true
     end
+    local mismatch = b.mismatch
+    b.mismatch = nil
     b:stopAllActions()
+    if mismatch and not (mismatch[1].taken and mismatch[2].taken) then self:showMismatch(mismatch[1], mismatch[2]) end
     if self.pairsLeft == 0 and onShip(self) then self:complete() end
   end
 
@@ -166,7 +177,7 @@ function KVFMiniGamePairs:new()
     self.pairsLeft = self.pairsCount
     for _, item in ipairs(self.items) do
       item:stopAllActions()
-      item.taken = nil
+      item.taken, item.mismatch = nil, nil
       arm(self, item, false)
       if inGame then
         item:doAction({ alpha = 1, s = 1 }, 0.3, 0, "SOFT_SMOOTH", true, function() arm(self, item, true) end)
