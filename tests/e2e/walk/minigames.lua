@@ -455,11 +455,10 @@ end
 
 -- Catching games: the pointer follows the object in flight nearest the end
 -- of its way (the lowest falling one, the dragon furthest right) until the
--- last catch; the step of its last move and its number among the walk's
--- inputs come back. No move goes once the game is won: the last one would
--- come after the catch.
+-- last catch; the step of its last move comes back. No move goes once the
+-- game is won: the last one would come after the catch.
 local function catchAll(game, lead)
-  local lastMove, lastNumber
+  local lastMove
   waitUntil(function()
     if game.isSolving then return true end
     local best
@@ -470,13 +469,13 @@ local function catchAll(game, lead)
     if best then
       local x, y = best:getLoc()
       if game.kind.vertical then move(cx + 5, y) else move(x, cy) end
-      lastMove, lastNumber = steps(), W.inputsSent
+      lastMove = steps()
     else
       nextFrame()
     end
     return false
   end, 150, "the " .. game.gameID .. " to be won")
-  return lastMove, lastNumber
+  return lastMove
 end
 M.catchAll = catchAll
 
@@ -488,9 +487,9 @@ local function whenCatching(lead)
   return function(game)
     waitUntil(function() return game.catcher:getMouseEnabled() end, 3, "the catcher of " .. game.gameID)
     -- The catcher follows the pointer: the move that makes the last catch is
-    -- the game's decisive input.
-    local frame, number = catchAll(game, lead)
-    if frame then W.lastInput, W.lastInputNumber = frame, number end
+    -- the game's decisive input (no input goes after it here).
+    local frame = catchAll(game, lead)
+    if frame then W.lastInput, W.lastInputNumber = frame, W.inputsSent end
   end
 end
 solve.catchingItems = whenCatching(falling)
