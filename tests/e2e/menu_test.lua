@@ -45,7 +45,7 @@ for _ = 1, 24 do key(BACKSPACE) end
 typeKeys({ { SHIFT, true }, byte("m"), { SHIFT, false }, byte("a"), byte("x") })
 screenshot("name_entry")
 key(ENTER)
-waitUntil(function() return KVFAssets.players ~= nil end, 2, "the named profile")
+waitUntil(function() return KVFAssets.players ~= nil and not input:getVisible() end, 2, "the named profile")
 local first = KVFAssets:getPlayerID()
 check(string.match(first, "^Max__#%d+$"), "the profile id is the name and a number: " .. first)
 check(KVFAssets:getPlayerName(first) == "Max", "the signboard shows the name alone")

@@ -33,8 +33,10 @@ KVFSceneLayer.extend("KVFUserInput", function(interface, class, superInterface, 
 
   function interface:showText() self.box:setString(self.text .. class.cursorMark) end
 
-  function interface:open(owner, callback, fromBrowser)
-    self.owner, self.callback, self.fromBrowser = owner, callback, fromBrowser
+  -- onConfirmed(owner, name) runs as the entry closes, onClosed(owner, name)
+  -- once it has faded out; name is nil when none was given.
+  function interface:open(owner, onConfirmed, onClosed)
+    self.owner, self.onConfirmed, self.onClosed = owner, onConfirmed, onClosed
     self.text, self.isDefault, self.shift, self.full = self.defaultText, true, false, false
     self:showText()
     for _, button in pairs(self.buttons) do button:enable() end
@@ -97,6 +99,7 @@ KVFSceneLayer.extend("KVFUserInput", function(interface, class, superInterface, 
     for _, button in pairs(self.buttons) do button:disable() end
     self:enableMouse(false)
     self:enableKeyboard(false)
-    self:fadeOut(0.25, "SOFT_EASE_IN", self, function() self.callback(self.owner, name) end, true)
+    if self.onConfirmed then self.onConfirmed(self.owner, name) end
+    self:fadeOut(0.25, "SOFT_EASE_IN", self, function() self.onClosed(self.owner, name) end, true)
   end
 end)

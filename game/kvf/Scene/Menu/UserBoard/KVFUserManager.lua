@@ -48,17 +48,29 @@ function KVFUserManager:new()
   end
 
   function layout:openUserInput(fromBrowser)
-    if not fromBrowser then self.board.curtain:showCurtain(0.1, 0.95) end
-    self.board.input:open(self, self.onUserInput, fromBrowser)
-  end
-
-  function layout:onUserInput(name)
-    if self.board.input.fromBrowser then
-      self.board.browser:addUser(name)
+    local input = self.board.input
+    if fromBrowser then
+      input:open(self, nil, self.onBrowserName)
       return
     end
+    self.board.curtain:showCurtain(0.1, 0.95)
+    input:open(self, self.onFirstName, self.onFirstNameShown)
+  end
+
+  -- From the browser the name is one more entry of its list, which Select
+  -- applies.
+  function layout:onBrowserName(name) self.board.browser:addUser(name) end
+
+  -- The first start's name makes its profile as it is confirmed: a window
+  -- closed while the entry fades out then saves it.
+  function layout:onFirstName(name)
+    KVFAssets:updateUsers({ name and KVFAssets:makePlayerID(name) or KVFAssets.defaultPlayerID }, 1)
+  end
+
+  -- Once the entry has gone, the board shows that name.
+  function layout:onFirstNameShown()
     self.board.curtain:hideCurtain(2 * self.closeTime)
-    self:updateUserList({ name and KVFAssets:makePlayerID(name) or KVFAssets.defaultPlayerID }, 1)
+    self.board.signboard:showName(KVFAssets:getPlayerID())
   end
 
   function layout:openDeletionPopup(owner, callback) self.board.popup:open(owner, callback) end
