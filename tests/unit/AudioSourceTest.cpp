@@ -208,40 +208,43 @@ TEST_F(AudioSourceTest, AStreamedLoopGoesOnFromItsLoopStartWithoutAGap) {
   }
 }
 
-// A looping stream shorter than what is decoded ahead from its loop start
-// has the whole sound in those samples: once a wrap has found them ready, it
-// loops on them alone, to the sample, with its decoder held.
-TEST_F(AudioSourceTest, AStreamedLoopShorterThanWhatIsKeptFromItsLoopStartLoopsWithoutTheDecoder) {
-  SlowRampSource source(300);
-  ASSERT_TRUE(source.init("ramp", false));
-  SoundPlayState state;
-  state.looping = true;
-  float last = -1;
-  int readyWraps = 0;
-  bool waited = false;  // a pull found nothing since the last frame played
-  std::vector<float> out(2 * 8);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (readyWraps < 4 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const int64_t got = source.readFrames(out.data(), 2, 8, state);
-    ASSERT_NE(got, 0) << "a loop never ends";
-    if (got < 0) {
-      ASSERT_EQ(readyWraps, 0) << "a pull waited for the decoder after frame " << last
-                               << " (held since a wrap found the loop start's samples ready)";
-      waited = true;
-      continue;
-    }
-    for (int64_t i = 0; i < got; ++i) {
-      ASSERT_EQ(out[i], last == 299 ? 0 : last + 1) << "after frame " << last;
-      if (out[i] == 0 && last == 299 && !waited) {
-        ++readyWraps;
-        source.hold();
+// A looping stream no longer than what is decoded ahead from its loop start
+// (half a second) has the whole sound in those samples: once a wrap has found
+// them ready, it loops on them alone, to the sample, with its decoder held.
+TEST_F(AudioSourceTest, AStreamedLoopNoLongerThanWhatIsKeptFromItsLoopStartLoopsWithoutTheDecoder) {
+  for (int64_t frames : {300, 500}) {
+    SlowRampSource source(frames);
+    ASSERT_TRUE(source.init("ramp", false));
+    SoundPlayState state;
+    state.looping = true;
+    const auto lastFrame = static_cast<float>(frames - 1);
+    float last = -1;
+    int readyWraps = 0;
+    bool waited = false;  // a pull found nothing since the last frame played
+    std::vector<float> out(2 * 8);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (readyWraps < 4 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const int64_t got = source.readFrames(out.data(), 2, 8, state);
+      ASSERT_NE(got, 0) << frames << " frames: a loop never ends";
+      if (got < 0) {
+        ASSERT_EQ(readyWraps, 0) << frames << " frames: a pull waited for the decoder after frame " << last
+                                 << " (held since a wrap found the loop start's samples ready)";
+        waited = true;
+        continue;
       }
-      last = out[i];
-      waited = false;
+      for (int64_t i = 0; i < got; ++i) {
+        ASSERT_EQ(out[i], last == lastFrame ? 0 : last + 1) << frames << " frames: after frame " << last;
+        if (out[i] == 0 && last == lastFrame && !waited) {
+          ++readyWraps;
+          source.hold();
+        }
+        last = out[i];
+        waited = false;
+      }
     }
+    EXPECT_EQ(readyWraps, 4) << frames << " frames";
   }
-  EXPECT_EQ(readyWraps, 4);
 }
 
 TEST_F(AudioSourceTest, SoundsOfOnePathInMemoryShareOneDecodedSource) {
