@@ -212,12 +212,15 @@ void BufferedAudioSource::decodeLeadIn() {
     from = leadInFrame_;
     channels = buffer_.channels;
   }
-  std::vector<float> samples(static_cast<size_t>(leadInFrames()) * channels);
+  // One frame more than is kept tells whether the sound ends with them, so a
+  // sound exactly as long as the lead-in loops on it alone too.
+  const int64_t asked = leadInFrames() + 1;
+  std::vector<float> samples(static_cast<size_t>(asked) * channels);
   setDecoderPosition(from);
   int64_t decoded = 0;
-  const bool ended = decodeFrames(samples.data(), leadInFrames(), decoded);
+  const bool ended = decodeFrames(samples.data(), asked, decoded);
   setDecoderPosition(decoderFrame_);  // where the window goes on
-  samples.resize(static_cast<size_t>(decoded) * channels);
+  samples.resize(static_cast<size_t>(std::min(decoded, leadInFrames())) * channels);
   RScopedLock lock(bufferLock_);
   if (leadInFrame_ != from) return;  // the loop start moved: the next pass decodes the new one
   leadIn_.swap(samples);             // the old lead-in is freed here, on this thread

@@ -95,23 +95,30 @@ TEST_F(AudioSourceTest, OggDecodesInMemoryAndStreamsTheSameSamplesAfterASeek) {
   for (size_t i = 0; i < pulled.size(); ++i) ASSERT_EQ(pulled[i], samples.get()[2 * (1000 + i)]) << i;
 }
 
-// A slow streamed source of a ramp: sample i of the sound is i. Each decode
-// call gives at most 50 frames and takes a millisecond, so a seek can come
-// while the decoder thread is in the middle of a pass.
+// A slow streamed source of a ramp at 1000 frames a second, four seconds
+// long unless told otherwise: sample i of the sound is i. Each decode call
+// gives at most 50 frames and takes a millisecond, so a seek can come while
+// the decoder thread is in the middle of a pass. A test can hold its decoder:
+// from then on a decode call waits until the source goes.
 class SlowRampSource : public THRUM::BufferedAudioSource {
  public:
-  SlowRampSource() {
+  explicit SlowRampSource(int64_t frames = 4000) : frames_(frames) {
     info_.channels = 1;
     info_.sampleRate = 1000.0;
-    info_.length = 4.0;
+    info_.length = frames / 1000.0;
     info_.bitsPerSample = 32;
   }
-  ~SlowRampSource() override { close(); }
+  ~SlowRampSource() override {
+    release_.set_value();
+    close();
+  }
+  void hold() { held_ = true; }
 
  protected:
   int64_t decodeData(float* out, uint32_t frames) override {
+    if (held_) released_.wait();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const int64_t n = std::min<int64_t>({frames, 50, 4000 - position_});
+    const int64_t n = std::min<int64_t>({frames, 50, frames_ - position_});
     for (int64_t i = 0; i < n; ++i) out[i] = static_cast<float>(position_ + i);
     position_ += n;
     return n;
@@ -119,7 +126,11 @@ class SlowRampSource : public THRUM::BufferedAudioSource {
   void setDecoderPosition(int64_t frame) override { position_ = frame; }
 
  private:
+  const int64_t frames_;
   std::atomic<int64_t> position_{0};
+  std::atomic<bool> held_{false};
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
 };
 
 TEST_F(AudioSourceTest, ASeekWhileTheDecoderThreadDecodesStreamsFromTheSeekPosition) {
@@ -137,29 +148,38 @@ TEST_F(AudioSourceTest, ASeekWhileTheDecoderThreadDecodesStreamsFromTheSeekPosit
 }
 
 // A streamed loop pulled at about eight times the pace it plays, which the
-// decoder thread outruns: every wrap goes on at the loop start, and once the
-// decoder thread has decoded the loop start ahead (before the second wrap at
-// the latest) a wrap finds its samples ready, with no empty pull between.
+// decoder thread outruns: every frame follows the one before, except at a
+// wrap, which comes from the loop's end (the pull before it held the loop's
+// last frame) and goes on at the loop start. Once the decoder thread has
+// decoded the loop start ahead (before the second wrap at the latest) a wrap
+// finds its samples ready, with no empty pull between. A sound longer than
+// the window, played from its start, goes on after the window with the
+// frames that follow it, not with those after the loop start's.
 TEST_F(AudioSourceTest, AStreamedLoopGoesOnFromItsLoopStartWithoutAGap) {
   struct Case {
     const char* name;
+    int64_t frames;
     double loopStart, loopEnd, position;
   };
   const Case cases[] = {
-      {"whole sound", 0.0, 0.0, 3.0},
-      {"loop points", 1.0, 2.0, 1.5},
+      {"whole sound", 4000, 0.0, 0.0, 3.0},
+      {"whole sound longer than the window, from its start", 2500, 0.0, 0.0, 0.0},
+      {"loop points", 4000, 1.0, 2.0, 1.5},
   };
   for (const Case& c : cases) {
-    SlowRampSource source;
+    SlowRampSource source(c.frames);
     ASSERT_TRUE(source.init("ramp", false));
-    source.setPosition(c.position);
+    // A sound played from its start is not moved there first, as a game plays it.
+    if (c.position > 0) source.setPosition(c.position);
     SoundPlayState state;
     state.currentFrame = static_cast<int64_t>(c.position * 1000);
     state.looping = true;
     state.loopStart = c.loopStart;
     state.loopEnd = c.loopEnd;
     const auto loopStartFrame = static_cast<float>(c.loopStart * 1000);
+    const auto loopLastFrame = static_cast<float>((c.loopEnd > 0 ? c.loopEnd * 1000 : c.frames) - 1);
     float last = static_cast<float>(state.currentFrame - 1);
+    float lastPullStart = last;  // the first frame of the last pull that gave frames
     int wraps = 0, gappedLaterWraps = 0;
     bool waited = false;  // a pull found nothing since the last frame played
     std::vector<float> out(2 * 8);
@@ -172,15 +192,58 @@ TEST_F(AudioSourceTest, AStreamedLoopGoesOnFromItsLoopStartWithoutAGap) {
       for (int64_t i = 0; i < got; ++i) {
         if (out[i] != last + 1) {
           ASSERT_EQ(out[i], loopStartFrame) << c.name << ": after frame " << last;
+          ASSERT_TRUE(i == 0 && lastPullStart <= loopLastFrame && loopLastFrame <= last)
+              << c.name << ": a wrap after frame " << last << ", in a pull from frame " << lastPullStart
+              << ", not from the loop's last frame " << loopLastFrame;
           ++wraps;
           if (waited && wraps > 1) ++gappedLaterWraps;
         }
         last = out[i];
         waited = false;
       }
+      if (got > 0) lastPullStart = out[0];
     }
     EXPECT_EQ(wraps, 3) << c.name;
     EXPECT_EQ(gappedLaterWraps, 0) << c.name;
+  }
+}
+
+// A looping stream no longer than what is decoded ahead from its loop start
+// (half a second) has the whole sound in those samples: once a wrap has found
+// them ready, it loops on them alone, to the sample, with its decoder held.
+TEST_F(AudioSourceTest, AStreamedLoopNoLongerThanWhatIsKeptFromItsLoopStartLoopsWithoutTheDecoder) {
+  for (int64_t frames : {300, 500}) {
+    SlowRampSource source(frames);
+    ASSERT_TRUE(source.init("ramp", false));
+    SoundPlayState state;
+    state.looping = true;
+    const auto lastFrame = static_cast<float>(frames - 1);
+    float last = -1;
+    int readyWraps = 0;
+    bool waited = false;  // a pull found nothing since the last frame played
+    std::vector<float> out(2 * 8);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (readyWraps < 4 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const int64_t got = source.readFrames(out.data(), 2, 8, state);
+      ASSERT_NE(got, 0) << frames << " frames: a loop never ends";
+      if (got < 0) {
+        ASSERT_EQ(readyWraps, 0) << frames << " frames: a pull waited for the decoder after frame " << last
+                                 << " (held since a wrap found the loop start's samples ready)";
+        waited = true;
+        continue;
+      }
+      for (int64_t i = 0; i < got; ++i) {
+        ASSERT_EQ(out[i], last == lastFrame ? 0 : last + 1) << frames << " frames: after frame " << last;
+        if (out[i] == 0 && last == lastFrame && !waited) {
+          ++readyWraps;
+          source.hold();
+        }
+        last = out[i];
+        waited = false;
+      }
+    }
+    EXPECT_EQ(readyWraps, 4) << frames << " frames";
   }
 }
 

@@ -15,35 +15,44 @@ local function halves(seconds)
 end
 
 -- Looping over the whole file: the output is the file's samples (as decoded
--- into memory) over and over, to the sample, each pass from the start. The
+-- into memory) over and over, to the sample, each pass from the start. Each
 -- file is longer than what the decoder thread keeps from the loop start, so
--- each pass also goes on from where that ends.
-test("a looping stream plays its samples over and over, each pass from the start, without a gap", function()
-  local path = halves(0.8)
-  local decoded = KAMOThrumSampleBuffer.new()
-  decoded:load(path)
-  local samples = decoded:getData()
-  local sound = KAMOThrumSound.new()
-  sound:load(path, false)
-  sound:setLooping(true)
-  check(sound:isLooping())
-  local left = audio.capture(function()
-    sound:play()
-    audio.wait(2.2)
-    sound:stop()
-  end)
-  -- The first sample heard is the file's first that is not 0.
-  local heard, lastHeard = audio.span(left, 1e-9)
-  local start = audio.span(samples, 1e-9)
-  check(heard and lastHeard - heard > 2 * #samples, "it wrapped twice")
-  for i = heard, lastHeard do
-    local expected = samples[(start - 1 + i - heard) % #samples + 1]
-    if left[i] ~= expected then
-      check(false, string.format("output %d of %d: %g where the file has %g", i - heard, lastHeard - heard, left[i], expected))
-      break
+-- each pass also goes on from where that ends; the longer one outlasts the
+-- two-second window too, so its first pass goes on after the window with the
+-- samples that follow it.
+local loops = {
+  { seconds = 0.8, wraps = 2, wait = 2.2 },
+  { seconds = 2.3, wraps = 1, wait = 2.9 },
+}
+for _, case in ipairs(loops) do
+  local name = string.format("a looping stream of %g s plays its samples over and over, without a gap", case.seconds)
+  test(name, function()
+    local path = halves(case.seconds)
+    local decoded = KAMOThrumSampleBuffer.new()
+    decoded:load(path)
+    local samples = decoded:getData()
+    local sound = KAMOThrumSound.new()
+    sound:load(path, false)
+    sound:setLooping(true)
+    check(sound:isLooping())
+    local left = audio.capture(function()
+      sound:play()
+      audio.wait(case.wait)
+      sound:stop()
+    end)
+    -- The first sample heard is the file's first that is not 0.
+    local heard, lastHeard = audio.span(left, 1e-9)
+    local start = audio.span(samples, 1e-9)
+    check(heard and lastHeard - heard > case.wraps * #samples, "it wrapped at least " .. case.wraps .. " time(s)")
+    for i = heard, lastHeard do
+      local expected = samples[(start - 1 + i - heard) % #samples + 1]
+      if left[i] ~= expected then
+        check(false, string.format("output %d of %d: %g where the file has %g", i - heard, lastHeard - heard, left[i], expected))
+        break
+      end
     end
-  end
-end)
+  end)
+end
 
 -- Seeking a playing stream: into the loud half, then back into the quiet
 -- half; from one buffer after the seek back on, the output is quiet.
