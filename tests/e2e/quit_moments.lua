@@ -443,30 +443,8 @@ for name, case in pairs(takenCases) do cases[name] = case end
 do
   local SETTING, CLOSE_UP, MINI_GAME = 0.8, 0.7, 0.7
 
-  local function playedVolumes()
-    local parts = {}
-    for id, record in pairs(KVFAudio.playedMusicTracks) do
-      parts[#parts + 1] = string.format("%s at %.3f of its %.3f", id, record.track:getVolume(), record.volume)
-    end
-    return table.concat(parts, ", ")
-  end
-
-  -- Every track of the scene at its own volume times `volume`, once the
-  -- fades have ended.
-  local function musicAt(volume, what)
-    check(KVFAudio.isInitialised, "no sound output, so no music to lower: this case plays into the null sink that "
-      .. "PULSE_SERVER names (tools/run-tests.sh starts one)")
-    local function reached()
-      if KVFAudio.changingMcVolume or next(KVFAudio.playedMusicTracks) == nil then return false end
-      for _, record in pairs(KVFAudio.playedMusicTracks) do
-        if math.abs(record.track:getVolume() - record.volume * volume) > 1e-3 then return false end
-      end
-      return true
-    end
-    local deadline = gameTime() + 10
-    while not reached() and gameTime() < deadline do wait(0.1) end
-    check(reached(), string.format("%s: the music at %g of each track's volume, not %s", what, volume, playedVolumes()))
-  end
+  local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
+  local musicAt = setfenv(assert(loadfile(here .. "music.lua")), getfenv(1))().musicAt
 
   -- The setting in the running game, its profile and the save on disk.
   local function settingKept(what)

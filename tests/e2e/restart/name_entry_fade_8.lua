@@ -14,21 +14,8 @@ local run = tonumber(os.getenv("KVF_TEST_RUN"))
 local frames = FRAMES[math.ceil(run / 2)]
 local name = "Ada " .. frames
 
--- What a text box shows: the last string it was given.
-local shown = {}
-local textBoxes = KVFTextBox.getInterfaceTable()
-local setString = textBoxes.setString
-textBoxes.setString = function(self, text, ...)
-  shown[self] = text
-  return setString(self, text, ...)
-end
-
-local menu
-waitUntil(function()
-  menu = KVFDirector.sceneMenu
-  return menu and KVFDirector.scene == menu and not KVFDirector.pointerLock
-end, 60, "the menu")
-local board = menu.layouts.userManager.board
+local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
+local board, shown = setfenv(assert(loadfile(here .. "../user_board.lua")), getfenv(1))()
 local input = board.input
 
 if run % 2 == 0 then

@@ -10,21 +10,9 @@ local run = os.getenv("KVF_TEST_RUN")
 local BACKSPACE, ENTER = 8, 13
 local DEFAULT_NAME = "Witch Apprentice"
 
--- What a text box shows: the last string it was given, from the start on.
-local shown = {}
-local textBoxes = KVFTextBox.getInterfaceTable()
-local setString = textBoxes.setString
-textBoxes.setString = function(self, text, ...)
-  shown[self] = text
-  return setString(self, text, ...)
-end
+local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
+local board, shown = setfenv(assert(loadfile(here .. "../user_board.lua")), getfenv(1))()
 
-local menu
-waitUntil(function()
-  menu = KVFDirector.sceneMenu
-  return menu and KVFDirector.scene == menu and not KVFDirector.pointerLock
-end, 60, "the menu")
-local board = menu.layouts.userManager.board
 local function visible(layer) return function() return layer:getVisible() and layer:getAlpha() >= 1 end end
 
 local function signboardName() return shown[board.signboard.name] end

@@ -7,6 +7,8 @@
 -- scene's music plays at the volume set. The music must be real: the game
 -- plays into the null sink PULSE_SERVER names.
 needsRuns(2)
+local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
+local musicAt = setfenv(assert(loadfile(here .. "../music.lua")), getfenv(1))().musicAt
 local run = os.getenv("KVF_TEST_RUN")
 local MUSIC, EFFECTS = 0.25, 0.75
 local LEFT, WIDTH = 474, 280
@@ -52,29 +54,6 @@ if run == "1" then
   check(options.isOpened, "the page is open as the window closes")
   screenshot("options_set")
   leaveGame("window")
-end
-
-local function playedVolumes()
-  local parts = {}
-  for id, record in pairs(KVFAudio.playedMusicTracks) do
-    parts[#parts + 1] = string.format("%s at %.3f of its %.3f", id, record.track:getVolume(), record.volume)
-  end
-  return table.concat(parts, ", ")
-end
-
--- Every track playing at its own volume times the setting, once the fades
--- have ended.
-local function musicAt(volume, what)
-  local function reached()
-    if KVFAudio.changingMcVolume or next(KVFAudio.playedMusicTracks) == nil then return false end
-    for _, record in pairs(KVFAudio.playedMusicTracks) do
-      if math.abs(record.track:getVolume() - record.volume * volume) > 1e-3 then return false end
-    end
-    return true
-  end
-  local deadline = gameTime() + 10
-  while not reached() and gameTime() < deadline do wait(0.1) end
-  check(reached(), string.format("%s: the music at %g of each track's volume, not %s", what, volume, playedVolumes()))
 end
 
 wait(0.5)
