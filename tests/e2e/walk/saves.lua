@@ -576,15 +576,20 @@ function M.same(a, b)
   return a == b or compare.same(a, b) or #compare.differences(nil, a, b, TIME_ONLY) == 0
 end
 
+-- The differences found, a line each, indented under a failure's message.
+local function indented(found)
+  local lines = {}
+  for _, line in ipairs(found) do lines[#lines + 1] = "  " .. line end
+  return table.concat(lines, "\n")
+end
+
 -- Fails the walk where closing a card or skipping a story came to another
 -- game than the pending outcomes the save kept before it.
 function M.reportSettling(input, before, final, found)
-  local lines = {}
-  for _, line in ipairs(found) do lines[#lines + 1] = "  " .. line end
   W.fail(string.format("the walk's input %d (%s) at frame %d only closes a card or a story, yet the game it "
     .. "leaves at frame %d is another than the save before it at frame %d, with its pending outcomes carried out, "
     .. "describes (before, carried out, vs after):\n%s", input.number, input.what, input.frame, final.frame,
-    before.frame, table.concat(lines, "\n")))
+    before.frame, indented(found)))
 end
 
 -- "the walk's input 12 (release) at frame 340", or the step's start.
@@ -603,22 +608,18 @@ end
 -- Fails the walk where the save the walk's next input meets after the
 -- step's decisive input is not the step's end.
 function M.reportDecided(input, final, stepEnd, found)
-  local lines = {}
-  for _, line in ipairs(found) do lines[#lines + 1] = "  " .. line end
   W.fail(string.format("the save a quit would leave at frame %d, as the walk's next input comes after the step's "
     .. "decisive input, %s, is another game than the step's end at frame %d (then, with its pending outcomes "
-    .. "carried out, vs at the end):\n%s", final.frame, inputName(input), stepEnd.frame, table.concat(lines, "\n")))
+    .. "carried out, vs at the end):\n%s", final.frame, inputName(input), stepEnd.frame, indented(found)))
 end
 
 -- Fails the walk on a save that leaves another game than its input's end.
 function M.report(input, taken, final, found)
-  local lines = {}
-  for _, line in ipairs(found) do lines[#lines + 1] = "  " .. line end
   local after = "after " .. inputName(input)
   local other = input.takes and "another game than both the game before that input and its settled end"
     or "another game than its settled end"
   W.fail(string.format("a quit at frame %d, %s, would leave %s at frame %d (after the quit, with its pending "
-    .. "outcomes carried out, vs at the end):\n%s", taken.frame, after, other, final.frame, table.concat(lines, "\n")))
+    .. "outcomes carried out, vs at the end):\n%s", taken.frame, after, other, final.frame, indented(found)))
 end
 
 return M
