@@ -164,6 +164,9 @@ TEST_F(AudioSourceTest, AStreamedLoopGoesOnFromItsLoopStartWithoutAGap) {
   const Case cases[] = {
       {"whole sound", 4000, 0.0, 0.0, 3.0},
       {"whole sound longer than the window, from its start", 2500, 0.0, 0.0, 0.0},
+      // One frame longer than what is kept from the loop start: that last
+      // frame comes from the decoder after the kept samples at every wrap.
+      {"whole sound one frame longer than what is kept", 501, 0.0, 0.0, 0.0},
       {"loop points", 4000, 1.0, 2.0, 1.5},
   };
   for (const Case& c : cases) {

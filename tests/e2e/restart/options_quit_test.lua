@@ -4,12 +4,18 @@
 -- knobs dragged) and the window closed. Run 2, over that save: the game
 -- runs with those settings (the window, the music the menu plays, the
 -- click's sound), the page shows them when opened again, and the first
--- scene's music plays at the volume set. The music must be real: the game
--- plays into the null sink PULSE_SERVER names.
+-- scene's music plays at the volume set. The music and the click are heard
+-- in the null sink PULSE_SERVER names; without a sound server the game runs
+-- silent, and only the checks that need no sound run.
 needsRuns(2)
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local musicAt = setfenv(assert(loadfile(here .. "../music.lua")), getfenv(1))().musicAt
 local run = os.getenv("KVF_TEST_RUN")
+local heard = (os.getenv("PULSE_SERVER") or "") ~= ""
+if not heard then
+  print("e2e: the sound half skipped (the music and the click heard at their volumes): no PulseAudio server "
+    .. "(PULSE_SERVER is not set; tools/run-tests.sh starts one)")
+end
 local MUSIC, EFFECTS = 0.25, 0.75
 local LEFT, WIDTH = 474, 280
 local KNOBS = { { id = "Music", volume = MUSIC }, { id = "Effects", volume = EFFECTS } }
@@ -29,8 +35,8 @@ local function openOptions()
 end
 
 if run == "1" then
-  check(KVFAudio.isInitialised, "no sound output: this test plays into the null sink that PULSE_SERVER names "
-    .. "(tools/run-tests.sh starts one)")
+  check(not heard or KVFAudio.isInitialised, "no sound output: this test plays into the null sink that "
+    .. "PULSE_SERVER names (tools/run-tests.sh starts one)")
   waitUntil(function() return input:getVisible() and input:getAlpha() >= 1 end, 2, "the first menu to ask for a name")
   for c in string.gmatch("Opal", ".") do key(string.byte(c)) end
   key(13)
@@ -60,10 +66,12 @@ wait(0.5)
 check(not input:getVisible(), "the game asks for a name again")
 check(not KVFEnvironment:getFullscreen(), "the window is full screen again")
 check(not KVFEnvironment:getAspectRatio(), "the aspect ratio is kept again")
-musicAt(MUSIC, "the menu")
+if heard then musicAt(MUSIC, "the menu") end
 openOptions()
-local click = KVFAssets:getSound("GLB_CSR__click"):getVolume()
-check(math.abs(click - EFFECTS) < 1e-6, string.format("the click sounds at %g, not %g", click, EFFECTS))
+if heard then
+  local click = KVFAssets:getSound("GLB_CSR__click"):getVolume()
+  check(math.abs(click - EFFECTS) < 1e-6, string.format("the click sounds at %g, not %g", click, EFFECTS))
+end
 for _, id in ipairs({ "Fullscreen_mark", "AspectRatio_mark" }) do
   local _, _, mark = find(id)
   check(not mark:getVisible(), "the page shows " .. id .. " ticked")
@@ -80,6 +88,6 @@ clickOn("Play")
 waitUntil(settled("L01_S01"), 60, "L01_S01")
 skipCutscene()
 declineTutorial()
-musicAt(MUSIC, "the glade")
+if heard then musicAt(MUSIC, "the glade") end
 screenshot("glade")
 quit(0)
