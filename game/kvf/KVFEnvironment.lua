@@ -134,8 +134,8 @@ end
 -- An error in either is reported and the coroutine lives on: the next step
 -- delivers the next messages and updates the scene again.
 function KVFEnvironment:update()
-  xpcall(KVFMessages.update, kvfReportError, KVFMessages)
-  xpcall(KVFDirector.update, kvfReportError, KVFDirector)
+  kvfGuardedCall(KVFMessages.update, KVFMessages)
+  kvfGuardedCall(KVFDirector.update, KVFDirector)
 end
 
 -- Keeps the design space in the window: with the aspect ratio kept the

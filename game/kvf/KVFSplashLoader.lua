@@ -97,11 +97,11 @@ function KVFSplashLoader.runProgress(loader)
   loader.progressCoroutine:run(function()
     coroutine.yield()
     while not KVFAssets.allLoaded do
-      loader:update()
+      kvfGuardedCall(loader.update, loader)
       coroutine.yield()
     end
     loader.progressCoroutine = nil
-    loader:onLoadingEnd()
+    kvfGuardedCall(loader.onLoadingEnd, loader)
   end)
 end
 

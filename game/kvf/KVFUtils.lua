@@ -66,13 +66,58 @@ end
 local callbacksStopped = false
 function kvfStopCallbacks() callbacksStopped = true end
 
+-- How deep the engine's callbacks into the game are nested now, and what
+-- waits for the outermost to return (kvfAfterCallback).
+local callbackDepth = 0
+local afterCallback = {}
+-- Calls that queue further calls run on, up to this many at one return; the
+-- rest wait for the next, so a pair of calls queueing each other never
+-- stops the game.
+local AFTER_CALLBACK_RUNS = 1000
+
+local function runAfterCallback()
+  for _ = 1, AFTER_CALLBACK_RUNS do
+    local queued = table.remove(afterCallback, 1)
+    if not queued then return end
+    if callbacksStopped then
+      afterCallback = {}
+      return
+    end
+    callbackDepth = 1
+    xpcall(queued, kvfReportError)
+    callbackDepth = 0
+  end
+  if afterCallback[1] then
+    print("KVF ERROR: calls queued after a callback keep queueing more; " .. #afterCallback .. " wait for the next one")
+  end
+end
+
+-- Calls callback(...) counted as one of the engine's callbacks into the
+-- game: an error is reported and the game goes on; once the outermost has
+-- returned, what waits for it runs. Returns whether the callback finished.
+function kvfGuardedCall(callback, ...)
+  callbackDepth = callbackDepth + 1
+  local finished = xpcall(callback, kvfReportError, ...)
+  callbackDepth = callbackDepth - 1
+  if callbackDepth == 0 then runAfterCallback() end
+  return finished
+end
+
 -- Calls callback(...) as the engine's callbacks into the game are called
--- (timers, finished actions, listeners): an error is reported and the game
--- goes on. Returns whether the callback finished; once the game has ended,
--- callbacks are dropped.
+-- (timers, finished actions, listeners), through kvfGuardedCall; once the
+-- game has ended, callbacks are dropped.
 function kvfCall(callback, ...)
   if callbacksStopped then return false end
-  return xpcall(callback, kvfReportError, ...)
+  return kvfGuardedCall(callback, ...)
+end
+
+-- Queues call() to run once the engine's callback into the game now running
+-- has returned, in the same step, so it never runs inside the code that
+-- queued it. Returns false, queueing nothing, when no callback runs.
+function kvfAfterCallback(call)
+  if callbackDepth == 0 then return false end
+  afterCallback[#afterCallback + 1] = call
+  return true
 end
 
 -- The game's every timer: span seconds, repeating when loop; each end calls

@@ -45,7 +45,8 @@ local function buildChildren(host, attrs, duration, ease)
   return children
 end
 
--- Stops the host's running action; its finish callback runs unless quiet.
+-- Stops the host's running action and returns its finish callback, to be
+-- run by the caller (nil when quiet or when it has none).
 local function stopRunning(module, quiet)
   local running = module.actionsRoot
   module.actionsRoot = nil
@@ -53,11 +54,41 @@ local function stopRunning(module, quiet)
     module.actionTimer:stop()
     module.actionTimer = nil
   end
-  if running then
-    if quiet then running:setListener(KAMOAction.EVENT_STOP, nil) end
-    running:stop()
-    running:clear()
-  end
+  if not running then return nil end
+  if quiet then running:setListener(KAMOAction.EVENT_STOP, nil) end
+  -- The stop event hands the callback over instead of calling it.
+  module.stoppedFinishes = {}
+  running:stop()
+  running:clear()
+  local finish = module.stoppedFinishes[1]
+  module.stoppedFinishes = nil
+  return finish
+end
+
+-- While a stopped action's finish callback runs, what it starts on its own
+-- host gives way to whatever newer runs there.
+local function superseded(module)
+  return module.finishingStopped > 0
+    and (module.actionsRoot or module.actionTimer or module.actionSeqCo or module.seqTimer) ~= nil
+end
+
+local function runStoppedFinish(module, finish)
+  module.finishingStopped = module.finishingStopped + 1
+  finish()
+  module.finishingStopped = module.finishingStopped - 1
+end
+
+-- A stopped action's finish callback never runs inside the game code that
+-- stopped it, which may be walking a list the callback changes: it runs
+-- once the engine's callback into the game now running (input, timer,
+-- finished action, message, the step's update) has returned. With none
+-- running (a script driving the host itself) it runs at once, and doAction
+-- runs it before its own action starts.
+local function finishStopped(module, finish)
+  if not finish then return false end
+  if kvfAfterCallback(function() runStoppedFinish(module, finish) end) then return true end
+  runStoppedFinish(module, finish)
+  return false
 end
 
 function KVFActionModule:new()
@@ -69,6 +100,9 @@ function KVFActionModule:new()
     actionSeqCo = nil,
     actionTimer = nil,
     seqTimer = nil,
+    -- How many finish callbacks of stopped actions run now (nested).
+    finishingStopped = 0,
+    stoppedFinishes = nil,
   }
 
   function module:init(host)
@@ -79,12 +113,15 @@ function KVFActionModule:new()
       local actions = self.actions
       delay = delay or 0
       if autostart == nil then autostart = true end
-      stopRunning(actions, false)
+      local dropped = superseded(actions)
+      local finish = not dropped and stopRunning(actions, false) or nil
       local action = KAMOAction.new()
       for _, child in ipairs(buildChildren(self, attrs, duration, easeOf(easing))) do action:addChild(child) end
+      local callOnFinish
       if onFinish then
         local args = { n = select("#", ...), ... }
         local host = self
+        callOnFinish = function() kvfCall(onFinish, host, unpack(args, 1, args.n)) end
         action:setListener(KAMOAction.EVENT_STOP, function()
           -- A finish callback that starts the host's next action finds this one gone.
           if actions.actionsRoot == action then actions.actionsRoot = nil end
@@ -93,11 +130,28 @@ function KVFActionModule:new()
             host:setBlendMode(KAMOProp.BLEND_NORMAL)
             host:setColor(alpha, alpha, alpha, alpha)
           end
-          kvfCall(onFinish, host, unpack(args, 1, args.n))
+          if actions.stoppedFinishes then
+            actions.stoppedFinishes[#actions.stoppedFinishes + 1] = callOnFinish
+          else
+            callOnFinish()
+          end
         end)
       end
-      if not autostart then return action end
+      -- Started from a stopped action's finish callback while a newer action
+      -- runs: the newer one holds, and this one is stopped before it starts
+      -- (its own callback still comes, so what waits for it goes on).
+      if dropped then
+        if autostart then finishStopped(actions, callOnFinish) end
+        return action
+      end
+      if not autostart then
+        finishStopped(actions, finish)
+        return action
+      end
       actions.actionsRoot = action
+      finishStopped(actions, finish)
+      -- A callback run just now may have stopped or replaced it.
+      if actions.actionsRoot ~= action then return action end
       if delay > 0 then
         local timer
         timer = kvfTimer(delay, false, function()
@@ -116,6 +170,7 @@ function KVFActionModule:new()
     function host:queueAction(attrs, duration, easing)
       local actions = self.actions
       local action = self:doAction(attrs, duration, 0, easing, false)
+      if superseded(actions) then return action end
       actions.actionSequence = actions.actionSequence or {}
       actions.actionSequence[#actions.actionSequence + 1] = action
       return action
@@ -123,11 +178,16 @@ function KVFActionModule:new()
 
     function host:startActionSequence(delay, onFinish, ...)
       local actions = self.actions
-      local sequence = actions.actionSequence
-      if not sequence then return end
-      stopRunning(actions, false)
       local args = { n = select("#", ...), ... }
       local host = self
+      if superseded(actions) then
+        -- As doAction's: the newer action holds; the callback still comes.
+        if onFinish then finishStopped(actions, function() kvfCall(onFinish, host, unpack(args, 1, args.n)) end) end
+        return
+      end
+      local sequence = actions.actionSequence
+      if not sequence then return end
+      local finish = stopRunning(actions, false)
       local function run()
         actions.seqTimer = nil
         local co = KAMOCoroutine.new()
@@ -150,6 +210,7 @@ function KVFActionModule:new()
       else
         run()
       end
+      finishStopped(actions, finish)
     end
 
     function host:clearActionSequence()

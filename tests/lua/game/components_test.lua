@@ -152,6 +152,80 @@ test("a second doAction runs the first action's finish callback before it starts
   check_eq(#log, 3)
 end)
 
+test("a finish callback run by a stop waits for the game callback that stopped it", function()
+  -- The strip's case: a loop gives each item its move, and the first item's
+  -- stopped action takes it out of the list as it finishes.
+  local list, log = {}, {}
+  for n = 1, 3 do
+    local sprite = KVFSprite.new()
+    sprite:init("s" .. n, quarterTexture(), 0, 0)
+    list[n] = sprite
+  end
+  list[1]:doAction({ s = 0.2 }, 1, 0, "LINEAR", true, function(host)
+    for n, each in ipairs(list) do
+      if each == host then table.remove(list, n) end
+    end
+    log[#log + 1] = "first's stop finished"
+  end)
+  clock.frame(4)
+  local moved, lastHasCallback = 0, false
+  kvfCall(function()
+    local count = #list
+    for n, sprite in ipairs(list) do
+      moved = moved + 1
+      sprite:doAction({ x = 10 * n }, 1, 0, "LINEAR", true, n == count and function() end or nil)
+      lastHasCallback = lastHasCallback or n == count
+    end
+    log[#log + 1] = "loop done"
+  end)
+  check_eq(moved, 3, "the loop meets every item")
+  check(lastHasCallback, "the loop's last item gets its callback")
+  check_eq(table.concat(log, ", "), "loop done, first's stop finished")
+  check_eq(#list, 2)
+end)
+
+test("what a stopped action's finish callback starts on its host gives way to the newer action", function()
+  -- The callback shrinks its host back to 1 (as a pair's mismatch does)
+  -- while a newer action grows it to 2: the growth holds, never added to
+  -- the shrink; a callback of what gave way still comes, as whatever waits
+  -- for it would hang otherwise. Each case: name, whether a game callback
+  -- stops it, what the callback starts.
+  local cases = {
+    { "stopped by a script", false, "doAction" },
+    { "stopped in a game callback", true, "doAction" },
+    { "stopped by a script, a sequence", false, "sequence" },
+    { "stopped in a game callback, a sequence", true, "sequence" },
+  }
+  for _, case in ipairs(cases) do
+    local sprite = KVFSprite.new()
+    sprite:init("s", quarterTexture(), 0, 0)
+    local finished, gaveWay = false, false
+    sprite:doAction({ s = 1.25 }, 8 * clock.STEP, 0, "LINEAR", true, function(host)
+      finished = true
+      local function done() gaveWay = true end
+      if case[3] == "doAction" then
+        host:doAction({ s = 1 }, 8 * clock.STEP, 0, "LINEAR", true, done)
+      else
+        host:queueAction({ ms = -0.5 }, 8 * clock.STEP, "LINEAR")
+        host:startActionSequence(0, done)
+      end
+    end)
+    clock.frame(4)
+    local function grow() sprite:doAction({ s = 2 }, 8 * clock.STEP, 0, "LINEAR") end
+    if case[2] then kvfCall(grow) else grow() end
+    check(finished, case[1] .. ": the stopped action's callback ran")
+    check(gaveWay, case[1] .. ": the callback of what gave way ran")
+    local most = 0
+    for _ = 1, 24 do
+      clock.frame(1)
+      most = math.max(most, sprite:getScl())
+    end
+    check_near(sprite:getScl(), 2, 1e-3, case[1])
+    check(most <= 2 + 1e-3, case[1] .. ": never past the newer action's goal")
+    check_eq(sprite.actions.actionSequence, nil, case[1] .. ": nothing left queued")
+  end
+end)
+
 test("doAction waits for its delay and a finish at alpha 0 or 1 resets the colour", function()
   local sprite = KVFSprite.new()
   sprite:init("s", quarterTexture(), 0, 0)
