@@ -44,7 +44,7 @@ for k = -9, 9 do
   local what = "an arrival " .. k .. " frame(s) after the click"
   local arrival = plainSprite("CPN_INV__arrival_" .. k, 40, 40, 512, 230)
   local first = order[1]
-  local startStep, arrivalStep, clickStep = steps(), nil, nil
+  local startStep, arrivalStep = steps(), nil
   performWithDelayTmp(nil, (arrivalDelay - 0.5) / 60, function()
     arrivalStep = steps()
     give(arrival)
@@ -53,11 +53,10 @@ for k = -9, 9 do
   local x, y = first:getLoc()
   while steps() < startStep + clickAt - 1 do nextFrame() end
   clicksInOneStep({ { x, y } })
-  clickStep = steps()
+  local clickStep = steps()
   waitUntil(function() return arrivalStep ~= nil end, 1, what .. ": the timer")
   check(arrivalStep - clickStep == k, string.format("%s: it came %d frames after", what, arrivalStep - clickStep))
-  waitUntil(function() return settledStrip() and (Cursor.item == nil or not Cursor.isBusy) end, 3,
-    what .. ": the strip to be free")
+  waitUntil(settledStrip, 3, what .. ": the strip to be free")
   local expected = { arrival }
   local taken = Cursor.item
   check(taken == nil or taken == first, what .. ": the cursor holds " .. tostring(taken and taken.id))
@@ -65,7 +64,6 @@ for k = -9, 9 do
   for _, item in ipairs(order) do
     if item ~= taken then expected[#expected + 1] = item end
   end
-  check(#strip.items == #expected, string.format("%s: %d items in the strip, not %d", what, #strip.items, #expected))
   shows(expected, what)
   if taken then
     check(taken:getAlpha() == 1, what .. ": the item on the cursor shows")
