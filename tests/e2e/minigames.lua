@@ -88,6 +88,41 @@ local function carry(id)
   waitUntil(function() return Cursor.item == sprite and not Cursor.isBusy end, 2, "the item on the cursor")
 end
 
+-- A first start in the ship's deck, as the travel map leaves it; returns
+-- the deck's pairs game.
+local shipScene = "L02_S01"
+local function shipDeck()
+  waitUntil(settled("MNU"), 60, "the menu")
+  KVFAssets:updateUsers({}, 1)
+  KVFAssets.locationID, KVFAssets.sceneID = "L02", shipScene
+  KVFAssets:prepareNewLocation()
+  director:setFirstRun(false)
+  KVFPetrification.isPetrificated = true
+  director:playGame()
+  waitUntil(settled(shipScene), 90, shipScene)
+  return gameOf(shipScene, "pairs")
+end
+
+-- A board of the ship's pairs game with the pairs of the names given alone,
+-- added to the deck unopened.
+local boards = 0
+local function pairsBoard(names)
+  boards = boards + 1
+  local cfg = tableDeepCopy(gameOf(shipScene, "pairs").mngCfg)
+  local images, kept = {}, {}
+  for _, name in ipairs(names) do kept[name] = true end
+  for _, record in ipairs(cfg.images) do
+    local name = KVFMiniGamePairs.partsOf(record.id)
+    if name == nil or kept[name] then images[#images + 1] = record end
+  end
+  cfg.images = images
+  local game = KVFMiniGamePairs:new()
+  game:init(shipScene, 500, cfg)
+  director.scene:addLayout("games_clicksFixture" .. boards, game)
+  director:refreshRenderTable()
+  return game
+end
+
 -- A locked game: only background, frame and lock show until the right item
 -- is given; the wrong one goes back with its sound. The countdown starts
 -- with the unlocking.
@@ -148,5 +183,5 @@ return {
   sentSince = sentSince, reach = reach, gameOf = gameOf, openGame = openGame, closeGame = closeGame, drag = walk.drag,
   dragSprite = walk.dragSprite, carry = carry, unlock = unlock, clickSprite = walk.clickCentre, playSteps = playSteps,
   pointOn = walk.pointOn, skipAfterCountdown = walk.skipAfterCountdown, walk = walk,
-  checkStaysShut = W.checkStaysShut,
+  checkStaysShut = W.checkStaysShut, shipDeck = shipDeck, pairsBoard = pairsBoard,
 }

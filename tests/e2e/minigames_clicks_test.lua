@@ -21,19 +21,7 @@ local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local mg = setfenv(assert(loadfile(here .. "minigames.lua")), getfenv(1))()
 local director, free, sentSince, walk = mg.director, mg.free, mg.sentSince, mg.walk
 
-local shipScene = "L02_S01"
-
--- A first start in the ship's deck, as the travel map leaves it.
-waitUntil(settled("MNU"), 60, "the menu")
-KVFAssets:updateUsers({}, 1)
-KVFAssets.locationID, KVFAssets.sceneID = "L02", shipScene
-KVFAssets:prepareNewLocation()
-director:setFirstRun(false)
-KVFPetrification.isPetrificated = true
-director:playGame()
-waitUntil(settled(shipScene), 90, shipScene)
-
-local shipGame = mg.gameOf(shipScene, "pairs")
+local shipGame = mg.shipDeck()
 local lastName, otherName = walk.pairNames(shipGame)[1], walk.pairNames(shipGame)[2]
 
 local function countSince(mark, messageType)
@@ -44,24 +32,7 @@ local function countSince(mark, messageType)
   return count
 end
 
--- A board of the ship with the pairs of the names given alone.
-local boards = 0
-local function pairsBoard(names)
-  boards = boards + 1
-  local cfg = tableDeepCopy(shipGame.mngCfg)
-  local images, kept = {}, {}
-  for _, name in ipairs(names) do kept[name] = true end
-  for _, record in ipairs(cfg.images) do
-    local name = KVFMiniGamePairs.partsOf(record.id)
-    if name == nil or kept[name] then images[#images + 1] = record end
-  end
-  cfg.images = images
-  local game = KVFMiniGamePairs:new()
-  game:init(shipScene, 500, cfg)
-  director.scene:addLayout("games_clicksFixture" .. boards, game)
-  director:refreshRenderTable()
-  return game
-end
+local pairsBoard = mg.pairsBoard
 local function onePairBoard() return pairsBoard({ lastName }) end
 
 local function open(game)
@@ -262,7 +233,8 @@ end
 screenshot("clicks_fixtures")
 
 -- By the game's rule, the items of a two-pair board that the clicks leave
--- neither taken nor selected, and the number of mismatches they make.
+-- neither taken nor selected, and the number of mismatches they make (a
+-- click on the selected item, which deselects it, is one too).
 local function aloneAfter(clicks)
   local partner = { A = "B", B = "A", C = "D", D = "C" }
   local selected, taken, mismatches = nil, {}, 0
@@ -335,6 +307,10 @@ end
 -- C deselected by the mismatch with A: its going back leaves A alone,
 -- which B and A then take.
 twoPairCase("A, C, B, A", { "A", "C", "B", "A" })
+
+-- A, A deselects A; its going back is still to be heard when B and A take
+-- the pair 1 frame apart: it is heard all the same, once.
+twoPairCase("A, A, B, A", { "A", "A", "B", "A" })
 
 -- The mismatch of C with A still to be shown by A's grow when B and A take
 -- the pair (up to 4 frames apart): C goes back all the same, heard. At 1

@@ -105,10 +105,10 @@ function KVFMiniGamePairs:new()
 
   -- The pair is taken: the pointer is held until it has gone, and on the
   -- ship the last pair wins the game. What an earlier click still had to
-  -- show of the clicked item (its selection's sound, or its deselection: a
-  -- sound and a shrink) would run inside the grow that shows the pair, so
-  -- it is dropped unshown; an item outside the pair that the same mismatch
-  -- deselected still goes back, heard, now.
+  -- show of the clicked item would run inside the grow that shows the pair,
+  -- so it is shown now: every mismatch is heard once, a click on the
+  -- selected item (A, A) too, and of its items only one outside the pair
+  -- goes back; the selection's sound still to come is dropped.
   function game:match(a, b)
     self:lockClick()
     self.pairsLeft = self.pairsLeft - 1
@@ -119,7 +119,7 @@ function KVFMiniGamePairs:new()
     local mismatch = b.mismatch
     b.mismatch = nil
     b:stopAllActions()
-    if mismatch and not (mismatch[1].taken and mismatch[2].taken) then self:showMismatch(mismatch[1], mismatch[2]) end
+    if mismatch then self:showMismatch(mismatch[1], mismatch[2]) end
     if self.pairsLeft == 0 and onShip(self) then self:complete() end
   end
 

@@ -21,6 +21,8 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     self.pending = {}
     -- Items on their way in (waiting, or the strip making room), first come first.
     self.arriving = {}
+    -- Items shrinking away to the cursor, still in items until they have gone.
+    self.leaving = {}
     self.isBusy = false
     self.bg = KVFCpnBackground.picture(self, cfg, "CPN_INV__", "Background", 1)
     local record = KVFCpnBackground.recordOf(cfg, "Background")
@@ -108,6 +110,7 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     end
     self.items = {}
     self.arriving = {}
+    self.leaving = {}
   end
 
   -- The saved list, in order; ids met twice and ids without an image are
@@ -157,7 +160,9 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
   end
 
   -- Every item moves one slot right, then the new one comes first. An item
-  -- arriving while the strip is busy waits for its turn.
+  -- arriving while the strip is busy waits for its turn. One shrinking away
+  -- to the cursor is left to go; the others move to where they stand once
+  -- it has gone.
   function interface:extendItems(item, intercept)
     if not indexOf(self.arriving, item) then self.arriving[#self.arriving + 1] = item end
     if self.isBusy then
@@ -166,12 +171,16 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     end
     self.isBusy = true
     lockClick()
-    local count = #self.items
+    local staying = {}
+    for _, present in ipairs(self.items) do
+      if not self.leaving[present] then staying[#staying + 1] = present end
+    end
+    local count = #staying
     if count == 0 then
       unlockClick()
       return self:addItem(item, intercept)
     end
-    for n, present in ipairs(self.items) do
+    for n, present in ipairs(staying) do
       present:doAction({ x = self:slotX(n + 1) }, 0.24, 0, "SOFT_EASE_IN", true, n == count and function()
         unlockClick()
         self:addItem(item, intercept)
@@ -233,7 +242,9 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     lockClick()
     item:removeEventListener("mClick", self)
     item:enableMouse(false)
+    self.leaving[item] = true
     item:doAction({ s = 0.2, alpha = 0 }, 0.15, 0, "SOFT_EASE_IN", true, function()
+      self.leaving[item] = nil
       unlockClick()
       local index = indexOf(self.items, item)
       if index then self:compressItems(index) end
