@@ -13,10 +13,12 @@ local director = KVFDirector
 W.plan = nil
 W.step = nil
 
--- "L01 #5 ZOM1 ladder_dragon step 1", or "" outside a step.
+-- "L01 #5 ZOM1 ladder_dragon step 1", or "" outside a step (a stretch of
+-- play that is no step of the plan gives its own `name`).
 function W.where()
   local step = W.step
   if not step then return "" end
+  if step.name then return step.name end
   return string.format("%s #%s %s %s %s", step.location or "?", tostring(step.index or "?"), step.piece,
     tostring(step.id or ""), step.does)
 end
@@ -99,7 +101,23 @@ end
 function W.decisive(frame)
   W.decisiveFrame = frame or W.lastInput
   W.lastDecisive = W.decisiveFrame
-  if not frame and W.lastInputNumber then tell("decisive", W.lastInputNumber) end
+  if frame then
+    W.undecided(string.format("an earlier step's input, at frame %d, did what it asks", frame))
+  elseif W.lastInputNumber then
+    tell("decisive", W.lastInputNumber)
+  end
+end
+
+-- Another step goes on in the watch of the one before (the steps the ending
+-- plays by itself): its decisive input is its own.
+function W.nextStep() tell("nextStep", W.where()) end
+
+-- A step that plays inputs yet has no decisive input of its own says why
+-- (the walk's record keeps it); the watch fails a step that does neither.
+W.undecidedWhy = nil
+function W.undecided(why)
+  W.undecidedWhy = why
+  tell("undecided", why)
 end
 
 -- The step has what it asks, as far as a quit may take it away: a part in

@@ -145,8 +145,11 @@ end
 -- 10 frames. "input" sends an input, "take" marks it as taking what lands
 -- later, "open" as taking it for at most 30 frames (a piece's opening),
 -- "landed" says it has landed, "settles" marks it as closing a card,
--- "decisive" marks it as the step's decisive input. The watch takes its
--- saves as in the walk.
+-- "decisive" marks it as the step's decisive input, "why" names why the
+-- step has none, "step" begins another step in the watch (as the ending's
+-- steps go on in the last step's); a case that does none of these names a
+-- reason for its one step, but "untold", which leaves the step without
+-- either. The watch takes its saves as in the walk.
 
 local GAME = {
   B = { piece = "open", found = false },
@@ -261,6 +264,11 @@ local function watchOver(events, final)
   local W = { fail = function(message) error(message, 0) end }
   local saves = setfenv(assert(loadfile(walkDir .. "/saves.lua")), env)(W)
   local watch, sent = saves.watch(saves.shown), 0
+  local told = false
+  for _, event in ipairs(events) do
+    told = told or event == "decisive" or event == "why" or event == "untold"
+  end
+  if not told then watch.undecided("the case is about other rules") end
   for _, event in ipairs(events) do
     if event == "input" then
       sent = sent + 1
@@ -275,6 +283,12 @@ local function watchOver(events, final)
       watch.landed(frame)
     elseif event == "decisive" then
       watch.decisive(sent)
+    elseif event == "why" then
+      watch.undecided("the case's own reason")
+    elseif event == "step" then
+      watch.nextStep("the second step")
+    elseif event == "untold" then
+      -- Nothing told.
     elseif event == "message" then
       sentMessages[#sentMessages + 1] = { type = "some_message" }
     else
@@ -365,6 +379,30 @@ local watchCases = {
     "E", "as the walk's next input comes after the step's decisive input" },
   { "the game before while the decisive input's take lands passes", frames("B2", "input", "take", "decisive", "B5",
     "input", "take", "B3", "landed", "E3"), "E", nil },
+  -- The exception holds only while the take lands, and only for the game
+  -- before, unchanged.
+  { "the game before once the decisive input's take has landed fails", frames("B2", "input", "take", "decisive", "B3",
+    "landed", "B2", "input", "E3"), "E", "as the walk's next input comes after the step's decisive input" },
+  { "a mix while the decisive input's take lands fails", frames("B2", "input", "take", "decisive", "M5", "input", "E3",
+    "landed", "E3"), "E", "as the walk's next input comes after the step's decisive input" },
+  -- Each step of a watch is held at its own decisive input, not only the
+  -- last step's; a step that plays inputs tells its decisive input (one it
+  -- played) or why it has none.
+  { "each step ending where its decisive input leaves it passes", frames("B2", "input", "decisive", "E5", "input",
+    "E3", "step", "input", "decisive", "F3"), "F", nil },
+  { "a step before the last whose end comes only after the next input fails", frames("B2", "input", "decisive", "M5",
+    "input", "E3", "step", "input", "decisive", "E3"), "E", "after the step's decisive input, the walk's input 1" },
+  { "a later step whose end comes only after the next input fails, named", frames("B2", "input", "decisive", "E5",
+    "step", "input", "decisive", "M5", "input", "E3"), "E",
+    "after the step's decisive input (the second step), the walk's input 2" },
+  { "a step that names why it has no decisive input passes", frames("B2", "input", "why", "E5"), "E", nil },
+  { "a step that plays inputs and tells no decisive input fails", frames("B2", "input", "untold", "E5"), "E",
+    "told neither its decisive input nor why it has none" },
+  { "a later step that tells no decisive input fails", frames("B2", "input", "decisive", "E5", "step", "input", "E3"),
+    "E", "the step (the second step) played 1 inputs" },
+  { "a decisive input the step did not play fails", frames("B2", "decisive", "input", "E5"), "E",
+    "not one of the inputs it played" },
+  { "a step that plays no input needs no decisive input", frames("E2", "untold", "E5"), "E", nil },
   -- Saves held: none at all fails; an input with no save at its end is not
   -- counted (the fifth column: the inputs held).
   { "a watch holding no save fails", frames("N3", "input", "N3"), "N", "holds no save a quit would leave" },

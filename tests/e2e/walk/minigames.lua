@@ -559,7 +559,11 @@ function M.play(step)
     -- A first opening that switches something on (the tutorial's glue shows
     -- the collector that holds its key): the game is closed again.
     W.shot(sceneID .. "_" .. gameID .. "_first")
-    if W.lastInput and W.lastInput > beforeOpening then W.decisive() end
+    if W.lastInput and W.lastInput > beforeOpening then
+      W.decisive()
+    else
+      W.undecided("the game stood open already: no input of the step opened it")
+    end
     click(game.closeBtn:getLoc())
     waitUntil(function() return not game.isOpened end, 5, "the " .. gameID .. " of " .. sceneID .. " to close")
     W.waitSettled("the scene after closing the " .. gameID)

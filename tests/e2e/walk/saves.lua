@@ -33,7 +33,9 @@
 -- (a close-up's first opening saved as had, what it switches on coming at
 -- its close), the live game lags as the save does. So once the walk's next
 -- input comes after the step's decisive input, the save that input meets
--- must be the step's end.
+-- must be the step's end: each step's, where the ending's steps go on in
+-- the last step's watch. A step that plays inputs tells its decisive input
+-- or why it has none.
 local W = ...
 local M = {}
 
@@ -97,10 +99,11 @@ local function saveIntercepted(like)
 end
 
 -- The current profile as the game would save it if it were left now (the
--- table `like` when it is the same); nil once the location is being left
--- (a save then moves the profile on).
+-- table `like` when it is the same), in the menu too once a profile is
+-- made; nil before that and once the location is being left (a save then
+-- moves the profile on).
 function M.take(like)
-  if not KVFDirector.isPlaying or KVFDirector:isChangingLocation() then return nil end
+  if KVFDirector.isPlaying and KVFDirector:isChangingLocation() then return nil end
   return saveIntercepted(like)
 end
 
@@ -322,12 +325,27 @@ end
 -- their end by themselves, their bubbles going with time, and a save keeps
 -- one under way to show it again: settled, it has been had.
 local TIMED_TOURS = { isMngSequence = "mng", isCkgSequence = "cooking" }
+-- The tour of the panel (the menu, the strip, the diary, the hint) runs by
+-- itself to its last bubble, which waits for the hint to be used: settled,
+-- a save keeping it under way stands there.
+local PANEL_TOUR_LAST = 4
 
 local function endTours(save)
   local tut = save.tut
   for flag, phase in pairs(TIMED_TOURS) do
     if tut and tut[flag] == true then tut[flag], tut.phases[phase] = false, true end
   end
+  if tut and tut.isPanelSequence == true then tut.panelSequenceNo = PANEL_TOUR_LAST end
+end
+
+-- A first run's save plays the opening cut-scene again, and its close asks
+-- whether the player wants the tutorial: settled, the opening is over and
+-- the question asked, unless the save holds an answer.
+local function endOpening(save)
+  if save.firstRun ~= true then return end
+  save.firstRun = false
+  save.tut = save.tut or {}
+  if not save.tut.save then save.tut.step = "question" end
 end
 
 -- The save with its pending outcomes carried out and its timed tours
@@ -340,6 +358,7 @@ function M.settle(save, finished)
   local pages, recipes, final = book()
   local context = { pages = pages, recipes = recipes, final = final, finished = finished }
   for _, record in ipairs(pending or {}) do carryOut(settled, record, context) end
+  endOpening(settled)
   endTours(settled)
   return settled
 end
@@ -428,7 +447,11 @@ end
 -- the save taken just before the next input (`final`), and what the game
 -- showed then (shown(), M.shown in the walk).
 function M.watch(shown)
-  local watch = { inputs = {} }
+  -- The steps played in the watch: the step under way and the steps the
+  -- ending plays after a location's last one, each from its first group of
+  -- inputs (`first`) to its last (`last`, once the next step begins), with
+  -- its decisive input (`decisive`) or why it has none (`why`).
+  local watch = { inputs = {}, steps = { { first = 1 } } }
   local seen, lastFrame = #messages(), nil
   local current
 
@@ -436,6 +459,8 @@ function M.watch(shown)
     current = { number = number, what = what, frame = steps(), saves = {} }
     watch.inputs[#watch.inputs + 1] = current
   end
+
+  local function stepNow() return watch.steps[#watch.steps] end
 
   -- The save now, kept once when it is the same as the one before.
   local last
@@ -487,8 +512,18 @@ function M.watch(shown)
     end
   end
 
-  -- The input numbered `number` is the step's decisive one (the last told).
-  function watch.decisive(number) watch.decisiveNumber = number end
+  -- The input numbered `number` is the step's decisive one (the last told
+  -- in the step).
+  function watch.decisive(number) stepNow().decisive = number end
+
+  -- The step has no decisive input of its own, for the reason given.
+  function watch.undecided(why) stepNow().why = why end
+
+  -- Another step (named `name`) goes on in this watch from the next input.
+  function watch.nextStep(name)
+    stepNow().last = #watch.inputs
+    watch.steps[#watch.steps + 1] = { first = #watch.inputs + 1, name = name }
+  end
 
   open(nil, "the step's start")
 
@@ -503,21 +538,50 @@ function M.watch(shown)
     return input.takes and (not landed or taken.frame <= landed)
   end
 
+  -- Each step's decisive input ({[input] = step}), where the step goes on
+  -- after it; fails where a step played inputs but told neither its
+  -- decisive input nor why it has none, or told one it did not play.
+  local function decisiveInputs()
+    local found = {}
+    for _, step in ipairs(watch.steps) do
+      step.last = step.last or #watch.inputs
+      local played, decisive = {}, nil
+      for index = step.first, step.last do
+        local input = watch.inputs[index]
+        if input.number then played[#played + 1] = input.number end
+        if input.number and input.number == step.decisive then decisive = input end
+      end
+      local name = step.name and (" (" .. step.name .. ")") or ""
+      if step.decisive and not decisive then
+        W.fail(string.format("the step%s told the walk's input %d as its decisive input, not one of the inputs it "
+          .. "played", name, step.decisive))
+      end
+      if #played > 0 and not (step.decisive or step.why) then
+        W.fail(string.format("the step%s played %d inputs (the walk's inputs %d to %d) but told neither its decisive "
+          .. "input nor why it has none", name, #played, played[1], played[#played]))
+      end
+      if decisive and decisive ~= watch.inputs[step.last] then found[decisive] = step end
+    end
+    return found
+  end
+
   -- Fails the walk, naming the step, the input and each field, where a save
   -- would leave another game than its input's settled end (`late`, taken
   -- at `lateFrame` while the game showed `lateShown`, ends the last group)
   -- or than the game before it where that may still be; where a settled
   -- end would restart another game than the one shown; where the save the
-  -- walk's next input meets after the step's decisive input is not the
+  -- walk's next input meets after a step's decisive input is not that
   -- step's end (what the step does once, marked spent before all it does
   -- has come: the live game lags as the save does, so only this tells);
-  -- where a restart would leave out a pending outcome of a save; and where
-  -- it holds no save at all. finished tells the fields of the pieces the
-  -- walk has finished. Returns the count of inputs and of different saves
-  -- held.
+  -- where a step played inputs without telling its decisive input or why
+  -- it has none; where a restart would leave out a pending outcome of a
+  -- save; and where it holds no save at all. finished tells the fields of
+  -- the pieces the walk has finished. Returns the count of inputs and of
+  -- different saves held.
   function watch.check(late, lateFrame, finished, lateShown)
     if not late then W.fail("the step's end has no save to hold its inputs' saves against") end
     current.final = { frame = lateFrame, save = late, shown = lateShown }
+    local decidedBy = decisiveInputs()
     local settledOf = {}
     local function settled(save)
       local result = settledOf[save]
@@ -542,11 +606,13 @@ function M.watch(shown)
         if input.settles and before and not M.same(ended, settled(before.save)) then
           M.reportSettling(input, before, final, compare.differences(nil, settled(before.save), ended, TIME_ONLY))
         end
-        if input ~= current and input.number and input.number == watch.decisiveNumber then
-          local stepEnd = settled(late)
+        local step = decidedBy[input]
+        local stepEnd = step and watch.inputs[step.last].final
+        if stepEnd then
           local stillBefore = mayBeBefore(input, final, false) and before and M.same(ended, settled(before.save))
-          if not (stillBefore or M.same(ended, stepEnd)) then
-            M.reportDecided(input, final, current.final, compare.differences(nil, ended, stepEnd, TIME_ONLY))
+          if not (stillBefore or M.same(ended, settled(stepEnd.save))) then
+            M.reportDecided(input, final, stepEnd, compare.differences(nil, ended, settled(stepEnd.save), TIME_ONLY),
+              step.name)
           end
         end
         for _, taken in ipairs(input.saves) do
@@ -605,12 +671,14 @@ function M.reportShown(input, final, unlike)
     .. "game than the one shown then (the restart vs the game): %s", final.frame, inputName(input), unlike))
 end
 
--- Fails the walk where the save the walk's next input meets after the
--- step's decisive input is not the step's end.
-function M.reportDecided(input, final, stepEnd, found)
+-- Fails the walk where the save the walk's next input meets after a
+-- step's decisive input is not the step's end (a step the ending plays
+-- after the location's last one is named).
+function M.reportDecided(input, final, stepEnd, found, name)
   W.fail(string.format("the save a quit would leave at frame %d, as the walk's next input comes after the step's "
-    .. "decisive input, %s, is another game than the step's end at frame %d (then, with its pending outcomes "
-    .. "carried out, vs at the end):\n%s", final.frame, inputName(input), stepEnd.frame, indented(found)))
+    .. "decisive input%s, %s, is another game than the step's end at frame %d (then, with its pending outcomes "
+    .. "carried out, vs at the end):\n%s", final.frame, name and (" (" .. name .. ")") or "", inputName(input),
+    stepEnd.frame, indented(found)))
 end
 
 -- Fails the walk on a save that leaves another game than its input's end.

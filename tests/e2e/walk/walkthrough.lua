@@ -336,6 +336,10 @@ local function menuShown()
   return menu and director.scene == menu and not director.pointerLock
 end
 
+-- The start, watched as a step is from the first key of the name on: the
+-- name typed, Play, the opening, the tutorial; it fails naming this.
+local START = { name = "L01's start (the name, Play, the opening, the tutorial)" }
+
 local function typeName(name)
   for c in string.gmatch(name, ".") do
     if string.match(c, "%u") then
@@ -390,14 +394,24 @@ local function followTutorial(from)
   if from ~= "panel" then
     waitUntil(cursorPageShown, 5, "the cursor page")
     W.shot("tutorial_cursors")
+    -- The page fades out before the tour begins: until its first bubble
+    -- shows, a quit may still find the page.
+    local sent = W.inputsSent
     clickOn("btnClose")
+    W.takes(sent)
+    waitUntil(function() return Tutorial.currentID ~= nil end, 5, "the tour's first bubble")
+    W.landed()
   end
   waitUntil(function() return Tutorial.currentID == "Hint" and not director.pointerLock end, 60,
     "the bubble that asks for the hint")
   waitUntil(function() return CPN.lButtons.hint.isEnabled end, 5, "the hint to be ready")
   W.shot("tutorial_hint")
+  -- The tour ends as the bubble has faded out.
+  local sent = W.inputsSent
   clickOn("Hint")
+  W.takes(sent)
   waitUntil(function() return Tutorial.currentID == nil end, 3, "the hint bubble to go")
+  W.landed()
   check(Tutorial.phases.panel, "the panel's part of the tutorial is done")
 end
 
@@ -420,8 +434,12 @@ local function play()
   local menu = director.sceneMenu
   waitUntil(function() return menu.layouts.buttons.buttons.Play:getVisible() end, 3, "the menu's Play")
   wait(0.6)
+  -- Until the player's scene shows, a quit leaves the game the menu left.
+  local sent = W.inputsSent
   clickOn("Play")
+  W.takes(sent)
   waitUntil(function() return director.isPlaying and W.currentScene() ~= nil end, 90, "the player's scene")
+  W.landed()
 end
 
 -- After a quit in L01 before its first step, the start as the game takes
@@ -640,6 +658,12 @@ local function finishedBy(step)
   end
 end
 
+-- The start's watch, held against the game settled after the tutorial.
+local function checkStart(watch)
+  local inputs, saves = watch.check(Saves.take(), steps(), function() return false end, Saves.shown())
+  say("the start: %d different saves a quit would leave after %d inputs hold at their inputs' ends", saves, inputs)
+end
+
 local function checkSaves(step, watch, late, lateFrame, lateShown)
   local inputs, saves = watch.check(late, lateFrame, finishedBy(step), lateShown)
   say("step %d (%s %s %s): %d different saves a quit would leave after %d inputs hold at their inputs' ends",
@@ -718,6 +742,7 @@ local function quitNow()
   writeProgress({ location = location, step = stepIndex, quit = quitPlan })
   local where = W.step and string.format("in step %d of %s (%s, %s)", stepIndex, location, W.where(),
     playing == stepIndex and "its piece begun" or "its piece not begun yet") or ("outside the steps of " .. location)
+  if W.step == START then where = "in L01's start" end
   say("quit at frame %d by %s %s", steps(), quitPlan.how, where)
   leaveGame(quitPlan.how)
 end
@@ -829,10 +854,12 @@ end
 
 local function playStep(step)
   W.step = step
-  W.decisiveFrame, W.finishedFrame = nil, nil
+  W.decisiveFrame, W.finishedFrame, W.undecidedWhy = nil, nil, nil
   stepFrames[step.index] = { start = steps() }
   if ending then
     if moduleFor(step).done(step) then return end
+    -- It goes on in the last step's watch.
+    W.nextStep()
     return moduleFor(step).play(step)
   end
   -- Every input of the step counts, the walk to its scene's too.
@@ -847,7 +874,7 @@ local function playStep(step)
   local watch = watchDone(step)
   moduleFor(step).play(step)
   local record = stepFrames[step.index]
-  record.decisive, record.finished = W.decisiveFrame, W.finishedFrame
+  record.decisive, record.finished, record.undecided = W.decisiveFrame, W.finishedFrame, W.undecidedWhy
   checkMark(step, watch)
   writeStepFrames()
   ending = W.sentSince(mark, "resurrect") ~= nil
@@ -883,12 +910,18 @@ if seed and not progress and not os.getenv("KVF_WALK_NO_QUIT") then
 end
 if location == "L01" and not progress then
   check(readSave() == nil, "a first start has no save")
+  W.step = START
+  local stopWatch = watchSaves()
   firstStart()
   play()
   waitUntil(function() return W.currentScene() == plan.start end, 10, plan.start)
   watchOpening()
   followTutorial()
+  -- The hint used, the tour's last answer, is the start's decisive input.
+  W.watcher.decisive(W.lastInputNumber)
   W.waitSettled(plan.start)
+  checkStart(stopWatch())
+  W.step = nil
   W.shot(plan.start)
   entered[plan.start] = true
 elseif seed and not progress then
