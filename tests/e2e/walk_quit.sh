@@ -20,12 +20,14 @@
 #   before the quit, as the reference took it, must show done and is not
 #   played again, save a collector's part or a catcher still landing; it
 #   plays on to the location's end.
-# Then the location's end state and the last save written after the quit
-# must equal the reference's field by field (tests/e2e/walk/compare.lua):
-# nothing lost, nothing doubled. A quit frame at or past the location's end
-# in the reference's record fails before the first process plays
-# (tests/e2e/walk/quit_frame.lua), and so does a first process that does not
-# quit.
+# Then the location's end state, the last save written after the quit and
+# the location's own scenes as the game left them, before the travel map
+# (what the player finds there, read off the live scenes:
+# tests/e2e/walk/scenes.lua), must equal the reference's field by field
+# (tests/e2e/walk/compare.lua): nothing lost, nothing doubled. A quit frame
+# at or past the location's end in the reference's record fails before the
+# first process plays (tests/e2e/walk/quit_frame.lua), and so does a first
+# process that does not quit.
 # The game plays into the sound server PULSE_SERVER names (the test command's
 # null sink), so the music is turned down and up as for a player; without a
 # server the test is skipped (status 77).
@@ -111,8 +113,14 @@ for location in $locations; do
   ended=$last/end-state.lua
   [ -f "$ended" ] || ended=$dir/1/end-state.lua
   [ -f "$ended" ] || failed "no process took the location's end state"
+  # Its own scenes as the game left them: taken before the travel map, so
+  # by the first process when the quit came in the travel map's fade.
+  scenes=$last/location-scenes.lua
+  [ -f "$scenes" ] || scenes=$dir/1/location-scenes.lua
+  [ -f "$scenes" ] || failed "no process took the location's scenes as the game left them"
+  [ -f "$dir/reference/location-scenes.lua" ] || failed "the run without a quit took no scenes as the game left them"
   if ! "$luajit" "$here/walk/compare.lua" "$ended" "$dir/reference/end-state.lua" "$last/last-save.lua" \
-    "$dir/reference/last-save.lua" >"$dir/differences.txt" 2>&1; then
+    "$dir/reference/last-save.lua" "$scenes" "$dir/reference/location-scenes.lua" >"$dir/differences.txt" 2>&1; then
     cat "$dir/differences.txt"
     failed "the game after the quit is not the one without a quit (differences above: after the quit vs without)"
   fi

@@ -2,12 +2,16 @@
 -- location played from the same start without a quit (tests/e2e/walk_quit.sh):
 --   luajit compare.lua <quit end-state.lua> <reference end-state.lua>
 --                      <quit last-save.lua> <reference last-save.lua>
+--                      [<quit location-scenes.lua> <reference location-scenes.lua>]
 -- The end state is the profile as the game saves it when the location ends
 -- (the strip, each scene's pieces, hotspots, foreground and effects, the
 -- diary's pages and recipes, the tutorial, the stone, the player's volumes,
 -- the outcomes pending); the last save is the whole file the game wrote
 -- last, at the exit after the next location's start. Both are written by
--- the walkthrough (tests/e2e/walk/walkthrough.lua). Each field that differs
+-- the walkthrough (tests/e2e/walk/walkthrough.lua). The location's scenes
+-- are what the player finds in the location's own scenes as the game leaves
+-- it, before the travel map (tests/e2e/walk/scenes.lua): the end state,
+-- taken in the next location, holds none of them. Each field that differs
 -- is printed as "<path> = <after the quit> vs <without a quit>"; the exit
 -- status is 1 when any does.
 -- Run without its four files it prints its usage and ends with status 2.
@@ -15,7 +19,7 @@
 -- returns the comparison for other checks: differences(label, a, b,
 -- leftOut) lists "<label>: <path> = a vs b" (the path alone without a
 -- label), same(a, b) compares whole values.
-local quitEnd, referenceEnd, quitSave, referenceSave = ...
+local quitEnd, referenceEnd, quitSave, referenceSave, quitScenes, referenceScenes = ...
 -- The interpreter names the script it runs in arg[0]; a chunk another one
 -- loads is not that script.
 local asCommand = type(arg) == "table" and debug.getinfo(1, "S").source == "@" .. tostring(arg[0])
@@ -136,15 +140,17 @@ local function differences(label, after, before, leftOut)
 end
 
 if not asCommand then return { differences = differences, same = same } end
-if not referenceSave then
+if not referenceSave or (quitScenes and not referenceScenes) then
   io.stderr:write("usage: luajit compare.lua <quit end-state.lua> <reference end-state.lua> <quit last-save.lua>"
-    .. " <reference last-save.lua>\n")
+    .. " <reference last-save.lua> [<quit location-scenes.lua> <reference location-scenes.lua>]\n")
   os.exit(2)
 end
 
 local found = differences("end state", load(quitEnd), load(referenceEnd), LEFT_OUT)
-for _, line in ipairs(differences("last save", load(quitSave), load(referenceSave), LEFT_OUT)) do
-  found[#found + 1] = line
+local function add(lines)
+  for _, line in ipairs(lines) do found[#found + 1] = line end
 end
+add(differences("last save", load(quitSave), load(referenceSave), LEFT_OUT))
+if quitScenes then add(differences("the location's scenes", load(quitScenes), load(referenceScenes))) end
 for _, line in ipairs(found) do print("  " .. line) end
 os.exit(#found == 0 and 0 or 1)

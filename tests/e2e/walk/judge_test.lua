@@ -58,6 +58,7 @@ end
 local usageCases = {
   { "no arguments", {} },
   { "the end states alone", { same, same } },
+  { "the location's scenes after the quit alone", { same, same, same, same, same } },
 }
 for _, case in ipairs(usageCases) do
   local got, output = run("compare.lua", unpack(case[2]))
@@ -74,6 +75,14 @@ for _, case in ipairs(shownCases) do
   local _, shown = run("compare.lua", scratch .. "/" .. case[1], same, same, same)
   expect("compare: the list of " .. case[1] .. " is printed whole", string.find(shown, case[2], 1, true), shown)
 end
+-- The location's scenes as the game left them, given, are held too.
+local tureenShown = write("tureen-shown.lua", "return { S06 = { items = { tureen = true } } }\n")
+local tureenGone = write("tureen-gone.lua", "return { S06 = { items = { tureen = false } } }\n")
+local got, output = run("compare.lua", same, same, same, same, tureenShown, tureenShown)
+expect("compare: equal scenes pass", got == 0, output)
+got, output = run("compare.lua", same, same, same, same, tureenGone, tureenShown)
+expect("compare: a scene's item lost differs", got == 1
+  and string.find(output, "the location's scenes: S06.items.tureen = false vs true", 1, true), output)
 
 ---------------------------------------------------------------------------
 -- moments.lua: a step decided at frame 100 whose piece finishes only at

@@ -30,12 +30,14 @@
 -- the steps whose decisive input the game had taken, and the next process,
 -- going on from the save that quit left, requires those done without
 -- playing them again. Each process writes, into its out folder, the profile
--- as the game would save it at the location's end (end-state.lua) and the
--- last save it wrote (last-save.lua), for the comparison with the run without
--- a quit (tests/e2e/walk/compare.lua).
+-- as the game would save it at the location's end (end-state.lua), the
+-- last save it wrote (last-save.lua) and the location's own scenes as the
+-- game leaves them (location-scenes.lua), for the comparison with the run
+-- without a quit (tests/e2e/walk/compare.lua).
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local W = setfenv(assert(loadfile(here .. "common.lua")), getfenv(1))()
 local Saves = setfenv(assert(loadfile(here .. "saves.lua")), getfenv(1))(W)
+local Scenes = setfenv(assert(loadfile(here .. "scenes.lua")), getfenv(1))(Saves)
 local director = KVFDirector
 
 local LOCATIONS = { "L01", "L02", "L03", "L04", "L05", "L06", "L07" }
@@ -148,7 +150,9 @@ end
 -- the curtain's fade, until the next location has started. The end state
 -- the quit walk compares (end-state.lua) is the profile as the game saves
 -- it then: as the ending restarts the game, or once the next location has
--- started (a quit in the fade goes on there).
+-- started (a quit in the fade goes on there). The location's scenes are
+-- gone from it by then: they are compared as the game leaves
+-- (location-scenes.lua, tests/e2e/walk/scenes.lua).
 local leaving = nil
 -- The game as it left and what it showed then, for the check of the
 -- location's last step.
@@ -172,6 +176,9 @@ end
 local function leave(how)
   if leaving or not director.isPlaying then return end
   leaving = how
+  -- The location's own scenes as its last step left them, while they are
+  -- still there: the end state, taken in the next location, holds none.
+  writeDump("location-scenes.lua", Scenes.shown())
   local profile = Saves.take()
   if how == "ending" then takeEndState(profile) end
   endState, endShown = profile, Saves.shown()
