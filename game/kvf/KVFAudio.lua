@@ -105,19 +105,34 @@ function KVFAudio:playSound(id, isLooping)
   sound:play()
 end
 
+-- A volume seek (nil when made at once) or a timer, if still running.
+local function stopAction(action)
+  if action then action:stop() end
+end
+
+-- A track that a stop still fades out plays again as asked, from its start:
+-- the stop's fade and end are called off, so neither pulls the new play down
+-- nor stops, unrecords or releases it.
 function KVFAudio:playMusicTrack(id, volume, seekVolume, isLooping)
-  if not self.isInitialised or self.playedMusicTracks[id] then return end
+  if not self.isInitialised then return end
+  local recorded = self.playedMusicTracks[id]
+  if recorded and not recorded.isStopping then return end
   local track = KVFAssets:getMusicTrack(id)
   if not track then
     print("KVF ERROR: Sound loading failed! - id: " .. tostring(id))
     return
   end
+  if recorded then
+    stopAction(recorded.seek)
+    stopAction(recorded.ending)
+  end
   volume = volume or 1
   seekVolume = seekVolume or 0
   track:setVolume(0)
   track:setLooping(isLooping == true)
-  track:seekVolume(volume * self:getPlayedMusicVolume(), seekVolume, KAMOEaseType.SOFT_SMOOTH)
-  self.playedMusicTracks[id] = { track = track, volume = volume, isStopping = false }
+  local seek = track:seekVolume(volume * self:getPlayedMusicVolume(), seekVolume, KAMOEaseType.SOFT_SMOOTH)
+  self.playedMusicTracks[id] = { track = track, volume = volume, isStopping = false, seek = seek }
+  -- A track still playing starts again.
   track:play()
 end
 
@@ -127,14 +142,16 @@ local function endTrack(self, id, record, release)
   if release then KVFAssets:releaseMusicTrack(id) end
 end
 
+-- The fade-out supersedes a fade-in still running: the two would add up.
 function KVFAudio:stopMusicTrack(id, time, release)
   if not self.isInitialised then return end
   local record = self.playedMusicTracks[id]
   if not record or record.isStopping then return end
   record.isStopping = true
+  stopAction(record.seek)
   if time and time > 0 then
-    record.track:seekVolume(0, time, KAMOEaseType.SMOOTH)
-    performWithDelayTmp(self, time + 0.1, endTrack, id, record, release)
+    record.seek = record.track:seekVolume(0, time, KAMOEaseType.SMOOTH)
+    record.ending = performWithDelayTmp(self, time + 0.1, endTrack, id, record, release)
   else
     endTrack(self, id, record, release)
   end

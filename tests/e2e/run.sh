@@ -9,10 +9,16 @@
 # error report, a driver that never finished, or a wall-clock timeout
 # (KVF_TEST_WALL_LIMIT seconds, default 240); then prints the trace's tail.
 # With KVF_TEST_HOME the game runs in that home folder instead, which is
-# kept: a later run finds the save of an earlier one (restart.sh).
+# kept: a later run finds the save of an earlier one (restart.sh). With
+# KVF_TEST_NEEDS_SOUND set the driver plays into the sound server
+# PULSE_SERVER names: without one the test is skipped (status 77).
 set -uo pipefail
 exe=$1 driver=$2 out=$3 workdir=$4
 limit=${KVF_TEST_WALL_LIMIT:-240}
+if [ -n "${KVF_TEST_NEEDS_SOUND:-}" ] && [ -z "${PULSE_SERVER:-}" ]; then
+  echo "skipped: no PulseAudio server (PULSE_SERVER is not set; tools/run-tests.sh starts one)"
+  exit 77
+fi
 
 rm -rf "$out" && mkdir -p "$out"
 out=$(cd "$out" && pwd)
