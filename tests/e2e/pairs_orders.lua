@@ -100,8 +100,9 @@ local function allItems(game, pred)
 end
 
 -- The clicks `gap` frames apart; once settled, the board as the rule says;
--- then the reset button, and the board whole again.
-local function play(game, points, clicks, gap)
+-- then (after a screenshot named `shot`, if given) the reset button, and
+-- the board whole again.
+local function play(game, points, clicks, gap, shot)
   local what = table.concat(clicks, ", ") .. " (gap " .. gap .. ")"
   watched.what, watched.taken = what, {}
   local returnsBefore = heardReturns
@@ -133,6 +134,7 @@ local function play(game, points, clicks, gap)
   local returns = heardReturns - returnsBefore
   check(returns == rule.mismatches, string.format("%s: %d mismatch(es) heard %d time(s)", what, rule.mismatches,
     returns))
+  if shot then screenshot(shot) end
   clicksInOneStep({ { game.resetBtn:getLoc() } })
   waitUntil(function()
     return free() and allItems(game, function(item)
@@ -158,7 +160,7 @@ mg.closeGame(game)
 game, points = openBoard(3)
 watchSizes(points)
 for _, gap in ipairs(gaps) do
-  if gap <= 2 then play(game, points, { "C", "A", "E", "C", "B", "A" }, gap) end
+  if gap <= 2 then play(game, points, { "C", "A", "E", "C", "B", "A" }, gap, "three_pairs_gap_" .. gap) end
 end
 everyFrame(nil)
 quit(0)

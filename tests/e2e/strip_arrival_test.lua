@@ -65,6 +65,7 @@ for k = -9, 9 do
     if item ~= taken then expected[#expected + 1] = item end
   end
   shows(expected, what)
+  if k == 0 then screenshot("arrival_at_the_click") end
   if taken then
     check(taken:getAlpha() == 1, what .. ": the item on the cursor shows")
     click(strip:slotX(1), strip.slotY)
