@@ -123,6 +123,25 @@ local function pairsBoard(names)
   return game
 end
 
+-- The pairs game by its rule, for boards whose items are lettered A, B
+-- (a pair), C, D, E, F: a click selects its item, or is compared with the
+-- selection, which it clears; a click on the selected item is a mismatch
+-- too. Gives the selection, the items taken and the count of mismatches.
+local partner = { A = "B", B = "A", C = "D", D = "C", E = "F", F = "E" }
+local function pairsRuled(clicks)
+  local selection, taken, mismatches = nil, {}, 0
+  for _, letter in ipairs(clicks) do
+    if selection == nil then
+      selection = letter
+    elseif partner[selection] == letter then
+      taken[selection], taken[letter], selection = true, true, nil
+    else
+      mismatches, selection = mismatches + 1, nil
+    end
+  end
+  return { selection = selection, taken = taken, made = next(taken) ~= nil, mismatches = mismatches }
+end
+
 -- A locked game: only background, frame and lock show until the right item
 -- is given; the wrong one goes back with its sound. The countdown starts
 -- with the unlocking.
@@ -183,5 +202,5 @@ return {
   sentSince = sentSince, reach = reach, gameOf = gameOf, openGame = openGame, closeGame = closeGame, drag = walk.drag,
   dragSprite = walk.dragSprite, carry = carry, unlock = unlock, clickSprite = walk.clickCentre, playSteps = playSteps,
   pointOn = walk.pointOn, skipAfterCountdown = walk.skipAfterCountdown, walk = walk,
-  checkStaysShut = W.checkStaysShut, shipDeck = shipDeck, pairsBoard = pairsBoard,
+  checkStaysShut = W.checkStaysShut, shipDeck = shipDeck, pairsBoard = pairsBoard, pairsRuled = pairsRuled,
 }

@@ -236,17 +236,8 @@ screenshot("clicks_fixtures")
 -- neither taken nor selected, and the number of mismatches they make (a
 -- click on the selected item, which deselects it, is one too).
 local function aloneAfter(clicks)
-  local partner = { A = "B", B = "A", C = "D", D = "C" }
-  local selected, taken, mismatches = nil, {}, 0
-  for _, name in ipairs(clicks) do
-    if selected == nil then
-      selected = name
-    elseif partner[selected] == name then
-      taken[selected], taken[name], selected = true, true, nil
-    else
-      mismatches, selected = mismatches + 1, nil
-    end
-  end
+  local rule = mg.pairsRuled(clicks)
+  local taken, selected, mismatches = rule.taken, rule.selection, rule.mismatches
   local alone = {}
   for _, name in ipairs({ "A", "B", "C", "D" }) do
     if not taken[name] and name ~= selected then alone[#alone + 1] = name end

@@ -19,7 +19,6 @@ local shipGame = mg.shipDeck()
 local names = walk.pairNames(shipGame)
 
 local FULL = 1.25
-local partner = { A = "B", B = "A", C = "D", D = "C", E = "F", F = "E" }
 
 local heardReturns = 0
 local playSound = KVFAudio.playSound
@@ -28,22 +27,7 @@ KVFAudio.playSound = function(audio, id, ...)
   return playSound(audio, id, ...)
 end
 
--- By the game's rule: a click selects its item, or is compared with the
--- selection, which it clears; a click on the selected item is a mismatch
--- too. Gives the selection, the items taken and the count of mismatches.
-local function ruled(clicks)
-  local selection, taken, mismatches = nil, {}, 0
-  for _, letter in ipairs(clicks) do
-    if selection == nil then
-      selection = letter
-    elseif partner[selection] == letter then
-      taken[selection], taken[letter], selection = true, true, nil
-    else
-      mismatches, selection = mismatches + 1, nil
-    end
-  end
-  return { selection = selection, taken = taken, made = next(taken) ~= nil, mismatches = mismatches }
-end
+local ruled = mg.pairsRuled
 
 -- Every order of one to `most` clicks on the letters that makes a pair at
 -- most with its last click.
