@@ -85,10 +85,16 @@ end
 -- running (a script driving the host itself) it runs at once, and doAction
 -- runs it before its own action starts.
 local function finishStopped(module, finish)
-  if not finish then return false end
-  if kvfAfterCallback(function() runStoppedFinish(module, finish) end) then return true end
-  runStoppedFinish(module, finish)
-  return false
+  if not finish then return end
+  if not kvfAfterCallback(function() runStoppedFinish(module, finish) end) then runStoppedFinish(module, finish) end
+end
+
+-- onFinish(host, ...) as the engine calls the game back, ready to be run
+-- (nil without onFinish).
+local function finishCall(host, onFinish, ...)
+  if not onFinish then return nil end
+  local args = { n = select("#", ...), ... }
+  return function() kvfCall(onFinish, host, unpack(args, 1, args.n)) end
 end
 
 function KVFActionModule:new()
@@ -117,18 +123,15 @@ function KVFActionModule:new()
       local finish = not dropped and stopRunning(actions, false) or nil
       local action = KAMOAction.new()
       for _, child in ipairs(buildChildren(self, attrs, duration, easeOf(easing))) do action:addChild(child) end
-      local callOnFinish
-      if onFinish then
-        local args = { n = select("#", ...), ... }
-        local host = self
-        callOnFinish = function() kvfCall(onFinish, host, unpack(args, 1, args.n)) end
+      local callOnFinish = finishCall(self, onFinish, ...)
+      if callOnFinish then
         action:setListener(KAMOAction.EVENT_STOP, function()
           -- A finish callback that starts the host's next action finds this one gone.
           if actions.actionsRoot == action then actions.actionsRoot = nil end
-          local alpha = host:getAttr(KAMOColor.ATTR_A_COL)
+          local alpha = self:getAttr(KAMOColor.ATTR_A_COL)
           if alpha == 0 or alpha == 1 then
-            host:setBlendMode(KAMOProp.BLEND_NORMAL)
-            host:setColor(alpha, alpha, alpha, alpha)
+            self:setBlendMode(KAMOProp.BLEND_NORMAL)
+            self:setColor(alpha, alpha, alpha, alpha)
           end
           if actions.stoppedFinishes then
             actions.stoppedFinishes[#actions.stoppedFinishes + 1] = callOnFinish
@@ -144,14 +147,10 @@ function KVFActionModule:new()
         if autostart then finishStopped(actions, callOnFinish) end
         return action
       end
-      if not autostart then
-        finishStopped(actions, finish)
-        return action
-      end
-      actions.actionsRoot = action
+      if autostart then actions.actionsRoot = action end
       finishStopped(actions, finish)
       -- A callback run just now may have stopped or replaced it.
-      if actions.actionsRoot ~= action then return action end
+      if not autostart or actions.actionsRoot ~= action then return action end
       if delay > 0 then
         local timer
         timer = kvfTimer(delay, false, function()
@@ -178,11 +177,10 @@ function KVFActionModule:new()
 
     function host:startActionSequence(delay, onFinish, ...)
       local actions = self.actions
-      local args = { n = select("#", ...), ... }
-      local host = self
+      local callOnFinish = finishCall(self, onFinish, ...)
       if superseded(actions) then
         -- As doAction's: the newer action holds; the callback still comes.
-        if onFinish then finishStopped(actions, function() kvfCall(onFinish, host, unpack(args, 1, args.n)) end) end
+        finishStopped(actions, callOnFinish)
         return
       end
       local sequence = actions.actionSequence
@@ -202,11 +200,11 @@ function KVFActionModule:new()
           end
           if actions.actionSequence == sequence then actions.actionSequence = nil end
           actions.actionSeqCo = nil
-          if onFinish then kvfCall(onFinish, host, unpack(args, 1, args.n)) end
+          if callOnFinish then callOnFinish() end
         end)
       end
       if delay and delay > 0 then
-        actions.seqTimer = performWithDelayTmp(host, delay, run)
+        actions.seqTimer = performWithDelayTmp(self, delay, run)
       else
         run()
       end

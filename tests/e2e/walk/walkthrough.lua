@@ -392,6 +392,16 @@ end
 -- Yes to the tutorial; the cursor page closed; the panel's bubbles read
 -- until the last, which asks for the hint: the hint used. After a restart
 -- the tutorial may go on from its cursor page or its panel's tour (from).
+-- Clicks the element `id`: until `landed` holds (within `timeout` s, as
+-- `what` says), a quit may still leave the game before the click.
+local function clickLanding(id, landed, timeout, what)
+  local sent = W.inputsSent
+  clickOn(id)
+  W.takes(sent)
+  waitUntil(landed, timeout, what)
+  W.landed()
+end
+
 local function followTutorial(from)
   if not from or from == "question" then
     waitUntil(questionShown, 10, "the tutorial's question")
@@ -403,22 +413,14 @@ local function followTutorial(from)
     W.shot("tutorial_cursors")
     -- The page fades out before the tour begins: until its first bubble
     -- shows, a quit may still find the page.
-    local sent = W.inputsSent
-    clickOn("btnClose")
-    W.takes(sent)
-    waitUntil(function() return Tutorial.currentID ~= nil end, 5, "the tour's first bubble")
-    W.landed()
+    clickLanding("btnClose", function() return Tutorial.currentID ~= nil end, 5, "the tour's first bubble")
   end
   waitUntil(function() return Tutorial.currentID == "Hint" and not director.pointerLock end, 60,
     "the bubble that asks for the hint")
   waitUntil(function() return CPN.lButtons.hint.isEnabled end, 5, "the hint to be ready")
   W.shot("tutorial_hint")
   -- The tour ends as the bubble has faded out.
-  local sent = W.inputsSent
-  clickOn("Hint")
-  W.takes(sent)
-  waitUntil(function() return Tutorial.currentID == nil end, 3, "the hint bubble to go")
-  W.landed()
+  clickLanding("Hint", function() return Tutorial.currentID == nil end, 3, "the hint bubble to go")
   check(Tutorial.phases.panel, "the panel's part of the tutorial is done")
 end
 
@@ -442,11 +444,8 @@ local function play()
   waitUntil(function() return menu.layouts.buttons.buttons.Play:getVisible() end, 3, "the menu's Play")
   wait(0.6)
   -- Until the player's scene shows, a quit leaves the game the menu left.
-  local sent = W.inputsSent
-  clickOn("Play")
-  W.takes(sent)
-  waitUntil(function() return director.isPlaying and W.currentScene() ~= nil end, 90, "the player's scene")
-  W.landed()
+  clickLanding("Play", function() return director.isPlaying and W.currentScene() ~= nil end, 90,
+    "the player's scene")
 end
 
 -- After a quit in L01 before its first step, the start as the game takes
