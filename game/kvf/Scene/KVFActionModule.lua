@@ -229,6 +229,12 @@ function KVFActionModule:new()
       actions.actionSequence = nil
     end
 
+    -- Whether the finish callback running now is that of an action a newer
+    -- one stopped before it reached its goals (or that gave way to a newer
+    -- one unstarted): such a callback still tells what waits for it, but
+    -- leaves the host as the newer action makes it.
+    function host:wasActionStopped() return self.actions.finishingStopped > 0 end
+
     -- The sequence is cleared and the running action stopped without its
     -- finish callback.
     function host:stopAllActions()

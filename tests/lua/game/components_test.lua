@@ -134,10 +134,14 @@ test("a second doAction runs the first action's finish callback before it starts
   local log = {}
   sprite:doAction({ x = 100 }, 1, 0, "LINEAR", true, function(host, tag)
     check(host == sprite)
+    check(host:wasActionStopped(), "the first knows it was stopped")
     log[#log + 1] = "first finished " .. tag
   end, "a")
   clock.frame(8)
-  sprite:doAction({ x = 200 }, 16 * clock.STEP, 0, "LINEAR", true, function() log[#log + 1] = "second finished" end)
+  sprite:doAction({ x = 200 }, 16 * clock.STEP, 0, "LINEAR", true, function(host)
+    check(not host:wasActionStopped(), "the second knows it reached its goal")
+    log[#log + 1] = "second finished"
+  end)
   log[#log + 1] = "second started"
   check_eq(table.concat(log, ", "), "first finished a, second started")
   clock.frame(1)
