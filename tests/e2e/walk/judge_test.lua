@@ -176,6 +176,11 @@ local GAME = {
   I = { piece = "done", found = true, scenes = { S01 = { actors = { FGD = { anims = { a = { id = 2 } } } } } } },
   -- No save: the location is being left.
   N = {},
+  -- The tutorial's mini-game tour under way (Q), under way with its phase
+  -- already done (S), had (T).
+  Q = { piece = "done", found = true, tut = { isMngSequence = true, phases = { mng = false } } },
+  S = { piece = "done", found = true, tut = { isMngSequence = true, phases = { mng = true } } },
+  T = { piece = "done", found = true, tut = { isMngSequence = false, phases = { mng = true } } },
 }
 -- A close-up (ZOM1) and a locked mini-game (glue), saved and shown (`live`):
 -- at step 0 (U), at step 1 (V), saved at step 0 while shown at step 1 (K);
@@ -416,6 +421,10 @@ local watchCases = {
   -- counted (the fifth column: the inputs held).
   { "a watch holding no save fails", frames("N3", "input", "N3"), "N", "holds no save a quit would leave" },
   { "an input with no save at its end is not held", frames("B2", "input", "E3", "N", "input", "E3"), "E", nil, 1 },
+  -- A timed tour under way settles as had only while its phase is not done.
+  { "a tour under way before its phase is done passes", frames("B2", "input", "Q12", "T5"), "T", nil },
+  { "a tour under way with its phase done fails", frames("B2", "input", "S12", "T5"), "T",
+    "keeps the tutorial's isMngSequence under way with the phase mng done" },
 }
 for _, case in ipairs(watchCases) do
   local name, events, final, message, held = case[1], case[2], case[3], case[4], case[5]

@@ -323,7 +323,9 @@ end
 
 -- The tutorial's tours of a mini-game and of the cooking board run to
 -- their end by themselves, their bubbles going with time, and a save keeps
--- one under way to show it again: settled, it has been had.
+-- one under way to show it again: settled, it has been had. The game shows
+-- a tour only while its phase is not done, so a save keeping one under way
+-- with its phase done would never show it again (M.lostTours).
 local TIMED_TOURS = { isMngSequence = "mng", isCkgSequence = "cooking" }
 -- The tour of the panel (the menu, the strip, the diary, the hint) runs by
 -- itself to its last bubble, which waits for the hint to be used: settled,
@@ -333,9 +335,22 @@ local PANEL_TOUR_LAST = 4
 local function endTours(save)
   local tut = save.tut
   for flag, phase in pairs(TIMED_TOURS) do
-    if tut and tut[flag] == true then tut[flag], tut.phases[phase] = false, true end
+    if tut and tut[flag] == true and tut.phases[phase] ~= true then tut[flag], tut.phases[phase] = false, true end
   end
   if tut and tut.isPanelSequence == true then tut.panelSequenceNo = PANEL_TOUR_LAST end
+end
+
+-- The timed tours a save keeps under way with their phase already done
+-- ("" when none): a restart would never show their bubbles.
+function M.lostTours(save)
+  local tut, lost = save.tut, {}
+  for flag, phase in pairs(TIMED_TOURS) do
+    if tut and tut[flag] == true and tut.phases[phase] == true then
+      lost[#lost + 1] = string.format("%s under way with the phase %s done", flag, phase)
+    end
+  end
+  table.sort(lost)
+  return table.concat(lost, "; ")
 end
 
 -- A first run's save plays the opening cut-scene again, and its close asks
@@ -583,12 +598,19 @@ function M.watch(shown)
     current.final = { frame = lateFrame, save = late, shown = lateShown }
     local decidedBy = decisiveInputs()
     local settledOf = {}
-    local function settled(save)
+    -- The save taken ({frame, save}) settled, once checked.
+    local function settled(taken)
+      local save = taken.save
       local result = settledOf[save]
       if not result then
         local why = M.leftOut(save)
         if why ~= "" then
           W.fail("a restart would leave out pending outcomes of the save a quit would leave: " .. why)
+        end
+        local lost = M.lostTours(save)
+        if lost ~= "" then
+          W.fail(string.format("the save a quit would leave at frame %d keeps the tutorial's %s: a restart would "
+            .. "never show that tour's bubbles again", taken.frame, lost))
         end
         result = M.settle(save, finished)
         settledOf[save] = result
@@ -602,24 +624,24 @@ function M.watch(shown)
         held = held + (input.number and 1 or 0)
         local unlike = final.shown and M.unlike(final.save, final.shown, merged) or ""
         if unlike ~= "" then M.reportShown(input, final, unlike) end
-        local ended, endShown = settled(final.save), false
-        if input.settles and before and not M.same(ended, settled(before.save)) then
-          M.reportSettling(input, before, final, compare.differences(nil, settled(before.save), ended, TIME_ONLY))
+        local ended, endShown = settled(final), false
+        if input.settles and before and not M.same(ended, settled(before)) then
+          M.reportSettling(input, before, final, compare.differences(nil, settled(before), ended, TIME_ONLY))
         end
         local step = decidedBy[input]
         local stepEnd = step and watch.inputs[step.last].final
         if stepEnd then
-          local stillBefore = mayBeBefore(input, final, false) and before and M.same(ended, settled(before.save))
-          if not (stillBefore or M.same(ended, settled(stepEnd.save))) then
-            M.reportDecided(input, final, stepEnd, compare.differences(nil, ended, settled(stepEnd.save), TIME_ONLY),
+          local stillBefore = mayBeBefore(input, final, false) and before and M.same(ended, settled(before))
+          if not (stillBefore or M.same(ended, settled(stepEnd))) then
+            M.reportDecided(input, final, stepEnd, compare.differences(nil, ended, settled(stepEnd), TIME_ONLY),
               step.name)
           end
         end
         for _, taken in ipairs(input.saves) do
-          local now = settled(taken.save)
+          local now = settled(taken)
           if M.same(now, ended) then
             endShown = true
-          elseif not (mayBeBefore(input, taken, endShown) and before and M.same(now, settled(before.save))) then
+          elseif not (mayBeBefore(input, taken, endShown) and before and M.same(now, settled(before))) then
             M.report(input, taken, final, compare.differences(nil, now, ended, TIME_ONLY))
           end
           saves[taken.save] = true
