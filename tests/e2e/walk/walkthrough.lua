@@ -165,7 +165,7 @@ local checkLastStep
 -- Writes the end state, which ends the location's play and its watch.
 local function takeEndState(profile)
   if stepFrames.ended then return end
-  if not profile then W.fail("the game saves nothing at the location's end") end
+  if not Saves.hasProfile(profile) then W.fail("the game saves nothing at the location's end") end
   onEveryFrame("saves", nil)
   W.watcher = nil
   writeDump("end-state.lua", profile)
