@@ -15,7 +15,9 @@
 #   input while its piece's outcome plays (outcome), in a fade or a delayed
 #   change (fade), from a card's close to the close of the story book it
 #   opens (story), or in L01's opening and tutorial (start);
-# - a second process starts the game over the save it left: each step whose
+# - a second process starts the game over the save it left (none after a
+#   quit before the game took the first start's name: the name is typed
+#   again): each step whose
 #   decisive input (the walk's last click, drop or drag of it) the game took
 #   before the quit, as the reference took it, must show done and is not
 #   played again, save a collector's part or a catcher still landing; it

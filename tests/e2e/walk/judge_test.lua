@@ -176,6 +176,15 @@ local GAME = {
   I = { piece = "done", found = true, scenes = { S01 = { actors = { FGD = { anims = { a = { id = 2 } } } } } } },
   -- No save: the location is being left.
   N = {},
+  -- No profile yet (a quit writes nothing); the profile kept under the
+  -- default name.
+  Z = { none = true },
+  A = { piece = "done", found = true, player = "Witch Apprentice__#1" },
+  -- The tutorial's mini-game tour under way (Q), under way with its phase
+  -- already done (S), had (T).
+  Q = { piece = "done", found = true, tut = { isMngSequence = true, phases = { mng = false } } },
+  S = { piece = "done", found = true, tut = { isMngSequence = true, phases = { mng = true } } },
+  T = { piece = "done", found = true, tut = { isMngSequence = false, phases = { mng = true } } },
 }
 -- A close-up (ZOM1) and a locked mini-game (glue), saved and shown (`live`):
 -- at step 0 (U), at step 1 (V), saved at step 0 while shown at step 1 (K);
@@ -256,9 +265,10 @@ local function watchOver(events, final)
     players = { playerID = "p", p = { p = {} } },
     maps = { ZAZ = { scenes = { DIA = { actors = { CSC = { cutscenes = {} }, REC = { recipes = {} } } } } } },
     saveGame = function(self)
-      local profile = copy(stands)
-      profile.live = nil
-      return self:writeSavedPlayers({ playerID = "p", p = { p = profile } })
+      if stands.none then return false end
+      local profile, id = copy(stands), stands.player or "p"
+      profile.live, profile.player = nil, nil
+      return self:writeSavedPlayers({ playerID = id, p = { [id] = profile } })
     end,
     buildPlayerMap = buildPlayerMap,
     writeSavedPlayers = function() return true end,
@@ -306,9 +316,10 @@ local function watchOver(events, final)
       watch.frame()
     end
   end
-  local late = copy(GAME[final])
-  late.live = nil
-  director.scenes = livePieces(GAME[final])
+  -- The step's end as the walk takes it (none while the location is left).
+  stands = GAME[final]
+  director.scenes = livePieces(stands)
+  local late = saves.take() or {}
   return pcall(watch.check, late, frame, function() return false end, saves.shown())
 end
 
@@ -416,6 +427,19 @@ local watchCases = {
   -- counted (the fifth column: the inputs held).
   { "a watch holding no save fails", frames("N3", "input", "N3"), "N", "holds no save a quit would leave" },
   { "an input with no save at its end is not held", frames("B2", "input", "E3", "N", "input", "E3"), "E", nil, 1 },
+  -- Before a profile is made a quit saves nothing: a game of its own, with
+  -- no profile, held as any other (the name typed, then confirmed); the
+  -- saved players' table is held beside the profile.
+  { "no profile while the name is typed, made as it is confirmed, passes", frames("Z2", "input", "Z3", "input", "Z",
+    "E5"), "E", nil },
+  { "a profile made past its input's own frame fails", frames("Z2", "input", "Z12", "E5"), "E",
+    'players = no profile (a restart asks for a name again) vs the profile "p"' },
+  { "a profile made under the default name and renamed after fails", frames("Z2", "input", "A12", "E5"), "E",
+    'players.current = "Witch Apprentice__#1" vs "p"' },
+  -- A timed tour under way settles as had only while its phase is not done.
+  { "a tour under way before its phase is done passes", frames("B2", "input", "Q12", "T5"), "T", nil },
+  { "a tour under way with its phase done fails", frames("B2", "input", "S12", "T5"), "T",
+    "keeps the tutorial's isMngSequence under way with the phase mng done" },
 }
 for _, case in ipairs(watchCases) do
   local name, events, final, message, held = case[1], case[2], case[3], case[4], case[5]

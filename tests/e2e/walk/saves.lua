@@ -11,7 +11,10 @@
 -- Each save is built in the process by the code the window's quit runs
 -- (KVFAssets:saveGame), with nothing written and the profile in memory put
 -- back as it was, before each input, at the first frame after it, after
--- each message the game sends and at least every CADENCE frames. Its
+-- each message the game sends and at least every CADENCE frames. It holds
+-- the profile and the saved players' table (the current player, every
+-- profile's id and so its name); before a profile is made a quit writes
+-- nothing, which the watch holds as a game of its own, with no profile. Its
 -- pending outcomes (a card not yet closed, a story cut-scene and its route,
 -- the stone or the resurrection under way, a piece's results while it
 -- closes) must all pass the restart's own check of them
@@ -71,6 +74,19 @@ function M.copy(value)
   return value
 end
 
+-- The saved players' table beside the profile, in a field of this file's
+-- own: the current player's id and every profile's id (the names), sorted.
+-- A save keeping the profile under another name, or a name lost, is
+-- another game.
+M.PLAYERS = "players"
+
+local function playersOf(root)
+  local ids = {}
+  for id in pairs(root.p) do ids[#ids + 1] = id end
+  table.sort(ids)
+  return { current = root.playerID, profiles = ids }
+end
+
 -- Runs the game's save with the write intercepted, then puts the profile
 -- in memory back as it was (saving stores the scenes, the strip, the book
 -- into it), so that watching leaves the game the one a player plays.
@@ -83,8 +99,10 @@ local function saveIntercepted(like)
   local write = KVFAssets.writeSavedPlayers
   KVFAssets.writeSavedPlayers = function(_, root)
     local profile = root.p[root.playerID]
+    profile[M.PLAYERS] = playersOf(root)
     -- Most saves are the one before again: that one is kept, uncopied.
     taken = (like and compare.same(profile, like)) and like or M.copy(profile)
+    profile[M.PLAYERS] = nil
     return true
   end
   local ok, err = pcall(KVFAssets.saveGame, KVFAssets)
@@ -98,13 +116,26 @@ local function saveIntercepted(like)
   return taken
 end
 
--- The current profile as the game would save it if it were left now (the
--- table `like` when it is the same), in the menu too once a profile is
--- made; nil before that and once the location is being left (a save then
--- moves the profile on).
+-- What a quit writes before any profile is made: nothing, so that the
+-- restart on the first start's empty home asks for a name again. The
+-- watch holds it as a game of its own, with no profile.
+local function noProfile() return { [M.PLAYERS] = { profiles = {} } } end
+
+function M.hasProfile(save)
+  local players = save and save[M.PLAYERS]
+  return players ~= nil and players.current ~= nil
+end
+
+-- The current profile as the game would save it if it were left now, with
+-- the players' table (M.PLAYERS; the table `like` when it is the same), in
+-- the menu too; the game with no profile (M.hasProfile) before one is
+-- made; nil once the location is being left (a save then moves the
+-- profile on).
 function M.take(like)
   if KVFDirector.isPlaying and KVFDirector:isChangingLocation() then return nil end
-  return saveIntercepted(like)
+  local taken = saveIntercepted(like)
+  if taken then return taken end
+  return (like and not M.hasProfile(like)) and like or noProfile()
 end
 
 -- Why a restart would leave out pending outcomes of the save ("" when it
@@ -323,7 +354,9 @@ end
 
 -- The tutorial's tours of a mini-game and of the cooking board run to
 -- their end by themselves, their bubbles going with time, and a save keeps
--- one under way to show it again: settled, it has been had.
+-- one under way to show it again: settled, it has been had. The game shows
+-- a tour only while its phase is not done, so a save keeping one under way
+-- with its phase done would never show it again (M.lostTours).
 local TIMED_TOURS = { isMngSequence = "mng", isCkgSequence = "cooking" }
 -- The tour of the panel (the menu, the strip, the diary, the hint) runs by
 -- itself to its last bubble, which waits for the hint to be used: settled,
@@ -333,9 +366,22 @@ local PANEL_TOUR_LAST = 4
 local function endTours(save)
   local tut = save.tut
   for flag, phase in pairs(TIMED_TOURS) do
-    if tut and tut[flag] == true then tut[flag], tut.phases[phase] = false, true end
+    if tut and tut[flag] == true and tut.phases[phase] ~= true then tut[flag], tut.phases[phase] = false, true end
   end
   if tut and tut.isPanelSequence == true then tut.panelSequenceNo = PANEL_TOUR_LAST end
+end
+
+-- The timed tours a save keeps under way with their phase already done
+-- ("" when none): a restart would never show their bubbles.
+function M.lostTours(save)
+  local tut, lost = save.tut, {}
+  for flag, phase in pairs(TIMED_TOURS) do
+    if tut and tut[flag] == true and tut.phases[phase] == true then
+      lost[#lost + 1] = string.format("%s under way with the phase %s done", flag, phase)
+    end
+  end
+  table.sort(lost)
+  return table.concat(lost, "; ")
 end
 
 -- A first run's save plays the opening cut-scene again, and its close asks
@@ -352,6 +398,7 @@ end
 -- ended; finished(sceneID, fieldID) tells the fields of the pieces the walk
 -- has finished.
 function M.settle(save, finished)
+  if not M.hasProfile(save) then return save end
   local settled = M.copy(save)
   local pending = settled.pending
   settled.pending = nil
@@ -412,6 +459,7 @@ end
 -- live game shows it (`shown`, M.shown then): "" when nowhere. `merged`
 -- keeps the loader's merge of each save already read.
 function M.unlike(save, shown, merged)
+  if not M.hasProfile(save) then return "" end
   local map = merged[save]
   if not map then
     local ok, built = pcall(KVFAssets.buildPlayerMap, KVFAssets, save)
@@ -583,12 +631,19 @@ function M.watch(shown)
     current.final = { frame = lateFrame, save = late, shown = lateShown }
     local decidedBy = decisiveInputs()
     local settledOf = {}
-    local function settled(save)
+    -- The save taken ({frame, save}) settled, once checked.
+    local function settled(taken)
+      local save = taken.save
       local result = settledOf[save]
       if not result then
-        local why = M.leftOut(save)
+        local why = M.hasProfile(save) and M.leftOut(save) or ""
         if why ~= "" then
           W.fail("a restart would leave out pending outcomes of the save a quit would leave: " .. why)
+        end
+        local lost = M.hasProfile(save) and M.lostTours(save) or ""
+        if lost ~= "" then
+          W.fail(string.format("the save a quit would leave at frame %d keeps the tutorial's %s: a restart would "
+            .. "never show that tour's bubbles again", taken.frame, lost))
         end
         result = M.settle(save, finished)
         settledOf[save] = result
@@ -602,25 +657,24 @@ function M.watch(shown)
         held = held + (input.number and 1 or 0)
         local unlike = final.shown and M.unlike(final.save, final.shown, merged) or ""
         if unlike ~= "" then M.reportShown(input, final, unlike) end
-        local ended, endShown = settled(final.save), false
-        if input.settles and before and not M.same(ended, settled(before.save)) then
-          M.reportSettling(input, before, final, compare.differences(nil, settled(before.save), ended, TIME_ONLY))
+        local ended, endShown = settled(final), false
+        if input.settles and before and not M.same(ended, settled(before)) then
+          M.reportSettling(input, before, final, M.differences(settled(before), ended))
         end
         local step = decidedBy[input]
         local stepEnd = step and watch.inputs[step.last].final
         if stepEnd then
-          local stillBefore = mayBeBefore(input, final, false) and before and M.same(ended, settled(before.save))
-          if not (stillBefore or M.same(ended, settled(stepEnd.save))) then
-            M.reportDecided(input, final, stepEnd, compare.differences(nil, ended, settled(stepEnd.save), TIME_ONLY),
-              step.name)
+          local stillBefore = mayBeBefore(input, final, false) and before and M.same(ended, settled(before))
+          if not (stillBefore or M.same(ended, settled(stepEnd))) then
+            M.reportDecided(input, final, stepEnd, M.differences(ended, settled(stepEnd)), step.name)
           end
         end
         for _, taken in ipairs(input.saves) do
-          local now = settled(taken.save)
+          local now = settled(taken)
           if M.same(now, ended) then
             endShown = true
-          elseif not (mayBeBefore(input, taken, endShown) and before and M.same(now, settled(before.save))) then
-            M.report(input, taken, final, compare.differences(nil, now, ended, TIME_ONLY))
+          elseif not (mayBeBefore(input, taken, endShown) and before and M.same(now, settled(before))) then
+            M.report(input, taken, final, M.differences(now, ended))
           end
           saves[taken.save] = true
         end
@@ -640,6 +694,19 @@ end
 -- with time alone (most are equal whole, which is quicker to tell).
 function M.same(a, b)
   return a == b or compare.same(a, b) or #compare.differences(nil, a, b, TIME_ONLY) == 0
+end
+
+local function whose(save)
+  if not M.hasProfile(save) then return "no profile (a restart asks for a name again)" end
+  return string.format("the profile %q", save[M.PLAYERS].current)
+end
+
+-- The fields two settled saves differ in, a line each, but for what
+-- changes with time alone; a game with no profile is told as such against
+-- one with a profile, not field by field.
+function M.differences(a, b)
+  if M.hasProfile(a) ~= M.hasProfile(b) then return { M.PLAYERS .. " = " .. whose(a) .. " vs " .. whose(b) } end
+  return compare.differences(nil, a, b, TIME_ONLY)
 end
 
 -- The differences found, a line each, indented under a failure's message.

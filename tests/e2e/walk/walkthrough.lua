@@ -129,7 +129,8 @@ end
 -- The frames of the walk's own inputs, per step of the location
 -- (steps.lua): when the step began, the step in which the game took its
 -- decisive input, and when a part or catcher it played had landed; then the
--- diary's pages once the step was over; `ended` is the frame of the
+-- diary's pages once the step was over; `named` is the frame the game
+-- took the name typed on the first start, `ended` the frame of the
 -- location's end state. A quit is judged by the run
 -- without a quit's record: the two are the same frame for frame until then.
 local stepFrames = {}
@@ -164,7 +165,7 @@ local checkLastStep
 -- Writes the end state, which ends the location's play and its watch.
 local function takeEndState(profile)
   if stepFrames.ended then return end
-  if not profile then W.fail("the game saves nothing at the location's end") end
+  if not Saves.hasProfile(profile) then W.fail("the game saves nothing at the location's end") end
   onEveryFrame("saves", nil)
   W.watcher = nil
   writeDump("end-state.lua", profile)
@@ -366,6 +367,8 @@ local function firstStart()
   typeName(NAME)
   check(input.text == NAME, "typed [" .. tostring(input.text) .. "]")
   key(ENTER)
+  -- From the frame the game took the name on, a quit keeps the profile.
+  stepFrames.named = W.lastInput
   waitUntil(function() return KVFAssets.players ~= nil and not input:getVisible() end, 3, "the new profile")
   check(KVFAssets:getPlayerName(KVFAssets:getPlayerID()) == NAME, "the profile carries the name typed")
 end
@@ -466,6 +469,20 @@ local function resumeStart()
   end, 10, "the tutorial after the restart")
   say("the tutorial goes on from its %s after the restart", from == "cursors" and "cursor page" or from)
   followTutorial(from)
+end
+
+-- A quit before the game took the first start's name writes nothing: the
+-- restart finds no profile and the menu asks for a name again, which the
+-- walk types; the start then goes on from the opening (resumeStart).
+local function nameAgain(quit)
+  if quit.named then
+    fail(string.format("the game took the name before the quit at frame %d, yet the restart finds no profile",
+      quit.at))
+  end
+  check(location == "L01", string.format("the quit at frame %d came before the profile made for %s: it tests "
+    .. "nothing of its play", quit.at, location))
+  say("no profile was saved before the quit at frame %d: the menu asks for a name again", quit.at)
+  firstStart()
 end
 
 ---------------------------------------------------------------------------
@@ -707,8 +724,9 @@ end
 -- The steps whose decisive input the game took before this frame, as the
 -- run without a quit took them ({index = frame}), those of them whose part
 -- or catcher had not landed yet ({index = frame it lands}), the steps whose
--- decisive input came later ({index = frame}), and the diary's pages after
--- each step ({index = pages}). An input the game took in the quit's own
+-- decisive input came later ({index = frame}), the diary's pages after
+-- each step ({index = pages}), and whether it took the name typed on the
+-- first start (its profile made). An input the game took in the quit's own
 -- frame races the quit: what it queued for the next step (a close-up's
 -- opening) never comes, what it did at once stays, so such a step is in
 -- neither list and the game's state tells. The steps this process has
@@ -736,7 +754,7 @@ local function decidedBefore(frame)
         tostring(reference[index] and reference[index].decisive)))
     end
   end
-  return decided, landing, later, pages
+  return decided, landing, later, pages, reference.named ~= nil and reference.named < frame
 end
 
 -- The window closed, or SIGTERM sent, as a player or the system ends the
@@ -744,7 +762,8 @@ end
 -- the walk had decided by then.
 local function quitNow()
   stopFrameHooks()
-  quitPlan.decided, quitPlan.landing, quitPlan.later, quitPlan.pages = decidedBefore(steps())
+  quitPlan.at = steps()
+  quitPlan.decided, quitPlan.landing, quitPlan.later, quitPlan.pages, quitPlan.named = decidedBefore(quitPlan.at)
   writeProgress({ location = location, step = stepIndex, quit = quitPlan })
   local where = W.step and string.format("in step %d of %s (%s, %s)", stepIndex, location, W.where(),
     playing == stepIndex and "its piece begun" or "its piece not begun yet") or ("outside the steps of " .. location)
@@ -937,6 +956,7 @@ elseif seed and not progress then
   say("%s begun on a profile made for it", location)
 elseif resumed then
   stepIndex = progress.step
+  if readSave() == nil then nameAgain(progress.quit) end
   play()
   if location == "L01" and stepIndex == 1 and not progress.playing then resumeStart() end
   settleAfterRestart()
