@@ -20,7 +20,7 @@ local function near(a, b, tolerance) return math.abs(a - b) <= (tolerance or 0.0
 
 startNewGame()
 local inventory = CPN.lInventory
-local home = { x = select(1, inventory.bg:getLoc()), y = select(2, inventory.bg:getLoc()) }
+local homeX, homeY = inventory.bg:getLoc()
 
 local function give(item) KVFMessages:sendMessage("CPN_put_item_in_INV", director, { item = item }, true) end
 local function settledStrip() return free() and not inventory.isBusy and not Cursor.isBusy end
@@ -35,14 +35,14 @@ end
 -- its place): background and each item in its slot, whole.
 local function inventoryShows(below, what)
   local x, y = inventory.bg:getLoc()
-  check(near(x, home.x) and near(y, home.y + below), string.format("%s: the inventory at %.2f, %.2f, not %g, %g",
-    what, x, y, home.x, home.y + below))
+  check(near(x, homeX) and near(y, homeY + below), string.format("%s: the inventory at %.2f, %.2f, not %g, %g",
+    what, x, y, homeX, homeY + below))
   for n, item in ipairs(inventory.items) do
     local x0, y0, _, x1, y1 = item:getWorldBounds()
     local ix, iy, scale = (x0 + x1) / 2, (y0 + y1) / 2, item:getScl()
-    check(near(ix, inventory:slotX(n)) and near(iy, home.y + below), string.format(
+    check(near(ix, inventory:slotX(n)) and near(iy, homeY + below), string.format(
       "%s: %s at %.2f, %.2f, not in slot %d at %.2f, %.2f", what, item.id, ix, iy, n, inventory:slotX(n),
-      home.y + below))
+      homeY + below))
     local turn = (item:getRot() + 180) % 360 - 180
     check(item:getAlpha() == 1 and near(scale, inventory:itemScale(item)) and near(turn, 0, 1e-3), string.format(
       "%s: %s at alpha %.2f, scale %.3f, turned %.1f", what, item.id, item:getAlpha(), scale, item:getRot()))
@@ -78,7 +78,7 @@ local function curtainAlpha() return curtain:getVisible() and curtain:getAlpha()
 local function mensaBrightness() return (mensa.lFrame:getColor()) end
 -- The game's close: its fade to black of 0.5 s, then 0.6 s before it takes
 -- clicks again (frames from the click on its return button).
-local closeFrames = (0.5 + 0.6) * 60
+local closeFrames = math.floor((0.5 + 0.6) * 60 + 0.5)
 
 -- Frame by frame from the click on the return button, the rosette's field
 -- clicked in each: the scene comes back from behind the curtain, never at
@@ -102,9 +102,10 @@ local function watchClose(what)
       check(lastAlpha - alpha <= 0.15, string.format(
         "%s: in frame %d of the close the curtain went from %.2f to %.2f, the scene showed at once", what, frame,
         lastAlpha, alpha))
-      if alpha == 0 then closedAt = frame end
-    elseif closedAt and alpha > 0 then
-      -- The rosette's curtain: its opening came with the click before.
+      if not curtain:getVisible() then closedAt = frame end
+    elseif closedAt and curtain:getVisible() then
+      -- The rosette's curtain: the click of the frame before opened it (its
+      -- field's message reaches the scene a frame after the click).
       local openedBy = frame - 1
       check(openedBy >= closeFrames, string.format(
         "%s: a click %d frames after the return button opened the rosette, before the game's close was over (%d)",
