@@ -12,7 +12,14 @@ KVFDirector = {
   renderTable = {},
   lCurtain = nil,
   curtain = nil,
+  -- The pointer is locked now: by the plain lock or by any hold.
   pointerLock = false,
+  -- The plain lock: whoever locks the pointer for a while sets it, and
+  -- whoever frees it clears it.
+  plainPointerLock = false,
+  -- owner -> true: each holds the pointer locked until it lets go itself, or
+  -- leaves the scene.
+  pointerHolds = {},
   mouseX = 0,
   mouseY = 0,
   prevMouseDown = false,
@@ -46,9 +53,33 @@ function KVFDirector:getMouseY() return self.mouseY end
 function KVFDirector:isFirstRun() return self.firstRun end
 function KVFDirector:setFirstRun(v) self.firstRun = v end
 
+local function refreshPointerLock(self)
+  self.pointerLock = self.plainPointerLock or next(self.pointerHolds) ~= nil
+end
+
 function KVFDirector:enablePointerLock(enable)
   if enable == nil then enable = true end
-  self.pointerLock = enable
+  self.plainPointerLock = enable
+  refreshPointerLock(self)
+end
+
+-- A hold keeps the pointer locked until its owner lets go: what frees the
+-- plain lock meanwhile (a stopped action's finish callback, another piece)
+-- leaves it locked.
+function KVFDirector:holdPointer(owner)
+  self.pointerHolds[owner] = true
+  refreshPointerLock(self)
+end
+
+function KVFDirector:releasePointer(owner)
+  self.pointerHolds[owner] = nil
+  refreshPointerLock(self)
+end
+
+-- The holds of the pieces of a scene left go with it.
+function KVFDirector:releasePointerHolds()
+  self.pointerHolds = {}
+  refreshPointerLock(self)
 end
 
 function KVFDirector:registerMessages()
@@ -220,8 +251,9 @@ function KVFDirector:setCurtain(sceneID, restart)
   end
   self.curtain:doAction({ alpha = 1 }, closing, 0, "SOFT_EASE_IN", true, function()
     if self.scene then self.scene:onExit() end
-    -- An opening belongs to the scene left.
+    -- An opening and the holds of the pointer belong to the scene left.
     self.openingPiece = nil
+    self:releasePointerHolds()
     self.scene = self.scenes[sceneID]
     if self.scene then
       if sceneID == "L01_S01" and self.firstRun then delay = 0.75 end
@@ -322,6 +354,7 @@ function KVFDirector:changeLocation()
   self.curtain:doAction({ alpha = 1 }, self.curtainTime, 0, "SOFT_SMOOTH", true, function()
     if self.scene then self.scene:onExit() end
     self.scene = nil
+    self:releasePointerHolds()
     self:dropLocationScenes()
     self:setRenderTable({ self.lCurtain })
     self.sceneIDs = {}

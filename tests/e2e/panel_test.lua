@@ -194,7 +194,7 @@ check(hint.offLoc.x == 600 and hint.offLoc.y == -200, "a target at (300, 400) se
 local strip = KVFSceneLayer.new()
 strip:init("L01_S01_HOS_CPNLayer")
 function strip:slide(offset, duration, autoremove, parent)
-  self.slid = (self.slid or 0) + offset
+  self.slid = offset
   if autoremove and parent then performWithDelayTmp(self, duration, function() parent:removeLayer(self) end) end
 end
 KVFMessages:sendMessage("CPN_bind_layer", director, { type = "HOG", layer = strip })

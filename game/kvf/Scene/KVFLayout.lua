@@ -40,6 +40,9 @@ end
 function KVFLayout.addPieceOperations(target)
   function target:lockClick() KVFDirector:enablePointerLock(true) end
   function target:unlockClick() KVFDirector:enablePointerLock(false) end
+  -- The pointer held locked by this piece alone (see KVFDirector:holdPointer).
+  function target:holdPointer() KVFDirector:holdPointer(self) end
+  function target:releasePointer() KVFDirector:releasePointer(self) end
 
   -- A message from this piece, delivered before this returns.
   function target:send(messageType, payload) KVFMessages:sendMessage(messageType, self, payload, true) end

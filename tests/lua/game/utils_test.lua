@@ -255,6 +255,26 @@ test("lockClick and unlockClick set the director's pointer lock", function()
   check_eq(KVFDirector.pointerLock, false)
 end)
 
+test("a hold keeps the pointer locked until its owner lets go or the scene is left", function()
+  local board, panel = {}, {}
+  local function locked(what, expected) check_eq(KVFDirector.pointerLock, expected, what) end
+  KVFDirector:holdPointer(board)
+  unlockClick()
+  locked("the plain lock freed under a hold", true)
+  KVFDirector:holdPointer(panel)
+  KVFDirector:releasePointer(panel)
+  locked("another owner let go", true)
+  lockClick()
+  KVFDirector:releasePointer(board)
+  locked("the owner let go under the plain lock", true)
+  unlockClick()
+  locked("both gone", false)
+  KVFDirector:holdPointer(board)
+  KVFDirector:holdPointer(panel)
+  KVFDirector:releasePointerHolds()
+  locked("the scene left", false)
+end)
+
 -- On the way out the game ends its scenes and assets in one step; delays
 -- and finishes still due in that step are dropped, not run against them.
 -- Last in the file: no callback runs after it.

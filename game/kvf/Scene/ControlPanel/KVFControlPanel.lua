@@ -212,24 +212,30 @@ function KVFControlPanel:new()
 
   ---------------------------------------------------------------------------
   -- A hidden-object game's strip takes the inventory's place: both slide
-  -- down together, and back up when the game gives the place back.
+  -- down together, and back up when the game gives the place back. The
+  -- pointer is held until the inventory has gone; the panel's hold is its
+  -- own, so that it neither frees nor is freed by the game's.
+
+  local function releaseSlideHold(self) KVFDirector:releasePointer(self) end
 
   function panel:swap_INV_with_HOG(layer)
     if self.lHOG or not layer then return end
     self.lHOG = layer
     layer:setPriority(self.lInventory.priority + 1)
     self:addLayer(layer, nil, true, false, false)
-    lockClick()
+    KVFDirector:holdPointer(self)
     layer:slide(KVFControlPanel.stripOffset, KVFControlPanel.slideTime)
-    self.lInventory:slide(KVFControlPanel.stripOffset, KVFControlPanel.slideTime, self, unlockClick)
+    self.lInventory:slide(KVFControlPanel.stripOffset, KVFControlPanel.slideTime, self, releaseSlideHold)
   end
 
+  -- A slide away still under way gives way: its hold goes with it.
   function panel:swap_HOG_with_INV()
     local strip = self.lHOG
     if not strip then return end
     self.lHOG = nil
-    strip:slide(-KVFControlPanel.stripOffset, KVFControlPanel.slideTime, true, self)
-    self.lInventory:slide(-KVFControlPanel.stripOffset, KVFControlPanel.slideTime)
+    releaseSlideHold(self)
+    strip:slide(0, KVFControlPanel.slideTime, true, self)
+    self.lInventory:slide(0, KVFControlPanel.slideTime)
   end
 
   function panel:destroy()
@@ -239,6 +245,7 @@ function KVFControlPanel:new()
     self:removeDiaryUpdateSparkles()
     if self.lHOG then self:removeLayer(self.lHOG) end
     self.lHOG = nil
+    releaseSlideHold(self)
     super_destroy(self, false)
   end
 

@@ -255,11 +255,13 @@ function KVFGameHOBase:new()
   end
 
   -- Opened through guardOpening: never twice at a time, never finished.
+  -- The game holds the pointer through its opening and its closing: what
+  -- else frees the pointer meanwhile leaves it locked.
   function game:open(msg)
     self:setOpened(true)
     Cursor.sthIsOpened = true
     KVFDirector:enableCheckClick()
-    self:lockClick()
+    self:holdPointer()
     self:addListeners()
     KVFAudio:turnDownMusicVolume(self.turnDownMusicVolumePercent / 100, 0.3)
     self:activate()
@@ -288,7 +290,7 @@ function KVFGameHOBase:new()
     if KVFAssets:getLocationID() == "L01" then
       self:send("show_TUT_bubble", { delay = 0.5, autohide = true, id = self:kind() })
     end
-    self:unlockClick()
+    self:releasePointer()
   end
 
   function game:lockReturnBtn()
@@ -529,7 +531,7 @@ function KVFGameHOBase:new()
 
   function game:onHOGComplete()
     self:complete()
-    self:lockClick()
+    self:holdPointer()
     self:send("csr_change_state", "")
     self:send("CPN_hide_info", "")
     self:send("CPN_unlock_buttons", "")
@@ -546,7 +548,7 @@ function KVFGameHOBase:new()
 
   function game:hide(fast, showResult)
     if not self.isOpened then return end
-    self:lockClick()
+    self:holdPointer()
     KVFDirector:disableCheckClick()
     self:removeListeners()
     if fast then
@@ -554,7 +556,7 @@ function KVFGameHOBase:new()
       releaseLocks(self)
       KVFAudio:revertMusicVolume(0.3)
       self:onExit()
-      self:unlockClick()
+      self:releasePointer()
       self:setOpened(false)
       return
     end
@@ -567,7 +569,7 @@ function KVFGameHOBase:new()
       Cursor.sthIsOpened = false
       self:setOpened(false)
       self:after(0.6, function()
-        self:unlockClick()
+        self:releasePointer()
         if showResult then
           self:showResult()
         else
@@ -593,6 +595,8 @@ function KVFGameHOBase:new()
     if self.isDestroyed then return end
     self:hide(true)
     self:stopDelays()
+    -- Destroyed while its close still held the pointer.
+    self:releasePointer()
     self.layerCPN:destroy()
     if self.result then self.result:destroy() end
     self.items, self.itemShadows, self.itemOvls, self.mskItems, self.cpnItems, self.cpnLabels = {}, {}, {}, {}, {},

@@ -12,6 +12,11 @@ KVFSceneLayer.extend("KVFGameHOGinCPN", function(interface, class, superInterfac
     self.sceneCfg = cfg
     self.items = {}
     self.offsetY = 100
+    -- How far below the place it was built at the strip stands, or is
+    -- sliding to.
+    self.slideOffset = 0
+    -- entry -> its y at the place the strip was built at.
+    self.builtYs = setmetatable({}, { __mode = "k" })
     self.isBusy = false
     self:createInterface()
   end
@@ -37,7 +42,8 @@ KVFSceneLayer.extend("KVFGameHOGinCPN", function(interface, class, superInterfac
     self.mask:setRect(0, 0, dims.w, dims.h)
     self.mask:setLoc(self.CPNRect.x, self.CPNRect.y, 0)
     self.bg = KVFSprite.new()
-    self.bg:init("CPNLayerBG", KVFAssets:getImage(backgroundID(self)), dims.x, dims.y - self.offsetY)
+    self.bgBuiltY = dims.y - self.offsetY
+    self.bg:init("CPNLayerBG", KVFAssets:getImage(backgroundID(self)), dims.x, self.bgBuiltY)
     self.bg:setScissorRect(self.mask)
     self:insertChild(self.bg)
   end
@@ -45,10 +51,13 @@ KVFSceneLayer.extend("KVFGameHOGinCPN", function(interface, class, superInterfac
   function interface:addItem(item)
     self:insertChild(item)
     self.items[#self.items + 1] = item
+    local _, y = item:getLoc()
+    self.builtYs[item] = y - self.slideOffset
   end
 
   function interface:removeItem(item)
     self:removeChild(item)
+    self.builtYs[item] = nil
     for i, entry in ipairs(self.items) do
       if entry == item then
         table.remove(self.items, i)
@@ -57,12 +66,18 @@ KVFSceneLayer.extend("KVFGameHOGinCPN", function(interface, class, superInterfac
     end
   end
 
-  -- Moves the strip by offsetY; once the background has arrived, with
-  -- autoremove the parent takes the strip out.
+  -- Slides the strip to offsetY below the place it was built at (0: back
+  -- there), each entry to its own place whatever slide was under way; once
+  -- the background has arrived, with autoremove the parent takes the strip
+  -- out (not when a newer slide has taken over).
   function interface:slide(offsetY, duration, autoremove, parent)
     self.isBusy = true
-    for _, item in ipairs(self.items) do item:doAction({ my = offsetY }, duration, 0, "SOFT_EASE_IN") end
-    self.bg:doAction({ my = offsetY }, duration, 0, "SOFT_EASE_IN", true, function()
+    self.slideOffset = offsetY
+    for _, item in ipairs(self.items) do
+      item:doAction({ y = self.builtYs[item] + offsetY }, duration, 0, "SOFT_EASE_IN")
+    end
+    self.bg:doAction({ y = self.bgBuiltY + offsetY }, duration, 0, "SOFT_EASE_IN", true, function(bg)
+      if bg:wasActionStopped() then return end
       self.isBusy = false
       if autoremove and parent then parent:removeLayer(self) end
     end)

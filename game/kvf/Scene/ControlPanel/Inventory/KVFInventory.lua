@@ -23,6 +23,10 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     self.arriving = {}
     -- Items shrinking away to the cursor, still in items until they have gone.
     self.leaving = {}
+    -- item -> the x of the slot it stands in or is on its way to.
+    self.placeX = setmetatable({}, { __mode = "k" })
+    -- How far below its place the strip stands, or is sliding to (away).
+    self.slideOffset = 0
     self.isBusy = false
     self.bg = KVFCpnBackground.picture(self, cfg, "CPN_INV__", "Background", 1)
     local record = KVFCpnBackground.recordOf(cfg, "Background")
@@ -42,6 +46,16 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
   end
 
   function interface:slotX(n) return self.slotXMin + (n - 1) * self.slotOffset end
+
+  -- The y of the slots where the strip stands or is sliding to.
+  function interface:restY() return self.slotY + self.slideOffset end
+
+  -- Items move to a slot of the strip wherever it stands or slides.
+  local function moveToSlot(self, item, n, duration, easing, onFinish)
+    local x = self:slotX(n)
+    self.placeX[item] = x
+    item:doAction({ x = x, y = self:restY() }, duration, 0, easing, true, onFinish)
+  end
 
   -- The longer side becomes 0.8 of the strip's height.
   function interface:itemScale(item)
@@ -94,7 +108,8 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
 
   local function makeItem(self, id, n)
     local item = KVFSprite.new()
-    item:init(id, KVFAssets:getImage(id), self:slotX(n), self.slotY)
+    item:init(id, KVFAssets:getImage(id), self:slotX(n), self:restY())
+    self.placeX[item] = self:slotX(n)
     local scale = self:itemScale(item)
     item:setScl(scale, scale)
     item:setPriority(2)
@@ -132,11 +147,12 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     self:updateClickable()
   end
 
-  -- Clickable: the items within half a slot of the first to the last slot.
+  -- Clickable: the items within half a slot of the first to the last slot
+  -- (by the slot an item stands in or is on its way to).
   function interface:updateClickable()
     local half = self.slotOffset / 2
     for _, item in ipairs(self.items) do
-      local x = item:getX()
+      local x = self.placeX[item] or item:getX()
       local shown = x >= self.slotXMin - half and x <= self.slotXMax + half
       item:setActive(shown)
       item:enableMouse(shown)
@@ -181,7 +197,7 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
       return self:addItem(item, intercept)
     end
     for n, present in ipairs(staying) do
-      present:doAction({ x = self:slotX(n + 1) }, 0.24, 0, "SOFT_EASE_IN", true, n == count and function()
+      moveToSlot(self, present, n + 1, 0.24, "SOFT_EASE_IN", n == count and function()
         unlockClick()
         self:addItem(item, intercept)
       end or nil)
@@ -202,6 +218,7 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     item:setPriority(2)
     item:setVisible(true)
     local scale = self:itemScale(item)
+    self.placeX[item] = self.slotXMin
     local function arrived()
       self:updateClickable()
       if not Cursor.sthIsOpened then KVFMessages:sendMessage("CPN_unlock_buttons", self, nil, true) end
@@ -217,11 +234,11 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     end
     if intercept then
       item:setScissorRect(nil)
-      item:doAction({ x = self.slotXMin, y = self.slotY, s = scale, r = 360 }, 0.7, 0, "SOFT_EASE_IN", true, arrived)
+      item:doAction({ x = self.slotXMin, y = self:restY(), s = scale, r = 360 }, 0.7, 0, "SOFT_EASE_IN", true, arrived)
       KVFAudio:playSound("GLB_GLB__itemTOinv")
     else
       item:setScissorRect(self.mask)
-      item:setLoc(self.slotXMin, self.slotY)
+      item:setLoc(self.slotXMin, self:restY())
       item:setScl(scale, scale)
       item:setRot(0)
       item:setAlpha(0)
@@ -264,7 +281,7 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     self.isBusy = true
     lockClick()
     for n = index, last do
-      self.items[n]:doAction({ x = self:slotX(n) }, 0.25, 0, "EASE_IN", true, n == last and function()
+      moveToSlot(self, self.items[n], n, 0.25, "EASE_IN", n == last and function()
         self.isBusy = false
         unlockClick()
         self:updateClickable()
@@ -273,16 +290,32 @@ KVFSceneLayer.extend("KVFInventory", function(interface, class, superInterface, 
     end
   end
 
-  -- Slides the strip with its items by offset (down when positive); away,
-  -- it takes no input.
+  -- A whole turn for an item still turning on its way in: where it rests.
+  local function restingTurn(item) return math.ceil(item:getRot() / 360 - 1e-6) * 360 end
+
+  -- Slides the strip with its items to its place (offset 0) or offset below
+  -- it, away, where it takes no input. Whatever slide or move was under way,
+  -- each item goes to the slot it stands in or was on its way to, whole
+  -- (an arrival ends there); one shrinking away to the cursor is left to go.
+  -- callback(owner) once the strip has arrived, not when a newer slide has
+  -- taken over.
   function interface:slide(offset, duration, owner, callback)
     local away = offset > 0
+    self.slideOffset = offset
     if away then
       self:enableMouse(false)
       self:setActive(false)
     end
-    for _, item in ipairs(self.items) do item:doAction({ my = offset }, duration, 0, "SOFT_EASE_IN") end
-    self.bg:doAction({ my = offset }, duration, 0, "SOFT_EASE_IN", true, function()
+    local y = self:restY()
+    for _, item in ipairs(self.items) do
+      if not self.leaving[item] then
+        local place = { x = self.placeX[item] or item:getX(), y = y, s = self:itemScale(item), alpha = 1,
+          r = restingTurn(item) }
+        item:doAction(place, duration, 0, "SOFT_EASE_IN")
+      end
+    end
+    self.bg:doAction({ y = y }, duration, 0, "SOFT_EASE_IN", true, function(bg)
+      if bg:wasActionStopped() then return end
       if not away then
         self:enableMouse(true)
         self:setActive(true)
