@@ -377,8 +377,8 @@ function KVFMiniGameBase:new()
       self:deactivate()
       for _, layer in ipairs({ self.lBackground, self.lGame, self.lFrame }) do layer:enableMouse(false) end
       SkipTimer:remove()
-      self:releasePointer()
     end
+    self:releasePointer()
     for _, layer in ipairs({ self.lBackground, self.lGame, self.lFrame, self.lCounter }) do
       if layer then layer:hide() end
     end
