@@ -51,16 +51,20 @@ waitUntil(settled("L01_S02"), 10, "L01_S02")
 local bar = CPN:findLayer("CPN_IFO")
 local zoom = director.scene.layouts.ZOM2
 
+-- How far the bar's top edge lies above the screen's.
+local function barAbove()
+  local _, top = bar.bg:getWorldBounds()
+  return -top
+end
 -- The bar's line as the player reads it, or nil while it is not fully in.
 local function barLine()
-  if drawnAlpha(bar) < 0.999 or not bar.bg:getVisible() or not bar.tb:getVisible()
-    or math.abs(bar.bg:getY() - bar.restY) > 0.5 then
+  if drawnAlpha(bar) < 0.999 or not bar.bg:getVisible() or not bar.tb:getVisible() or barAbove() > 0.5 then
     return nil
   end
   return textOf[bar.tb] or ""
 end
 local function describeBar()
-  return string.format("alpha %.3f, %.1f below its place, text [%s]", drawnAlpha(bar), bar.restY - bar.bg:getY(),
+  return string.format("alpha %.3f, %.1f above the screen, text [%s]", drawnAlpha(bar), barAbove() + 0,
     tostring(textOf[bar.tb]))
 end
 
