@@ -40,6 +40,8 @@ function KVFBgdCurtain:new()
     self.isShown = false
     self.layer:removeEventListener("mClick", self)
     self.layer:doAction({ alpha = 0 }, time or 0, 0, "SOFT_EASE_IN", true, function(layer)
+      -- A show stopped this hide: the curtain stays as the show leaves it.
+      if layer:wasActionStopped() then return end
       layer:hide()
       layer:enableMouse(false)
     end)
