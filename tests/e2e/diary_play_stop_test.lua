@@ -9,6 +9,8 @@ local director = KVFDirector
 local LATEST = 40
 local BACK_WITHIN, HELD_UNTIL = 40, 60
 local PLAYING_WITHIN = 60
+-- Full alpha, as a frame of 8 bits a channel shows it.
+local FULL = 1 - 0.5 / 255
 
 local function pages() return Diary.cutscenes end
 
@@ -45,7 +47,7 @@ KVFMessages:sendMessage("update_DIA", director, { id = "Shaman" })
 wait(0.1)
 clickOn("Diary")
 waitUntil(function()
-  return playButton() == 1 and drawnAlpha(Diary.lBookmarks, Diary.bookmarks.Recipes.states.ds) == 1
+  return playButton() >= FULL and drawnAlpha(Diary.lBookmarks, Diary.bookmarks.Recipes.states.ds) >= FULL
     and not director.pointerLock
 end, 8, "the book")
 check(page() == pages().cutscenes.Shaman, "the book opens on the Shaman's page")
@@ -64,7 +66,7 @@ local function playsOnClick(what)
 end
 
 local function settledPage()
-  return still() == 1 and playButton() == 1 and not director.pointerLock
+  return still() >= FULL and playButton() >= FULL and not director.pointerLock
 end
 
 for _, bookmark in ipairs({ "Recipes", "Diary" }) do
@@ -76,8 +78,8 @@ for _, bookmark in ipairs({ "Recipes", "Diary" }) do
     local stopped = steps()
     while steps() < stopped + BACK_WITHIN do nextFrame() end
     while steps() <= stopped + HELD_UNTIL do
-      check(still() == 1 and playButton() == 1, string.format(
-        "%s: %d frames later the still is drawn at %.3f and Play at %.3f", what, steps() - stopped, still(), playButton()))
+      check(still() >= FULL and playButton() >= FULL, string.format("%s: %d frames later the still is drawn at %.3f"
+        .. " and Play at %.3f", what, steps() - stopped, still(), playButton()))
       nextFrame()
     end
     if bookmark == "Recipes" and frames == 2 then screenshot("back_on_the_page") end

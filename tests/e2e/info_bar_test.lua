@@ -12,6 +12,8 @@ local KETTLE_LINE = "The kettle is empty and cold."
 local BACK_ON_FRAMES, CLICK_FRAMES = 8, 12
 local SHOWN_WITHIN, HELD_UNTIL = 10, 60
 local OPEN_WITHIN = 120
+-- Full alpha, as a frame of 8 bits a channel shows it.
+local FULL = 1 - 0.5 / 255
 
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local W = setfenv(assert(loadfile(here .. "walk/common.lua")), getfenv(1))()
@@ -58,7 +60,7 @@ local function barAbove()
 end
 -- The bar's line as the player reads it, or nil while it is not fully in.
 local function barLine()
-  if drawnAlpha(bar) < 0.999 or not bar.bg:getVisible() or not bar.tb:getVisible() or barAbove() > 0.5 then
+  if drawnAlpha(bar) < FULL or not bar.bg:getVisible() or not bar.tb:getVisible() or barAbove() > 0.5 then
     return nil
   end
   return textOf[bar.tb] or ""
@@ -88,13 +90,14 @@ local function restOnGoTo()
   wait(0.5)
 end
 
--- Holds the bar's line at every frame from `from` to `to` (steps).
-local function holdLine(from, to, line, what)
-  while steps() < from do nextFrame() end
-  while steps() <= to do
+-- Holds the bar's line at every frame from `from` to `to` frames after the
+-- step `since`, when `event` came.
+local function holdLine(since, from, to, line, what, event)
+  while steps() < since + from do nextFrame() end
+  while steps() <= since + to do
     local shown = barLine()
-    check(shown ~= nil and string.sub(shown, 1, #line) == line, string.format("%s, %d frames later: the bar shows %s",
-      what, steps() - from, describeBar()))
+    check(shown ~= nil and string.sub(shown, 1, #line) == line, string.format("%s: %d frames after %s the bar shows %s",
+      what, steps() - since, event, describeBar()))
     nextFrame()
   end
 end
@@ -109,8 +112,7 @@ for frames = 0, BACK_ON_FRAMES do
     for _ = 2, frames do nextFrame() end
     move(goTo[1], goTo[2])
   end
-  local back = steps()
-  holdLine(back + SHOWN_WITHIN, back + HELD_UNTIL, GO_TO_TEXT, what)
+  holdLine(steps(), SHOWN_WITHIN, HELD_UNTIL, GO_TO_TEXT, what, "it came back")
   move(off[1], off[2])
   waitUntil(function() return drawnAlpha(bar) == 0 end, 1, "the bar to go after " .. what)
   -- Its slide out over, whatever it drew.
@@ -126,10 +128,10 @@ for frames = 0, CLICK_FRAMES do
   end
   clicksInOneStep({ closeUp })
   local clicked = steps()
-  waitUntil(function() return drawnAlpha(zoom.lGame) == 1 and zoom.closeBtn.isEnabled end, OPEN_WITHIN / 60,
+  waitUntil(function() return drawnAlpha(zoom.lGame) >= FULL and zoom.closeBtn.isEnabled end, OPEN_WITHIN / 60,
     "the close-up to open, " .. what)
-  local open = steps()
-  holdLine(open, open + HELD_UNTIL, KETTLE_LINE, what .. " (opened " .. (open - clicked) .. " frames after)")
+  local opened = string.format("it was drawn open (%d after the click)", steps() - clicked)
+  holdLine(steps(), 0, HELD_UNTIL, KETTLE_LINE, what, opened)
   if frames == 0 then screenshot("close_up") end
   click(zoom.closeBtn:getLoc())
   waitUntil(function()

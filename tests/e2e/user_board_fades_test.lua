@@ -1,13 +1,14 @@
 -- The user board's pop-ups closed while they still fade in: Enter in the
 -- name entry and Select in the profile browser, sent 0 to 15 frames after
--- the first frame that draws the pop-up (at alpha 0; its fade-in takes 12),
--- taken by the game in the step after. The pop-up as drawn, at every frame
--- from the one before the game takes the input: never more opaque than the
--- frame before, never less by more than one frame of its 0.25 s fade out
--- (which starts fast: 2/15 of full alpha at most), and hidden at the end.
--- The first start's entry gets Enter 3 frames in; the entry opened by the
--- browser's New and the browser it hands back to get every frame of the
--- table, Enter on an empty entry so the profiles stay as they are.
+-- the driver first sees the pop-up, at alpha 0 as its fade-in (12 frames)
+-- begins; the game takes the input in the step after. The pop-up as each
+-- frame draws it, from the frame before the game takes the input to 60
+-- frames after: never more opaque than the frame before, never less by more
+-- than one frame of its 0.25 s fade out (which starts fast: 2/15 of full
+-- alpha at most), and hidden at the end. The first start's entry gets Enter
+-- 3 frames in; the entry opened by the browser's New and the browser it
+-- hands back to get every frame of the table, Enter on an empty entry so
+-- the profiles stay as they are.
 local ENTER = 13
 local FRAMES = {}
 for frames = 0, 15 do FRAMES[#FRAMES + 1] = frames end
@@ -42,21 +43,23 @@ local function drawnAlpha(layer)
   return layer:getAlpha()
 end
 
--- What each pop-up's layer looked like at every step, from the frame hook.
+-- What each pop-up's layer looked like in every frame drawn. A coroutine
+-- started in a step runs in a later pass of that step's actions, after
+-- everything the game updates in it: it sees what the step hands to the
+-- frame.
 local popups = { board.input, board.browser }
 local drawn = {}
-local function sample()
+for _, layer in ipairs(popups) do drawn[layer] = {} end
+local function sampleFrame()
   for _, layer in ipairs(popups) do drawn[layer][steps()] = drawnAlpha(layer) end
 end
-for _, layer in ipairs(popups) do drawn[layer] = {} end
-everyFrame(sample)
+everyFrame(function() KAMOCoroutine.new():run(sampleFrame) end)
 
 -- Waits, frame by frame, for the layer to begin to show.
 local function waitForShow(layer, what)
   waitUntil(function() return layer:getVisible() and inRenderTable(layer) end, 5, what .. " to show")
   check(layer:getAlpha() < 0.01, string.format("%s first seen at alpha %.3f, not as it begins to show", what,
     layer:getAlpha()))
-  sample()
 end
 
 -- Lets `frames` frames pass and sends the input; the step that takes it.
@@ -69,14 +72,15 @@ end
 
 -- The layer as drawn from the step before the one that took the input.
 local function checkFadeOut(layer, taken, frames, what)
-  while steps() < taken + GONE_WITHIN do nextFrame() end
+  while steps() <= taken + GONE_WITHIN do nextFrame() end
   local samples = drawn[layer]
   local where = what .. ", the input " .. frames .. " frames into its show"
   for step = taken, taken + GONE_WITHIN do
     local before, now = samples[step - 1], samples[step]
     local at = string.format("%s: %d frames after the game took the input", where, step - taken)
     check(before ~= nil and now ~= nil, at .. ": no frame was sampled")
-    check(now <= before + 1e-6, string.format("%s, drawn at alpha %.3f after %.3f: it grows more opaque", at, now, before))
+    check(now <= before + 1e-6, string.format("%s, drawn at alpha %.3f after %.3f: it grows more opaque", at, now,
+      before))
     check(before - now <= FADE_STEP, string.format("%s, drawn at alpha %.3f after %.3f: a jump, not a fade", at, now,
       before))
   end
@@ -95,7 +99,7 @@ waitUntil(function() return KVFAssets.players ~= nil and not KVFDirector.pointer
 
 local browser = board.browser
 local function settledBrowser()
-  return drawnAlpha(browser) == 1 and not KVFDirector.pointerLock
+  return drawnAlpha(browser) >= 1 - 0.5 / 255 and not KVFDirector.pointerLock
 end
 local selectAt
 for _, frames in ipairs(FRAMES) do
