@@ -340,7 +340,9 @@ pair({
   hide = function(s) s.scroll:hide(false) end,
   seen = function(s) return { s.scroll.curtain } end,
   level = 1,
-  time = { show = 0.5, hide = 3 },
+  -- Its close fades the curtain out after two seconds.
+  delay = { hide = 2 },
+  time = { show = 0.5, hide = 1 },
   waits = true,
   -- Its dark curtain stays in place, transparent.
   byAlpha = true,
@@ -395,7 +397,8 @@ local function framesOf(time) return math.ceil(time / clock.STEP) end
 local function timeOf(record, request) return type(record.time) == "table" and record.time[request] or record.time end
 local function delayOf(record, request) return record.delay and record.delay[request] or 0 end
 local function settleFrames(record)
-  return framesOf(math.max(timeOf(record, "show"), timeOf(record, "hide")) + delayOf(record, "show")) * 2 + 32
+  local function span(request) return delayOf(record, request) + timeOf(record, request) end
+  return framesOf(math.max(span("show"), span("hide"))) * 2 + 32
 end
 
 local function fresh(record)
