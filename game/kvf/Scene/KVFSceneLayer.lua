@@ -64,27 +64,14 @@ KAMOLayer2D.extend("KVFSceneLayer", function(interface, class, superInterface, s
     return layer.fadeAction ~= nil and layer.actions.actionsRoot == layer.fadeAction
   end
 
-  -- Stops the running fade where the layer stands: the stop alone would
-  -- set a fade to or from black back to full colour before the next fade
-  -- takes its start there. Its finish callback still comes.
-  local function holdFade(layer)
-    local r, g, b, a = layer:getColor()
-    layer:doAction({}, 0, 0, nil, false)
-    layer:setColor(r, g, b, a)
-  end
-
   -- From black (or, with onlyAlpha, from transparent) to full colour; a
   -- fade still running turns back from where the layer stands. A fade a
   -- newer request stops (wasActionStopped) leaves the layer to that request:
   -- no end state; its callback still comes and decides for itself whether
   -- what waits for it goes on.
   function interface:fadeIn(time, easing, owner, callback, onlyAlpha)
-    if fadeRuns(self) then
-      holdFade(self)
-    elseif onlyAlpha then
-      self:setAlpha(0)
-    else
-      self:setColor(0, 0, 0, 1)
+    if not fadeRuns(self) then
+      if onlyAlpha then self:setAlpha(0) else self:setColor(0, 0, 0, 1) end
     end
     self:setVisible(true)
     self.fadeAction = self:doAction({ alpha = 1 }, time, 0, easing or "SOFT_EASE_OUT", true, function(layer)
@@ -95,7 +82,6 @@ KAMOLayer2D.extend("KVFSceneLayer", function(interface, class, superInterface, s
 
   -- To black (or, with onlyAlpha, to transparent), then hidden.
   function interface:fadeOut(time, easing, owner, callback, onlyAlpha)
-    if fadeRuns(self) then holdFade(self) end
     local goal = onlyAlpha and { alpha = 0 } or { red = 0, green = 0, blue = 0 }
     self.fadeAction = self:doAction(goal, time, 0, easing or "SOFT_EASE_IN", true, function(layer)
       if not layer:wasActionStopped() then
