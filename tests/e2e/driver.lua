@@ -299,6 +299,13 @@ function api.clicksInOneStep(points)
   nextFrame()
 end
 
+-- movesInOneStep(points): the pointer through each {x, y} in turn, all
+-- reaching the game in one step, as a quick flick on a slow frame.
+function api.movesInOneStep(points)
+  for _, point in ipairs(points) do KAMOTestSim.pushMouseMotion(toWindow(point[1], point[2])) end
+  nextFrame()
+end
+
 -- key(code, down): a key as the engine numbers it (characters as themselves,
 -- other keys 256 + scan code); without down, pressed and released.
 function api.key(code, down)

@@ -128,16 +128,19 @@ function KVFActionModule:new()
         action:setListener(KAMOAction.EVENT_STOP, function()
           -- A finish callback that starts the host's next action finds this one gone.
           if actions.actionsRoot == action then actions.actionsRoot = nil end
+          -- Stopped by a newer action, the host stays where it stands, which
+          -- is where the newer one starts from (a fade to black at alpha 1
+          -- would otherwise jump to full colour).
+          if actions.stoppedFinishes then
+            actions.stoppedFinishes[#actions.stoppedFinishes + 1] = callOnFinish
+            return
+          end
           local alpha = self:getAttr(KAMOColor.ATTR_A_COL)
           if alpha == 0 or alpha == 1 then
             self:setBlendMode(KAMOProp.BLEND_NORMAL)
             self:setColor(alpha, alpha, alpha, alpha)
           end
-          if actions.stoppedFinishes then
-            actions.stoppedFinishes[#actions.stoppedFinishes + 1] = callOnFinish
-          else
-            callOnFinish()
-          end
+          callOnFinish()
         end)
       end
       -- Started from a stopped action's finish callback while a newer action

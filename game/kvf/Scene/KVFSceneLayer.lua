@@ -59,12 +59,23 @@ KAMOLayer2D.extend("KVFSceneLayer", function(interface, class, superInterface, s
   function interface:activate() self:setActive(true) end
   function interface:deactivate() self:setActive(false) end
 
-  -- From black (or, with onlyAlpha, from transparent) to full colour.
+  -- Whether the last fade asked is still running.
+  local function fadeRuns(layer)
+    return layer.fadeAction ~= nil and layer.actions.actionsRoot == layer.fadeAction
+  end
+
+  -- From black (or, with onlyAlpha, from transparent) to full colour; a
+  -- fade still running turns back from where the layer stands. A fade a
+  -- newer request stops (wasActionStopped) leaves the layer to that request:
+  -- no end state; its callback still comes and decides for itself whether
+  -- what waits for it goes on.
   function interface:fadeIn(time, easing, owner, callback, onlyAlpha)
+    if not fadeRuns(self) then
+      if onlyAlpha then self:setAlpha(0) else self:setColor(0, 0, 0, 1) end
+    end
     self:setVisible(true)
-    if onlyAlpha then self:setAlpha(0) else self:setColor(0, 0, 0, 1) end
-    self:doAction({ alpha = 1 }, time, 0, easing or "SOFT_EASE_OUT", true, function(layer)
-      layer:setAlpha(1)
+    self.fadeAction = self:doAction({ alpha = 1 }, time, 0, easing or "SOFT_EASE_OUT", true, function(layer)
+      if not layer:wasActionStopped() then layer:setAlpha(1) end
       if owner and callback then callback(owner) end
     end)
   end
@@ -72,9 +83,11 @@ KAMOLayer2D.extend("KVFSceneLayer", function(interface, class, superInterface, s
   -- To black (or, with onlyAlpha, to transparent), then hidden.
   function interface:fadeOut(time, easing, owner, callback, onlyAlpha)
     local goal = onlyAlpha and { alpha = 0 } or { red = 0, green = 0, blue = 0 }
-    self:doAction(goal, time, 0, easing or "SOFT_EASE_IN", true, function(layer)
-      layer:setVisible(false)
-      layer:setAlpha(0)
+    self.fadeAction = self:doAction(goal, time, 0, easing or "SOFT_EASE_IN", true, function(layer)
+      if not layer:wasActionStopped() then
+        layer:setVisible(false)
+        layer:setAlpha(0)
+      end
       if owner and callback then callback(owner) end
     end)
   end

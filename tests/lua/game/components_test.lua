@@ -230,6 +230,31 @@ test("what a stopped action's finish callback starts on its host gives way to th
   end
 end)
 
+test("a stopped action's callback that stops another's waits until it has wholly returned", function()
+  -- a's first move is stopped in a game callback; its callback, deferred,
+  -- stops b's move, whose callback asks a for one more move: the last
+  -- request of a, it holds.
+  local a, b = KVFSprite.new(), KVFSprite.new()
+  a:init("a", quarterTexture(), 0, 0)
+  b:init("b", quarterTexture(), 0, 0)
+  local log = {}
+  b:doAction({ x = 100 }, 1, 0, "LINEAR", true, function()
+    log[#log + 1] = "b's stopped"
+    check(not a:wasActionStopped(), "b's callback runs outside a's")
+    a:doAction({ x = 300 }, 8 * clock.STEP, 0, "LINEAR")
+  end)
+  a:doAction({ x = 100 }, 1, 0, "LINEAR", true, function()
+    log[#log + 1] = "a's stopped"
+    b:doAction({ x = 50 }, 8 * clock.STEP, 0, "LINEAR")
+    log[#log + 1] = "b stopped"
+  end)
+  clock.frame(1)
+  kvfCall(function() a:doAction({ x = 200 }, 8 * clock.STEP, 0, "LINEAR") end)
+  check_eq(table.concat(log, ", "), "a's stopped, b stopped, b's stopped")
+  for _ = 1, 12 do clock.frame(1) end
+  check_near(a:getX(), 300, 1e-3, "a's last request holds")
+end)
+
 test("doAction waits for its delay and a finish at alpha 0 or 1 resets the colour", function()
   local sprite = KVFSprite.new()
   sprite:init("s", quarterTexture(), 0, 0)

@@ -107,14 +107,17 @@ function KVFForeground:new()
     self.anims[id], self.tSave.anims[id] = nil, nil
   end
 
+  -- An item still fading out turns back from where it stands.
   function layout:showItem(payload)
     local item = self.items[payload.id]
-    if not item or item:getVisible() then return end
+    if not item or (item:getVisible() and self.tSave.items[payload.id] == true) then return end
+    local hiding = item:getVisible()
     item:setVisible(true)
     if payload.time and payload.time > 0 then
-      item:setAlpha(0)
+      if not hiding then item:setAlpha(0) end
       item:doAction({ alpha = 1 }, payload.time, 0, "SOFT_SMOOTH")
     else
+      item:stopAllActions()
       item:setAlpha(1)
     end
     self.tSave.items[payload.id] = true
@@ -141,7 +144,10 @@ function KVFForeground:new()
       end
     end
     if payload.time and payload.time > 0 then
-      item:doAction({ alpha = 0 }, payload.time, 0, "SOFT_SMOOTH", true, done)
+      -- Shown again while it faded, the item stays.
+      item:doAction({ alpha = 0 }, payload.time, 0, "SOFT_SMOOTH", true, function(host)
+        if not host:wasActionStopped() then done() end
+      end)
     else
       done()
     end

@@ -25,14 +25,21 @@ function KVFDiary.placedSprite(cfg, prefix, name, spriteID)
 end
 
 -- Fades a sprite or layer to alpha (shown first when fading in; hidden at
--- the end when fading out).
+-- the end when fading out, unless a newer fade has taken it over).
 function KVFDiary.fade(target, alpha, time, delay, onFinish)
   if alpha > 0 then target:setVisible(true) end
-  target:doAction({ alpha = alpha }, time, delay or 0, alpha > 0 and "SOFT_EASE_OUT" or "SOFT_EASE_IN", true,
-    function(host)
-      if alpha == 0 then host:setVisible(false) end
+  target.fadeAction = target:doAction({ alpha = alpha }, time, delay or 0,
+    alpha > 0 and "SOFT_EASE_OUT" or "SOFT_EASE_IN", true, function(host)
+      if alpha == 0 and not host:wasActionStopped() then host:setVisible(false) end
       if onFinish then onFinish(host) end
     end)
+end
+
+-- Fades a sprite or layer in from transparent, or, while a fade of it
+-- still runs, from where it stands.
+function KVFDiary.fadeIn(target, time, delay)
+  if not (target.fadeAction and target.actions.actionsRoot == target.fadeAction) then target:setAlpha(0) end
+  KVFDiary.fade(target, 1, time, delay)
 end
 
 function KVFDiary:new()
@@ -247,8 +254,7 @@ function KVFDiary:new()
       local button = self.buttons[name]
       button:removeEventListener("mClick", self)
       if wanted[name] then
-        button:setAlpha(0)
-        KVFDiary.fade(button, 1, time)
+        KVFDiary.fadeIn(button, time)
         button:enable()
         button:addEventListener("mClick", self, self.onClick)
       elseif button:getVisible() then

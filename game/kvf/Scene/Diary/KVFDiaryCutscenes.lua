@@ -98,10 +98,7 @@ function KVFDiaryCutscenes:new()
         other.trailer:setVisible(false)
       end
     end
-    for _, sprite in ipairs({ page.bg, page.label, page.trailer }) do
-      sprite:setAlpha(0)
-      KVFDiary.fade(sprite, 1, time)
-    end
+    for _, sprite in ipairs({ page.bg, page.label, page.trailer }) do KVFDiary.fadeIn(sprite, time) end
     page.layer:setVisible(page.type == "info")
     page.layer:setAlpha(1)
     self.lBackground:setVisible(true)

@@ -145,15 +145,14 @@ function KVFDiaryRecipes:new()
     self.recipeID = self.lastUpdateID or self.recipeIDs[math.max(self.lastRecipeNo, 1)]
     self.lastUpdateID = nil
     local recipe = self.recipes[self.recipeID]
-    for _, other in pairs(self.recipes) do other.layer:setVisible(false) end
+    local unlocked = recipe.index <= self.lastRecipeNo
+    for _, other in pairs(self.recipes) do
+      if other ~= recipe or not unlocked then other.layer:setVisible(false) end
+    end
     self.diary:setPage(self.lBackground, { recipe.layer })
     self.lBackground:setVisible(true)
     self.lBackground:setAlpha(1)
-    if recipe.index <= self.lastRecipeNo then
-      recipe.layer:setVisible(true)
-      recipe.layer:setAlpha(0)
-      KVFDiary.fade(recipe.layer, 1, 0.3, delay)
-    end
+    if unlocked then KVFDiary.fadeIn(recipe.layer, 0.3, delay) end
     self.diary:showButtons(self:buttons(recipe), 0.3)
     unlockClick()
   end
@@ -188,8 +187,7 @@ function KVFDiaryRecipes:new()
     KVFDiary.fade(old.layer, 0, time)
     performWithDelayTmp(self, time, function()
       self.diary:setPage(self.lBackground, { recipe.layer })
-      recipe.layer:setAlpha(0)
-      KVFDiary.fade(recipe.layer, 1, time)
+      KVFDiary.fadeIn(recipe.layer, time)
       self.diary:showButtons(self:buttons(recipe), time)
       unlockClick()
     end)

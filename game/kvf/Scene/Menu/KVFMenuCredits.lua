@@ -34,27 +34,51 @@ function KVFMenuCredits.newPage(name)
     self.layer:insertChild(self.closeButton)
   end
 
+  -- The page's one pending step of opening or closing.
+  local function stopStep(self)
+    if self.step then self.step:stop() end
+    self.step = nil
+  end
+
+  local function after(self, callback)
+    self.step = performWithDelayTmp(self, KVFMenuCredits.aTime, function()
+      self.step = nil
+      callback(self)
+    end)
+  end
+
+  -- Opened again while it closes, the page cuts the close short: while it
+  -- still fades it turns back from where it stands, the curtain still up.
   function page:open()
-    if self.isOpened then return end
+    if self.isOpened and not self.isClosing then return end
+    local turnsBack = self.isClosing and self.layer:getVisible()
+    stopStep(self)
+    self.isClosing = false
     KVFDirector:enablePointerLock(true)
     KVFMessages:sendMessage("show_curtain", self, { alpha = 0.95, time = KVFMenuCredits.aTime }, true)
     KVFAudio:playSound("GLB_ZOM__opening")
     self.layer:enableMouse(true)
     self.closeButton:enable()
     self.closeButton:addEventListener("mClick", self, self.hide)
-    performWithDelayTmp(self, KVFMenuCredits.aTime, function()
-      self.isOpened = true
-      KVFMessages:sendMessage("FGD_pause_anims", self, { pause = true }, true)
-      self.layer:fadeIn(KVFMenuCredits.aTime, "SOFT_EASE_OUT", self, function()
-        KVFDirector:enablePointerLock(false)
-      end, true)
-    end)
+    if turnsBack then return self:appear() end
+    after(self, self.appear)
+  end
+
+  function page:appear()
+    self.isOpened = true
+    KVFMessages:sendMessage("FGD_pause_anims", self, { pause = true }, true)
+    -- Closed while it faded in, the page holds the pointer until it has closed.
+    self.layer:fadeIn(KVFMenuCredits.aTime, "SOFT_EASE_OUT", self, function()
+      if not self.layer:wasActionStopped() then KVFDirector:enablePointerLock(false) end
+    end, true)
   end
 
   function page:onHide() end
 
   function page:hide()
     self:onHide()
+    stopStep(self)
+    self.isClosing = true
     KVFDirector:enablePointerLock(true)
     self.layer:enableMouse(false)
     self.closeButton:removeEventListener("mClick", self)
@@ -62,11 +86,11 @@ function KVFMenuCredits.newPage(name)
     KVFAudio:playSound("GLB_ZOM__closing")
     KVFMessages:sendMessage("csr_change_state", self, "", true)
     self.layer:fadeOut(KVFMenuCredits.aTime, "SOFT_EASE_IN", nil, nil, true)
-    performWithDelayTmp(self, KVFMenuCredits.aTime, function()
+    after(self, function()
       KVFMessages:sendMessage("hide_curtain", self, { time = KVFMenuCredits.aTime }, true)
       KVFMessages:sendMessage("FGD_pause_anims", self, { pause = false }, true)
-      performWithDelayTmp(self, KVFMenuCredits.aTime, function()
-        self.isOpened = false
+      after(self, function()
+        self.isOpened, self.isClosing = false, false
         KVFDirector:enablePointerLock(false)
       end)
     end)

@@ -311,8 +311,9 @@ function KVFMiniGameBase:new()
     self.lBackground:show()
     self.lFrame:show()
     self.lBackground:fadeIn(aTime, "SOFT_EASE_OUT")
+    -- Closed while it faded in, the game holds the pointer until it has closed.
     self.lFrame:fadeIn(aTime, "SOFT_EASE_OUT", self, function(owner)
-      owner:endOpeningHold()
+      if not owner.lFrame:wasActionStopped() then owner:endOpeningHold() end
     end)
     if self.isLocked then
       SkipTimer:add(self.lFrame, self.skipBtn, false)

@@ -44,7 +44,12 @@ KVFSceneLayer.extend("KVFPopUp", function(interface, class, superInterface, supe
     self.result = nil
   end
 
+  -- The card asked for again while the last one closes: what that close
+  -- still owes the game (its locks released, its outcome) comes at once, and
+  -- the card, still fading out, turns back from where it stands.
   function interface:showPopUp(payload)
+    local turnsBack = self.closing ~= nil and not self.closing.faded
+    if self.closing then self:finishClosing() end
     self:removeResult()
     lockClick()
     self.result, self.message = payload.item, payload.message or {}
@@ -69,9 +74,16 @@ KVFSceneLayer.extend("KVFPopUp", function(interface, class, superInterface, supe
     CPN:dimPanel(class.aTime)
     send("CPN_lock_buttons", self)
     KVFAudio:playSound("GLB_ZOM__opening")
-    performWithDelayTmp(self, class.aTime, function()
-      self:fadeIn(class.aTime, "SOFT_EASE_OUT", self, unlockClick)
+    if turnsBack then return self:fadeIn(class.aTime, "SOFT_EASE_OUT", self, self.onShown) end
+    self.opening = performWithDelayTmp(self, class.aTime, function()
+      self.opening = nil
+      self:fadeIn(class.aTime, "SOFT_EASE_OUT", self, self.onShown)
     end)
+  end
+
+  -- A close asked during the fade holds the pointer until it has closed.
+  function interface:onShown()
+    if not self:wasActionStopped() then unlockClick() end
   end
 
   function interface:onClick()
@@ -79,23 +91,47 @@ KVFSceneLayer.extend("KVFPopUp", function(interface, class, superInterface, supe
     self:hidePopUp()
   end
 
+  -- The card fades to black; then the curtain goes, and once it has gone
+  -- the outcome is carried out.
   function interface:hidePopUp()
     lockClick()
+    if self.opening then
+      self.opening:stop()
+      self.opening = nil
+    end
     self.tb:setString("")
     self:enableMouse(false)
     self:removeListeners()
     self:fadeOut(class.aTime, "SOFT_EASE_IN")
-    performWithDelayTmp(self, class.aTime, function()
-      send("hide_curtain", self, { time = class.aTime })
-      CPN:undimPanel(class.aTime)
-      send("FGD_pause_anims", self, { pause = false })
+    local closing = { faded = false }
+    self.closing = closing
+    closing.timer = performWithDelayTmp(self, class.aTime, function()
+      closing.faded = true
+      self:releaseScene()
       self:hide()
-      performWithDelayTmp(self, class.aTime, function()
-        send("HST_full_unlock", self)
-        send("CPN_unlock_buttons", self)
-        self:fireOnCloseMessages()
-      end)
+      closing.timer = performWithDelayTmp(self, class.aTime, self.closed)
     end)
+  end
+
+  function interface:releaseScene()
+    send("hide_curtain", self, { time = class.aTime })
+    CPN:undimPanel(class.aTime)
+    send("FGD_pause_anims", self, { pause = false })
+  end
+
+  function interface:closed()
+    self.closing = nil
+    send("HST_full_unlock", self)
+    send("CPN_unlock_buttons", self)
+    self:fireOnCloseMessages()
+  end
+
+  -- The close cut short by a new card: the curtain and the veil stay for it.
+  function interface:finishClosing()
+    local closing = self.closing
+    closing.timer:stop()
+    if not closing.faded then send("FGD_pause_anims", self, { pause = false }) end
+    self:closed()
   end
 
   -- The outcome, then the route's messages in order, all sent at once. An

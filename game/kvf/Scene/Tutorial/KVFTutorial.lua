@@ -179,6 +179,8 @@ function KVFTutorial:new()
     self.timer = performWithDelayTmp(self, 1.5, function()
       self.timer = nil
       self.lBubbles:fadeIn(0.5, "SOFT_EASE_OUT", self, function()
+        -- Closed while it faded in, the question takes no answer.
+        if self.lBubbles:wasActionStopped() then return end
         for _, name in ipairs({ "btnNo", "btnYes" }) do
           self.popup[name]:enable()
           self.popup[name]:addEventListener("mClick", self, self.onChoice)
@@ -202,6 +204,11 @@ function KVFTutorial:new()
 
   function tutorial:closePopup()
     lockClick()
+    -- Answered before it has come, the question does not come after.
+    if self.timer then
+      self.timer:stop()
+      self.timer = nil
+    end
     for _, name in ipairs({ "btnNo", "btnYes" }) do
       self.popup[name]:removeEventListener("mClick", self)
       self.popup[name]:disable()
@@ -243,6 +250,7 @@ function KVFTutorial:new()
   function tutorial:showCursors()
     for _, item in pairs(self.cursors) do self.lBubbles:insertChild(item) end
     self.lBubbles:fadeIn(0.3, "SOFT_EASE_OUT", self, function()
+      if self.lBubbles:wasActionStopped() then return end
       self.cursors.btnClose:enable()
       self.cursors.btnClose:addEventListener("mClick", self, self.closeCursors)
       unlockClick()

@@ -393,7 +393,10 @@ function KVFZoomBase:new()
       self:setOpened(true)
       self:send("FGD_pause_anims", { pause = true })
       self.lFrame:fadeIn(aTime, "SOFT_EASE_OUT")
-      self.lGame:fadeIn(aTime, "SOFT_EASE_OUT", self, self.releasePointer)
+      -- Closed while it faded in, the zoom holds the pointer until it has closed.
+      self.lGame:fadeIn(aTime, "SOFT_EASE_OUT", self, function()
+        if not self.lGame:wasActionStopped() then self:releasePointer() end
+      end)
     end)
   end
 

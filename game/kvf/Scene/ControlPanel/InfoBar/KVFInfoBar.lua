@@ -50,7 +50,10 @@ KVFSceneLayer.extend("KVFInfoBar", function(interface, class, superInterface, su
     self.isShown = true
     self:show()
     self.bg:doAction({ y = self.restY }, class.slideTime, 0, "SOFT_EASE_OUT")
+    -- A slide the other way stopping one leaves the bar to it: the one
+    -- stopped neither hides the bar nor starts the time it stays.
     self:doAction({ alpha = 1 }, class.slideTime, 0, "SOFT_EASE_OUT", true, function()
+      if self:wasActionStopped() then return end
       stopTimer(self)
       self.timer = performWithDelayTmp(self, self.timerSpan, function()
         self.timer = nil
@@ -64,7 +67,9 @@ KVFSceneLayer.extend("KVFInfoBar", function(interface, class, superInterface, su
     if not self.isShown then return end
     self.isShown = false
     self.bg:doAction({ y = self.restY - self.height }, class.slideTime, 0, "SOFT_EASE_OUT")
-    self:doAction({ alpha = 0 }, class.slideTime, 0, "SOFT_EASE_OUT", true, function() self:hide() end)
+    self:doAction({ alpha = 0 }, class.slideTime, 0, "SOFT_EASE_OUT", true, function()
+      if not self:wasActionStopped() then self:hide() end
+    end)
   end
 
   -- Leaving a scene: no timer, hidden, no text.

@@ -27,7 +27,14 @@ KVFSceneLayer.extend("KVFScroll", function(interface, class, superInterface, sup
     self:setActive(on)
   end
 
+  -- Asked for while it closes, the scroll opens again once closed; while it
+  -- opens, a hide asked for meanwhile no longer follows.
   function interface:show()
+    if self.isBusy and self.isOpened then
+      self.showAsked = true
+      return
+    end
+    self.hideAsked = nil
     if self.isBusy or self.isOpened then return end
     self.isBusy = true
     takeInput(self, true)
@@ -55,6 +62,10 @@ KVFSceneLayer.extend("KVFScroll", function(interface, class, superInterface, sup
     self.isBusy, self.isOpened = false, false
     takeInput(self, false)
     unlockClick()
+    if self.showAsked then
+      self.showAsked = nil
+      self:show()
+    end
   end
 
   -- fast (a scene left with the scroll open): everything hidden at once.
@@ -64,6 +75,9 @@ KVFSceneLayer.extend("KVFScroll", function(interface, class, superInterface, sup
       return
     end
     if not self.isOpened then return end
+    self.showAsked = nil
+    -- Already closing, only a fast close has more to do.
+    if self.isBusy and not fast then return end
     self.isBusy = true
     lockClick()
     KVFAudio:playSound("GLB_ZOM__opening")

@@ -58,6 +58,9 @@ KVFSceneLayer.extend("KVFDeletionPopup", function(interface, class, superInterfa
     for _, button in pairs(self.buttons) do button:disable() end
     self:enableMouse(false)
     local answer = event.target.id == "Yes"
-    self:fadeOut(0.25, "SOFT_EASE_IN", self, function() self.callback(self.owner, answer) end, true)
+    -- Opened again while it faded, the question is not answered yet.
+    self:fadeOut(0.25, "SOFT_EASE_IN", self, function()
+      if not self:wasActionStopped() then self.callback(self.owner, answer) end
+    end, true)
   end
 end)

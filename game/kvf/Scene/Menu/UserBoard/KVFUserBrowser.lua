@@ -56,7 +56,10 @@ KVFSceneLayer.extend("KVFUserBrowser", function(interface, class, superInterface
   local function leave(self, then_)
     for _, button in pairs(self.buttons) do button:disable() end
     self:enableMouse(false)
-    self:fadeOut(0.25, "SOFT_EASE_IN", self, then_, true)
+    -- Opened again while it faded, the browser has not been left.
+    self:fadeOut(0.25, "SOFT_EASE_IN", self, function()
+      if not self:wasActionStopped() then then_() end
+    end, true)
   end
 
   function interface:onButton(event)

@@ -9,9 +9,10 @@ KVFSceneLayer.extend("KVFUserCurtain", function(interface, class, superInterface
     self:setConsumesEvent(true)
   end
 
+  -- A curtain still going turns back from where it stands.
   function interface:showCurtain(time, alpha)
     alpha = math.max(alpha or 0, 0.95)
-    self:setAlpha(0)
+    if not self:getVisible() then self:setAlpha(0) end
     self:show()
     self:enableMouse(true)
     self:doAction({ alpha = alpha }, time, 0, "SOFT_EASE_OUT")
@@ -19,6 +20,7 @@ KVFSceneLayer.extend("KVFUserCurtain", function(interface, class, superInterface
 
   function interface:hideCurtain(time)
     self:doAction({ alpha = 0 }, time, 0, "SOFT_EASE_IN", true, function(layer)
+      if layer:wasActionStopped() then return end
       layer:hide()
       layer:enableMouse(false)
     end)

@@ -100,6 +100,9 @@ KVFSceneLayer.extend("KVFUserInput", function(interface, class, superInterface, 
     self:enableMouse(false)
     self:enableKeyboard(false)
     if self.onConfirmed then self.onConfirmed(self.owner, name) end
-    self:fadeOut(0.25, "SOFT_EASE_IN", self, function() self.onClosed(self.owner, name) end, true)
+    -- Opened again while it faded, the entry is not closed.
+    self:fadeOut(0.25, "SOFT_EASE_IN", self, function()
+      if not self:wasActionStopped() then self.onClosed(self.owner, name) end
+    end, true)
   end
 end)
