@@ -41,7 +41,12 @@ function KVFLayout.addPieceOperations(target)
   function target:lockClick() KVFDirector:enablePointerLock(true) end
   function target:unlockClick() KVFDirector:enablePointerLock(false) end
   -- The pointer held locked by this piece alone (see KVFDirector:holdPointer).
-  function target:holdPointer() KVFDirector:holdPointer(self) end
+  -- A destroyed piece holds nothing: a callback of its own that comes late
+  -- cannot lock the pointer for good.
+  function target:holdPointer()
+    if self.isDestroyed then return end
+    KVFDirector:holdPointer(self)
+  end
   function target:releasePointer() KVFDirector:releasePointer(self) end
 
   -- A message from this piece, delivered before this returns.

@@ -275,6 +275,15 @@ test("a hold keeps the pointer locked until its owner lets go or the scene is le
   locked("the scene left", false)
 end)
 
+-- A callback of a piece that comes after the piece has gone (its close
+-- starting from a finished animation) would hold the pointer for good.
+test("a destroyed piece holds nothing", function()
+  local piece = { isDestroyed = true }
+  KVFLayout.addPieceOperations(piece)
+  piece:holdPointer()
+  check_eq(KVFDirector.pointerLock, false)
+end)
+
 -- On the way out the game ends its scenes and assets in one step; delays
 -- and finishes still due in that step are dropped, not run against them.
 -- Last in the file: no callback runs after it.

@@ -152,14 +152,16 @@ function KVFCatchers:new()
     if self.isLocked then return end
     local key = event.target.id
     local entry = self.items[key]
-    self:lockClick()
+    -- The pointer is held while the catcher bounces away: what else frees
+    -- the pointer meanwhile leaves it locked.
+    self:holdPointer()
     KVFAudio:playSound("GLB_ZOM__success")
     self:send("csr_change_state", "")
     for _, part in ipairs(EXTRAS) do
       if entry[part] then entry[part]:setVisible(false) end
     end
     local function taken()
-      self:unlockClick()
+      self:releasePointer()
       self:dispatchMessages(key)
       self:destroyItem(key)
     end
@@ -210,6 +212,8 @@ function KVFCatchers:new()
 
   function layout:destroy()
     if self.isDestroyed then return end
+    -- Destroyed while a catcher bounced away.
+    self:releasePointer()
     self:onExit()
     for _, key in ipairs(sortedKeys(self.items)) do self:destroyItem(key) end
     layout_destroy(self)

@@ -13,7 +13,9 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
   class.bounce = { { 0.1, 0.25, "SOFT_EASE_IN" }, { -0.15, 0.1, "SOFT_EASE_OUT" }, { 0.05, 0.1, "SOFT_EASE_IN" } }
   class.resultBounce = { { 0.1, 0.15 }, { -0.15, 0.15 }, { 0.05, 0.15 } }
   -- A board is a piece of the scene: its lockClick is the pointer lock, not
-  -- the layer's own click lock.
+  -- the layer's own click lock. The board holds the pointer through its
+  -- opening and its closing: what else frees the pointer meanwhile leaves
+  -- it locked.
   KVFLayout.addPieceOperations(interface)
 
   -- Diameters of the slot and centre pictures, from the pop-up scene's
@@ -121,7 +123,7 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     if not self:beginOpening() then return end
     Cursor.sthIsOpened = true
     CPN:removeSparkleHint()
-    self:lockClick()
+    self:holdPointer()
     self:send("CPN_lock_buttons")
     self:send("HST_lock_click")
     if self.cfg.info then self:send("CPN_show_info", self.id .. "__info") end
@@ -161,6 +163,9 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
       self.lessonShown = true
       self:send("show_TUT_bubble", { id = "Collector_B" })
     end
+    -- The opening's hold ends, and the plain lock of the click on a part
+    -- that opened the board.
+    self:releasePointer()
     self:unlockClick()
   end
 
@@ -257,7 +262,7 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     -- A board still opening is stopped on its way: it never counts as open.
     self.isClosing, self.isOpening = true, false
     Cursor.sthIsOpened = false
-    self:lockClick()
+    self:holdPointer()
     self:send("CPN_hide_info")
     local duration = withoutAnimation and 0 or class.closeTime
     if not withoutAnimation then KVFAudio:playSound("GLB_COL__closing") end
@@ -271,6 +276,9 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
     self.isOpened, self.isOpening, self.isClosing = false, false, false
     self:send("CPN_unlock_buttons")
     self:send("HST_unlock_click")
+    -- The close's hold ends, and the plain lock of the part that filled
+    -- the last slot.
+    self:releasePointer()
     self:unlockClick()
     if self:isComplete() then
       self:showResult()
@@ -324,6 +332,8 @@ KVFSceneLayer.extend("KVFCollector", function(interface, class, superInterface, 
 
   function interface:destroy(releaseImages)
     if self.isDestroyed then return end
+    -- Destroyed while its opening or its close still held the pointer.
+    self:releasePointer()
     KVFMessages:removeListener("csr_item_checked", self)
     for _, sprite in ipairs(self:sharedSprites()) do
       self:removeChild(sprite)

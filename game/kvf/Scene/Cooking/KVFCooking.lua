@@ -264,9 +264,12 @@ function KVFCooking:new()
   end
 
   -- Opened through guardOpening: never twice at a time, never finished.
+  -- The board holds the pointer through its opening and its closing (from
+  -- the recipe cooked on): what else frees the pointer meanwhile leaves it
+  -- locked.
   function board:open()
     self:setOpened(true)
-    self:lockClick()
+    self:holdPointer()
     Cursor.sthIsOpened = true
     KVFAudio:turnDownMusicVolume(0.8, 0.3)
     self:send("HST_full_lock", "")
@@ -290,13 +293,16 @@ function KVFCooking:new()
       KVFAudio:playSound("GLB_COL__opening")
       slide(self, false)
       self:after(0.8, function()
-        -- The tutorial's cooking sequence frees the pointer, but it plays
-        -- only until the cooking phase is done; after that the board lets
-        -- the pointer go itself.
+        -- The tutorial's cooking sequence frees the pointer (the hold
+        -- passes to the plain lock it frees), but it plays only until the
+        -- cooking phase is done; after that the board lets the pointer go
+        -- itself.
         if self:tutorialRuns() and not self:tutorialPhase("cooking") then
+          self:lockClick()
+          self:releasePointer()
           self:send("show_TUT_CKG", "")
         else
-          self:after(1, self.unlockClick)
+          self:after(1, self.releasePointer)
         end
       end)
     end)
@@ -307,7 +313,7 @@ function KVFCooking:new()
   function board:hide(closingTime, withResult)
     local aTime = 0.3
     self:stopKettleSound()
-    self:lockClick()
+    self:holdPointer()
     Cursor.sthIsOpened = false
     KVFAudio:revertMusicVolume(0.3)
     for _, layer in ipairs(self.layers) do layer:enableMouse(false) end
@@ -332,6 +338,9 @@ function KVFCooking:new()
         else
           self:send("hide_curtain", { time = aTime })
         end
+        -- The close's hold ends, and the plain lock of the last move or the
+        -- skip.
+        self:releasePointer()
         self:unlockClick()
       end)
     end)
@@ -572,7 +581,7 @@ function KVFCooking:new()
     self:finishRecipe()
     Cursor.sthIsOpened = false
     self.recipe:doAction({ x = self.recipeStartLoc.x, y = self.recipeStartLoc.y }, 0.5, 0, "SOFT_EASE_IN")
-    self:lockClick()
+    self:holdPointer()
     local fx = KVFParticles:createSystem("CKG_ANI__kettle_cooking", self.lTools, 280, 480)
     KVFParticles:startSystem(fx, true, 6)
     self:send("CPN_hide_info", "")
@@ -603,6 +612,8 @@ function KVFCooking:new()
   function board:destroy()
     if self.isDestroyed then return end
     self:stopDelays()
+    -- Destroyed while its opening or its close still held the pointer.
+    self:releasePointer()
     self:stopKettle()
     for _, id in pairs(self.animIDs) do KVFAnimations:removeAnimation(id) end
     layout_destroy(self)

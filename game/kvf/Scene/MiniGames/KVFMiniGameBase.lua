@@ -248,12 +248,14 @@ function KVFMiniGameBase:new()
     end
   end
 
-  -- Opened through guardOpening: never twice at a time.
+  -- Opened through guardOpening: never twice at a time. The game holds the
+  -- pointer through its opening and its closing: what else frees the
+  -- pointer meanwhile leaves it locked.
   function game:open()
     local aTime = KVFMiniGameBase.openTime
     self.firstRun = false
     Cursor.sthIsOpened = true
-    self:lockClick()
+    self:holdPointer()
     KVFAudio:turnDownMusicVolume(self.musicReduction, aTime)
     self:send("HST_full_lock")
     self:send("CPN_lock_buttons")
@@ -296,6 +298,13 @@ function KVFMiniGameBase:new()
   -- mini-game sequence does).
   function game:keepsPointerLocked() return false end
 
+  -- The opening's hold ends with the frame's fade in; a pointer kept locked
+  -- passes to the plain lock, which the tutorial's sequence frees.
+  function game:endOpeningHold()
+    if self:keepsPointerLocked() then self:lockClick() end
+    self:releasePointer()
+  end
+
   function game:onOpened()
     local aTime = KVFMiniGameBase.openTime
     self:send("FGD_pause_anims", { pause = true })
@@ -304,7 +313,7 @@ function KVFMiniGameBase:new()
     self.lBackground:fadeIn(aTime, "SOFT_EASE_OUT")
     -- Closed while it faded in, the game holds the pointer until it has closed.
     self.lFrame:fadeIn(aTime, "SOFT_EASE_OUT", self, function(owner)
-      if not owner.lFrame:wasActionStopped() and not owner:keepsPointerLocked() then owner:unlockClick() end
+      if not owner.lFrame:wasActionStopped() then owner:endOpeningHold() end
     end)
     if self.isLocked then
       SkipTimer:add(self.lFrame, self.skipBtn, false)
@@ -332,7 +341,7 @@ function KVFMiniGameBase:new()
   function game:hide(closingTime)
     if not self.isOpened then return end
     local aTime = (closingTime or 0.5) / 2
-    self:lockClick()
+    self:holdPointer()
     KVFAudio:revertMusicVolume(aTime)
     self:send("csr_change_state", "")
     self:send("CPN_hide_info")
@@ -356,7 +365,8 @@ function KVFMiniGameBase:new()
 
   -- The scene exits every layout when it is left; what the window's own
   -- exit does applies only when it was opened. An unfinished board goes
-  -- back to its start, hidden.
+  -- back to its start, hidden. The hold of the opening or the close ends
+  -- here (processMessages frees the plain lock of a finished game's end).
   function game:onExit()
     if self.isDestroyed then return end
     if self.isActivated then
@@ -368,8 +378,8 @@ function KVFMiniGameBase:new()
       self:deactivate()
       for _, layer in ipairs({ self.lBackground, self.lGame, self.lFrame }) do layer:enableMouse(false) end
       SkipTimer:remove()
-      self:unlockClick()
     end
+    self:releasePointer()
     for _, layer in ipairs({ self.lBackground, self.lGame, self.lFrame, self.lCounter }) do
       if layer then layer:hide() end
     end
@@ -460,6 +470,8 @@ function KVFMiniGameBase:new()
       sprite:destroy(false)
     end
     self:cancelDelay()
+    -- Destroyed while its opening or its close still held the pointer.
+    self:releasePointer()
     KVFMessages:removeListener("csr_item_checked", self)
     self.lock = {}
     super_destroy(self, releaseImages)

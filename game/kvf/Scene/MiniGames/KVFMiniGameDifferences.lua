@@ -148,7 +148,8 @@ function KVFMiniGameDifferences:new()
   function game:hide(closingTime)
     if not self.isOpened then return end
     armAll(self, false)
-    self:lockClick()
+    -- The book closes first: the close's hold starts here.
+    self:holdPointer()
     self:turnSides(false, 0.75, "SOFT_EASE_OUT", function()
       self.lCounter:deactivate()
       super_hide(self, closingTime or 0.6)

@@ -367,9 +367,11 @@ function KVFZoomBase:new()
   end
 
   -- Opened through guardOpening: never twice at a time, never finished.
+  -- The zoom holds the pointer through its opening and its closing: what
+  -- else frees the pointer meanwhile leaves it locked.
   function zoom:open(duration)
     local aTime = (duration or 0.5) / 2
-    self:lockClick()
+    self:holdPointer()
     Cursor.sthIsOpened = true
     if self.firstRun then
       for _, message in ipairs(self.firstRunMessages) do self:send(message[1], message[2]) end
@@ -393,7 +395,7 @@ function KVFZoomBase:new()
       self.lFrame:fadeIn(aTime, "SOFT_EASE_OUT")
       -- Closed while it faded in, the zoom holds the pointer until it has closed.
       self.lGame:fadeIn(aTime, "SOFT_EASE_OUT", self, function()
-        if not self.lGame:wasActionStopped() then self:unlockClick() end
+        if not self.lGame:wasActionStopped() then self:releasePointer() end
       end)
     end)
   end
@@ -415,7 +417,7 @@ function KVFZoomBase:new()
     if not self.isOpened then return end
     if self.stepReached then self.savePhase, self.stepReached = self.stepReached, nil end
     local aTime = (closingTime or 0.5) / 2
-    self:lockClick()
+    self:holdPointer()
     Cursor.sthIsOpened = false
     KVFAudio:revertMusicVolume(aTime)
     leave(self)
@@ -443,6 +445,8 @@ function KVFZoomBase:new()
     KVFAudio:playSound("GLB_GLB__wrongItem")
   end
 
+  -- The close's hold ends here, and the plain lock that the move finishing
+  -- the close-up took.
   function zoom:exit()
     self:deactivate()
     self.lGame:hide()
@@ -450,6 +454,7 @@ function KVFZoomBase:new()
     self:send("HST_full_unlock")
     setLayersMouse(self, false)
     self.closeBtn:disable()
+    self:releasePointer()
     self:unlockClick()
     super_onExit(self)
   end
@@ -472,7 +477,7 @@ function KVFZoomBase:new()
     self.isClosingDone = true
     self:complete()
     local aTime = (closingTime or 0.6) / 2
-    self:lockClick()
+    self:holdPointer()
     KVFAudio:revertMusicVolume(aTime)
     self:send("csr_change_state", "")
     self:send("CPN_hide_info")
@@ -514,6 +519,8 @@ function KVFZoomBase:new()
     if self.isDestroyed then return end
     stopListening(self)
     self:cancelDelay()
+    -- Destroyed while its opening or its close still held the pointer.
+    self:releasePointer()
     for name in pairs(self.anims) do self:removeAnimation(name, true) end
     -- The frame and its button show the interface's images, which outlive
     -- the location: they are never released with the zoom's own.
