@@ -14,19 +14,6 @@ local FULL = 1 - 0.5 / 255
 
 local function pages() return Diary.cutscenes end
 
-local function inRenderTable(layer)
-  local function walk(entry)
-    if type(entry) == "table" then
-      for _, inner in ipairs(entry) do
-        if walk(inner) then return true end
-      end
-      return false
-    end
-    return entry == layer
-  end
-  return walk(KAMOGfxDevice.getFrameBuffer():getRenderTable())
-end
-
 -- A sprite of a layer as the frame draws it: its alpha times the layer's,
 -- 0 when either is hidden or the layer is not drawn.
 local function drawnAlpha(layer, sprite)

@@ -306,6 +306,21 @@ function api.movesInOneStep(points)
   nextFrame()
 end
 
+-- inRenderTable(layer): whether the window's render table, nested tables
+-- included, draws the layer.
+function api.inRenderTable(layer)
+  local function walk(entry)
+    if type(entry) == "table" then
+      for _, inner in ipairs(entry) do
+        if walk(inner) then return true end
+      end
+      return false
+    end
+    return entry == layer
+  end
+  return walk(KAMOGfxDevice.getFrameBuffer():getRenderTable())
+end
+
 -- key(code, down): a key as the engine numbers it (characters as themselves,
 -- other keys 256 + scan code); without down, pressed and released.
 function api.key(code, down)

@@ -27,19 +27,6 @@ textBoxes.setString = function(self, text, ...)
   return setString(self, text, ...)
 end
 
-local function inRenderTable(layer)
-  local function walk(entry)
-    if type(entry) == "table" then
-      for _, inner in ipairs(entry) do
-        if walk(inner) then return true end
-      end
-      return false
-    end
-    return entry == layer
-  end
-  return walk(KAMOGfxDevice.getFrameBuffer():getRenderTable())
-end
-
 -- How much of a layer the frame shows: 0 when it is not drawn, else the
 -- least of its colour's channels (a fade from black keeps alpha 1).
 local function drawnAlpha(layer)

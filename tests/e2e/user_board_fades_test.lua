@@ -24,19 +24,6 @@ waitUntil(function()
 end, 60, "the menu")
 local board = menu.layouts.userManager.board
 
-local function inRenderTable(layer)
-  local function walk(entry)
-    if type(entry) == "table" then
-      for _, inner in ipairs(entry) do
-        if walk(inner) then return true end
-      end
-      return false
-    end
-    return entry == layer
-  end
-  return walk(KAMOGfxDevice.getFrameBuffer():getRenderTable())
-end
-
 -- The layer's alpha as the frame draws it: 0 when it is not drawn.
 local function drawnAlpha(layer)
   if not layer:getVisible() or not inRenderTable(layer) then return 0 end
