@@ -13,15 +13,7 @@ KVFMessages:init()
 for messageType in pairs(A:getAllowedMessageTypes()) do KVFMessages:registerMessageType(messageType) end
 
 -- Every picture is a small texture: only the sizes matter here.
-local texture = KAMOImageTexture.new()
-texture:init(4, 4)
-A.getImage = function() return texture end
-
-local function sprite(id)
-  local item = KVFSprite.new()
-  item:init(id, texture, 512, 300, 10, 10)
-  return item
-end
+local sprite = game.tinyPictures()
 
 -- A playing profile whose inventory strip is a plain list: an item the
 -- cursor gives back goes first, as the strip takes it.

@@ -3,7 +3,7 @@
 -- asked, moving from where it stood towards that end and never by more in a
 -- frame than its own fades move; what the stopped one still does never
 -- undoes the newer request.
-dofile("support/game.lua")
+local game = dofile("support/game.lua")
 local clock = dofile("support/simclock.lua")
 local A = KVFAssets
 
@@ -14,15 +14,7 @@ A:loadFonts()
 A:loadAnimations()
 
 -- Every picture is a small texture: only what shows and how much matters.
-local texture = KAMOImageTexture.new()
-texture:init(4, 4)
-A.getImage = function() return texture end
-
-local function sprite(id)
-  local item = KVFSprite.new()
-  item:init(id, texture, 512, 300, 10, 10)
-  return item
-end
+local sprite = game.tinyPictures()
 
 local function newLayer(id)
   local layer = KVFSceneLayer.new()

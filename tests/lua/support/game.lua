@@ -110,4 +110,18 @@ function game.useFixtureMaps()
   end
 end
 
+-- Every picture the catalogue hands out becomes one small texture, for
+-- tests where only what shows and how much matters; returns sprite(id), a
+-- sprite of that texture at (512, 300), scaled 10.
+function game.tinyPictures()
+  local texture = KAMOImageTexture.new()
+  texture:init(4, 4)
+  KVFAssets.getImage = function() return texture end
+  return function(id)
+    local item = KVFSprite.new()
+    item:init(id, texture, 512, 300, 10, 10)
+    return item
+  end
+end
+
 return game
