@@ -327,8 +327,11 @@ function KVFMiniGameBase:new()
 
   ---------------------------------------------------------------- closing
 
+  -- The counter layer is a game's own and may be missing: walked by name,
+  -- so the layers after it still fade.
   local function fadeOutLayers(self, aTime)
-    for _, layer in ipairs({ self.lCounter, self.lBackground, self.lGame, self.lFrame }) do
+    for _, name in ipairs({ "lCounter", "lBackground", "lGame", "lFrame" }) do
+      local layer = self[name]
       if layer then layer:fadeOut(aTime, "SOFT_EASE_IN") end
     end
   end
