@@ -408,8 +408,9 @@ function KVFDirector:onPointerEvent(x, y)
   local list = self.renderTable
   for i = #list, 1, -1 do
     local entry = list[i]
-    if entry.getMouseEnabled and entry:getMouseEnabled() and entry:onMouseMoved(x, y) then return end
+    if entry.getMouseEnabled and entry:getMouseEnabled() and entry:onMouseMoved(x, y) then break end
   end
+  KVFEventModule.settlePointer(x, y)
 end
 
 function KVFDirector:onMouseLeftEvent(down, x, y)

@@ -5,7 +5,10 @@
 -- From that field onto close-up 2's field and a click there 0 to 12 frames
 -- later: once the close-up is drawn open, and for 60 frames, the bar shows
 -- the close-up's line. Shown means drawn at full alpha, slid in to its
--- place, with that text.
+-- place, with that text. From that field straight onto close-up 2's, which
+-- lies above it and touches it, and straight back, with or without the
+-- close-up opened and closed there between: once back, the bar shows the way
+-- again.
 local director = KVFDirector
 local GO_TO_TEXT = 'Go to "The Enchanted Glade"'
 local KETTLE_LINE = "The kettle is empty and cold."
@@ -89,6 +92,28 @@ local function holdLine(since, from, to, line, what, event)
   end
 end
 
+-- The pointer onto open ground and the bar gone, its slide out over.
+local function leaveToOpenGround(what)
+  move(off[1], off[2])
+  waitUntil(function() return drawnAlpha(bar) == 0 end, 1, "the bar to go after " .. what)
+  -- Its slide out over, whatever it drew.
+  wait(0.3)
+end
+
+local function waitZoomOpen(what)
+  waitUntil(function() return drawnAlpha(zoom.lGame) >= FULL and zoom.closeBtn.isEnabled end, OPEN_WITHIN / 60,
+    "the close-up to open, " .. what)
+end
+
+-- By its close button.
+local function closeZoom()
+  click(zoom.closeBtn:getLoc())
+  waitUntil(function()
+    return not zoom.isOpened and drawnAlpha(zoom.lGame) == 0 and drawnAlpha(bar) == 0 and not director.pointerLock
+  end, 3, "the close-up to close")
+  wait(0.3)
+end
+
 for frames = 0, BACK_ON_FRAMES do
   local what = "back on the way " .. frames .. " frames after leaving it"
   restOnGoTo()
@@ -100,10 +125,7 @@ for frames = 0, BACK_ON_FRAMES do
     move(goTo[1], goTo[2])
   end
   holdLine(steps(), SHOWN_WITHIN, HELD_UNTIL, GO_TO_TEXT, what, "it came back")
-  move(off[1], off[2])
-  waitUntil(function() return drawnAlpha(bar) == 0 end, 1, "the bar to go after " .. what)
-  -- Its slide out over, whatever it drew.
-  wait(0.3)
+  leaveToOpenGround(what)
 end
 
 for frames = 0, CLICK_FRAMES do
@@ -115,16 +137,37 @@ for frames = 0, CLICK_FRAMES do
   end
   clicksInOneStep({ closeUp })
   local clicked = steps()
-  waitUntil(function() return drawnAlpha(zoom.lGame) >= FULL and zoom.closeBtn.isEnabled end, OPEN_WITHIN / 60,
-    "the close-up to open, " .. what)
+  waitZoomOpen(what)
   local opened = string.format("it was drawn open (%d after the click)", steps() - clicked)
   holdLine(steps(), 0, HELD_UNTIL, KETTLE_LINE, what, opened)
   if frames == 0 then screenshot("close_up") end
-  click(zoom.closeBtn:getLoc())
-  waitUntil(function()
-    return not zoom.isOpened and drawnAlpha(zoom.lGame) == 0 and drawnAlpha(bar) == 0 and not director.pointerLock
-  end, 3, "the close-up to close")
+  closeZoom()
+end
+
+-- Straight from the way onto close-up 2's field, which lies above it, and
+-- straight back: the way heard the pointer leave it.
+local straightBack = {
+  { "straight back from close-up 2's field" },
+  { "straight back from the close button of close-up 2", opened = true },
+  { "straight back from close-up 2's field after it opened and closed", opened = true, overField = true },
+}
+for _, case in ipairs(straightBack) do
+  local what = "the way, " .. case[1]
+  restOnGoTo()
+  move(closeUp[1], closeUp[2])
   wait(0.3)
+  if case.opened then
+    click(closeUp[1], closeUp[2])
+    waitZoomOpen(what)
+    closeZoom()
+  end
+  if case.overField then
+    move(closeUp[1], closeUp[2])
+    wait(0.3)
+  end
+  move(goTo[1], goTo[2])
+  holdLine(steps(), SHOWN_WITHIN, HELD_UNTIL, GO_TO_TEXT, what, "it came back")
+  leaveToOpenGround(what)
 end
 restOnGoTo()
 screenshot("go_to")

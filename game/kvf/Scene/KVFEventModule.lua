@@ -14,6 +14,36 @@ local function hits(host, x, y)
   return host:inside(x, y)
 end
 
+-- The host the pointer rests on (the last whose mouse-over took a move) and
+-- the one that took the move now being routed. A move's walk ends at the
+-- host or layer that takes it, so the host the pointer came from may never
+-- see that move (it lies below, under a layer, or is switched off).
+local pointer = setmetatable({}, { __mode = "v" })
+
+local function leave(host, x, y)
+  local events = host.events
+  if pointer.owner == host then pointer.owner = nil end
+  if not events.prevMouseOver then return end
+  events.prevMouseOver = false
+  if events.mouseOverOn then events:fireCallback(host, "mOut", x, y) end
+end
+
+-- The host that the pointer came from hears it leave before the one it
+-- enters hears it come.
+local function takePointer(host, x, y)
+  local owner = pointer.owner
+  if owner and owner ~= host then leave(owner, x, y) end
+  pointer.owner, pointer.taken = host, host
+end
+
+-- After a move has been walked through the layers: the host the pointer
+-- rested on hears it leave unless that move reached it.
+function KVFEventModule.settlePointer(x, y)
+  local owner, taken = pointer.owner, pointer.taken
+  pointer.taken = nil
+  if owner and owner ~= taken then leave(owner, x, y) end
+end
+
 function KVFEventModule:new()
   local module = {
     id = nil,
@@ -114,12 +144,12 @@ function KVFEventModule:new()
       events:fireCallback(self, "mMoved", x, y)
       if events.mouseOverOn then
         if hits(self, x, y) then
+          if events.consumesEvent then takePointer(self, x, y) end
           events:fireCallback(self, events.prevMouseOver and "mRollOver" or "mOver", x, y)
           events.prevMouseOver = true
           if events.consumesEvent then return true end
         elseif events.prevMouseOver then
-          events.prevMouseOver = false
-          events:fireCallback(self, "mOut", x, y)
+          leave(self, x, y)
         end
       end
       if events.prevPressed then self:onMouseDrag(x, y) end

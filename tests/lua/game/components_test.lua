@@ -371,6 +371,52 @@ test("a button switches its images as the pointer moves over, presses and leaves
   check_eq(shown(), "out", "a disabled button stays out")
 end)
 
+test("the sprite the pointer leaves hears it leave before the one it enters hears it come", function()
+  -- The pointer's moves as the director routes them, through two layers.
+  local lower, upper = newLayer(), newLayer()
+  local director = setmetatable({ renderTable = { lower, upper }, pointerLock = false }, { __index = KVFDirector })
+  local heard = {}
+  -- A sprite with mouse-over, 40 by 40, logging its over and out.
+  local function hovered(layer, id, x)
+    local sprite = KVFSprite.new()
+    sprite:init(id, quarterTexture(), x, 100, 10, 10)
+    sprite:enableMouse(true)
+    sprite:enableMouseOver(true)
+    for _, eventType in ipairs({ "mOver", "mRollOver", "mOut" }) do
+      sprite:addEventListener(eventType, sprite, function() heard[#heard + 1] = id .. " " .. eventType end)
+    end
+    layer:insertChild(sprite)
+    return sprite
+  end
+  -- "a" lies under "b", its neighbour in the same layer; "c" is alone.
+  local a = hovered(lower, "a", 100)
+  hovered(lower, "b", 130)
+  hovered(lower, "c", 300)
+  lower:enableMouse(true)
+  upper:setConsumesEvent(true)
+  clock.frame(1)
+  local function covered(on) return function() upper:enableMouse(on) end end
+  local function switchedOn(on) return function() a:enableMouse(on) end end
+  -- Each case: what happens before each move, where the moves go, what is heard.
+  local cases = {
+    { "onto the touching sprite above and back", {}, { 90, 140, 90 }, "a mOver, a mOut, b mOver, b mOut, a mOver" },
+    { "within a sprite, then out", {}, { 90, 95, 300 }, "a mOver, a mRollOver, a mOut, c mOver" },
+    { "under a layer that takes the move, and back", { [2] = covered(true), [3] = covered(false) }, { 90, 90, 90 },
+      "a mOver, a mOut, a mOver" },
+    { "switched off and on again where it rests", { [2] = switchedOn(false), [3] = switchedOn(true) }, { 90, 92, 94 },
+      "a mOver, a mOut, a mOver" },
+  }
+  for _, case in ipairs(cases) do
+    director:onPointerEvent(500, 500)
+    heard = {}
+    for n, x in ipairs(case[3]) do
+      if case[2][n] then case[2][n]() end
+      director:onPointerEvent(x, 100)
+    end
+    check_eq(table.concat(heard, ", "), case[4], case[1])
+  end
+end)
+
 test("event listeners: one entry per listener object, removal keeps the order", function()
   local sprite = KVFSprite.new()
   sprite:init("s", quarterTexture(), 100, 100, 10, 10)
