@@ -124,6 +124,9 @@ function KVFActionModule:new()
       local action = KAMOAction.new()
       for _, child in ipairs(buildChildren(self, attrs, duration, easeOf(easing))) do action:addChild(child) end
       local callOnFinish = finishCall(self, onFinish, ...)
+      -- A fade of the colour channels (to black and back) ends at the colour
+      -- it sought, whatever the alpha.
+      local seeksColour = attrs.red or attrs.green or attrs.blue or attrs.mvRed or attrs.mvGreen or attrs.mvBlue
       if callOnFinish then
         action:setListener(KAMOAction.EVENT_STOP, function()
           -- A finish callback that starts the host's next action finds this one gone.
@@ -136,7 +139,7 @@ function KVFActionModule:new()
             return
           end
           local alpha = self:getAttr(KAMOColor.ATTR_A_COL)
-          if alpha == 0 or alpha == 1 then
+          if not seeksColour and (alpha == 0 or alpha == 1) then
             self:setBlendMode(KAMOProp.BLEND_NORMAL)
             self:setColor(alpha, alpha, alpha, alpha)
           end

@@ -269,6 +269,24 @@ test("doAction waits for its delay and a finish at alpha 0 or 1 resets the colou
   check_eq(colour(sprite), "1.00 1.00 1.00 1.00", "alpha is clamped to 1")
 end)
 
+test("a fade of the colour channels with a finish callback ends at the colour it sought", function()
+  -- goals, colour at the end: a fade to black keeps alpha 1 and must stay black
+  local cases = {
+    { { red = 0, green = 0, blue = 0 }, "0.00 0.00 0.00 1.00" },
+    { { red = 0.5, green = 0.25, blue = 0 }, "0.50 0.25 0.00 1.00" },
+    { { mvRed = -1, mvGreen = -1, mvBlue = -1 }, "0.00 0.00 0.00 1.00" },
+  }
+  for _, case in ipairs(cases) do
+    local sprite = KVFSprite.new()
+    sprite:init("s", quarterTexture(), 0, 0)
+    local finished = false
+    sprite:doAction(case[1], 4 * clock.STEP, 0, "LINEAR", true, function() finished = true end)
+    for _ = 1, 8 do clock.frame(1) end
+    check(finished)
+    check_eq(colour(sprite), case[2])
+  end
+end)
+
 test("queued actions run one after the other, then the sequence's callback", function()
   local sprite = KVFSprite.new()
   sprite:init("s", quarterTexture(), 0, 0)
