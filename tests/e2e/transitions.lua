@@ -5,8 +5,9 @@
 --
 -- KVF_TEST_CASE names the group; its rows are in transitions/<group>.lua, a
 -- chunk run in this driver's environment (which holds `watch`, the watcher
--- of transitions/watch.lua) returning a function that, given that
--- environment, returns the rows, played in order in this one process:
+-- of transitions/watch.lua, and `here`, the folder of this file), given
+-- that environment as its argument, returning a function that, given it
+-- again, returns the rows, played in order in this one process:
 --   { name = "...",
 --     setup = function() ... end,   -- brings the game to the moment before the input
 --     things = function() return { {name = "...", thing = layer or sprite}, ... } end,
@@ -23,9 +24,11 @@ check(group ~= nil and group ~= "", "KVF_TEST_CASE names no group of transitions
 local env = getfenv(1)
 env.watch = setfenv(assert(loadfile(here .. "transitions/watch.lua")), env)()
 env.here = here
-local rowsOf = setfenv(assert(loadfile(here .. "transitions/" .. group .. ".lua")), env)()
+local rowsOf = setfenv(assert(loadfile(here .. "transitions/" .. group .. ".lua")), env)(env)
 local rows = rowsOf(env)
 
+-- Plays the row; the check's failure is given back after the row's finish,
+-- so the next row starts from a settled game.
 local function playRow(row)
   row.setup()
   local samples = watch.start(row.things())
@@ -35,8 +38,9 @@ local function playRow(row)
   samples = watch.stop()
   if os.getenv("KVF_TRANSITIONS_DUMP") then print(row.name .. ":\n" .. watch.dump(samples)) end
   row.rule.name = row.rule.name or row.name
-  watch.check(samples, row.rule)
+  local ok, err = pcall(watch.check, samples, row.rule)
   if row.finish then row.finish() end
+  if not ok then error(err, 0) end
 end
 
 local failed = {}
