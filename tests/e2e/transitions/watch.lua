@@ -184,10 +184,11 @@ function watch.start(things)
     samples.given[entry.thing] = true
   end
   sampling = samples
-  everyFrame(function()
-    KAMOCoroutine.new():run(function() sampleFrame(samples) end)
-  end)
-  sampleFrame(samples)
+  -- Sampled from the script itself, a frame could come before the step's
+  -- actions have run.
+  local function sampleLater() KAMOCoroutine.new():run(function() sampleFrame(samples) end) end
+  everyFrame(sampleLater)
+  sampleLater()
   return samples
 end
 
