@@ -251,6 +251,7 @@ local kinds = {
         frames = 600,
         exempt = {
           { thing = "game/puzzle_%d+__ok", reason = "the solved copies are hidden at once when their turns end" },
+          { thing = "game", from = 240, to = 420, reason = "the solved copies hidden at once are all the game layer shows" },
         },
       }
     end,
