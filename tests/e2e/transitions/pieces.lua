@@ -88,8 +88,10 @@ local function openAndClose(spec)
     row = {
       name = spec.name .. " won",
       setup = function()
-        clickField(spec.field)
-        spec.opened(piece)
+        if not spec.win.closed then
+          clickField(spec.field)
+          spec.opened(piece)
+        end
         mark = #messages()
         input = spec.win.play(piece)
       end,
@@ -98,7 +100,8 @@ local function openAndClose(spec)
       frames = spec.win.frames,
       rule = spec.win.rule,
       finish = function()
-        waitUntil(function() return piece.isFinished and not piece:hasUnrunResults() end, 30, spec.name .. " to end")
+        local finished = spec.win.finished and spec.win.finished(piece) or piece
+        waitUntil(function() return finished.isFinished and not finished:hasUnrunResults() end, 30, spec.name .. " to end")
         closeResult(mark)
         waitUntil(function() return director.scene ~= nil and free() end, 30, "the scene after " .. spec.name)
       end,
@@ -108,8 +111,8 @@ local function openAndClose(spec)
 end
 
 ---------------------------------------------------------------------------
--- The lodge's yard: a catcher, a collector board, the cooking board, and the
--- way to the herb garden.
+-- The lodge's yard: a catcher, the way to the herb garden, a collector
+-- board and the cooking board (whose story turns the island to stone).
 
 add({
   name = "catcher taken",
@@ -127,6 +130,45 @@ add({
     waitUntil(free, 10, "the letter in the inventory")
   end,
 })
+
+-- The scene change: the curtain darkens over 0.6 s (SOFT_EASE_IN) and
+-- lifts over 0.7 s (SOFT_EASE_OUT).
+add({
+  name = "scene changed by a Go to field",
+  setup = function()
+    goTo("L01_S02")
+    move(W.freePoint(field("goto_scene_L__S04")))
+  end,
+  things = function() return { { name = "curtain", thing = director.lCurtain } } end,
+  act = function() click(W.freePoint(field("goto_scene_L__S04"))) end,
+  frames = 110,
+  rule = { step = watch.step(0.6, "SOFT_EASE_IN"), ends = 0 },
+  finish = waitFor("the herb garden", settled("L01_S04")),
+})
+
+
+-- The parts of collector n lying in the scene, in their numbers' order.
+local function partsOf(collectors, n)
+  local parts = {}
+  for _, part in pairs(collectors.items.parts) do
+    if part.collector == n then parts[#parts + 1] = part end
+  end
+  table.sort(parts, function(a, b) return tostring(a.partNumber) < tostring(b.partNumber) end)
+  return parts
+end
+
+local function partsTakeClicks(collectors)
+  return free() and collectors.items:getMouseEnabled() and not collectors:isBusy() and not Cursor:hasItem()
+end
+
+-- An open board, which may lie over a part, closed by a click beside it.
+local function closeBoard(collectors)
+  waitUntil(function() return partsTakeClicks(collectors) end, 5, "the parts to take clicks")
+  if not collectors:openedCollector() then return end
+  click(900, 120)
+  waitUntil(function() return not collectors:openedCollector() and partsTakeClicks(collectors) end, 5,
+    "the board to close")
+end
 
 openAndClose({
   name = "collector board", scene = "L01_S02", field = "open_COL__1",
@@ -146,6 +188,33 @@ openAndClose({
   closed = waitFor("the collector to close", function()
     return not layouts().collectors.collectors[1].isOpened and free()
   end),
+  win = {
+    closed = true,
+    finished = function(collectors) return collectors.collectors[1] end,
+    -- Every part but the last picked up where it lies; the last one's
+    -- click completes the board.
+    play = function(collectors)
+      local board = collectors.collectors[1]
+      local parts = partsOf(collectors, 1)
+      for i = 1, #parts - 1 do
+        local left = board.tgLeft
+        closeBoard(collectors)
+        click(W.freePoint(parts[i]))
+        waitUntil(function() return board.tgLeft < left and partsTakeClicks(collectors) end, 5, "a part in its slot")
+      end
+      closeBoard(collectors)
+      local last = parts[#parts]
+      return function() click(W.freePoint(last)) end
+    end,
+    frames = 300,
+    -- The item fades out over 0.3 s (SOFT_SMOOTH), its shadow over 0.25 s
+    -- (SOFT_EASE_IN); the part shows over 0.25 s (SOFT_EASE_IN), the result
+    -- over 0.5 s, and the board closes over 0.2 s.
+    rule = {
+      step = math.max(watch.step(0.25, "SOFT_EASE_IN"), watch.step(0.2, "SOFT_SMOOTH")),
+      ends = { [".*COL1"] = 0 },
+    },
+  },
 })
 
 openAndClose({
@@ -160,21 +229,28 @@ openAndClose({
   closeRule = { step = watch.step(0.3, "SOFT_EASE_IN"), ends = 0 },
   closeFrames = 120,
   closed = waitFor("the board to close", function() return not layouts().cooking.isOpened and free() end),
-})
-
--- The scene change: the curtain darkens over 0.6 s (SOFT_EASE_IN) and
--- lifts over 0.7 s (SOFT_EASE_OUT).
-add({
-  name = "scene changed by a Go to field",
-  setup = function()
-    goTo("L01_S02")
-    move(W.freePoint(field("goto_scene_L__S04")))
-  end,
-  things = function() return { { name = "curtain", thing = director.lCurtain } } end,
-  act = function() click(W.freePoint(field("goto_scene_L__S04"))) end,
-  frames = 110,
-  rule = { step = watch.step(0.6, "SOFT_EASE_IN"), ends = 0 },
-  finish = waitFor("the herb garden", settled("L01_S04")),
+  win = {
+    -- Everything prepared and all but the last ingredient in the kettle; the
+    -- kettle's click takes the last one.
+    play = function(board)
+      H.prepareAll(board)
+      local queue = board.sceneCfg.kettleQueue
+      H.fillKettle(board, #queue - 1 - board.cookingStep)
+      H.pick(board, queue[#queue])
+      return function() H.use(board, "kettle") end
+    end,
+    frames = 720,
+    -- The last ingredient flies into the kettle fading over 1.5 s; 6 s
+    -- later the slots slide out and the layers fade over 0.3 s.
+    rule = {
+      step = watch.step(0.3, "SOFT_EASE_IN"), ends = 0,
+      exempt = {
+        { thing = ".*_IngredientsLayer", to = 1, reason = "the last ingredient leaves for the tools layer at once" },
+        { thing = ".*/slot_selected_%d+", reason = "a selection's highlight shows and goes at once" },
+        { thing = ".*_ToolsLayer/[^/]+", reason = "a tool under the pointer is tinted at once, and untinted when disarmed" },
+      },
+    },
+  },
 })
 
 ---------------------------------------------------------------------------

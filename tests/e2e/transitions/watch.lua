@@ -6,9 +6,8 @@
 --
 -- What the player sees of a thing: 0 when it, or a layer holding it, is
 -- hidden, or when its top layer is not drawn; else the product, along the
--- chain thing -> its layers, of what each lets through. A layer that holds
--- sprites counts as its brightest shown sprite (0 when none shows or it
--- holds none). A layer's colour
+-- chain thing -> its layers, of what each lets through. A layer counts as
+-- its brightest shown sprite (0 when none shows or it holds none). A layer's colour
 -- tints what it draws, and the game's sprites and layers carry
 -- premultiplied colours (an alpha of a scales r, g and b with it; a fade to
 -- black keeps alpha 1 and darkens them), so their brightness (the mean of r,
@@ -40,22 +39,47 @@ function watch.drawnLayers()
   return layers
 end
 
+-- Whether the layer's partition files the prop (a sprite inserted into
+-- another layer leaves the partition, not the children list, of the first).
+local function files(layer, prop)
+  if not (layer.partition and prop.getWorldBounds) then return false end
+  local x0, y0, _, x1, y1 = prop:getWorldBounds()
+  if not x0 then return false end
+  for _, filed in ipairs({ layer.partition:propListForRect(x0 - 1, y0 - 1, x1 + 1, y1 + 1) }) do
+    if filed == prop then return true end
+  end
+  return false
+end
+
 -- Who holds what in the frame: child -> the layer whose children list has
--- it, for the drawn layers and the layers drawn inside them; and the set of
--- top layers.
+-- it (of two, the one that files it), for the drawn layers and the layers
+-- drawn inside them; and the set of top layers.
 local function holdings()
-  local holder, top = {}, {}
+  local holder, top, claims = {}, {}, {}
   local function walk(layer)
     for _, child in ipairs(layer.children or {}) do
-      if holder[child] == nil and not top[child] then
-        holder[child] = layer
-        if isLayer(child) then walk(child) end
+      if not top[child] then
+        local claimed = claims[child]
+        if claimed then
+          claimed[#claimed + 1] = layer
+        else
+          claims[child] = { layer }
+          holder[child] = layer
+          if isLayer(child) then walk(child) end
+        end
       end
     end
   end
   local layers = watch.drawnLayers()
   for _, layer in ipairs(layers) do top[layer] = true end
   for _, layer in ipairs(layers) do walk(layer) end
+  for child, claimed in pairs(claims) do
+    if #claimed > 1 then
+      for _, layer in ipairs(claimed) do
+        if files(layer, child) then holder[child] = layer end
+      end
+    end
+  end
   return { holder = holder, top = top }
 end
 
@@ -75,17 +99,19 @@ end
 
 -- What a layer draws: nothing when it holds sprites of which none shows
 -- (a layer hidden once all it holds has faded out changes nothing seen).
-local function drawnLight(thing)
+local function drawnLight(thing, frame)
   if not isLayer(thing) then return 1 end
   local brightest = 0
   for _, child in ipairs(thing.children) do
-    if not child.isDestroyed and shown(child) then brightest = math.max(brightest, ownLight(child)) end
+    if frame.holder[child] == thing and not child.isDestroyed and shown(child) then
+      brightest = math.max(brightest, ownLight(child))
+    end
   end
   return brightest
 end
 
 local function seenIn(thing, frame)
-  local light = drawnLight(thing)
+  local light = drawnLight(thing, frame)
   local depth = 0
   while thing ~= nil do
     if thing.isDestroyed or not shown(thing) then return 0 end
