@@ -35,10 +35,11 @@ function KVFDiary.fade(target, alpha, time, delay, onFinish)
     end)
 end
 
--- Fades a sprite or layer in from transparent, or, while a fade of it
--- still runs, from where it stands.
+-- Fades a sprite or layer in: from transparent when hidden, else from where
+-- it stands (a button shown throughout stays as it is; one still fading out
+-- turns back).
 function KVFDiary.fadeIn(target, time, delay)
-  if not (target.fadeAction and target.actions.actionsRoot == target.fadeAction) then target:setAlpha(0) end
+  if not target:getVisible() then target:setAlpha(0) end
   KVFDiary.fade(target, 1, time, delay)
 end
 

@@ -3,6 +3,15 @@
 -- button; the story plays a page at once and closes the book at its end.
 KVFDiaryCutscenes = {}
 
+-- A scene layer whole at once, whatever fade it stood in (a layer's alpha
+-- keeps the colour a fade left, so the colour is reset first).
+local function showWhole(layer, visible)
+  layer:stopAllActions()
+  layer:setColor(1, 1, 1, 1)
+  layer:setAlpha(1)
+  layer:setVisible(visible)
+end
+
 function KVFDiaryCutscenes:new()
   local pages = {
     cutscenes = {},
@@ -88,19 +97,22 @@ function KVFDiaryCutscenes:new()
     return page ~= nil and page.type == "final"
   end
 
-  -- The page's picture, label and still, and its scene layer.
+  -- The page's picture, label and still, and its scene layer. The book
+  -- opening fades in all of it, the frame included; a page turn keeps the
+  -- frame and a picture the two pages share as they stand.
   function pages:showPage(page, time)
+    local opening = not self.lBackground:getVisible()
     self.diary:setPage(self.lBackground, { page.layer, self.lItems })
+    if opening then self.items.frame:setVisible(false) end
     for _, other in pairs(self.cutscenes) do
-      if other ~= page then
-        other.bg:setVisible(other.bg == page.bg)
+      if other ~= page or opening then
+        if other.bg ~= page.bg or opening then other.bg:setVisible(false) end
         other.label:setVisible(false)
         other.trailer:setVisible(false)
       end
     end
-    for _, sprite in ipairs({ page.bg, page.label, page.trailer }) do KVFDiary.fadeIn(sprite, time) end
-    page.layer:setVisible(page.type == "info")
-    page.layer:setAlpha(1)
+    for _, sprite in ipairs({ self.items.frame, page.bg, page.label, page.trailer }) do KVFDiary.fadeIn(sprite, time) end
+    showWhole(page.layer, page.type == "info")
     self.lBackground:setVisible(true)
     self.lBackground:setAlpha(1)
     self.lItems:setVisible(true)
@@ -135,12 +147,15 @@ function KVFDiaryCutscenes:new()
     self.diary:showButtons(page.type == "final" and {} or { "Skip" }, 0.25)
     page.trailer:setVisible(false)
     unlockClick()
-    self:startScene(page, delay or 0)
+    self:startScene(page, delay or 0, 0.25)
   end
 
-  function pages:startScene(page, delay)
+  -- The scene layer comes at once (under the still it replaces) or, as the
+  -- story opens its page, fades in with the page.
+  function pages:startScene(page, delay, fadeTime)
     self.isPlaying = true
-    page.layer:setVisible(true)
+    showWhole(page.layer, true)
+    if fadeTime then page.layer:fadeIn(fadeTime, "SOFT_EASE_OUT", nil, nil, true) end
     page.layer:playCutscene(delay)
   end
 
@@ -152,6 +167,7 @@ function KVFDiaryCutscenes:new()
     self:startScene(page, 0.5)
   end
 
+  -- The scene stops and stays drawn while it fades out over duration.
   function pages:stopCutscene(duration)
     local page = self:current()
     if not self.isPlaying then return end
@@ -161,10 +177,11 @@ function KVFDiaryCutscenes:new()
     if self.diaryMode then self:restoreStill(page, duration or 0) end
   end
 
+  -- The still and the buttons come back as the scene fades out.
   function pages:restoreStill(page, time)
     KVFDiary.fade(page.trailer, 1, time)
     self.diary:showButtons(self:browseButtons(page), time)
-    performWithDelayTmp(self, time, function() page.layer:setVisible(false) end)
+    if page.layer:getVisible() then page.layer:fadeOut(time, "SOFT_EASE_IN", nil, nil, true) end
   end
 
   -- A page's scene has ended by itself.
@@ -210,25 +227,37 @@ function KVFDiaryCutscenes:new()
     box.fade = box:seekColor(0, 0, 0, alpha, time, alpha > 0 and KAMOEaseType.SOFT_EASE_OUT or KAMOEaseType.SOFT_EASE_IN)
   end
 
-  -- Neighbour pages cross-fade; a scene still running is stopped first.
+  -- Neighbour pages cross-fade; a scene still running is stopped first and
+  -- fades out with its page.
   function pages:changeCutscene(direction)
-    local index = self:current().index + direction
+    local page = self:current()
+    local index = page.index + direction
     if index < 1 or index > self.lastCscNo then return end
-    if self.isPlaying then self:stopCutscene(0) end
+    if self.isPlaying then
+      self.isPlaying = false
+      page.layer:stopCutscene(0.25, true)
+      self:hideSubtitle(0.25)
+    end
     lockClick()
     self.cutsceneID = self.cutsceneIDs[index]
     self:swapCutscenes()
   end
 
+  -- What the old page shows fades out (its picture too, unless the new page
+  -- shares it), then the new page fades in.
   function pages:swapCutscenes()
     local page = self:current()
     self.diary:hideButtons(0.25)
+    local leaving = {}
     for _, other in pairs(self.cutscenes) do
       if other ~= page then
-        for _, sprite in ipairs({ other.label, other.trailer }) do
-          if sprite:getVisible() then KVFDiary.fade(sprite, 0, 0.25) end
-        end
+        leaving[other.label], leaving[other.trailer] = true, true
+        if other.bg ~= page.bg then leaving[other.bg] = true end
+        if other.layer:getVisible() then other.layer:fadeOut(0.25, "SOFT_EASE_IN", nil, nil, true) end
       end
+    end
+    for sprite in pairs(leaving) do
+      if sprite:getVisible() then KVFDiary.fade(sprite, 0, 0.25) end
     end
     performWithDelayTmp(self, 0.25, function()
       self:showPage(page, 0.25)
@@ -365,20 +394,27 @@ function KVFDiaryCutscenes.addLayerOperations(interface, superInterface)
     self.flicker = nil
   end
 
-  -- Timers, particles, tracks and the subtitle stop; the sprites are built
-  -- anew for the next play.
+  -- Timers and tracks stop (the tracks fade out over time); what is drawn,
+  -- sprites and particles, stays while the page fades the scene out.
   function interface:halt(time)
     for timer in pairs(self.timers) do timer:stop() end
     self.timers = {}
     self:stopFlicker()
-    for id in pairs(self.systems) do KVFParticles:destroySystem(id) end
-    self.systems = {}
     for id in pairs(self.tracks) do KVFAudio:stopMusicTrack(id, time) end
     self.tracks = {}
     self.isPlaying = false
   end
 
+  function interface:cancelRebuild()
+    if self.rebuildTimer then self.rebuildTimer:stop() end
+    self.rebuildTimer = nil
+  end
+
+  -- The particles go and the sprites are built anew for the next play.
   function interface:rebuild()
+    self:cancelRebuild()
+    for id in pairs(self.systems) do KVFParticles:destroySystem(id) end
+    self.systems = {}
     for _, child in ipairs(self.children) do
       child:stopAllActions()
       child:destroy(false)
@@ -388,8 +424,20 @@ function KVFDiaryCutscenes.addLayerOperations(interface, superInterface)
     self:build()
   end
 
+  -- Rebuilds once the scene has faded out (at once for no time).
+  function interface:rebuildAfter(time)
+    self:cancelRebuild()
+    if time <= 0 then return self:rebuild() end
+    self.rebuildTimer = performWithDelayTmp(self, time, function()
+      self.rebuildTimer = nil
+      self:rebuild()
+    end)
+  end
+
+  -- A scene still waiting for its rebuild is rebuilt before it plays again.
   function interface:playCutscene(delay)
     self:halt(0)
+    if self.rebuildTimer then self:rebuild() end
     self.isPlaying = true
     self:after(delay or 0, self.play)
   end
@@ -397,20 +445,21 @@ function KVFDiaryCutscenes.addLayerOperations(interface, superInterface)
   function interface:stopCutscene(time, forceStop)
     if not self.isPlaying and not forceStop then return end
     self:halt(time)
-    self:rebuild()
+    self:rebuildAfter(time)
   end
 
   -- The scene ended by itself: the page takes over, the sprites come back.
   function interface:onCutsceneEnd()
     self:halt(1)
     self.diary.cutscenes:onCutsceneEnd(1)
-    performWithDelayTmp(self, 1, function()
-      if not self.isPlaying then self:rebuild() end
-    end)
+    self:rebuildAfter(1)
   end
 
   function interface:destroy(releaseImages)
     self:halt(0)
+    self:cancelRebuild()
+    for id in pairs(self.systems) do KVFParticles:destroySystem(id) end
+    self.systems = {}
     superInterface.destroy(self, releaseImages)
   end
 end
