@@ -103,8 +103,56 @@ local kinds = {
       }
     end,
   },
-  { id = "differences", scene = "L01_S04", closing = 0.3, closeFrames = 110 },
-  { id = "melody", scene = "L01_S06", closing = 0.25 },
+  {
+    id = "differences", scene = "L01_S04", closing = 0.3, closeFrames = 110,
+    win = function(game)
+      waitUntil(function() return game.diffs[1].left:getMouseEnabled() end, 3, "the book's pages to open")
+      for i = 1, #game.diffs - 1 do M.findDifference(game, game.diffs[i]) end
+      local last = game.diffs[#game.diffs]
+      return function() M.findDifference(game, last) end, {
+        -- The copies fade in 0.2 s and 0.25 s, the border and the counter in
+        -- 1 s, the opened side in 1 s, the window over 0.25 s.
+        step = watch.step(0.2, "SOFT_SMOOTH"),
+        frames = 600,
+        exempt = {
+          { thing = "game/diff_.*", to = 1, reason = "the copy not shown comes up at once to pulse with the found one" },
+          { thing = "game/side_right", reason = "the right side is hidden once the sides have closed edge-on" },
+          { thing = "game/viewfinder", reason = "the viewfinder hides at once when the sides have closed" },
+        },
+      }
+    end,
+  },
+  {
+    id = "melody", scene = "L01_S06", closing = 0.25,
+    -- The bells hung and every round answered but the last note of the last.
+    win = function(game)
+      while game.phase == 1 do
+        local loose = false
+        for _, bell in ipairs(game.bells) do loose = loose or not game.filled[bell.number] end
+        if not loose then break end
+        M.hangAny(game)
+      end
+      waitUntil(function() return game.phase == 2 end, 3, "the bells' second phase")
+      for length = game.length, #game.sequence do
+        M.listen(game)
+        local notes = {}
+        for i = 1, length do notes[i] = game.sequence[i] end
+        if length == #game.sequence then notes[#notes] = nil end
+        M.answer(game, notes)
+      end
+      local lastNote = game.sequence[#game.sequence]
+      local lastBell
+      for _, bell in ipairs(game.bells) do
+        if bell.number == lastNote then lastBell = bell end
+      end
+      return function() M.clickCentre(lastBell) end, {
+        -- The glows fade in 0.3 s (0.5 s for a click), the bars in 0.5 s,
+        -- the window over 0.25 s (SOFT_EASE_IN).
+        step = watch.step(0.25, "SOFT_EASE_IN"),
+        frames = 900,
+      }
+    end,
+  },
   {
     id = "pairs", scene = "L02_S01", closing = 0.25,
     -- Every pair but the last matched, and its female item selected; the
@@ -126,7 +174,19 @@ local kinds = {
       }
     end,
   },
-  { id = "mensaRot", scene = "L02_S01", closing = 0.25 },
+  {
+    id = "mensaRot", scene = "L02_S01", closing = 0.25,
+    win = function(game)
+      for d = 1, 4 do M.setSymbol(game, d) end
+      waitUntil(function() return game.phase == 2 and free() end, 5, "the knob's phase")
+      return function() M.turnKnob(game, 0.5 - game.knob:getRot()) end, {
+        -- The steering turns, then the game layer and the background go to
+        -- black in 1 s (SOFT_EASE_IN), then the window fades over 0.25 s.
+        step = watch.step(0.25, "SOFT_EASE_IN"),
+        frames = 2100,
+      }
+    end,
+  },
   { id = "catchingItems", scene = "L02_S02", closing = 0.3 },
   {
     id = "medallions", scene = "L03_S03", closing = 0.25,
@@ -152,7 +212,28 @@ local kinds = {
       { thing = "game/attacker_%d+", to = 1, reason = "the close stops the dragons in flight at alpha 0 at once" },
     },
   },
-  { id = "puzzleGlue", scene = "L04_S02", closing = 0.25 },
+  {
+    id = "puzzleGlue", scene = "L04_S02", closing = 0.25,
+    -- Glue on every spot and every piece but the last dropped on its own.
+    win = function(game)
+      M.clearGlueBoard(game)
+      for _, piece in ipairs(game.puzzle) do M.glueSpot(game, piece) end
+      for _ = 1, #game.puzzle - 1 do
+        M.dropPiece(game)
+        waitUntil(free, 2, "the pointer after a drop")
+      end
+      return function() M.dropPiece(game) end, {
+        -- The pot fades in 0.3 s, the final picture in 1 s and out in 3 s,
+        -- the window over 0.3 s (SOFT_EASE_IN).
+        step = math.max(watch.step(0.3, "SOFT_SMOOTH"), watch.step(0.3, "SOFT_EASE_IN")),
+        frames = 600,
+        exempt = {
+          { thing = "game/gPuzzle_.*", reason = "the pieces go at once when the final picture covers them" },
+          { thing = "game/gGlue_%d+", reason = "the glue spots go at once when the final picture covers them" },
+        },
+      }
+    end,
+  },
   {
     id = "concentric", scene = "L04_S03", closing = 0.25,
     win = function(game)
@@ -170,6 +251,7 @@ local kinds = {
         frames = 600,
         exempt = {
           { thing = "game/puzzle_%d+__ok", reason = "the solved copies are hidden at once when their turns end" },
+          { thing = "game", from = 240, to = 420, reason = "the solved copies hidden at once are all the game layer shows" },
         },
       }
     end,

@@ -6,7 +6,9 @@
 --
 -- What the player sees of a thing: 0 when it, or a layer holding it, is
 -- hidden, or when its top layer is not drawn; else the product, along the
--- chain thing -> its layers, of what each lets through. A layer's colour
+-- chain thing -> its layers, of what each lets through. A layer that holds
+-- sprites counts as its brightest shown sprite (0 when none shows or it
+-- holds none). A layer's colour
 -- tints what it draws, and the game's sprites and layers carry
 -- premultiplied colours (an alpha of a scales r, g and b with it; a fade to
 -- black keeps alpha 1 and darkens them), so their brightness (the mean of r,
@@ -71,8 +73,19 @@ local function ownLight(thing)
   return brightness
 end
 
+-- What a layer draws: nothing when it holds sprites of which none shows
+-- (a layer hidden once all it holds has faded out changes nothing seen).
+local function drawnLight(thing)
+  if not isLayer(thing) then return 1 end
+  local brightest = 0
+  for _, child in ipairs(thing.children) do
+    if not child.isDestroyed and shown(child) then brightest = math.max(brightest, ownLight(child)) end
+  end
+  return brightest
+end
+
 local function seenIn(thing, frame)
-  local light = 1
+  local light = drawnLight(thing)
   local depth = 0
   while thing ~= nil do
     if thing.isDestroyed or not shown(thing) then return 0 end
@@ -184,10 +197,11 @@ function watch.start(things)
     samples.given[entry.thing] = true
   end
   sampling = samples
-  everyFrame(function()
-    KAMOCoroutine.new():run(function() sampleFrame(samples) end)
-  end)
-  sampleFrame(samples)
+  -- Sampled from the script itself, a frame could come before the step's
+  -- actions have run.
+  local function sampleLater() KAMOCoroutine.new():run(function() sampleFrame(samples) end) end
+  everyFrame(sampleLater)
+  sampleLater()
   return samples
 end
 
