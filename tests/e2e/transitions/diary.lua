@@ -7,7 +7,6 @@
 -- cross-fade over 0.25 s, the recipes over 0.3 s, Play's still and button
 -- over 0.5 s, a stopped scene with its still and buttons over its stop's
 -- time, a scene's end over 1 s; the book closes over 0.5 s (Skip: 0.25 s).
-local env = ...
 local director = KVFDirector
 -- Full, as a frame of 8 bits a channel shows it.
 local FULL = 1 - 0.5 / 255
@@ -15,7 +14,6 @@ local FULL = 1 - 0.5 / 255
 local function free() return not director.pointerLock end
 local function pages() return Diary.cutscenes end
 local function page(id) return pages().cutscenes[id] end
-local function current() return pages():current() end
 
 -- The larger step of a fade in and a fade out of that time (the diary
 -- fades in SOFT_EASE_OUT and out SOFT_EASE_IN).
@@ -40,7 +38,6 @@ local function bookThings(options)
   for _, id in ipairs(options.recipes or {}) do
     things[#things + 1] = { name = "recipe_" .. id, thing = Diary.recipes.recipes[id].layer }
   end
-  if options.recipes then things[#things + 1] = { name = "recipes", thing = Diary.recipes.lBackground } end
   return things
 end
 
@@ -81,20 +78,12 @@ local scrollAtOnce = {
     .. " animation, at once" },
   { thing = "scroll/%?.*", reason = "the scroll's animations are shown and hidden at once" },
 }
--- The layers that only hold what the page draws are switched, and taken
--- in and out of the window, at once; what they draw is watched one by one
--- (each sprite's value takes in its layer's).
-local holders = {}
-for _, name in ipairs({ "page", "items", "buttons", "recipes" }) do
-  holders[#holders + 1] = { thing = name, reason = "a layer that holds the page's pictures is switched at once;"
-    .. " its pictures fade" }
-end
 -- The pointer's over and a click swap a bookmark's pictures at once.
-local bookmarkSwaps = { thing = "bookmarks/.*", to = 1,
+local bookmarkSwaps = { thing = "bookmarks.*", to = 1,
   reason = "a bookmark's pictures are swapped at once under the pointer and as it is selected" }
 
 local function exempt(...)
-  local list = { unpack(holders) }
+  local list = {}
   for _, group in ipairs({ ... }) do
     if group.thing then
       list[#list + 1] = group
@@ -140,7 +129,7 @@ row {
   end,
   things = function() return bookThings({ scroll = true }) end,
   act = function() clickOn("Diary") end,
-  frames = 200,
+  frames = 210,
   rule = {
     -- The page fades in over 0.25 s (SOFT_EASE_OUT), the scroll's dark over
     -- 0.5 s, the bookmarks over 0.5 s.
@@ -185,12 +174,12 @@ row {
     wait(ends - 0.3 - gameTime())
   end,
   things = function() return bookThings({ scenes = { "Shaman" } }) end,
+  -- No input: the scene ends by itself.
   act = function() end,
   frames = 100,
   rule = {
     -- The still, Play and the scene over 1 s, the subtitle out over 0.5 s.
     step = fadeStep(0.5),
-    exempt = exempt(),
     ends = { ["items/trailer_Shaman"] = 1, ["buttons/Play"] = 1, ["buttons/Close"] = 1, ["buttons/L"] = 1,
       ["scene_Shaman"] = 0 },
   },
@@ -222,7 +211,6 @@ row {
   frames = 45,
   rule = {
     step = fadeStep(0.25),
-    exempt = exempt(),
     ends = { ["page/bg_vision"] = 0, ["page/bg_table"] = 1, ["items/trailer_Shaman"] = 0,
       ["items/trailer_prisoner"] = 1, ["page/frame"] = 1 },
   },
@@ -236,7 +224,6 @@ row {
   frames = 45,
   rule = {
     step = fadeStep(0.25),
-    exempt = exempt(),
     ends = { ["page/bg_vision"] = 1, ["page/bg_table"] = 0, ["items/trailer_Shaman"] = 1,
       ["items/trailer_prisoner"] = 0 },
   },
@@ -257,7 +244,6 @@ row {
   frames = 45,
   rule = {
     step = fadeStep(0.25),
-    exempt = exempt(),
     ends = { ["page/bg_table"] = 1, ["items/trailer_support"] = 0, ["items/trailer_pirates"] = 1 },
   },
 }
@@ -284,7 +270,7 @@ row {
   things = function() return bookThings({ cutscenes = false, recipes = { "NightBloom", "GayasRagout" } }) end,
   act = function() clickOn("L") end,
   frames = 45,
-  rule = { step = fadeStep(0.3), exempt = exempt(), ends = { recipe_NightBloom = 1, recipe_GayasRagout = 0 } },
+  rule = { step = fadeStep(0.3), ends = { recipe_NightBloom = 1, recipe_GayasRagout = 0 } },
 }
 
 row {
@@ -293,7 +279,7 @@ row {
   things = function() return bookThings({ cutscenes = false, recipes = { "NightBloom", "GayasRagout" } }) end,
   act = function() clickOn("R") end,
   frames = 45,
-  rule = { step = fadeStep(0.3), exempt = exempt(), ends = { recipe_NightBloom = 0, recipe_GayasRagout = 1 } },
+  rule = { step = fadeStep(0.3), ends = { recipe_NightBloom = 0, recipe_GayasRagout = 1 } },
 }
 
 -- Back on the cut-scenes: the last unlocked page, its frame faded in.
@@ -338,6 +324,7 @@ row {
   name = "a story cut-scene handed on by a result's card",
   setup = function()
     bookClosed()
+    -- The card as the catcher of L04 that holds the scale sends it.
     local card = { item = plainSprite("scale", 80, 80), message = cardRecord("L04", "hesitate") }
     KVFMessages:sendMessage("POP_show_RES", director, card)
     waitUntil(function() return PopUps.popUp.btn.isEnabled and free() end, 5, "the result's card")
