@@ -80,6 +80,47 @@ local function afterWin(game, mark)
   end
 end
 
+-- Catching games: the pointer follows the object in flight nearest the end
+-- of its way (the lowest falling one, the dragon furthest right), as the
+-- walk's catcher does, until done() holds.
+local function follow(game, done)
+  local function lead(object)
+    local x, y = object:getLoc()
+    return game.kind.vertical and x or y
+  end
+  waitUntil(function()
+    if done() then return true end
+    local best
+    for _, object in ipairs(game.objects) do
+      if object.inFlight and (not best or lead(object) > lead(best)) then best = object end
+    end
+    if not best then
+      nextFrame()
+      return false
+    end
+    local cx, cy = game.catcher:getLoc()
+    local x, y = best:getLoc()
+    if game.kind.vertical then move(cx + 5, y) else move(x, cy) end
+    return false
+  end, 150, "the catches of " .. game.gameID)
+end
+
+-- All but the last catch in the setup; the row's input is the pointer
+-- following until the last. Objects that land or are caught go back to
+-- their start at once, out of the play area, before the finale.
+local function catchingWin(step, frames, exempt)
+  return function(game)
+    waitUntil(function() return game.catcher:getMouseEnabled() end, 3, "the catcher of " .. game.gameID)
+    follow(game, function() return game.left <= 1 end)
+    local rule = {
+      step = step, frames = frames,
+      exempt = { { thing = "game/.*", to = -1, reason = "objects landed or caught go back to their start at once" } },
+    }
+    for _, each in ipairs(exempt or {}) do rule.exempt[#rule.exempt + 1] = each end
+    return function() follow(game, function() return game.isSolving end) end, rule
+  end
+end
+
 -- The kinds: where each is played, its closing fade (half its closing
 -- time), and for those won here, the win's play up to its last input, the
 -- last input, and the largest step of the finale's fades.
@@ -187,7 +228,12 @@ local kinds = {
       }
     end,
   },
-  { id = "catchingItems", scene = "L02_S02", closing = 0.3 },
+  {
+    id = "catchingItems", scene = "L02_S02", closing = 0.3,
+    -- Items, catcher and counter fade out in 1 s (SOFT_SMOOTH), the window
+    -- over 0.25 s (SOFT_EASE_IN).
+    win = catchingWin(watch.step(0.25, "SOFT_EASE_IN"), 420),
+  },
   {
     id = "medallions", scene = "L03_S03", closing = 0.25,
     win = function(game)
@@ -211,6 +257,9 @@ local kinds = {
     closeExempt = {
       { thing = "game/attacker_%d+", to = 1, reason = "the close stops the dragons in flight at alpha 0 at once" },
     },
+    -- Dragons, catcher, counter and target fade out in 1 s, the handle in
+    -- 0.5 s, the window over 0.25 s (SOFT_EASE_IN).
+    win = catchingWin(watch.step(0.25, "SOFT_EASE_IN"), 420),
   },
   {
     id = "puzzleGlue", scene = "L04_S02", closing = 0.25,
@@ -270,7 +319,12 @@ local kinds = {
       }
     end,
   },
-  { id = "catchingStars", scene = "L05_S03", closing = 0.3 },
+  {
+    id = "catchingStars", scene = "L05_S03", closing = 0.3,
+    -- Catcher and counter fade out in 1 s, each drop in 0.5 s, the
+    -- background to black in 1 s, the window over 0.25 s (SOFT_EASE_IN).
+    win = catchingWin(watch.step(0.25, "SOFT_EASE_IN"), 900),
+  },
 }
 
 local rows = {}
