@@ -2,11 +2,12 @@
 -- Diary button, its pages turned both ways (pictures that differ and two
 -- pages that share theirs), a character page played and its scene's end,
 -- a scene stopped by a bookmark and by Close, the bookmarks between the
--- cut-scenes and the recipes, the recipes' pages turned, and a story
--- cut-scene handed on by a result's card and skipped. The pages fade in and
--- cross-fade over 0.25 s, the recipes over 0.3 s, Play's still and button
--- over 0.5 s, a stopped scene with its still and buttons over its stop's
--- time, a scene's end over 1 s; the book closes over 0.5 s (Skip: 0.25 s).
+-- cut-scenes and the recipes, the recipes' pages turned, a story cut-scene
+-- handed on by a result's card and skipped, and the book closed from the
+-- recipes. The pages fade in and cross-fade over 0.25 s, the recipes over
+-- 0.3 s, Play's still and button over 0.5 s, a stopped scene with its still
+-- and buttons over its stop's time, a scene's end over 1 s; the book closes
+-- over 0.5 s (Skip: 0.25 s, from the recipes 0.3 s).
 local director = KVFDirector
 -- Full, as a frame of 8 bits a channel shows it.
 local FULL = 1 - 0.5 / 255
@@ -358,6 +359,29 @@ row {
     step = fadeStep(0.25),
     exempt = exempt(scrollAtOnce),
     ends = { page = 0, items = 0, buttons = 0, scene_hesitate = 0, ["scroll/CPN_SCR__Curtain"] = 0 },
+  },
+  finish = bookClosed,
+}
+
+-- The book closed from a recipe page: the page fades out (0.3 s), then the
+-- bookmarks (0.5 s) and the scroll's dark (1 s).
+row {
+  name = "the book closed from the recipes",
+  setup = function()
+    clickOn("Diary")
+    browsing("hesitate", "the book again")
+    clickOn("Recipes")
+    recipeShown("GayasRagout")
+  end,
+  things = function()
+    return bookThings({ cutscenes = false, scroll = true, recipes = { "GayasRagout" } })
+  end,
+  act = function() clickOn("Close") end,
+  frames = 220,
+  rule = {
+    step = fadeStep(0.3),
+    exempt = exempt(scrollAtOnce),
+    ends = { buttons = 0, bookmarks = 0, recipe_GayasRagout = 0, ["scroll/CPN_SCR__Curtain"] = 0 },
   },
   finish = bookClosed,
 }
