@@ -89,12 +89,15 @@ local function shown(thing)
   return true
 end
 
--- What the thing itself lets through of what it draws.
+-- What the thing itself lets through of what it draws. A colour brighter
+-- than its alpha is no premultiplied one: the dimming curtains start at
+-- (1, 1, 1, 0) and fade their alpha from there, and of their black
+-- picture the player sees the alpha alone.
 local function ownLight(thing)
   local r, g, b, a = thing:getColor()
   local brightness = (r + g + b) / 3
   if thing.type == "<KVFTextBox>" then return brightness * a end
-  return brightness
+  return math.min(brightness, a)
 end
 
 -- What a layer draws: nothing when it holds sprites of which none shows
