@@ -7,11 +7,12 @@
 -- What the player sees of a thing: 0 when it, or a layer holding it, is
 -- hidden, or when its top layer is not drawn; else the product, along the
 -- chain thing -> its layers, of what each lets through. A layer counts as
--- its brightest shown sprite (0 when none shows or it holds none). A layer's colour
--- tints what it draws, and the game's sprites and layers carry
--- premultiplied colours (an alpha of a scales r, g and b with it; a fade to
--- black keeps alpha 1 and darkens them), so their brightness (the mean of r,
--- g and b) is already brightness times alpha; a text box keeps a straight
+-- its brightest shown sprite (0 when none shows or it holds none). A
+-- layer's colour tints what it draws, and the game's sprites and layers
+-- carry premultiplied colours (an alpha of a scales r, g and b with it; a
+-- fade to black keeps alpha 1 and darkens them), so their brightness (the
+-- mean of r, g and b) is already brightness times alpha, and a colour
+-- brighter than its alpha shows its alpha; a text box keeps a straight
 -- colour and blends by its alpha, so it gives brightness times alpha.
 local watch = {}
 
