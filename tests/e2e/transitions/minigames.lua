@@ -55,12 +55,17 @@ local function field(kind)
   return W.hotspot(fieldID)
 end
 
+-- The window's layers, and the scene's dimming curtain behind it.
 local function layersOf(game)
   local things = { { name = "background", thing = game.lBackground }, { name = "game", thing = game.lGame },
     { name = "frame", thing = game.lFrame } }
   if game.lCounter then things[#things + 1] = { name = "counter", thing = game.lCounter } end
+  things[#things + 1] = { name = "curtain", thing = director.scene.layouts.curtain.layer }
   return things
 end
+
+-- What the window's layers end at (the curtain may stay for a result's card).
+local function window(value) return { background = value, game = value, frame = value, counter = value } end
 
 local function opened(game)
   waitUntil(function() return game.isOpened and free() end, 10, "the " .. game.gameID .. " to open")
@@ -342,7 +347,8 @@ for _, kind in ipairs(kinds) do
     things = function() return layersOf(game) end,
     act = function() click(W.freePoint(field(kind))) end,
     frames = 50,
-    rule = { step = watch.step(0.25, "SOFT_EASE_OUT"), ends = 1 },
+    -- The curtain comes over 0.25 s (SOFT_EASE_OUT) first.
+    rule = { step = watch.step(0.25, "SOFT_EASE_OUT"), ends = window(1) },
     finish = function() opened(game) end,
   }
   rows[#rows + 1] = {
@@ -351,6 +357,7 @@ for _, kind in ipairs(kinds) do
     things = function() return layersOf(game) end,
     act = function() click(game.closeBtn:getLoc()) end,
     frames = kind.closeFrames or 50,
+    -- The curtain lifts over the same time after the window's fade.
     rule = { step = watch.step(kind.closing, "SOFT_EASE_IN"), exempt = kind.closeExempt, ends = 0 },
     finish = function() closed(game) end,
   }
@@ -377,7 +384,12 @@ for _, kind in ipairs(kinds) do
     row.setup = function()
       setup()
       row.frames = rule.frames
-      row.rule = { step = rule.step, exempt = rule.exempt, ends = 0 }
+      -- The curtain lifts over 0.3 s (SOFT_EASE_IN), or stays for the
+      -- result's card, which lifts it over 0.3 s.
+      row.rule = {
+        step = rule.step, exempt = rule.exempt, ends = window(0),
+        steps = { ["curtain.*"] = math.max(rule.step, watch.step(0.3, "SOFT_EASE_IN")) },
+      }
     end
   end
 end

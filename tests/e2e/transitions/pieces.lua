@@ -51,6 +51,22 @@ local function layersOf(layers)
   return things
 end
 
+-- The scene's dimming curtain, behind a piece that has one: its rule's step
+-- is that of its own show (`times[1]` seconds, SOFT_EASE_OUT) and hide
+-- (`times[2]`, SOFT_EASE_IN), and what the rule says the piece ends at is
+-- said of the piece's layers alone.
+local CURTAIN = ".*_BGC_.*"
+local function curtainRule(rule, times, piece)
+  local full = {}
+  for key, value in pairs(rule) do full[key] = value end
+  local step = rule.step
+  if times[1] > 0 then step = math.max(step, watch.step(times[1], "SOFT_EASE_OUT")) end
+  if times[2] > 0 then step = math.max(step, watch.step(times[2], "SOFT_EASE_IN")) end
+  full.steps = { [CURTAIN] = step }
+  if type(rule.ends) == "number" then full.ends = { [piece.id .. "_[^/]*"] = rule.ends } end
+  return full
+end
+
 local function waitFor(what, pred, timeout) return function() waitUntil(pred, timeout or 10, what) end end
 
 local rows = {}
@@ -60,29 +76,46 @@ local function add(row) rows[#rows + 1] = row end
 -- (after the setup), `opened`/`closed` say when it has settled.
 local function openAndClose(spec)
   local piece
-  add({
+  local function things()
+    local layers = spec.layers and spec.layers(piece) or piece.layers
+    local list = layersOf(layers)
+    if spec.curtain then table.insert(list, 1, { name = layouts().curtain.layer.id, thing = layouts().curtain.layer }) end
+    return list
+  end
+  -- The row's rule, with the curtain's when the piece has one.
+  local function ruleOf(row, rule, stage)
+    row.rule = spec.curtain and curtainRule(rule, spec.curtain[stage], piece) or rule
+  end
+  local opening, closing
+  opening = {
     name = spec.name .. " opened by its field",
     setup = function()
       goTo(spec.scene)
       piece = spec.layout()
       field(spec.field)
       move(W.freePoint(field(spec.field)))
+      ruleOf(opening, spec.openRule, "open")
     end,
-    things = function() return layersOf(spec.layers and spec.layers(piece) or piece.layers) end,
+    things = things,
     act = function() click(W.freePoint(field(spec.field))) end,
     frames = spec.openFrames,
     rule = spec.openRule,
     finish = function() spec.opened(piece) end,
-  })
-  add({
+  }
+  add(opening)
+  closing = {
     name = spec.name .. " closed by its button",
-    setup = function() spec.opened(piece) end,
-    things = function() return layersOf(spec.layers and spec.layers(piece) or piece.layers) end,
+    setup = function()
+      spec.opened(piece)
+      ruleOf(closing, spec.closeRule, "close")
+    end,
+    things = things,
     act = function() spec.close(piece) end,
     frames = spec.closeFrames,
     rule = spec.closeRule,
     finish = function() spec.closed(piece) end,
-  })
+  }
+  add(closing)
   if spec.win then
     local row, input, mark
     row = {
@@ -94,8 +127,9 @@ local function openAndClose(spec)
         end
         mark = #messages()
         input = spec.win.play(piece)
+        ruleOf(row, spec.win.rule, "win")
       end,
-      things = function() return layersOf(spec.layers and spec.layers(piece) or piece.layers) end,
+      things = things,
       act = function() input() end,
       frames = spec.win.frames,
       rule = spec.win.rule,
@@ -219,6 +253,9 @@ openAndClose({
 
 openAndClose({
   name = "cooking board", scene = "L01_S02", field = "open_CKG",
+  -- The curtain comes over 0.3 s and lifts over 0.3 s; a result's card
+  -- keeps it and lifts it over 0.3 s.
+  curtain = { open = { 0.3, 0 }, close = { 0, 0.3 }, win = { 0, 0.3 } },
   layout = function() return layouts().cooking end,
   -- The layers fade in over 0.3 s (SOFT_EASE_OUT); the slots slide.
   openRule = { step = watch.step(0.3, "SOFT_EASE_OUT"), ends = 1 },
@@ -266,6 +303,10 @@ local landing = {
 local function hog(kind, scene, finale, winFrames)
   openAndClose({
     name = kind .. " board", scene = scene, field = "open_" .. kind,
+    -- The curtain comes over 0.5 s and lifts over 0.2 s as the board shows;
+    -- at the close it comes over 0.5 s and lifts over 0.5 s; the result's
+    -- card brings it back over 0.3 s.
+    curtain = { open = { 0.5, 0.2 }, close = { 0.5, 0.5 }, win = { 0.3, 0.5 } },
     layout = function() return layouts()[kind] end,
     openRule = { step = watch.step(0.5, "SOFT_SMOOTH"), ends = 1 },
     openFrames = 90,
@@ -311,6 +352,9 @@ hog("HOF", "L01_S06", watch.step(0.125, "SOFT_SMOOTH"), 720)
 
 openAndClose({
   name = "close-up with a game (casket)", scene = "L01_S06", field = "open_ZOM__1",
+  -- The curtain comes over half the opening time and lifts over half the
+  -- closing time; after the win, over 0.3 s.
+  curtain = { open = { 0.25, 0 }, close = { 0, 0.3 }, win = { 0, 0.3 } },
   layout = function() return layouts().ZOM1 end,
   openRule = { step = watch.step(0.25, "SOFT_EASE_OUT"), ends = 1 },
   openFrames = 50,
@@ -387,6 +431,7 @@ add({
 
 openAndClose({
   name = "close-up without a game (caged dragon)", scene = "L02_S03", field = "open_ZOM__2",
+  curtain = { open = { 0.25, 0 }, close = { 0, 0.15 } },
   layout = function() return layouts().ZOM2 end,
   openRule = { step = watch.step(0.25, "SOFT_EASE_OUT"), ends = 1 },
   openFrames = 50,
