@@ -78,11 +78,10 @@ end
 -- The scene as the player leaves it after a win: the result's card and
 -- story closed.
 local function afterWin(game, mark)
-  return function()
-    waitUntil(function() return game.isFinished and not game:hasUnrunResults() end, 30, "the " .. game.gameID .. " to end")
-    closeResult(mark)
-    waitUntil(function() return director.scene ~= nil and free() end, 30, "the scene after the " .. game.gameID)
-  end
+  waitUntil(function() return game.isFinished and not game:hasUnrunResults() end, 30,
+    "the " .. game.gameID .. " to end")
+  closeResult(mark)
+  waitUntil(function() return director.scene ~= nil and free() end, 30, "the scene after the " .. game.gameID)
 end
 
 -- Catching games: the pointer follows the object in flight nearest the end
@@ -113,16 +112,14 @@ end
 -- All but the last catch in the setup; the row's input is the pointer
 -- following until the last. Objects that land or are caught go back to
 -- their start at once, out of the play area, before the finale.
-local function catchingWin(step, frames, exempt)
+local function catchingWin(step, frames)
   return function(game)
     waitUntil(function() return game.catcher:getMouseEnabled() end, 3, "the catcher of " .. game.gameID)
     follow(game, function() return game.left <= 1 end)
-    local rule = {
+    return function() follow(game, function() return game.isSolving end) end, {
       step = step, frames = frames,
       exempt = { { thing = "game/.*", to = -1, reason = "objects landed or caught go back to their start at once" } },
     }
-    for _, each in ipairs(exempt or {}) do rule.exempt[#rule.exempt + 1] = each end
-    return function() follow(game, function() return game.isSolving end) end, rule
   end
 end
 
@@ -144,7 +141,8 @@ local kinds = {
         frames = 600,
         exempt = {
           { thing = "game/segment_" .. last, to = 2, reason = "a segment taken hides at once" },
-          { thing = "game/highlight.*", to = 2, reason = "the taken segment's highlight replaces the one before at once" },
+          { thing = "game/highlight.*", to = 2,
+            reason = "the taken segment's highlight replaces the one before at once" },
         },
       }
     end,
@@ -161,7 +159,8 @@ local kinds = {
         step = watch.step(0.2, "SOFT_SMOOTH"),
         frames = 600,
         exempt = {
-          { thing = "game/diff_.*", to = 1, reason = "the copy not shown comes up at once to pulse with the found one" },
+          { thing = "game/diff_.*", to = 1,
+            reason = "the copy not shown comes up at once to pulse with the found one" },
           { thing = "game/side_right", reason = "the right side is hidden once the sides have closed edge-on" },
           { thing = "game/viewfinder", reason = "the viewfinder hides at once when the sides have closed" },
         },
@@ -305,7 +304,8 @@ local kinds = {
         frames = 600,
         exempt = {
           { thing = "game/puzzle_%d+__ok", reason = "the solved copies are hidden at once when their turns end" },
-          { thing = "game", from = 240, to = 420, reason = "the solved copies hidden at once are all the game layer shows" },
+          { thing = "game", from = 240, to = 420,
+            reason = "the solved copies hidden at once are all the game layer shows" },
         },
       }
     end,
@@ -362,35 +362,31 @@ for _, kind in ipairs(kinds) do
     finish = function() closed(game) end,
   }
   if kind.win then
-    local input, rule, mark
-    rows[#rows + 1] = {
+    local input, mark
+    local won
+    won = {
       name = kind.id .. " won",
+      -- The win's frames and rule come with its play.
       setup = function()
         closed(game)
         click(W.freePoint(field(kind)))
         opened(game)
         mark = #messages()
+        local rule
         input, rule = kind.win(game)
+        won.frames = rule.frames
+        -- The curtain lifts over 0.3 s (SOFT_EASE_IN), or stays for the
+        -- result's card, which lifts it over 0.3 s.
+        won.rule = {
+          step = rule.step, exempt = rule.exempt, ends = window(0),
+          steps = { ["curtain.*"] = math.max(rule.step, watch.step(0.3, "SOFT_EASE_IN")) },
+        }
       end,
       things = function() return layersOf(game) end,
       act = function() input() end,
-      frames = 0,
-      rule = {},
-      finish = function() afterWin(game, mark)() end,
+      finish = function() afterWin(game, mark) end,
     }
-    local row = rows[#rows]
-    -- The win's rule comes with its play.
-    local setup = row.setup
-    row.setup = function()
-      setup()
-      row.frames = rule.frames
-      -- The curtain lifts over 0.3 s (SOFT_EASE_IN), or stays for the
-      -- result's card, which lifts it over 0.3 s.
-      row.rule = {
-        step = rule.step, exempt = rule.exempt, ends = window(0),
-        steps = { ["curtain.*"] = math.max(rule.step, watch.step(0.3, "SOFT_EASE_IN")) },
-      }
-    end
+    rows[#rows + 1] = won
   end
 end
 

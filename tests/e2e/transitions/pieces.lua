@@ -79,7 +79,8 @@ local function openAndClose(spec)
   local function things()
     local layers = spec.layers and spec.layers(piece) or piece.layers
     local list = layersOf(layers)
-    if spec.curtain then table.insert(list, 1, { name = layouts().curtain.layer.id, thing = layouts().curtain.layer }) end
+    local curtainLayer = layouts().curtain.layer
+    if spec.curtain then table.insert(list, 1, { name = curtainLayer.id, thing = curtainLayer }) end
     return list
   end
   -- The row's rule, with the curtain's when the piece has one.
@@ -135,7 +136,8 @@ local function openAndClose(spec)
       rule = spec.win.rule,
       finish = function()
         local finished = spec.win.finished and spec.win.finished(piece) or piece
-        waitUntil(function() return finished.isFinished and not finished:hasUnrunResults() end, 30, spec.name .. " to end")
+        waitUntil(function() return finished.isFinished and not finished:hasUnrunResults() end, 30,
+          spec.name .. " to end")
         closeResult(mark)
         waitUntil(function() return director.scene ~= nil and free() end, 30, "the scene after " .. spec.name)
       end,
@@ -157,7 +159,9 @@ add({
   -- The item's bounce ends in a fade to 0 over 0.5 s (SOFT_SMOOTH).
   rule = {
     step = watch.step(0.5, "SOFT_SMOOTH"),
-    exempt = { { thing = ".*/CAT1#%d+", to = 1, reason = "the item's overlay and shadow are hidden at once as it is taken" } },
+    exempt = {
+      { thing = ".*/CAT1#%d+", to = 1, reason = "the item's overlay and shadow are hidden at once as it is taken" },
+    },
   },
   finish = function()
     closeResult(0)
@@ -284,7 +288,8 @@ openAndClose({
       exempt = {
         { thing = ".*_IngredientsLayer", to = 1, reason = "the last ingredient leaves for the tools layer at once" },
         { thing = ".*/slot_selected_%d+", reason = "a selection's highlight shows and goes at once" },
-        { thing = ".*_ToolsLayer/[^/]+", reason = "a tool under the pointer is tinted at once, and untinted when disarmed" },
+        { thing = ".*_ToolsLayer/[^/]+",
+          reason = "a tool under the pointer is tinted at once, and untinted when disarmed" },
       },
     },
   },

@@ -315,7 +315,8 @@ function watch.check(samples, rule)
         local change = math.abs(now - before)
         if change > step and not exemption(rule, name, frame) then
           failures[#failures + 1] = string.format(
-            "%s: %s goes from %.3f to %.3f in frame %+d after the input, a change of %.3f, more than the fade's step %.3f",
+            "%s: %s goes from %.3f to %.3f in frame %+d after the input, a change of %.3f, "
+              .. "more than the fade's step %.3f",
             row, name, before, now, frame, change, step)
           break
         end
