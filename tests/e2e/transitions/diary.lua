@@ -45,11 +45,15 @@ end
 local seen = watch.seen
 
 -- A browsed page settled: its buttons drawn in full and the pointer free.
+-- The page shown, and the pointer rested on the page's picture, so a
+-- bookmark it stood on has swapped back before the next input.
 local function browsing(id, what)
   waitUntil(function()
     return pages().cutsceneID == id and seen(Diary.buttons.Close) >= FULL and seen(Diary.lBookmarks) >= FULL
       and free()
   end, 10, what or ("the page " .. id))
+  move(512, 311)
+  wait(0.1)
 end
 
 local function recipeShown(id)
