@@ -45,15 +45,7 @@ end
 local function gameOf(kind) return director.scene.layouts["games_" .. kind.id] end
 
 -- The game's field, switched on where the story has not done it yet.
-local function field(kind)
-  local fieldID = "open_MNG__" .. kind.id
-  local hotspots = director.scene.layouts.hotspots
-  if not hotspots.activeFields[fieldID] then
-    KVFMessages:sendMessage("activate_HST", director, { id = fieldID })
-    waitUntil(function() return W.hotspot(fieldID) ~= nil end, 3, fieldID .. " to switch on")
-  end
-  return W.hotspot(fieldID)
-end
+local function field(kind) return W.fieldOn("open_MNG__" .. kind.id) end
 
 -- The window's layers, and the scene's dimming curtain behind it.
 local function layersOf(game)

@@ -12,6 +12,7 @@ local walkEnv = setmetatable({}, { __index = env })
 local W = setfenv(assert(loadfile(here .. "walk/common.lua")), walkEnv)()
 local H = setfenv(assert(loadfile(here .. "walk/hogs.lua")), walkEnv)(W)
 local M = setfenv(assert(loadfile(here .. "walk/minigames.lua")), walkEnv)(W)
+local C = setfenv(assert(loadfile(here .. "walk/collect.lua")), walkEnv)(W)
 
 local function free() return not director.pointerLock end
 local function layouts() return director.scene.layouts end
@@ -30,14 +31,7 @@ local function goTo(sceneID)
   waitUntil(free, 10, "the pointer in " .. sceneID)
 end
 
--- The field, switched on where the story has not done it yet.
-local function field(fieldID)
-  if not layouts().hotspots.activeFields[fieldID] then
-    KVFMessages:sendMessage("activate_HST", director, { id = fieldID })
-    waitUntil(function() return W.hotspot(fieldID) ~= nil end, 3, fieldID .. " to switch on")
-  end
-  return W.hotspot(fieldID)
-end
+local field = W.fieldOn
 
 -- Rests on the field, as a hand does, then clicks it.
 local function clickField(fieldID)
@@ -185,15 +179,7 @@ add({
 })
 
 
--- The parts of collector n lying in the scene, in their numbers' order.
-local function partsOf(collectors, n)
-  local parts = {}
-  for _, part in pairs(collectors.items.parts) do
-    if part.collector == n then parts[#parts + 1] = part end
-  end
-  table.sort(parts, function(a, b) return tostring(a.partNumber) < tostring(b.partNumber) end)
-  return parts
-end
+local partsOf = C.partsOf
 
 local function partsTakeClicks(collectors)
   return free() and collectors.items:getMouseEnabled() and not collectors:isBusy() and not Cursor:hasItem()

@@ -108,7 +108,8 @@ end
 ---------------------------------------------------------------------------
 -- Collectors.
 
-local function partsOf(collectors, n)
+-- The parts of collector n lying in the scene, in their numbers' order.
+function M.partsOf(collectors, n)
   local parts = {}
   for _, part in pairs(collectors.items.parts) do
     if part.collector == n then parts[#parts + 1] = part end
@@ -170,7 +171,7 @@ function M.playCollector(step)
   local board = collectors and collectors.collectors[n]
   check(board and not board.isFinished, describe("no such board in the scene"))
   local mark = W.mark()
-  for _, part in ipairs(partsOf(collectors, n)) do pickPart(collectors, board, part) end
+  for _, part in ipairs(M.partsOf(collectors, n)) do pickPart(collectors, board, part) end
   local slots = {}
   for slot in pairs(board.cfg.invItems or {}) do slots[#slots + 1] = tonumber(slot) end
   table.sort(slots)

@@ -333,6 +333,16 @@ function W.hotspot(fieldID)
   return nil
 end
 
+-- The current scene's field, switched on by its message where the story has
+-- not done it yet (for drivers that test a piece, not the way to it).
+function W.fieldOn(fieldID)
+  if not director.scene.layouts.hotspots.activeFields[fieldID] then
+    KVFMessages:sendMessage("activate_HST", director, { id = fieldID })
+    waitUntil(function() return W.hotspot(fieldID) ~= nil end, 3, fieldID .. " to switch on")
+  end
+  return W.hotspot(fieldID)
+end
+
 -- A finished piece of the current scene stays shut: its hotspot switched on
 -- again (as a first opening or a result that comes late does) stays off,
 -- and an open message for it (as a click queued before it finished sends)
