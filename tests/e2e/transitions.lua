@@ -5,7 +5,8 @@
 --
 -- KVF_TEST_CASE names the group; its rows are in transitions/<group>.lua, a
 -- chunk run in this driver's environment (which holds `watch`, the watcher
--- of transitions/watch.lua, and `here`, the folder of this file), given
+-- of transitions/watch.lua, `here`, the folder of this file, and `reach`,
+-- the way to a scene), given
 -- that environment as its argument, returning a function that, given it
 -- again, returns the rows, played in order in this one process:
 --   { name = "...",
@@ -24,6 +25,37 @@ check(group ~= nil and group ~= "", "KVF_TEST_CASE names no group of transitions
 local env = getfenv(1)
 env.watch = setfenv(assert(loadfile(here .. "transitions/watch.lua")), env)()
 env.here = here
+
+local director = KVFDirector
+local function free() return not director.pointerLock end
+local function sceneID() return director.scene and director.scene.id end
+
+-- reach(targetID), for the rows' setups: a new game first; from the
+-- location the game stands in, through the travel map, to the scene of a
+-- later location (the map leaves for the location after the one it is told
+-- of), then to the scene.
+local started = false
+function env.reach(targetID)
+  if not started then
+    startNewGame()
+    started = true
+  end
+  local location = string.sub(targetID, 1, 3)
+  waitUntil(function() return director.scene ~= nil and free() end, 60, "the way to " .. targetID)
+  if string.sub(sceneID(), 1, 3) ~= location then
+    KVFAssets.locationID = string.format("L%02d", tonumber(string.sub(location, 2)) - 1)
+    KVFMessages:sendMessage("show_map_LDR", director, {})
+    waitUntil(function() return sceneID() ~= nil and string.sub(sceneID(), 1, 3) == location and free() end, 90,
+      location)
+  end
+  if sceneID() ~= targetID then
+    KVFMessages:sendMessage("goto_scene", director, { targetID = string.sub(targetID, 5) })
+    waitUntil(settled(targetID), 10, targetID)
+  end
+  -- What the arrival starts (a bubble, the music) settles.
+  wait(0.5)
+  waitUntil(free, 10, "the pointer in " .. targetID)
+end
 local rowsOf = setfenv(assert(loadfile(here .. "transitions/" .. group .. ".lua")), env)(env)
 local rows = rowsOf(env)
 

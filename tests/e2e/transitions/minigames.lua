@@ -14,33 +14,6 @@ local W = setfenv(assert(loadfile(here .. "walk/common.lua")), walkEnv)()
 local M = setfenv(assert(loadfile(here .. "walk/minigames.lua")), walkEnv)(W)
 
 local function free() return not director.pointerLock end
-local function sceneID() return director.scene and director.scene.id end
-
--- From the location the game stands in, through the travel map, to the
--- scene of a later location (the map leaves for the location after the one
--- it is told of), then to the scene.
-local started = false
-local function reach(targetID)
-  if not started then
-    startNewGame()
-    started = true
-  end
-  local location = string.sub(targetID, 1, 3)
-  waitUntil(function() return director.scene ~= nil and free() end, 60, "the way to " .. targetID)
-  if string.sub(sceneID(), 1, 3) ~= location then
-    KVFAssets.locationID = string.format("L%02d", tonumber(string.sub(location, 2)) - 1)
-    KVFMessages:sendMessage("show_map_LDR", director, {})
-    waitUntil(function() return sceneID() ~= nil and string.sub(sceneID(), 1, 3) == location and free() end, 90,
-      location)
-  end
-  if sceneID() ~= targetID then
-    KVFMessages:sendMessage("goto_scene", director, { targetID = string.sub(targetID, 5) })
-    waitUntil(settled(targetID), 10, targetID)
-  end
-  -- What the arrival starts (a bubble, the music) settles.
-  wait(0.5)
-  waitUntil(free, 10, "the pointer in " .. targetID)
-end
 
 local function gameOf(kind) return director.scene.layouts["games_" .. kind.id] end
 

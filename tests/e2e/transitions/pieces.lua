@@ -17,19 +17,6 @@ local C = setfenv(assert(loadfile(here .. "walk/collect.lua")), walkEnv)(W)
 local function free() return not director.pointerLock end
 local function layouts() return director.scene.layouts end
 
-local started = false
-local function goTo(sceneID)
-  if not started then
-    startNewGame()
-    started = true
-  end
-  if director.scene.id ~= sceneID then
-    KVFMessages:sendMessage("goto_scene", director, { targetID = string.sub(sceneID, 5) })
-    waitUntil(settled(sceneID), 10, sceneID)
-  end
-  wait(0.5)
-  waitUntil(free, 10, "the pointer in " .. sceneID)
-end
 
 local field = W.fieldOn
 
@@ -85,7 +72,7 @@ local function openAndClose(spec)
   opening = {
     name = spec.name .. " opened by its field",
     setup = function()
-      goTo(spec.scene)
+      reach(spec.scene)
       piece = spec.layout()
       field(spec.field)
       move(W.freePoint(field(spec.field)))
@@ -146,7 +133,7 @@ end
 
 add({
   name = "catcher taken",
-  setup = function() goTo("L01_S02") end,
+  setup = function() reach("L01_S02") end,
   things = function() return layersOf(layouts().catchers.layers) end,
   act = function() W.clickSprite(layouts().catchers.items.CAT1.item) end,
   frames = 120,
@@ -168,7 +155,7 @@ add({
 add({
   name = "scene changed by a Go to field",
   setup = function()
-    goTo("L01_S02")
+    reach("L01_S02")
     move(W.freePoint(field("goto_scene_L__S04")))
   end,
   things = function() return { { name = "curtain", thing = director.lCurtain } } end,
@@ -377,7 +364,7 @@ openAndClose({
 add({
   name = "travel map shown",
   setup = function()
-    goTo("L01_S06")
+    reach("L01_S06")
     local game = layouts().games_melody
     clickField("open_MNG__melody")
     waitUntil(function() return game.isOpened and free() end, 10, "the melody")
