@@ -156,14 +156,9 @@ row {
   end,
   frames = 150,
   rule = {
-    -- The still fades out over 0.5 s, Play over 0.45 s, the figure and its
-    -- glow in over 1.5 s and 2 s.
+    -- The still fades out over 0.5 s as the scene fades in, Play over
+    -- 0.45 s, the figure and its glow in over 1.5 s and 2 s.
     step = fadeStep(0.45),
-    exempt = exempt({
-      { thing = "scene_Shaman", to = 2, reason = "the scene's layer comes at once under the still it replaces" },
-      { thing = "scene_Shaman/px_good.*", to = 2, reason = "the sparks come at once under the still, which covers"
-        .. " them until it fades" },
-    }),
     ends = { ["items/trailer_Shaman"] = 0, ["buttons/Play"] = 0, ["scene_Shaman/ch_Shaman"] = 1 },
   },
 }
@@ -221,16 +216,33 @@ row {
   },
 }
 
+-- A cards scene shows its hand and cards beyond the still: the scene fades
+-- in as the still fades out (0.5 s); the candle and its lights come 0.5 s
+-- later over 0.35 s.
 row {
-  name = "R to a page with another picture",
+  name = "Play on a cards page",
   setup = function() browsing("prisoner") end,
-  things = function() return bookThings({}) end,
+  things = function() return bookThings({ scenes = { "prisoner" } }) end,
+  act = function() clickOn("Play") end,
+  frames = 60,
+  rule = {
+    step = fadeStep(0.45),
+    steps = { ["scene_prisoner/candle"] = fadeStep(0.35), ["scene_prisoner/light.*"] = fadeStep(0.35) },
+    ends = { ["items/trailer_prisoner"] = 0, ["buttons/Play"] = 0, ["scene_prisoner"] = 1 },
+  },
+}
+
+-- A page turn stops the running scene, which fades out with its page.
+row {
+  name = "R while a scene plays, to a page with another picture",
+  setup = function() wait(1) end,
+  things = function() return bookThings({ scenes = { "prisoner" } }) end,
   act = function() clickOn("R") end,
   frames = 45,
   rule = {
     step = fadeStep(0.25),
     ends = { ["page/bg_vision"] = 1, ["page/bg_table"] = 0, ["items/trailer_Shaman"] = 1,
-      ["items/trailer_prisoner"] = 0 },
+      ["items/trailer_prisoner"] = 0, ["scene_prisoner"] = 0 },
   },
 }
 

@@ -150,8 +150,8 @@ function KVFDiaryCutscenes:new()
     self:startScene(page, delay or 0, 0.25)
   end
 
-  -- The scene layer comes at once (under the still it replaces) or, as the
-  -- story opens its page, fades in with the page.
+  -- The scene layer fades in as the still goes or, as the story opens its
+  -- page, with the page (what it shows outside the still would pop).
   function pages:startScene(page, delay, fadeTime)
     self.isPlaying = true
     showWhole(page.layer, true)
@@ -164,7 +164,7 @@ function KVFDiaryCutscenes:new()
     if self.isPlaying or page.type == "info" then return end
     KVFDiary.fade(page.trailer, 0, 0.5)
     self.diary:hideButton("Play", 0.45)
-    self:startScene(page, 0.5)
+    self:startScene(page, 0.5, 0.5)
   end
 
   -- The scene stops and stays drawn while it fades out over duration.
