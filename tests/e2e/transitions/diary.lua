@@ -76,7 +76,7 @@ local function playing(id)
   waitUntil(function() return seen(figure) >= FULL end, 5, "the " .. id .. " scene to play")
 end
 
--- The scroll opens and closes as its Part has it: its centre picture and
+-- The scroll opens and closes as it is built to: its centre picture and
 -- its two animations are shown and hidden at once.
 local scrollAtOnce = {
   { thing = "scroll/CPN_SCR__scroll_centre", reason = "the scroll's centre is shown, and swapped for its hide"

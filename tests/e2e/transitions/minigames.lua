@@ -136,20 +136,7 @@ local kinds = {
     id = "melody", scene = "L01_S06", closing = 0.25,
     -- The bells hung and every round answered but the last note of the last.
     win = function(game)
-      while game.phase == 1 do
-        local loose = false
-        for _, bell in ipairs(game.bells) do loose = loose or not game.filled[bell.number] end
-        if not loose then break end
-        M.hangAny(game)
-      end
-      waitUntil(function() return game.phase == 2 end, 3, "the bells' second phase")
-      for length = game.length, #game.sequence do
-        M.listen(game)
-        local notes = {}
-        for i = 1, length do notes[i] = game.sequence[i] end
-        if length == #game.sequence then notes[#notes] = nil end
-        M.answer(game, notes)
-      end
+      M.solve.melody(game, true)
       local lastNote = game.sequence[#game.sequence]
       local lastBell
       for _, bell in ipairs(game.bells) do

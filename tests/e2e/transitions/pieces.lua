@@ -55,72 +55,72 @@ local function add(row) rows[#rows + 1] = row end
 
 -- An open and a close of a piece, and its win: `piece` names the layout
 -- (after the setup), `opened`/`closed` say when it has settled.
-local function openAndClose(spec)
+local function openAndClose(entry)
   local piece
   local function things()
-    local layers = spec.layers and spec.layers(piece) or piece.layers
+    local layers = entry.layers and entry.layers(piece) or piece.layers
     local list = layersOf(layers)
     local curtainLayer = layouts().curtain.layer
-    if spec.curtain then table.insert(list, 1, { name = curtainLayer.id, thing = curtainLayer }) end
+    if entry.curtain then table.insert(list, 1, { name = curtainLayer.id, thing = curtainLayer }) end
     return list
   end
   -- The row's rule, with the curtain's when the piece has one.
   local function ruleOf(row, rule, stage)
-    row.rule = spec.curtain and curtainRule(rule, spec.curtain[stage], piece) or rule
+    row.rule = entry.curtain and curtainRule(rule, entry.curtain[stage], piece) or rule
   end
   local opening, closing
   opening = {
-    name = spec.name .. " opened by its field",
+    name = entry.name .. " opened by its field",
     setup = function()
-      reach(spec.scene)
-      piece = spec.layout()
-      field(spec.field)
-      move(W.freePoint(field(spec.field)))
-      ruleOf(opening, spec.openRule, "open")
+      reach(entry.scene)
+      piece = entry.layout()
+      field(entry.field)
+      move(W.freePoint(field(entry.field)))
+      ruleOf(opening, entry.openRule, "open")
     end,
     things = things,
-    act = function() click(W.freePoint(field(spec.field))) end,
-    frames = spec.openFrames,
-    rule = spec.openRule,
-    finish = function() spec.opened(piece) end,
+    act = function() click(W.freePoint(field(entry.field))) end,
+    frames = entry.openFrames,
+    rule = entry.openRule,
+    finish = function() entry.opened(piece) end,
   }
   add(opening)
   closing = {
-    name = spec.name .. " closed by its button",
+    name = entry.name .. " closed by its button",
     setup = function()
-      spec.opened(piece)
-      ruleOf(closing, spec.closeRule, "close")
+      entry.opened(piece)
+      ruleOf(closing, entry.closeRule, "close")
     end,
     things = things,
-    act = function() spec.close(piece) end,
-    frames = spec.closeFrames,
-    rule = spec.closeRule,
-    finish = function() spec.closed(piece) end,
+    act = function() entry.close(piece) end,
+    frames = entry.closeFrames,
+    rule = entry.closeRule,
+    finish = function() entry.closed(piece) end,
   }
   add(closing)
-  if spec.win then
+  if entry.win then
     local row, input, mark
     row = {
-      name = spec.name .. " won",
+      name = entry.name .. " won",
       setup = function()
-        if not spec.win.closed then
-          clickField(spec.field)
-          spec.opened(piece)
+        if not entry.win.closed then
+          clickField(entry.field)
+          entry.opened(piece)
         end
         mark = #messages()
-        input = spec.win.play(piece)
-        ruleOf(row, spec.win.rule, "win")
+        input = entry.win.play(piece)
+        ruleOf(row, entry.win.rule, "win")
       end,
       things = things,
       act = function() input() end,
-      frames = spec.win.frames,
-      rule = spec.win.rule,
+      frames = entry.win.frames,
+      rule = entry.win.rule,
       finish = function()
-        local finished = spec.win.finished and spec.win.finished(piece) or piece
+        local finished = entry.win.finished and entry.win.finished(piece) or piece
         waitUntil(function() return finished.isFinished and not finished:hasUnrunResults() end, 30,
-          spec.name .. " to end")
+          entry.name .. " to end")
         closeResult(mark)
-        waitUntil(function() return director.scene ~= nil and free() end, 30, "the scene after " .. spec.name)
+        waitUntil(function() return director.scene ~= nil and free() end, 30, "the scene after " .. entry.name)
       end,
     }
     add(row)

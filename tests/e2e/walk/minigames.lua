@@ -256,7 +256,8 @@ function M.answer(bells, notes)
   end
 end
 
-function solve.melody(bells)
+-- With holdLast, the last note of the last round is left for the caller.
+function solve.melody(bells, holdLast)
   while bells.phase == 1 do
     local loose = false
     for _, bell in ipairs(bells.bells) do loose = loose or not bells.filled[bell.number] end
@@ -268,6 +269,7 @@ function solve.melody(bells)
     M.listen(bells)
     local notes = {}
     for i = 1, length do notes[i] = bells.sequence[i] end
+    if holdLast and length == #bells.sequence then notes[#notes] = nil end
     M.answer(bells, notes)
   end
 end
