@@ -8,9 +8,10 @@
 -- PULSE_SERVER names.
 local director = KVFDirector
 local LATEST = 40
--- The page's scene starts 0.5 s after Play; the old play's fade (0.5 s after
--- a stop, 1 s after an end) and its end 0.1 s later are over by then.
-local HEARD_AFTER = 1.5
+-- The page's scene starts 0.5 s after Play or, when Play comes while the old
+-- play still fades out (0.5 s after a stop, 1 s after an end), 0.5 s after
+-- that fade: at most 1.5 s after Play, and the old track's fade is over.
+local HEARD_AFTER = 2
 
 local function pages() return Diary.cutscenes end
 local function playing() return pages().isPlaying end

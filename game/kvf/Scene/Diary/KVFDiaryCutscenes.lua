@@ -3,15 +3,6 @@
 -- button; the story plays a page at once and closes the book at its end.
 KVFDiaryCutscenes = {}
 
--- A scene layer whole at once, whatever fade it stood in (a layer's alpha
--- keeps the colour a fade left, so the colour is reset first).
-local function showWhole(layer, visible)
-  layer:stopAllActions()
-  layer:setColor(1, 1, 1, 1)
-  layer:setAlpha(1)
-  layer:setVisible(visible)
-end
-
 function KVFDiaryCutscenes:new()
   local pages = {
     cutscenes = {},
@@ -112,7 +103,7 @@ function KVFDiaryCutscenes:new()
       end
     end
     for _, sprite in ipairs({ self.items.frame, page.bg, page.label, page.trailer }) do KVFDiary.fadeIn(sprite, time) end
-    showWhole(page.layer, page.type == "info")
+    page.layer:showAtOnce(page.type == "info")
     self.lBackground:setVisible(true)
     self.lBackground:setAlpha(1)
     self.lItems:setVisible(true)
@@ -154,9 +145,7 @@ function KVFDiaryCutscenes:new()
   -- page, with the page (what it shows outside the still would pop).
   function pages:startScene(page, delay, fadeTime)
     self.isPlaying = true
-    showWhole(page.layer, true)
-    if fadeTime then page.layer:fadeIn(fadeTime, "SOFT_EASE_OUT", nil, nil, true) end
-    page.layer:playCutscene(delay)
+    page.layer:playCutscene(delay, fadeTime)
   end
 
   function pages:playCutscene()
@@ -308,6 +297,8 @@ function KVFDiaryCutscenes.addLayerOperations(interface, superInterface)
     self.cscID, self.diary, self.record = id, diary, record
     self.timers, self.systems, self.tracks, self.pivots = {}, {}, {}, {}
     self.isPlaying = false
+    -- Whether the sprites are those of a run stopped or ended.
+    self.spent = false
     self:build()
   end
 
@@ -395,7 +386,8 @@ function KVFDiaryCutscenes.addLayerOperations(interface, superInterface)
   end
 
   -- Timers and tracks stop (the tracks fade out over time); what is drawn,
-  -- sprites and particles, stays while the page fades the scene out.
+  -- sprites and particles, stays while the page fades the scene out. A play
+  -- waiting for that fade is called off.
   function interface:halt(time)
     for timer in pairs(self.timers) do timer:stop() end
     self.timers = {}
@@ -403,16 +395,11 @@ function KVFDiaryCutscenes.addLayerOperations(interface, superInterface)
     for id in pairs(self.tracks) do KVFAudio:stopMusicTrack(id, time) end
     self.tracks = {}
     self.isPlaying = false
-  end
-
-  function interface:cancelRebuild()
-    if self.rebuildTimer then self.rebuildTimer:stop() end
-    self.rebuildTimer = nil
+    self.waitingPlay = nil
   end
 
   -- The particles go and the sprites are built anew for the next play.
   function interface:rebuild()
-    self:cancelRebuild()
     for id in pairs(self.systems) do KVFParticles:destroySystem(id) end
     self.systems = {}
     for _, child in ipairs(self.children) do
@@ -422,42 +409,73 @@ function KVFDiaryCutscenes.addLayerOperations(interface, superInterface)
     self:removeAllChildren()
     self.pivots = {}
     self:build()
+    self.spent = false
   end
 
-  -- Rebuilds once the scene has faded out (at once for no time).
-  function interface:rebuildAfter(time)
-    self:cancelRebuild()
-    if time <= 0 then return self:rebuild() end
-    self.rebuildTimer = performWithDelayTmp(self, time, function()
-      self.rebuildTimer = nil
-      self:rebuild()
-    end)
+  -- A run stopped or ended keeps its sprites where it left them while the
+  -- page fades the scene out; they are built anew once nothing of them is
+  -- drawn: at once when the scene is hidden, else when that fade ends.
+  function interface:markSpent()
+    self.spent = true
+    if not self:getVisible() then self:rebuild() end
   end
 
-  -- A scene still waiting for its rebuild is rebuilt before it plays again.
-  function interface:playCutscene(delay)
+  -- A fade out that ends with the scene gone rebuilds a spent run, and
+  -- starts the play that waited for it (one turned back by a newer fade
+  -- leaves both to that fade).
+  function interface:fadeOut(time, easing, owner, callback, onlyAlpha)
+    superInterface.fadeOut(self, time, easing, self, function()
+      if not self:wasActionStopped() and self.spent then
+        self:rebuild()
+        if self.waitingPlay then self:startWaitingPlay() end
+      end
+      if owner and callback then callback(owner) end
+    end, onlyAlpha)
+  end
+
+  -- Shown whole or hidden at once, whatever fade it stood in (a layer's
+  -- alpha keeps the colour a fade left, so the colour is reset first).
+  function interface:showAtOnce(visible)
+    self:stopAllActions()
+    if self.spent then self:rebuild() end
+    self:setColor(1, 1, 1, 1)
+    self:setAlpha(1)
+    self:setVisible(visible)
+  end
+
+  -- The scene fades in over fadeTime and plays after delay. A run still
+  -- fading out fades on; the new one is built and starts once it has gone,
+  -- so nothing drawn vanishes or jumps back to its start.
+  function interface:playCutscene(delay, fadeTime)
     self:halt(0)
-    if self.rebuildTimer then self:rebuild() end
     self.isPlaying = true
-    self:after(delay or 0, self.play)
+    self.waitingPlay = { delay = delay or 0, fadeTime = fadeTime or 0 }
+    if not (self.spent and self:getVisible()) then self:startWaitingPlay() end
+  end
+
+  function interface:startWaitingPlay()
+    local play = self.waitingPlay
+    self.waitingPlay = nil
+    if self.spent then self:rebuild() end
+    self:fadeIn(play.fadeTime, "SOFT_EASE_OUT", nil, nil, true)
+    self:after(play.delay, self.play)
   end
 
   function interface:stopCutscene(time, forceStop)
     if not self.isPlaying and not forceStop then return end
     self:halt(time)
-    self:rebuildAfter(time)
+    self:markSpent()
   end
 
-  -- The scene ended by itself: the page takes over, the sprites come back.
+  -- The scene ended by itself: the page takes over and fades it out.
   function interface:onCutsceneEnd()
     self:halt(1)
+    self:markSpent()
     self.diary.cutscenes:onCutsceneEnd(1)
-    self:rebuildAfter(1)
   end
 
   function interface:destroy(releaseImages)
     self:halt(0)
-    self:cancelRebuild()
     for id in pairs(self.systems) do KVFParticles:destroySystem(id) end
     self.systems = {}
     superInterface.destroy(self, releaseImages)
