@@ -1,7 +1,9 @@
 -- Rows of the transitions table: the diary. The book opened by the panel's
 -- Diary button, its pages turned both ways (pictures that differ and two
 -- pages that share theirs), a character page played and its scene's end,
--- a scene stopped by a bookmark and by Close, the bookmarks between the
+-- a scene stopped by a bookmark and by Close, a character page and a cards
+-- page played again while their scene still fades out after a bookmark's
+-- stop and after its end, the bookmarks between the
 -- cut-scenes and the recipes, the recipes' pages turned, a story cut-scene
 -- handed on by a result's card and skipped, and the book closed from the
 -- recipes. The pages fade in and cross-fade over 0.25 s, the recipes over
@@ -24,7 +26,8 @@ end
 
 -- What the book draws of the cut-scene pages: the picture's layer (frame
 -- and backgrounds), the labels' and stills' layer (with the subtitles),
--- the buttons, the bookmarks, and the scene layers named.
+-- the buttons, the bookmarks, and the scene layers named (with their
+-- particle systems, where the options say particles = true).
 local function bookThings(options)
   local things = { { name = "buttons", thing = Diary.lButtons } }
   if options.cutscenes ~= false then
@@ -34,7 +37,7 @@ local function bookThings(options)
   if options.bookmarks ~= false then things[#things + 1] = { name = "bookmarks", thing = Diary.lBookmarks } end
   if options.scroll then things[#things + 1] = { name = "scroll", thing = CPN.lScroll } end
   for _, id in ipairs(options.scenes or {}) do
-    things[#things + 1] = { name = "scene_" .. id, thing = page(id).layer }
+    things[#things + 1] = { name = "scene_" .. id, thing = page(id).layer, particles = options.particles }
   end
   for _, id in ipairs(options.recipes or {}) do
     things[#things + 1] = { name = "recipe_" .. id, thing = Diary.recipes.recipes[id].layer }
@@ -97,6 +100,97 @@ local function exempt(...)
     end
   end
   return list
+end
+
+---------------------------------------------------------------------------
+-- Play again while the page's scene still fades out, after a bookmark's
+-- stop or after its end. The old run fades on out, the new one is built
+-- while nothing of it is drawn and fades in as Play asks.
+
+-- What shows a run of the page's scene whole (a character page's figure,
+-- a cards page's candle, lit as the run starts): the sprite of that id in
+-- the page's scene as it stands.
+local function figureOf(id, figure) return page(id).layer:getChildByName(figure) end
+
+-- A run of the page's scene, drawn whole: the one the row before left
+-- playing, or one played from the settled page.
+local function runOf(id, figure)
+  if not pages().isPlaying then
+    browsing(id)
+    clickOn("Play")
+  end
+  waitUntil(function() return seen(figureOf(id, figure)) >= FULL end, 10, "the " .. id .. " scene to play")
+end
+
+-- Play clicked in one step (pointer, press and release), so it lands in
+-- the frame it is meant for.
+local function clickPlay()
+  local x, y = find("Play")
+  check(x ~= nil, "no Play button to click")
+  clicksInOneStep({ { x, y } })
+end
+
+-- The new run whole: its figure still drawn 100 frames after Play, and
+-- drawn in full once its fades are done.
+local function runWhole(id, figure)
+  check(seen(figureOf(id, figure)) > 0, "the " .. id .. " scene's new run shows no figure 100 frames after Play")
+  waitUntil(function() return seen(figureOf(id, figure)) >= FULL end, 5, "the new run of " .. id .. " drawn whole")
+end
+
+-- The page's pictures, still and buttons fade as Play asks (Play out over
+-- 0.45 s, the still over 0.5 s), the scene out over its stop's or its end's
+-- time and in over 0.5 s (a cards scene's candle and lights come over
+-- 0.35 s as it starts); the pointer leaving a bookmark swaps its picture.
+-- The new run starts from its beginning, as on a settled page: its figure
+-- is gone before it comes in again.
+local function replayRule(id, figure)
+  local scene = "scene_" .. id
+  return {
+    step = fadeStep(0.45),
+    steps = { [scene .. ".*"] = fadeStep(0.5), [scene .. "/candle.*"] = fadeStep(0.35),
+      [scene .. "/light.*"] = fadeStep(0.35) },
+    exempt = exempt(bookmarkSwaps),
+    startsOver = { thing = scene .. "/" .. figure .. ".*",
+      why = "a run played again starts from its beginning, its figure not yet there" },
+  }
+end
+
+-- Rows for Play 1, 4, 12 and 30 frames after a bookmark's stop, then after
+-- the scene's end (figure: see figureOf); the last run plays to its end
+-- and the page settles.
+local REPLAY_GAPS = { 1, 4, 12, 30 }
+local function replayRows(id, kind, figure)
+  local rows = {}
+  for _, how in ipairs({ "a bookmark's stop", "its end" }) do
+    for _, gap in ipairs(REPLAY_GAPS) do
+      rows[#rows + 1] = {
+        name = string.format("Play %d frames after %s, on a %s page", gap, how, kind),
+        setup = function()
+          runOf(id, figure)
+          if how == "its end" then
+            waitUntil(function() return not pages().isPlaying end, 90, "the " .. id .. " scene's end")
+          else
+            wait(0.5)
+            clickOn("Recipes")
+          end
+          for _ = 2, gap do nextFrame() end
+        end,
+        things = function() return bookThings({ scenes = { id }, particles = true }) end,
+        act = clickPlay,
+        frames = 100,
+        rule = replayRule(id, figure),
+        finish = function() runWhole(id, figure) end,
+      }
+    end
+  end
+  local last = rows[#rows]
+  last.finish = function()
+    runWhole(id, figure)
+    waitUntil(function() return not pages().isPlaying end, 90, "the " .. id .. " scene's end")
+    waitUntil(function() return seen(Diary.buttons.Play) >= FULL end, 5, "Play back on the " .. id .. " page")
+    browsing(id, "the " .. id .. " page after its scene's end")
+  end
+  return rows
 end
 
 -- The story record of a result's card that hands on a cut-scene.
@@ -202,6 +296,8 @@ row {
   },
 }
 
+for _, entry in ipairs(replayRows("Shaman", "character", "ch_Shaman")) do row(entry) end
+
 -- The Shaman's vision and the prisoner's table: different pictures.
 row {
   name = "L to a page with another picture",
@@ -215,6 +311,8 @@ row {
       ["items/trailer_prisoner"] = 1, ["page/frame"] = 1 },
   },
 }
+
+for _, entry in ipairs(replayRows("prisoner", "cards", "candle")) do row(entry) end
 
 -- A cards scene shows its hand and cards beyond the still: the scene fades
 -- in as the still fades out (0.5 s); the candle and its lights come 0.5 s

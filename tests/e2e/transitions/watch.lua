@@ -14,6 +14,12 @@
 -- mean of r, g and b) is already brightness times alpha, and a colour
 -- brighter than its alpha shows its alpha; a text box keeps a straight
 -- colour and blends by its alpha, so it gives brightness times alpha.
+-- A particle system, where the watch asks for it, counts as what its chain
+-- lets through while it is there, as if full: only a drop is checked (it
+-- starts empty, and what it draws comes in with its particles); gone while
+-- its chain still lets light through, its particles vanished at once. Made
+-- for systems whose emitters still run: one left to burn out counts as
+-- full until it goes.
 local watch = {}
 
 -- Left for rounding in the engine's float colours and 8-bit frames.
@@ -90,11 +96,22 @@ local function shown(thing)
   return true
 end
 
+-- A particle system tells the pointer it is hidden (its getVisible says
+-- no); the engine draws it as any prop.
+local function isParticles(thing) return thing.reserveParticles ~= nil end
+
+local function drawn(thing)
+  if isParticles(thing) then return thing:isVisible() end
+  return shown(thing)
+end
+
 -- What the thing itself lets through of what it draws. A colour brighter
 -- than its alpha is no premultiplied one: the dimming curtains start at
 -- (1, 1, 1, 0) and fade their alpha from there, and of their black
 -- picture the player sees the alpha alone.
 local function ownLight(thing)
+  -- A particle system has no colour of its own: its particles bring theirs.
+  if isParticles(thing) then return 1 end
   local r, g, b, a = thing:getColor()
   local brightness = (r + g + b) / 3
   if thing.type == "<KVFTextBox>" then return brightness * a end
@@ -118,7 +135,7 @@ local function seenIn(thing, frame)
   local light = drawnLight(thing, frame)
   local depth = 0
   while thing ~= nil do
-    if thing.isDestroyed or not shown(thing) then return 0 end
+    if thing.isDestroyed or not drawn(thing) then return 0 end
     light = light * ownLight(thing)
     if frame.top[thing] then return light end
     thing = frame.holder[thing]
@@ -178,7 +195,7 @@ local sampling
 local function childName(samples, layerEntry, child)
   local name = samples.nameOf[child]
   if name then return name end
-  local base = layerEntry.name .. "/" .. tostring(child.id or child.type or "?")
+  local base = layerEntry.name .. "/" .. (isParticles(child) and "particles" or tostring(child.id or child.type or "?"))
   name = base
   local n = 1
   while samples.values[name] do
@@ -207,8 +224,11 @@ local function sampleFrame(samples)
     record(samples, entry.name, step, seenIn(entry.thing, frame))
     if isLayer(entry.thing) and not entry.alone then
       for _, child in ipairs(entry.thing.children) do
-        if not samples.given[child] then
-          record(samples, childName(samples, entry, child), step, seenIn(child, frame))
+        local particles = isParticles(child)
+        if not samples.given[child] and (entry.particles or not particles) then
+          local name = childName(samples, entry, child)
+          if particles then samples.onlyDrops[name] = true end
+          record(samples, name, step, seenIn(child, frame))
         end
       end
     end
@@ -219,9 +239,10 @@ end
 -- {name = "...", thing = object} every frame, as the step hands it to the
 -- frame (a coroutine started in a step runs after the step's updates). A
 -- layer's direct children are watched too, as "<layer name>/<child id>",
--- unless the entry says alone = true.
+-- unless the entry says alone = true; its particle systems only where the
+-- entry says particles = true (as "<layer name>/particles").
 function watch.start(things)
-  local samples = { things = things, values = {}, order = {}, steps = {}, nameOf = {}, given = {} }
+  local samples = { things = things, values = {}, order = {}, steps = {}, nameOf = {}, given = {}, onlyDrops = {} }
   for _, entry in ipairs(things) do
     if not entry.thing then fail("watch.start: nothing to watch as " .. tostring(entry.name)) end
     samples.given[entry.thing] = true
@@ -266,11 +287,15 @@ local function exemption(rule, name, frame)
   return nil
 end
 
+-- Of the patterns that match, the longest (the most particular) holds.
 local function stepFor(rule, name)
+  local found, foundPattern = rule.step, nil
   for pattern, step in pairs(rule.steps or {}) do
-    if matches(name, pattern) then return step end
+    if matches(name, pattern) and (not foundPattern or #pattern > #foundPattern) then
+      found, foundPattern = step, pattern
+    end
   end
-  return rule.step
+  return found
 end
 
 local function endFor(rule, name, given)
@@ -284,16 +309,42 @@ local function endFor(rule, name, given)
   return nil
 end
 
+-- After the input, the things matching rule.startsOver.thing (the one
+-- there before and any built anew, "#n") all show nothing in some frame
+-- before one of them shows in full; the failure, or nil.
+local function startsOverFailure(samples, rule, row)
+  local over = rule.startsOver
+  if not over then return nil end
+  local names = {}
+  for _, name in ipairs(samples.order) do
+    if matches(name, over.thing) then names[#names + 1] = name end
+  end
+  for _, step in ipairs(samples.steps) do
+    if step >= samples.inputStep then
+      local most = 0
+      for _, name in ipairs(names) do most = math.max(most, samples.values[name][step] or 0) end
+      if most <= TOLERANCE then return nil end
+      if most >= 1 - 1 / 255 then
+        return string.format("%s: %s shows in full in frame %+d after the input without having gone first (%s)",
+          row, over.thing, step - samples.inputStep, over.why)
+      end
+    end
+  end
+  return nil
+end
+
 -- check(samples, rule): fails, naming the row, the thing, the frame after
 -- the input and the two values, where one frame's change of a thing is
 -- larger than rule.step (rule.steps: {[name pattern] = step} for things
--- whose fades differ), except where rule.exempt = {{thing = pattern, from =
--- frame, to = frame, reason = "..."}, ...} says the change is instant.
--- Things exempted over all frames are not checked at all. Given things
--- must be seen in some frame (rule.unseen = {[name] = reason} waives it);
--- rule.ends = value (every given thing) or {[name pattern] = value}: what
--- the thing must show in the last frame. Name patterns are Lua patterns
--- matched against the whole name.
+-- whose fades differ; the longest matching pattern holds), except where
+-- rule.exempt = {{thing = pattern, from = frame, to = frame, reason =
+-- "..."}, ...} says the change is instant. Things exempted over all frames
+-- are not checked at all. Given things must be seen in some frame
+-- (rule.unseen = {[name] = reason} waives it); rule.ends = value (every
+-- given thing) or {[name pattern] = value}: what the thing must show in the
+-- last frame; rule.startsOver = {thing = pattern, why = "..."}: what the
+-- input starts over from its beginning (see startsOverFailure). Name
+-- patterns are Lua patterns matched against the whole name.
 function watch.check(samples, rule)
   local row = rule.name or "?"
   if not rule.step then fail(row .. ": the rule has no step") end
@@ -313,7 +364,8 @@ function watch.check(samples, rule)
         local before = values[steps_[i - 1]] or 0
         local frame = steps_[i] - input
         local change = math.abs(now - before)
-        if change > step and not exemption(rule, name, frame) then
+        local rises = samples.onlyDrops[name] and now > before
+        if change > step and not rises and not exemption(rule, name, frame) then
           failures[#failures + 1] = string.format(
             "%s: %s goes from %.3f to %.3f in frame %+d after the input, a change of %.3f, "
               .. "more than the fade's step %.3f",
@@ -337,6 +389,7 @@ function watch.check(samples, rule)
       end
     end
   end
+  failures[#failures + 1] = startsOverFailure(samples, rule, row)
   if #failures > 0 then fail(table.concat(failures, "\n")) end
 end
 
