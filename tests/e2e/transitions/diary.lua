@@ -122,6 +122,11 @@ local function runOf(id, figure)
   waitUntil(function() return seen(figureOf(id, figure)) >= FULL end, 10, "the " .. id .. " scene to play")
 end
 
+-- The run playing on the page ends by itself.
+local function runEnds(id)
+  waitUntil(function() return not pages().isPlaying end, 90, "the " .. id .. " scene's end")
+end
+
 -- Play clicked in one step (pointer, press and release), so it lands in
 -- the frame it is meant for.
 local function clickPlay()
@@ -168,7 +173,7 @@ local function replayRows(id, kind, figure)
         setup = function()
           runOf(id, figure)
           if how == "its end" then
-            waitUntil(function() return not pages().isPlaying end, 90, "the " .. id .. " scene's end")
+            runEnds(id)
           else
             wait(0.5)
             clickOn("Recipes")
@@ -186,7 +191,7 @@ local function replayRows(id, kind, figure)
   local last = rows[#rows]
   last.finish = function()
     runWhole(id, figure)
-    waitUntil(function() return not pages().isPlaying end, 90, "the " .. id .. " scene's end")
+    runEnds(id)
     waitUntil(function() return seen(Diary.buttons.Play) >= FULL end, 5, "Play back on the " .. id .. " page")
     browsing(id, "the " .. id .. " page after its scene's end")
   end

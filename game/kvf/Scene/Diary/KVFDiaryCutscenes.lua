@@ -412,6 +412,10 @@ function KVFDiaryCutscenes.addLayerOperations(interface, superInterface)
     self.spent = false
   end
 
+  function interface:rebuildIfSpent()
+    if self.spent then self:rebuild() end
+  end
+
   -- A run stopped or ended keeps its sprites where it left them while the
   -- page fades the scene out; they are built anew once nothing of them is
   -- drawn: at once when the scene is hidden, else when that fade ends.
@@ -425,9 +429,8 @@ function KVFDiaryCutscenes.addLayerOperations(interface, superInterface)
   -- leaves both to that fade).
   function interface:fadeOut(time, easing, owner, callback, onlyAlpha)
     superInterface.fadeOut(self, time, easing, self, function()
-      if not self:wasActionStopped() and self.spent then
-        self:rebuild()
-        if self.waitingPlay then self:startWaitingPlay() end
+      if not self:wasActionStopped() then
+        if self.waitingPlay then self:startWaitingPlay() else self:rebuildIfSpent() end
       end
       if owner and callback then callback(owner) end
     end, onlyAlpha)
@@ -437,7 +440,7 @@ function KVFDiaryCutscenes.addLayerOperations(interface, superInterface)
   -- alpha keeps the colour a fade left, so the colour is reset first).
   function interface:showAtOnce(visible)
     self:stopAllActions()
-    if self.spent then self:rebuild() end
+    self:rebuildIfSpent()
     self:setColor(1, 1, 1, 1)
     self:setAlpha(1)
     self:setVisible(visible)
@@ -456,7 +459,7 @@ function KVFDiaryCutscenes.addLayerOperations(interface, superInterface)
   function interface:startWaitingPlay()
     local play = self.waitingPlay
     self.waitingPlay = nil
-    if self.spent then self:rebuild() end
+    self:rebuildIfSpent()
     self:fadeIn(play.fadeTime, "SOFT_EASE_OUT", nil, nil, true)
     self:after(play.delay, self.play)
   end
