@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <SDL_opengl.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #endif
 
 #include "host/Baso.h"
+#include "host/HostDisplay.h"
 #include "platform/PlatformUserFolders.h"
 
 namespace {
@@ -27,6 +29,7 @@ int gRequestedStatus = 0;
 bool gScriptFailed = false;
 bool gShutdownStarted = false;
 const HostTestHooks* gTestHooks = nullptr;
+volatile std::sig_atomic_t gHangupSeen = 0;
 
 // The software renderer allocates and frees blocks of a megabyte and more in
 // every draw call. glibc's adaptive thresholds then return them to the kernel
@@ -87,6 +90,41 @@ void shutdownAtExit() {
   }
 }
 
+void noteHangup(int) { gHangupSeen = 1; }
+
+// A closed terminal (SIGHUP) ends the game as SIGTERM does: the frame loop
+// hears it as a window close. A game started with SIGHUP ignored (nohup)
+// keeps ignoring it.
+void hearHangupAsQuit() {
+  struct sigaction current {};
+  if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction hangup {};
+  hangup.sa_handler = noteHangup;
+  sigemptyset(&hangup.sa_mask);
+  hangup.sa_flags = SA_RESTART;
+  sigaction(SIGHUP, &hangup, nullptr);
+}
+
+// Why the loop should end as on a window close, besides the window system's
+// quit event: a hangup, or a display that can no longer be drawn to.
+bool quitFromOutside() {
+  static bool displayLossTold = false;
+  if (host_display_lost() && !displayLossTold) {
+    displayLossTold = true;
+    std::fprintf(stderr, "The display was lost (its connection broke): ending as when the window is closed\n");
+    std::fflush(stderr);
+  }
+  return gHangupSeen || host_display_lost();
+}
+
+// Draws the frame and shows it, while there is a display to show it on.
+bool presentFrame() {
+  if (host_display_lost()) return true;
+  bool rendered = host_run_protected(baso_render);
+  if (!host_display_lost()) SDL_GL_SwapWindow(gWindow);
+  return rendered;
+}
+
 }  // namespace
 
 SDL_Window* host_window() { return gWindow; }
@@ -95,7 +133,9 @@ void host_set_test_hooks(const HostTestHooks* hooks) { gTestHooks = hooks; }
 
 void host_note_script_failure() { gScriptFailed = true; }
 
-int host_exit_status() { return gRequestedStatus == 0 && gScriptFailed ? EXIT_FAILURE : gRequestedStatus; }
+int host_exit_status() {
+  return gRequestedStatus == 0 && (gScriptFailed || host_display_lost()) ? EXIT_FAILURE : gRequestedStatus;
+}
 
 void host_exit(int status) {
   gRequestedStatus = status;
@@ -178,6 +218,7 @@ void host_open_window(const char* title, int width, int height) {
   }
   gWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  host_watch_display(gWindow);
   SDL_GLContext context = gWindow ? SDL_GL_CreateContext(gWindow) : nullptr;
   if (!context) {
     host_show_error("Could not get OpenGL context.", SDL_GetError());
@@ -214,6 +255,7 @@ void host_query_display() {
 }
 
 void host_enter_fullscreen() {
+  if (host_display_lost()) return;
   SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_SetWindowPosition(gWindow, 0, 0);
   host_query_display();
@@ -222,7 +264,7 @@ void host_enter_fullscreen() {
 }
 
 void host_exit_fullscreen() {
-  if (!gWindow) return;
+  if (!gWindow || host_display_lost()) return;
   SDL_SetWindowFullscreen(gWindow, 0);
   host_query_display();
   SDL_SetWindowSize(gWindow, kWindowedWidth, kWindowedHeight);
@@ -256,33 +298,34 @@ bool host_handle_event(const SDL_Event& event) {
 }
 
 void host_main_loop() {
+  hearHangupAsQuit();
   uint32_t frameStart = SDL_GetTicks();
   bool quit = false;
+  // The scripts hear a quit once and may save and end in order; when they
+  // return, the frame still completes and the loop ends.
+  auto startQuit = [&quit] {
+    if (quit) return;
+    quit = true;
+    host_run_protected(baso_send_quit_event);
+  };
   while (!quit) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      // A closed window, or SIGTERM and SIGINT, which SDL turns into the same
-      // event: the scripts hear it once and may save and end in order; when
-      // they return, the frame still completes and the loop ends.
-      if (host_handle_event(event) && !quit) {
-        quit = true;
-        host_run_protected(baso_send_quit_event);
-      }
+    // A closed window, or SIGTERM and SIGINT, which SDL turns into the same
+    // event. A lost display is not polled again.
+    while (!host_display_lost() && SDL_PollEvent(&event)) {
+      if (host_handle_event(event)) startQuit();
     }
+    if (quitFromOutside()) startQuit();
     // An error no script caught ends the loop; the process then fails. The
     // frame it came from has been finished: the process ends in order.
     if (!host_run_protected(baso_update)) quit = true;
     // Asked for by a script: the frame completes, then the loop ends.
     if (baso_quit_requested()) quit = true;
     if (gTestHooks) {
-      if (gTestHooks->frameUpdated()) {
-        if (!host_run_protected(baso_render)) quit = true;
-        SDL_GL_SwapWindow(gWindow);
-      }
+      if (gTestHooks->frameUpdated() && !presentFrame()) quit = true;
       continue;
     }
-    if (!host_run_protected(baso_render)) quit = true;
-    SDL_GL_SwapWindow(gWindow);
+    if (!presentFrame()) quit = true;
     uint32_t delay = host_frame_delay_ms(baso_get_sim_step(), SDL_GetTicks() - frameStart);
     if (delay) SDL_Delay(delay);
     frameStart = SDL_GetTicks();
@@ -296,10 +339,11 @@ void host_shutdown() {
   host_call_module_app_hooks();
   baso_app_finalize();
   if (baso_get_script_errors_at_shutdown() != errorsBefore) host_note_script_failure();
-  if (gWindow) {
-    SDL_DestroyWindow(gWindow);
-    gWindow = nullptr;
-  }
+  // Past a lost display SDL's video teardown would wait on the dead
+  // connection for ever: the window and the connection go with the process.
+  bool displayGone = host_display_lost();
+  if (gWindow && !displayGone) SDL_DestroyWindow(gWindow);
+  gWindow = nullptr;
   IMG_Quit();
-  SDL_Quit();
+  if (!displayGone) SDL_Quit();
 }

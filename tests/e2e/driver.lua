@@ -223,6 +223,22 @@ function api.startNewGame()
   api.declineTutorial()
 end
 
+-- collectPart(layout, n, part) -> board: a part of collector n lying in the
+-- scene (layout: the scene's collectors layout) clicked, an open board closed
+-- first; returns once its slot holds it.
+function api.collectPart(layout, n, part)
+  local board = layout.collectors[n]
+  local function ready() return not KVFDirector.pointerLock and not layout:isBusy() and layout.items:getMouseEnabled() end
+  api.waitUntil(ready, 5, "the parts to take clicks")
+  if layout:openedCollector() then
+    layout:closeOpened()
+    api.waitUntil(function() return ready() and not layout:openedCollector() end, 3, "the board to close")
+  end
+  api.click(layout.items.parts[layout.id .. n .. "__" .. part]:getLoc())
+  api.waitUntil(function() return board.foundIDs[tostring(part)] end, 5, "part " .. part .. " in its slot")
+  return board
+end
+
 -- plainSprite(id, w, h, x, y): a KVFSprite of one colour, w by h pixels, for
 -- a driver to hand to the game (an item to carry, a target to click).
 function api.plainSprite(id, w, h, x, y)

@@ -284,21 +284,6 @@ local function useOn(name, target, x, y)
   waitUntil(function() return Cursor.item == nil and not holds(id) end, 3, "the close-up to take the " .. name)
 end
 
--- A part of collector n lying in the scene clicked (an open board closed
--- first); returns once its slot holds it.
-local function collectPart(layout, n, part)
-  local board = layout.collectors[n]
-  local function ready() return idle() and not layout:isBusy() and layout.items:getMouseEnabled() end
-  waitUntil(ready, 5, "the parts to take clicks")
-  if layout:openedCollector() then
-    layout:closeOpened()
-    waitUntil(function() return ready() and not layout:openedCollector() end, 3, "the board to close")
-  end
-  click(layout.items.parts[layout.id .. n .. "__" .. part]:getLoc())
-  waitUntil(function() return board.foundIDs[tostring(part)] end, 5, "part " .. part .. " in its slot")
-  return board
-end
-
 -- The outcome is still on its way when the game is left.
 local function outcomeUnderWay(what) check(director.pointerLock, what .. " still plays") end
 

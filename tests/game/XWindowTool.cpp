@@ -3,6 +3,8 @@
 //   x_window_tool grab TITLE OUT.png   writes the window's pixels; status 2 when
 //                                      they are all one colour (a blank frame)
 //   x_window_tool close TITLE          asks the window to close (WM_DELETE_WINDOW)
+//   x_window_tool kill TITLE           has the server close the connection of
+//                                      the window's client (XKillClient)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>
@@ -90,7 +92,7 @@ void askToClose(Display* display, Window window) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s wait|grab|close TITLE [SECONDS|OUT.png]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s wait|grab|close|kill TITLE [SECONDS|OUT.png]\n", argv[0]);
     return 64;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -114,6 +116,9 @@ int main(int argc, char** argv) {
     status = grab(display, window, argv[3]);
   } else if (command == "close") {
     askToClose(display, window);
+  } else if (command == "kill") {
+    XKillClient(display, window);
+    XSync(display, False);
   }
   XCloseDisplay(display);
   return status;

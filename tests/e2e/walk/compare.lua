@@ -18,7 +18,8 @@
 -- Loaded as a module (loadfile, as tests/e2e/walk/saves.lua does) it
 -- returns the comparison for other checks: differences(label, a, b,
 -- leftOut) lists "<label>: <path> = a vs b" (the path alone without a
--- label), same(a, b) compares whole values.
+-- label), same(a, b) compares whole values, LEFT_OUT is what a save
+-- comparison leaves out.
 local quitEnd, referenceEnd, quitSave, referenceSave, quitScenes, referenceScenes = ...
 -- The interpreter names the script it runs in arg[0]; a chunk another one
 -- loads is not that script.
@@ -139,7 +140,7 @@ local function differences(label, after, before, leftOut)
   return found
 end
 
-if not asCommand then return { differences = differences, same = same } end
+if not asCommand then return { differences = differences, same = same, LEFT_OUT = LEFT_OUT } end
 if not referenceSave or (quitScenes and not referenceScenes) then
   io.stderr:write("usage: luajit compare.lua <quit end-state.lua> <reference end-state.lua> <quit last-save.lua>"
     .. " <reference last-save.lua> [<quit location-scenes.lua> <reference location-scenes.lua>]\n")

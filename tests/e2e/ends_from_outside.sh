@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The game ended from outside (tests/e2e/ends_from_outside.lua) at the moment
+# of the case KVF_TEST_CASE names, the way KVF_TEST_END names:
+#   ends_from_outside.sh <mistvale_test> <driver.lua> <out folder> <folder holding assets/>
+#                        <x_window_tool> <pty_shell>
+# Three processes, each on a display server of its own (Xvfb, started and
+# ended here; nothing else on the machine is touched):
+# - the reference, in a fresh home: the moment, then the window closed;
+# - the end, in another fresh home: the same moment, then the display server
+#   killed (display), the server closing the game's connection (connection),
+#   SIGHUP (hangup), or the terminal it was started from closed (terminal:
+#   the game the child of a shell on a pseudo-terminal whose master side
+#   closes). It must end within 10 s of that: where the display went with
+#   status 1 and one line on standard error saying so, after a hangup with
+#   status 0, as the window close does;
+# - after, over the end's save: a new start (refused were a lock still held)
+#   whose save equals the reference's field by field, playing on from it.
+# Each process is judged as run.sh judges one, but for the end's status.
+set -uo pipefail
+exe=$(realpath "$1") driver=$(realpath "$2") out=$3 workdir=$4 tool=$(realpath "$5") ptyShell=$(realpath "$6")
+case=${KVF_TEST_CASE:?names the moment} way=${KVF_TEST_END:?names the way the game is ended}
+limit=${KVF_TEST_WALL_LIMIT:-240}
+END_WITHIN=10
+rm -rf "$out" && mkdir -p "$out" && out=$(cd "$out" && pwd)
+work=$(mktemp -d)
+server=""
+game=""
+# Ends the game however it hangs: pty_shell kills its shell's whole session
+# on SIGTERM; the time limit's child is killed here.
+killGame() {
+  kill -TERM "$game" 2>/dev/null
+  pkill -KILL -P "$game" 2>/dev/null
+  sleep 0.2
+  kill -KILL "$game" 2>/dev/null
+}
+cleanup() {
+  [ -n "$game" ] && killGame
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "ends-from-outside: $case, ended by $way: FAILED: $*"
+  echo "ends-from-outside: output and screenshots in $out"
+  exit 1
+}
+
+# A display server of this test's own: its name in $display, its pid in $server.
+startDisplay() {
+  local numberFile=$work/display-$1
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberFile" 2>"$out/$1-display.txt" &
+  server=$!
+  for _ in $(seq 200); do
+    [ -s "$numberFile" ] && break
+    sleep 0.05
+  done
+  [ -s "$numberFile" ] || fail "the display server for $1 did not start"
+  display=:$(head -n1 "$numberFile")
+}
+stopDisplay() {
+  kill "$server" 2>/dev/null
+  wait "$server" 2>/dev/null
+  server=""
+}
+
+# startGame <name> <home> <stage> <way> [command...]: the game in the
+# background, run by the command given (a time limit, or pty_shell), its pid in
+# $game, its output in $out/<name>/output.txt.
+startGame() {
+  local name=$1 home=$2 stage=$3 end=$4
+  shift 4
+  mkdir -p "$out/$name" "$home/data" "$home/appdata" "$home/runtime"
+  chmod 700 "$home/runtime"
+  startDisplay "$name"
+  (
+    cd "$workdir" &&
+      exec env HOME="$home" XDG_DATA_HOME="$home/data" APPDATA="$home/appdata" XDG_RUNTIME_DIR="$home/runtime" \
+        DISPLAY="$display" KVF_TEST_DRIVER="$driver" KVF_TEST_OUT="$out/$name" KVF_TEST_STAGE="$stage" \
+        KVF_TEST_END="$end" KVF_TEST_REFERENCE_SAVE="$referenceSave" KVF_TEST_DISPLAY_PID="$server" KVF_TEST_WINDOW_TOOL="$tool" LIBGL_ALWAYS_SOFTWARE=1 KAMO_HEADLESS=1 \
+        "$@" "$exe"
+  ) >"$out/$name/output.txt" 2>&1 &
+  game=$!
+}
+
+# The game's status once it has ended: $status.
+waitGame() {
+  wait "$game"
+  status=$?
+  game=""
+}
+
+# What run.sh fails a process for, but its status.
+judgeOutput() {
+  local log=$out/$1/output.txt
+  cat "$log"
+  if grep -qE 'KVF ?ERROR|stack traceback|^-{64}$|PANIC|runtime error|Sanitizer|e2e FAILED' "$log"; then
+    fail "$1: an error was reported: $(grep -m1 -E 'KVF ?ERROR|stack traceback|^-{64}$|PANIC|runtime error|Sanitizer|e2e FAILED' "$log")"
+  fi
+  grep -q '^e2e: driver finished' "$log" || fail "$1: the driver never finished (did the game open its window?)"
+}
+
+timeLimited=(timeout --foreground -s KILL "$limit")
+runToEnd() {
+  local name=$1
+  startGame "$@" "${timeLimited[@]}"
+  waitGame
+  stopDisplay
+  judgeOutput "$name"
+  [ "$status" = 0 ] || fail "$name: exit status $status"
+}
+
+# The reference: the window closed at the moment.
+referenceSave=$work/reference/appdata/Mistvale/save.lua
+runToEnd reference "$work/reference" moment window
+[ -f "$referenceSave" ] || fail "the window's close wrote no save"
+cp "$referenceSave" "$out/reference/save.lua"
+
+# The end: the same moment, ended from outside.
+# From a terminal the game is the shell's own child: a time limit between
+# them would keep the hangup from it (that limit watches from outside).
+if [ "$way" = terminal ]; then
+  startGame end "$work/end" moment "$way" "$ptyShell" "$work/terminal-status"
+else
+  startGame end "$work/end" moment "$way" "${timeLimited[@]}"
+fi
+log=$out/end/output.txt
+for _ in $(seq $((limit * 10))); do
+  grep -q '^e2e: the game is ended by' "$log" 2>/dev/null && break
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q '^e2e: the game is ended by' "$log" || { cat "$log"; fail "the game never reached the moment"; }
+ended=""
+for _ in $(seq $((END_WITHIN * 10))); do
+  if ! kill -0 "$game" 2>/dev/null; then
+    ended=yes
+    break
+  fi
+  sleep 0.1
+done
+if [ -z "$ended" ]; then
+  cat "$log"
+  killGame
+  fail "the game still runs $END_WITHIN s after it was ended by $way"
+fi
+waitGame
+if [ "$way" = terminal ]; then
+  status=$(cat "$work/terminal-status" 2>/dev/null)
+  [ -n "$status" ] || status="unknown (pty_shell saw no command end)"
+fi
+stopDisplay
+judgeOutput end
+lostLines=$(grep -c 'The display was lost' "$log")
+case $way in
+  display | connection)
+    [ "$status" = 1 ] || fail "the game ended with status $status, not 1, when its display went"
+    [ "$lostLines" = 1 ] || fail "$lostLines lines say that the display was lost, not one"
+    ;;
+  *)
+    [ "$status" = 0 ] || fail "the game ended with status $status, not 0, on $way"
+    [ "$lostLines" = 0 ] || fail "a line says that the display was lost"
+    ;;
+esac
+[ -f "$work/end/appdata/Mistvale/save.lua" ] || fail "the end by $way wrote no save"
+cp "$work/end/appdata/Mistvale/save.lua" "$out/end/save.lua"
+
+# After: a new start over that save plays on.
+runToEnd after "$work/end" after none
+echo "ends-from-outside: $case, ended by $way, saved as a window close does and played on; output in $out"
