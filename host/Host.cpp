@@ -65,7 +65,11 @@ void setWindowIcon() {
 }
 
 // The video subsystem, started on first use; false when it cannot start.
-bool startVideo() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+bool startVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  host_note_display_loss();
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 
 // What os.exit calls: during the shutdown the status is only noted, as the
 // shutdown under way ends the process.
@@ -105,15 +109,19 @@ void hearHangupAsQuit() {
   sigaction(SIGHUP, &hangup, nullptr);
 }
 
+// Says once that the display was lost, when it was.
+void tellDisplayLoss() {
+  static bool told = false;
+  if (told || !host_display_lost()) return;
+  told = true;
+  std::fprintf(stderr, "The display was lost (its connection broke): ending as when the window is closed\n");
+  std::fflush(stderr);
+}
+
 // Why the loop should end as on a window close, besides the window system's
 // quit event: a hangup, or a display that can no longer be drawn to.
 bool quitFromOutside() {
-  static bool displayLossTold = false;
-  if (host_display_lost() && !displayLossTold) {
-    displayLossTold = true;
-    std::fprintf(stderr, "The display was lost (its connection broke): ending as when the window is closed\n");
-    std::fflush(stderr);
-  }
+  tellDisplayLoss();
   return gHangupSeen || host_display_lost();
 }
 
@@ -341,6 +349,7 @@ void host_shutdown() {
   if (baso_get_script_errors_at_shutdown() != errorsBefore) host_note_script_failure();
   // Past a lost display SDL's video teardown would wait on the dead
   // connection for ever: the window and the connection go with the process.
+  tellDisplayLoss();
   bool displayGone = host_display_lost();
   if (gWindow && !displayGone) SDL_DestroyWindow(gWindow);
   gWindow = nullptr;

@@ -22,11 +22,12 @@ void stayAfterBrokenConnection(Display*, void*) { gDisplayLost = true; }
 
 }  // namespace
 
+void host_note_display_loss() { XSetIOErrorHandler(noteBrokenConnection); }
+
 void host_watch_display(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  XSetIOErrorHandler(noteBrokenConnection);
   XSetIOErrorExitHandler(info.info.x11.display, stayAfterBrokenConnection, nullptr);
 }
 

@@ -10,8 +10,14 @@
 // returns, and the host ends the game as a window close does, without calling
 // into that display again.
 
-// Starts watching the display the window is on. Only X11 displays are
-// watched; with another video driver nothing changes.
+// Notes a broken connection from now on, whatever display it is to; called
+// before the video subsystem connects. Xlib still ends the process after
+// such a note until host_watch_display has taken the connection over: the
+// exit handler then shuts down without calling into the dead display.
+void host_note_display_loss();
+// Keeps the process going when the connection of the display the window is
+// on breaks. Only X11 displays are watched; with another video driver
+// nothing changes.
 void host_watch_display(SDL_Window* window);
 // True once the watched display's connection has broken.
 bool host_display_lost();
