@@ -106,6 +106,9 @@ runToEnd() {
   startGame "$@" "${timeLimited[@]}"
   waitGame
   stopDisplay
+  if grep -qE 'the game is already running|is in use by another copy' "$out/$name/output.txt"; then
+    fail "$name: refused, a lock of the game before it still held: $(grep -m1 -E 'already running|in use' "$out/$name/output.txt")"
+  fi
   judgeOutput "$name"
   [ "$status" = 0 ] || fail "$name: exit status $status"
 }
@@ -118,7 +121,7 @@ cp "$referenceSave" "$out/reference/save.lua"
 
 # The end: the same moment, ended from outside.
 # From a terminal the game is the shell's own child: a time limit between
-# them would keep the hangup from it (that limit watches from outside).
+# them would keep the hangup from it; the waits below bound it instead.
 if [ "$way" = terminal ]; then
   startGame end "$work/end" moment "$way" "$ptyShell" "$work/terminal-status"
 else
