@@ -60,7 +60,8 @@ local rowsOf = setfenv(assert(loadfile(here .. "transitions/" .. group .. ".lua"
 local rows = rowsOf(env)
 
 -- Plays the row; the check's failure is given back after the row's finish,
--- so the next row starts from a settled game.
+-- so the next row starts from a settled game (with the finish's own, when
+-- that fails too).
 local function playRow(row)
   row.setup()
   local samples = watch.start(row.things())
@@ -71,7 +72,10 @@ local function playRow(row)
   if os.getenv("KVF_TRANSITIONS_DUMP") then print(row.name .. ":\n" .. watch.dump(samples)) end
   row.rule.name = row.rule.name or row.name
   local ok, err = pcall(watch.check, samples, row.rule)
-  if row.finish then row.finish() end
+  if row.finish then
+    local finished, finishErr = pcall(row.finish)
+    if not finished then error(ok and finishErr or (err .. "\n" .. tostring(finishErr)), 0) end
+  end
   if not ok then error(err, 0) end
 end
 

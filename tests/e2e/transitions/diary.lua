@@ -3,7 +3,9 @@
 -- pages that share theirs), a character page played and its scene's end,
 -- a scene stopped by a bookmark and by Close, a character page and a cards
 -- page played again while their scene still fades out after a bookmark's
--- stop and after its end, the bookmarks between the
+-- stop and after its end, the bookmark and R one frame after such a Play
+-- (then Play back on the page), the bookmark, Close and R one frame after
+-- a scene's end, the bookmarks between the
 -- cut-scenes and the recipes, the recipes' pages turned, a story cut-scene
 -- handed on by a result's card and skipped, and the book closed from the
 -- recipes. The pages fade in and cross-fade over 0.25 s, the recipes over
@@ -79,6 +81,43 @@ local function playing(id)
   waitUntil(function() return seen(figure) >= FULL end, 5, "the " .. id .. " scene to play")
 end
 
+-- Clicked in one step (pointer, press and release), so it lands in the
+-- frame it is meant for.
+local function clickNow(id)
+  local x, y = find(id)
+  check(x ~= nil, "no " .. id .. " to click")
+  clicksInOneStep({ { x, y } })
+end
+
+-- The page's scene's particle systems, as its layer holds them.
+local function systemsOf(id)
+  local count = 0
+  for _, child in ipairs(page(id).layer.children) do
+    if child.reserveParticles then count = count + 1 end
+  end
+  return count
+end
+
+-- What the player hears of the diary's scenes: each of their tracks that
+-- plays above silence (nothing without a sound output). Their effects are
+-- left out: fast-forwarded, the game outruns the sound device, so an
+-- effect plays on in wall-clock time well past its end in game time.
+local function heardScenes()
+  local heard = {}
+  for id, track in pairs(KVFAssets.assets.music) do
+    if string.find(id, "^DIA_CSC__") and track:isPlaying() and track:getVolume() > 1e-3 then
+      heard[#heard + 1] = id
+    end
+  end
+  table.sort(heard)
+  return heard
+end
+
+local function silent(what)
+  local heard = heardScenes()
+  check(#heard == 0, what .. ": " .. table.concat(heard, ", ") .. " heard")
+end
+
 -- The scroll opens and closes as it is built to: its centre picture and
 -- its two animations are shown and hidden at once.
 local scrollAtOnce = {
@@ -109,17 +148,25 @@ end
 
 -- What shows a run of the page's scene whole (a character page's figure,
 -- a cards page's candle, lit as the run starts): the sprite of that id in
--- the page's scene as it stands.
-local function figureOf(id, figure) return page(id).layer:getChildByName(figure) end
+-- the page's scene as it stands, and its own fade in.
+local FIGURES = { Shaman = { id = "ch_Shaman", fade = 1.5 }, prisoner = { id = "candle", fade = 0.35 } }
+local function figureOf(id) return page(id).layer:getChildByName(FIGURES[id].id) end
+local function figureWhole(id) return seen(figureOf(id)) >= FULL end
+
+-- The particle systems of a page's scene once its figure is drawn whole,
+-- in the first run played from the settled page: every run has as many.
+local firstRunSystems = {}
 
 -- A run of the page's scene, drawn whole: the one the row before left
 -- playing, or one played from the settled page.
-local function runOf(id, figure)
-  if not pages().isPlaying then
+local function runOf(id)
+  local settled = not pages().isPlaying
+  if settled then
     browsing(id)
     clickOn("Play")
   end
-  waitUntil(function() return seen(figureOf(id, figure)) >= FULL end, 10, "the " .. id .. " scene to play")
+  waitUntil(function() return figureWhole(id) end, 10, "the " .. id .. " scene to play")
+  if settled then firstRunSystems[id] = firstRunSystems[id] or systemsOf(id) end
 end
 
 -- The run playing on the page ends by itself.
@@ -127,19 +174,18 @@ local function runEnds(id)
   waitUntil(function() return not pages().isPlaying end, 90, "the " .. id .. " scene's end")
 end
 
--- Play clicked in one step (pointer, press and release), so it lands in
--- the frame it is meant for.
-local function clickPlay()
-  local x, y = find("Play")
-  check(x ~= nil, "no Play button to click")
-  clicksInOneStep({ { x, y } })
-end
+local function clickPlay() clickNow("Play") end
 
 -- The new run whole: its figure still drawn 100 frames after Play, and
--- drawn in full once its fades are done.
-local function runWhole(id, figure)
-  check(seen(figureOf(id, figure)) > 0, "the " .. id .. " scene's new run shows no figure 100 frames after Play")
-  waitUntil(function() return seen(figureOf(id, figure)) >= FULL end, 5, "the new run of " .. id .. " drawn whole")
+-- drawn in full once its fades are done, with as many particle systems as
+-- the first run: none of an old run left beside them.
+local function runWhole(id)
+  check(seen(figureOf(id)) > 0, "the " .. id .. " scene's new run shows no figure 100 frames after Play")
+  waitUntil(function() return figureWhole(id) end, 5, "the new run of " .. id .. " drawn whole")
+  local first = firstRunSystems[id]
+  check(first ~= nil, "no first run of " .. id .. " to hold the new run against")
+  check(systemsOf(id) == first,
+    string.format("the new run of %s has %d particle systems, its first run %d", id, systemsOf(id), first))
 end
 
 -- The page's pictures, still and buttons fade as Play asks (Play out over
@@ -147,55 +193,86 @@ end
 -- time and in over 0.5 s (a cards scene's candle and lights come over
 -- 0.35 s as it starts); the pointer leaving a bookmark swaps its picture.
 -- The new run starts from its beginning, as on a settled page: its figure
--- is gone before it comes in again.
-local function replayRule(id, figure)
+-- is gone (built anew, not only faded out with its layer) before it comes
+-- in again, over its own fade.
+local function replayRule(id)
   local scene = "scene_" .. id
   return {
     step = fadeStep(0.45),
-    steps = { [scene .. ".*"] = fadeStep(0.5), [scene .. "/candle.*"] = fadeStep(0.35),
-      [scene .. "/light.*"] = fadeStep(0.35) },
+    steps = { [scene .. ".*"] = fadeStep(0.5), [scene .. "/candle"] = fadeStep(0.35),
+      [scene .. "/light"] = fadeStep(0.35) },
     exempt = exempt(bookmarkSwaps),
-    startsOver = { thing = scene .. "/" .. figure .. ".*",
+    startsOver = { thing = scene .. "/" .. FIGURES[id].id .. ".*",
+      step = watch.step(FIGURES[id].fade, "SOFT_EASE_OUT"),
       why = "a run played again starts from its beginning, its figure not yet there" },
   }
 end
 
+-- Play on the settled page, then the new run drawn whole.
+local function playBack(name, id, setup)
+  return {
+    name = name,
+    setup = setup,
+    things = function() return bookThings({ scenes = { id }, particles = true }) end,
+    act = clickPlay,
+    frames = 100,
+    rule = replayRule(id),
+    finish = function() runWhole(id) end,
+  }
+end
+
 -- Rows for Play 1, 4, 12 and 30 frames after a bookmark's stop, then after
--- the scene's end (figure: see figureOf); the last run plays to its end
--- and the page settles.
+-- the scene's end; the last run plays to its end and the page settles.
 local REPLAY_GAPS = { 1, 4, 12, 30 }
-local function replayRows(id, kind, figure)
+local function replayRows(id, kind)
   local rows = {}
   for _, how in ipairs({ "a bookmark's stop", "its end" }) do
     for _, gap in ipairs(REPLAY_GAPS) do
-      rows[#rows + 1] = {
-        name = string.format("Play %d frames after %s, on a %s page", gap, how, kind),
-        setup = function()
-          runOf(id, figure)
-          if how == "its end" then
-            runEnds(id)
-          else
-            wait(0.5)
-            clickOn("Recipes")
-          end
-          for _ = 2, gap do nextFrame() end
-        end,
-        things = function() return bookThings({ scenes = { id }, particles = true }) end,
-        act = clickPlay,
-        frames = 100,
-        rule = replayRule(id, figure),
-        finish = function() runWhole(id, figure) end,
-      }
+      rows[#rows + 1] = playBack(string.format("Play %d frames after %s, on a %s page", gap, how, kind), id, function()
+        runOf(id)
+        if how == "its end" then
+          runEnds(id)
+        else
+          wait(0.5)
+          clickOn("Recipes")
+        end
+        for _ = 2, gap do nextFrame() end
+      end)
     end
   end
   local last = rows[#rows]
   last.finish = function()
-    runWhole(id, figure)
+    runWhole(id)
     runEnds(id)
     waitUntil(function() return seen(Diary.buttons.Play) >= FULL end, 5, "Play back on the " .. id .. " page")
     browsing(id, "the " .. id .. " page after its scene's end")
   end
   return rows
+end
+
+---------------------------------------------------------------------------
+-- Another input one frame after a Play that waits for the scene's fade-out,
+-- and one frame after a scene's end. What the old run drew fades on from
+-- where it stands, over the new input's fade; a stopped scene, and one of
+-- a page turned away from, stays stopped: not drawn, not heard, and played
+-- again from the settled page it starts over.
+
+-- A run stopped by the Recipes bookmark, then Play 4 frames later, while
+-- the stopped run still fades out.
+local function waitingPlay(id)
+  runOf(id)
+  wait(0.5)
+  clickOn("Recipes")
+  for _ = 2, 4 do nextFrame() end
+  clickPlay()
+  check(seen(page(id).layer) > 0, "Play does not wait: the " .. id .. " scene has faded out already")
+end
+
+-- The run playing on the page, or one played from the settled page, at
+-- its end.
+local function runToItsEnd(id)
+  runOf(id)
+  runEnds(id)
 end
 
 -- The story record of a result's card that hands on a cut-scene.
@@ -260,6 +337,10 @@ row {
     step = fadeStep(0.45),
     ends = { ["items/trailer_Shaman"] = 0, ["buttons/Play"] = 0, ["scene_Shaman/ch_Shaman"] = 1 },
   },
+  finish = function()
+    waitUntil(function() return figureWhole("Shaman") end, 5, "the Shaman drawn whole")
+    firstRunSystems.Shaman = systemsOf("Shaman")
+  end,
 }
 
 -- The scene ends by itself (after its track): the still and Play come back
@@ -301,7 +382,7 @@ row {
   },
 }
 
-for _, entry in ipairs(replayRows("Shaman", "character", "ch_Shaman")) do row(entry) end
+for _, entry in ipairs(replayRows("Shaman", "character")) do row(entry) end
 
 -- The Shaman's vision and the prisoner's table: different pictures.
 row {
@@ -317,7 +398,7 @@ row {
   },
 }
 
-for _, entry in ipairs(replayRows("prisoner", "cards", "candle")) do row(entry) end
+for _, entry in ipairs(replayRows("prisoner", "cards")) do row(entry) end
 
 -- A cards scene shows its hand and cards beyond the still: the scene fades
 -- in as the still fades out (0.5 s); the candle and its lights come 0.5 s
@@ -347,6 +428,108 @@ row {
     ends = { ["page/bg_vision"] = 1, ["page/bg_table"] = 0, ["items/trailer_Shaman"] = 1,
       ["items/trailer_prisoner"] = 0, ["scene_prisoner"] = 0 },
   },
+}
+
+-- The bookmark one frame after a Play that waits: the stop fades the
+-- scene on out (0.5 s) as the still and Play come back; the stopped run
+-- stays stopped.
+row {
+  name = "the Recipes bookmark one frame after a Play that waits, on a character page",
+  setup = function() waitingPlay("Shaman") end,
+  things = function() return bookThings({ scenes = { "Shaman" }, particles = true }) end,
+  act = function() clickNow("Recipes") end,
+  frames = 100,
+  rule = {
+    step = fadeStep(0.45),
+    steps = { ["scene_Shaman.*"] = fadeStep(0.5) },
+    exempt = exempt(bookmarkSwaps),
+    ends = { ["items/trailer_Shaman"] = 1, ["buttons/Play"] = 1, scene_Shaman = 0 },
+  },
+  finish = function()
+    silent("the Shaman's page 100 frames after the bookmark stopped it")
+    browsing("Shaman", "the page after the bookmark")
+  end,
+}
+
+row(playBack("Play on a character page after the bookmark stopped a Play that waited", "Shaman",
+  function() browsing("Shaman") end))
+
+-- Close and the Recipes bookmark one frame after a scene's end: the scene
+-- fades on out with its page, over the new input's time.
+row {
+  name = "the Recipes bookmark one frame after a scene's end, on a character page",
+  setup = function() runToItsEnd("Shaman") end,
+  things = function() return bookThings({ scenes = { "Shaman" }, particles = true, recipes = { "GayasRagout" } }) end,
+  act = function() clickNow("Recipes") end,
+  frames = 60,
+  rule = {
+    step = fadeStep(0.25),
+    exempt = exempt(bookmarkSwaps),
+    ends = { page = 0, items = 0, scene_Shaman = 0, recipe_GayasRagout = 1 },
+  },
+  finish = function()
+    recipeShown("GayasRagout")
+    clickOn("Diary")
+    browsing("Shaman", "the Shaman's page again")
+  end,
+}
+
+row {
+  name = "Close one frame after a scene's end, on a character page",
+  setup = function() runToItsEnd("Shaman") end,
+  things = function() return bookThings({ scroll = true, scenes = { "Shaman" }, particles = true }) end,
+  act = function() clickNow("Close") end,
+  frames = 220,
+  rule = {
+    step = fadeStep(0.5),
+    exempt = exempt(scrollAtOnce),
+    ends = { page = 0, items = 0, buttons = 0, bookmarks = 0, scene_Shaman = 0, ["scroll/CPN_SCR__Curtain"] = 0 },
+  },
+  finish = function()
+    bookClosed()
+    clickOn("Diary")
+    browsing("Shaman", "the book again")
+  end,
+}
+
+-- R one frame after a Play that waits: the prisoner's scene fades out with
+-- its page (0.25 s) and stays stopped behind the Shaman's, not heard.
+row {
+  name = "R one frame after a Play that waits, on a cards page",
+  setup = function()
+    clickOn("L")
+    waitingPlay("prisoner")
+  end,
+  things = function() return bookThings({ scenes = { "prisoner" }, particles = true }) end,
+  act = function() clickNow("R") end,
+  frames = 100,
+  rule = {
+    step = fadeStep(0.25),
+    exempt = exempt(bookmarkSwaps),
+    ends = { ["page/bg_vision"] = 1, ["items/trailer_Shaman"] = 1, ["buttons/Play"] = 1, scene_prisoner = 0 },
+  },
+  finish = function()
+    silent("the Shaman's page 100 frames after R left the prisoner's")
+    browsing("Shaman", "the page after R")
+  end,
+}
+
+row(playBack("Play on a cards page that R left while its Play waited", "prisoner", function()
+  clickOn("L")
+  browsing("prisoner")
+end))
+
+row {
+  name = "R one frame after a scene's end, on a cards page",
+  setup = function() runToItsEnd("prisoner") end,
+  things = function() return bookThings({ scenes = { "prisoner" }, particles = true }) end,
+  act = function() clickNow("R") end,
+  frames = 45,
+  rule = {
+    step = fadeStep(0.25),
+    ends = { ["page/bg_vision"] = 1, ["items/trailer_Shaman"] = 1, scene_prisoner = 0 },
+  },
+  finish = function() browsing("Shaman", "the page after R") end,
 }
 
 -- The support's and the pirates' tables share their picture.

@@ -118,6 +118,13 @@ local function ownLight(thing)
   return math.min(brightness, a)
 end
 
+-- What the thing shows of itself, whatever its layers let through: 0 when
+-- it is hidden or destroyed.
+local function ownSeen(thing)
+  if thing.isDestroyed or not drawn(thing) then return 0 end
+  return ownLight(thing)
+end
+
 -- What a layer draws: nothing when it holds sprites of which none shows
 -- (a layer hidden once all it holds has faded out changes nothing seen).
 local function drawnLight(thing, frame)
@@ -206,14 +213,18 @@ local function childName(samples, layerEntry, child)
   return name
 end
 
-local function record(samples, name, step, value)
+-- What the thing shows in that step, as seen (through its layers) and of
+-- itself.
+local function record(samples, name, step, thing, frame)
   local values = samples.values[name]
   if not values then
     values = {}
     samples.values[name] = values
+    samples.own[name] = {}
     samples.order[#samples.order + 1] = name
   end
-  values[step] = value
+  values[step] = seenIn(thing, frame)
+  samples.own[name][step] = ownSeen(thing)
 end
 
 local function sampleFrame(samples)
@@ -221,14 +232,14 @@ local function sampleFrame(samples)
   local frame = holdings()
   samples.steps[#samples.steps + 1] = step
   for _, entry in ipairs(samples.things) do
-    record(samples, entry.name, step, seenIn(entry.thing, frame))
+    record(samples, entry.name, step, entry.thing, frame)
     if isLayer(entry.thing) and not entry.alone then
       for _, child in ipairs(entry.thing.children) do
         local particles = isParticles(child)
         if not samples.given[child] and (entry.particles or not particles) then
           local name = childName(samples, entry, child)
           if particles then samples.onlyDrops[name] = true end
-          record(samples, name, step, seenIn(child, frame))
+          record(samples, name, step, child, frame)
         end
       end
     end
@@ -242,7 +253,8 @@ end
 -- unless the entry says alone = true; its particle systems only where the
 -- entry says particles = true (as "<layer name>/particles").
 function watch.start(things)
-  local samples = { things = things, values = {}, order = {}, steps = {}, nameOf = {}, given = {}, onlyDrops = {} }
+  local samples = { things = things, values = {}, own = {}, order = {}, steps = {}, nameOf = {}, given = {},
+    onlyDrops = {} }
   for _, entry in ipairs(things) do
     if not entry.thing then fail("watch.start: nothing to watch as " .. tostring(entry.name)) end
     samples.given[entry.thing] = true
@@ -275,6 +287,13 @@ end
 
 local function matches(name, pattern) return string.match(name, "^" .. pattern .. "$") ~= nil end
 
+-- A step's pattern written for a sprite reaches the sprites built anew in
+-- its place (and any others of its id), watched as "<name>#n": they fade
+-- as it does.
+local function reaches(name, pattern)
+  return matches(name, pattern) or matches((string.gsub(name, "#%d+$", "")), pattern)
+end
+
 -- An exemption that covers the thing in that frame (frame counted from the
 -- input), or nil.
 local function exemption(rule, name, frame)
@@ -291,7 +310,7 @@ end
 local function stepFor(rule, name)
   local found, foundPattern = rule.step, nil
   for pattern, step in pairs(rule.steps or {}) do
-    if matches(name, pattern) and (not foundPattern or #pattern > #foundPattern) then
+    if reaches(name, pattern) and (not foundPattern or #pattern > #foundPattern) then
       found, foundPattern = step, pattern
     end
   end
@@ -310,8 +329,12 @@ local function endFor(rule, name, given)
 end
 
 -- After the input, the things matching rule.startsOver.thing (the one
--- there before and any built anew, "#n") all show nothing in some frame
--- before one of them shows in full; the failure, or nil.
+-- there before and any built anew, "#n") are all gone in some frame before
+-- one of them shows in full: their own colour at 0, or hidden or destroyed
+-- themselves (a layer faded out still holds them as they were, and shows
+-- them so when it fades in again). With rule.startsOver.step, what they
+-- show from then on rises by no more than that in a frame (their own fade
+-- in, not a layer's). The failure, or nil.
 local function startsOverFailure(samples, rule, row)
   local over = rule.startsOver
   if not over then return nil end
@@ -319,15 +342,27 @@ local function startsOverFailure(samples, rule, row)
   for _, name in ipairs(samples.order) do
     if matches(name, over.thing) then names[#names + 1] = name end
   end
+  local gone, before = false, 0
   for _, step in ipairs(samples.steps) do
     if step >= samples.inputStep then
-      local most = 0
-      for _, name in ipairs(names) do most = math.max(most, samples.values[name][step] or 0) end
-      if most <= TOLERANCE then return nil end
-      if most >= 1 - 1 / 255 then
-        return string.format("%s: %s shows in full in frame %+d after the input without having gone first (%s)",
-          row, over.thing, step - samples.inputStep, over.why)
+      local own, most = 0, 0
+      for _, name in ipairs(names) do
+        own = math.max(own, samples.own[name][step] or 0)
+        most = math.max(most, samples.values[name][step] or 0)
       end
+      local frame = step - samples.inputStep
+      if gone then
+        if over.step and most - before > over.step then
+          return string.format("%s: %s goes from %.3f to %.3f in frame %+d after the input, more than its own"
+            .. " fade's step %.3f (%s)", row, over.thing, before, most, frame, over.step, over.why)
+        end
+      elseif own <= TOLERANCE then
+        gone = true
+      elseif most >= 1 - 1 / 255 then
+        return string.format("%s: %s shows in full in frame %+d after the input without having gone first (%s)",
+          row, over.thing, frame, over.why)
+      end
+      before = most
     end
   end
   return nil
@@ -342,9 +377,11 @@ end
 -- are not checked at all. Given things must be seen in some frame
 -- (rule.unseen = {[name] = reason} waives it); rule.ends = value (every
 -- given thing) or {[name pattern] = value}: what the thing must show in the
--- last frame; rule.startsOver = {thing = pattern, why = "..."}: what the
--- input starts over from its beginning (see startsOverFailure). Name
--- patterns are Lua patterns matched against the whole name.
+-- last frame; rule.startsOver = {thing = pattern, why = "...", step =
+-- step}: what the input starts over from its beginning (see
+-- startsOverFailure). Name patterns are Lua patterns matched against the
+-- whole name; those of steps also reach the sprites built anew in a
+-- sprite's place ("<name>#n").
 function watch.check(samples, rule)
   local row = rule.name or "?"
   if not rule.step then fail(row .. ": the rule has no step") end
