@@ -134,6 +134,7 @@ for _ in $(seq $((limit * 10))); do
   sleep 0.1
 done
 grep -q '^e2e: the game is ended by' "$log" || { cat "$log"; fail "the game never reached the moment"; }
+endedFrom=$(date +%s%N)
 ended=""
 for _ in $(seq $((END_WITHIN * 10))); do
   if ! kill -0 "$game" 2>/dev/null; then
@@ -148,6 +149,7 @@ if [ -z "$ended" ]; then
   fail "the game still runs $END_WITHIN s after it was ended by $way"
 fi
 waitGame
+echo "ends-from-outside: the game ended $((($(date +%s%N) - endedFrom) / 1000000)) ms after it was ended by $way"
 if [ "$way" = terminal ]; then
   status=$(cat "$work/terminal-status" 2>/dev/null)
   [ -n "$status" ] || status="unknown (pty_shell saw no command end)"
