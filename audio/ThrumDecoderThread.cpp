@@ -46,6 +46,7 @@ void BufferedAudioSourceThread::shutdown() {
 void BufferedAudioSourceThread::run() {
   wake_.wait();
   while (!stopRequested_) {
+    ++passes_;
     {
       RScopedLock lock(listLock_);
       for (BufferedAudioSource* source : sources_) {

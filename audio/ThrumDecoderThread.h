@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,8 @@ class BufferedAudioSourceThread {
   void signal() { wake_.signal(); }
   // Ends the thread for good; later registrations are kept but not served.
   void shutdown();
+  // Passes over the sources since the thread started: one per wake-up.
+  uint64_t getPasses() const { return passes_; }
 
  private:
   BufferedAudioSourceThread() = default;
@@ -34,6 +37,7 @@ class BufferedAudioSourceThread {
   RSyncEvent wake_;
   std::thread thread_;
   std::atomic<bool> stopRequested_{false};
+  std::atomic<uint64_t> passes_{0};
   bool shutDown_ = false;  // under the list lock
   std::vector<float> scratch_;
 };

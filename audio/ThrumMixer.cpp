@@ -33,6 +33,7 @@ void AudioMixer::setVolume(float volume) { volume_ = std::min(std::max(volume, 0
 
 int AudioMixer::process(uint32_t channels, float* out, uint32_t frames) {
   RScopedLock lock(lock_);
+  framesMixed_ += frames;
   std::fill(out, out + static_cast<size_t>(channels) * frames, 0.0f);
   // The device may ask for more frames than it was opened with.
   if (scratch_.size() < static_cast<size_t>(channels) * frames) scratch_.resize(static_cast<size_t>(channels) * frames);

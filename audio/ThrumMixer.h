@@ -36,11 +36,14 @@ class AudioMixer {
   // What the output callback writes: the mix at the master volume, clamped
   // to [-1, 1].
   void render(uint32_t channels, float* out, uint32_t frames);
+  // Frames mixed since the process started: how hard the output pulls.
+  uint64_t getFramesMixed() const { return framesMixed_; }
 
  private:
   void mixSound(Sound& sound, uint32_t channels, float* out, uint32_t frames);
 
   std::atomic<float> volume_{1.0f};
+  std::atomic<uint64_t> framesMixed_{0};
   RCriticalSection lock_;
   std::vector<Sound*> sounds_;  // under the lock, in the order they were added
   std::vector<float> scratch_;  // audio thread only, after init

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/ThrumShutdown.h"
@@ -17,13 +20,18 @@ namespace {
 std::atomic<System*> gSystem{nullptr};
 std::atomic<System::OutputTap> gTap{nullptr};
 std::atomic<void*> gTapUser{nullptr};
+std::atomic<uint64_t> gFramesAsked{0};
 
 constexpr uint32_t kOutputChannels = 2;
 
-int audioOutputCallback(void* output, void*, unsigned int frames, double, RtAudioStreamStatus, void*) {
-  System::fillOutput(static_cast<float*>(output), kOutputChannels, frames);
-  return 0;  // keep the stream running
-}
+// Writes the back end reported failing since the output callback last ran.
+// RtAudio's error callback carries no user data; there is one stream.
+std::atomic<uint32_t> gFailedWrites{0};
+
+// Every error and warning the back end meets once the stream is open: a
+// write that failed on the stream's thread (PulseAudio's when its server
+// died, ALSA's at an underrun), or a stop that failed at exit.
+void countStreamError(RtAudioError::Type, const std::string&) { ++gFailedWrites; }
 
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
@@ -43,6 +51,8 @@ void reportNoOutput() {
   if (!reported.exchange(true)) std::fprintf(stderr, "no sound output: the game runs silent\n");
 }
 
+void reportLostOutput() { std::fprintf(stderr, "sound output lost: the game goes on silent\n"); }
+
 // The first compiled API that lists a device, or null.
 std::unique_ptr<RtAudio> openFirstApiWithDevice() {
   std::vector<RtAudio::Api> apis;
@@ -59,6 +69,11 @@ std::unique_ptr<RtAudio> openFirstApiWithDevice() {
   return nullptr;
 }
 
+// A single failed write is an underrun the back end recovers from; this many
+// buffers in a row mean the output is gone (a dead server fails each write
+// at once, so these come within a millisecond).
+constexpr uint32_t kFailedBuffersToClose = 4;
+
 class RtAudioSystemData : public SystemData {
  public:
   RtAudioSystemData(uint32_t framesPerBuffer, uint32_t options)
@@ -70,21 +85,16 @@ class RtAudioSystemData : public SystemData {
   uint32_t getOptions() const override { return options_; }
   AudioMixer& getMixer() override { return mixer_; }
   uint32_t getStreamSampleRate() override {
+    std::lock_guard<std::mutex> lock(streamLock_);
     if (!audio_ || !audio_->isStreamOpen()) return 0;
-    try {
-      return audio_->getStreamSampleRate();
-    } catch (const RtAudioError&) {
-      return 0;
-    }
+    return audio_->getStreamSampleRate();
   }
   void closeStream() override {
+    std::lock_guard<std::mutex> lock(streamLock_);
     if (!audio_) return;
-    try {
-      if (audio_->isStreamRunning()) audio_->stopStream();
-      if (audio_->isStreamOpen()) audio_->closeStream();
-    } catch (const RtAudioError&) {
-      // Closing at exit: nothing left to report to.
-    }
+    // The error callback takes what fails here (a drain of a dead stream).
+    if (audio_->isStreamRunning()) audio_->stopStream();
+    if (audio_->isStreamOpen()) audio_->closeStream();
     audio_.reset();
   }
 
@@ -103,21 +113,64 @@ class RtAudioSystemData : public SystemData {
       streamOptions.numberOfBuffers = 0;
       unsigned int frames = framesPerBuffer_;
       if (audio_->isStreamOpen()) audio_->closeStream();
-      audio_->openStream(&output, nullptr, RTAUDIO_FLOAT32, sampleRate, &frames, &audioOutputCallback, nullptr,
-                         &streamOptions);
+      // Once open, RtAudio hands its errors to countStreamError instead of
+      // throwing them.
+      audio_->openStream(&output, nullptr, RTAUDIO_FLOAT32, sampleRate, &frames, &outputCallback, this, &streamOptions,
+                         &countStreamError);
       mixer_.init(kOutputChannels, std::max(frames, framesPerBuffer_));
+      gFailedWrites = 0;
       audio_->startStream();
-      return true;
+      return audio_->isStreamRunning();
     } catch (const RtAudioError&) {
       return false;
     }
   }
 
  private:
+  static int outputCallback(void* output, void*, unsigned int frames, double, RtAudioStreamStatus, void* user) {
+    gFramesAsked += frames;
+    auto* data = static_cast<RtAudioSystemData*>(user);
+    if (data->outputLost()) {
+      std::fill_n(static_cast<float*>(output), static_cast<size_t>(kOutputChannels) * frames, 0.0f);
+      return 2;  // RtAudio stops the stream on this thread: no more calls
+    }
+    System::fillOutput(static_cast<float*>(output), kOutputChannels, frames);
+    return 0;  // keep the stream running
+  }
+
+  // On the stream's thread, once per buffer: true once the writes of
+  // kFailedBuffersToClose buffers in a row failed.
+  bool outputLost() {
+    if (lost_) return true;
+    failedInARow_ = gFailedWrites.exchange(0) > 0 ? failedInARow_ + 1 : 0;
+    if (failedInARow_ < kFailedBuffersToClose) return false;
+    lost_ = true;
+    closeLostStream();
+    return true;
+  }
+
+  // This thread cannot join itself, so a thread of its own closes the
+  // stream. Detached: a published system's data is never destroyed, and the
+  // close at exit waits for the stream lock it holds. Before the system is
+  // published the stream just stops; initialize or the exit closes it.
+  void closeLostStream() {
+    if (System::get() != nullptr) {
+      std::thread([this] {
+        closeStream();
+        reportLostOutput();
+      }).detach();
+    } else {
+      reportLostOutput();
+    }
+  }
+
   AudioMixer mixer_;
+  std::mutex streamLock_;  // the RtAudio object, between the main thread and the closing thread
   std::unique_ptr<RtAudio> audio_;
   uint32_t framesPerBuffer_;
   uint32_t options_;
+  uint32_t failedInARow_ = 0;  // the stream's thread only
+  bool lost_ = false;          // the stream's thread only
 };
 
 }  // namespace
@@ -161,6 +214,8 @@ void System::setOutputTap(OutputTap tap, void* user) {
   gTapUser = user;
   gTap = tap;
 }
+
+uint64_t System::getFramesAsked() { return gFramesAsked; }
 
 void System::fillOutput(float* out, uint32_t channels, uint32_t frames) {
   System* system = gSystem.load();

@@ -48,6 +48,9 @@ class System {
   // What the callback does with one buffer: silence while no system is
   // published, else the mix.
   static void fillOutput(float* out, uint32_t channels, uint32_t frames);
+  // Frames the output's back end asked of the callback since the process
+  // started, whether they were mixed or not.
+  static uint64_t getFramesAsked();
 
  private:
   explicit System(std::unique_ptr<SystemData> data) : data_(std::move(data)) {}

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/ThrumDecoderThread.h"
 #include "audio/ThrumSystem.h"
 
 namespace {
@@ -40,6 +41,7 @@ void KAMOTestAudio::RegisterClassTable(KAMOLuaState& state) {
       {"getCaptured", &_getCaptured},
       {"waitForFrames", &_waitForFrames},
       {"sleep", &_sleep},
+      {"getWork", &_getWork},
       {nullptr, nullptr},
   };
   luaL_register(state, nullptr, functions);
@@ -107,6 +109,25 @@ int KAMOTestAudio::_sleep(lua_State* L) {
   KAMOLuaState state(L);
   std::this_thread::sleep_for(std::chrono::duration<double>(state.GetDouble(1, 0.0)));
   return 0;
+}
+
+// getWork() -> { time = seconds of the monotonic wall clock, asked = frames
+// the output's back end asked for, mixed = frames the mixer mixed, passes =
+// the decoder thread's passes }, each counted since the process started
+int KAMOTestAudio::_getWork(lua_State* L) {
+  KAMOLuaState state(L);
+  THRUM::System* system = THRUM::System::get();
+  const double time = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  lua_createtable(state, 0, 4);
+  state.PushDouble(time);
+  lua_setfield(state, -2, "time");
+  state.PushU64(THRUM::System::getFramesAsked());
+  lua_setfield(state, -2, "asked");
+  state.PushU64(system ? system->getMixer().getFramesMixed() : 0);
+  lua_setfield(state, -2, "mixed");
+  state.PushU64(THRUM::BufferedAudioSourceThread::getInstance().getPasses());
+  lua_setfield(state, -2, "passes");
+  return 1;
 }
 
 void kamo_register_audio_test_classes() { kamo_register_singleton_class<KAMOTestAudio>(); }

@@ -5,7 +5,8 @@
 
 // What the audio script tests drive: a capture of every buffer the output
 // callback wrote (after the master volume and the clamp), read back per
-// channel, and waits in real time while the device plays.
+// channel, waits in real time while the device plays, and the work the audio
+// threads did, against the wall clock.
 class KAMOTestAudio : public KAMOGlobalClass<KAMOTestAudio, KAMOLuaObject> {
   KAMO_LUA_SINGLETON_CLASS(KAMOTestAudio)
 
@@ -20,6 +21,7 @@ class KAMOTestAudio : public KAMOGlobalClass<KAMOTestAudio, KAMOLuaObject> {
   static int _getCaptured(lua_State* L);
   static int _waitForFrames(lua_State* L);
   static int _sleep(lua_State* L);
+  static int _getWork(lua_State* L);
 };
 
 // Registers the audio test class in the current context.

@@ -15,6 +15,7 @@
 #include "platform/PlatformClock.h"
 #include "script/KAMOLuaRuntime.h"
 #include "script/KAMOScriptCall.h"
+#include "tests/support/KAMOTestAudio.h"
 #include "tests/support/KAMOTestSim.h"
 
 namespace {
@@ -44,10 +45,12 @@ bool frameUpdated() {
 }
 
 // The driver library (tests/e2e/driver.lua) gets the driver's path and starts
-// it as a coroutine; the test classes it uses are registered first.
+// it as a coroutine; the test classes it uses are registered first (the audio
+// one counts what the audio threads do).
 void startDriver() {
   kamo_register_singleton_class<KAMOTestSim>();
   kamo_register_singleton_class<KAMOTestHost>();
+  kamo_register_audio_test_classes();
   // A window that waits for the display's refresh would pace the frames.
   if (host_window()) SDL_GL_SetSwapInterval(0);
   kamo_script_call([](KAMOLuaState& state) {
