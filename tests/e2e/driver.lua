@@ -223,6 +223,14 @@ function api.startNewGame()
   api.declineTutorial()
 end
 
+-- playOn(sceneID): a second start over the save: the menu waited for, Play,
+-- into the scene the save names.
+function api.playOn(sceneID)
+  api.waitUntil(api.settled("MNU"), 60, "the menu")
+  KVFDirector:playGame()
+  api.waitUntil(api.settled(sceneID), 90, sceneID .. " after the restart")
+end
+
 -- collectPart(layout, n, part) -> board: a part of collector n lying in the
 -- scene (layout: the scene's collectors layout) clicked, an open board closed
 -- first; returns once its slot holds it.

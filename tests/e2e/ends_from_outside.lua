@@ -19,13 +19,6 @@ local compare = assert(loadfile(here .. "walk/compare.lua"))()
 local function layouts(sceneID) return director.scenes[sceneID].layouts end
 local function collectors() return layouts("L01_S01").collectors end
 
--- A start over the save: the profile it holds, Play, its scene.
-local function playOn(sceneID)
-  waitUntil(settled("MNU"), 60, "the menu")
-  director:playGame()
-  waitUntil(settled(sceneID), 90, sceneID .. " after the new start")
-end
-
 local function partsFound(board)
   local found = {}
   for part in pairs(board.foundIDs) do found[#found + 1] = part end

@@ -43,13 +43,6 @@ local function cardOpen()
   waitUntil(function() return PopUps.popUp.btn.isEnabled and idle() end, 20, "the result's card")
 end
 
--- A second start over the save: Play, into the scene the save names.
-local function playOn(sceneID)
-  waitUntil(settled("MNU"), 60, "the menu")
-  director:playGame()
-  waitUntil(settled(sceneID), 90, sceneID .. " after the restart")
-end
-
 -- A first start in another location's scene, as the travel map leaves it.
 local function startAt(sceneID)
   waitUntil(settled("MNU"), 60, "the menu")
