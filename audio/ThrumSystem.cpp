@@ -92,8 +92,10 @@ class RtAudioSystemData : public SystemData {
   void closeStream() override {
     std::lock_guard<std::mutex> lock(streamLock_);
     if (!audio_) return;
-    // The error callback takes what fails here (a drain of a dead stream).
-    if (audio_->isStreamRunning()) audio_->stopStream();
+    // A lost stream is stopped by its own thread (the callback's answer): a
+    // stop from here would race that one inside RtAudio, and closing alone
+    // joins that thread. The error callback takes what fails here.
+    if (!lost_ && audio_->isStreamRunning()) audio_->stopStream();
     if (audio_->isStreamOpen()) audio_->closeStream();
     audio_.reset();
   }
@@ -119,6 +121,8 @@ class RtAudioSystemData : public SystemData {
                          &countStreamError);
       mixer_.init(kOutputChannels, std::max(frames, framesPerBuffer_));
       gFailedWrites = 0;
+      failedInARow_ = 0;
+      lost_ = false;
       audio_->startStream();
       return audio_->isStreamRunning();
     } catch (const RtAudioError&) {
@@ -169,8 +173,8 @@ class RtAudioSystemData : public SystemData {
   std::unique_ptr<RtAudio> audio_;
   uint32_t framesPerBuffer_;
   uint32_t options_;
-  uint32_t failedInARow_ = 0;  // the stream's thread only
-  bool lost_ = false;          // the stream's thread only
+  uint32_t failedInARow_ = 0;      // the stream's thread only
+  std::atomic<bool> lost_{false};  // set on the stream's thread
 };
 
 }  // namespace
