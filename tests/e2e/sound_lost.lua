@@ -39,17 +39,13 @@ local function closeBoard()
 end
 
 -- A part of the glade's collector clicked in the scene, into its slot.
-local function collectPart(part)
-  local layout = closeBoard()
-  click(layout.items.parts[layout.id .. "1__" .. part]:getLoc())
-  waitUntil(function() return layout.collectors[1].foundIDs[tostring(part)] end, 5, "part " .. part .. " in its slot")
-end
+local function collectGladePart(part) collectPart(layouts("L01_S01").collectors, 1, part) end
 
 startNewGame()
 local rate = KAMOThrumSystem.getSampleRate()
 check(KVFAudio.isInitialised and rate > 0, "the game plays into the test's own sound server")
 check(next(KVFAudio.playedMusicTracks) ~= nil, "music plays in the scene")
-collectPart(1)
+collectGladePart(1)
 
 local from = KAMOTestAudio.getWork()
 if lost then
@@ -58,11 +54,11 @@ if lost then
   check(os.execute("kill -KILL " .. pid) == 0, "the test's own server is killed")
 end
 KAMOTestAudio.sleep(2)
-collectPart(2)
+collectGladePart(2)
 closeBoard()
 gotoScene("S03")
 gotoScene("S01")
-collectPart(3)
+collectGladePart(3)
 
 local to = KAMOTestAudio.getWork()
 local wall = to.time - from.time
@@ -99,7 +95,7 @@ if thirdPart(before) or not thirdPart(saved) then
 end
 if lost then
   local reference = KAMODeserializer.deserializeFromFile(os.getenv("KVF_TEST_REFERENCE_SAVE"))
-  local differing = compare.differences(nil, saved, reference)
+  local differing = compare.differences(nil, saved, reference, compare.LEFT_OUT)
   if #differing > 0 then
     print("e2e FAILED: the close after the sound loss saved otherwise than the close without it "
       .. "(after the loss vs without):")
