@@ -231,17 +231,24 @@ function api.playOn(sceneID)
   api.waitUntil(api.settled(sceneID), 90, sceneID .. " after the restart")
 end
 
--- collectPart(layout, n, part) -> board: a part of collector n lying in the
--- scene (layout: the scene's collectors layout) clicked, an open board closed
--- first; returns once its slot holds it.
-function api.collectPart(layout, n, part)
-  local board = layout.collectors[n]
+-- closeCollectorBoard(layout) -> layout: once the parts of the scene's
+-- collectors layout take clicks, the board a part left open closed.
+function api.closeCollectorBoard(layout)
   local function ready() return not KVFDirector.pointerLock and not layout:isBusy() and layout.items:getMouseEnabled() end
   api.waitUntil(ready, 5, "the parts to take clicks")
   if layout:openedCollector() then
     layout:closeOpened()
     api.waitUntil(function() return ready() and not layout:openedCollector() end, 3, "the board to close")
   end
+  return layout
+end
+
+-- collectPart(layout, n, part) -> board: a part of collector n lying in the
+-- scene (layout: the scene's collectors layout) clicked, an open board closed
+-- first; returns once its slot holds it.
+function api.collectPart(layout, n, part)
+  local board = layout.collectors[n]
+  api.closeCollectorBoard(layout)
   api.click(layout.items.parts[layout.id .. n .. "__" .. part]:getLoc())
   api.waitUntil(function() return board.foundIDs[tostring(part)] end, 5, "part " .. part .. " in its slot")
   return board

@@ -83,9 +83,7 @@ local cases = {
       startNewGame()
       collectPart(collectors(), 1, 1)
       -- The board the part opened keeps the panel's buttons locked.
-      collectors():closeOpened()
-      waitUntil(function() return not collectors():openedCollector() and not director.pointerLock end, 3,
-        "the board to close")
+      closeCollectorBoard(collectors())
       KVFMessages:sendMessage("update_DIA", director, { id = "Shaman" })
       wait(0.1)
       playShaman()
@@ -112,7 +110,7 @@ local ends = {
   display = killDisplay,
   connection = function()
     local tool = os.getenv("KVF_TEST_WINDOW_TOOL") or fail("KVF_TEST_WINDOW_TOOL is not set")
-    check(os.execute(string.format("'%s' kill 'Mistvale. The Nightbloom'", tool)) == 0,
+    check(os.execute(string.format("'%s' kill '%s'", tool, KVFEnvironment.gameTitle)) == 0,
       "the window tool closed the game's connection")
   end,
   hangup = function() os.execute("kill -HUP " .. ownPid()) end,

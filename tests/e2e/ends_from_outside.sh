@@ -94,9 +94,9 @@ waitGame() {
 judgeOutput() {
   local log=$out/$1/output.txt
   cat "$log"
-  if grep -qE 'KVF ?ERROR|stack traceback|^-{64}$|PANIC|runtime error|Sanitizer|e2e FAILED' "$log"; then
-    fail "$1: an error was reported: $(grep -m1 -E 'KVF ?ERROR|stack traceback|^-{64}$|PANIC|runtime error|Sanitizer|e2e FAILED' "$log")"
-  fi
+  local reported
+  reported=$(grep -m1 -E 'KVF ?ERROR|stack traceback|^-{64}$|PANIC|runtime error|Sanitizer|e2e FAILED' "$log") &&
+    fail "$1: an error was reported: $reported"
   grep -q '^e2e: driver finished' "$log" || fail "$1: the driver never finished (did the game open its window?)"
 }
 

@@ -18,24 +18,11 @@ check(lost or os.getenv("KVF_TEST_CASE") == "reference", "KVF_TEST_CASE names th
 local here = string.match(debug.getinfo(1, "S").source, "^@(.*/)") or "./"
 local compare = setfenv(assert(loadfile(here .. "walk/compare.lua")), getfenv(1))()
 
-local function idle() return not director.pointerLock end
 local function layouts(sceneID) return director.scenes[sceneID].layouts end
 
 local function gotoScene(targetID)
   KVFMessages:sendMessage("goto_scene", director, { targetID = targetID })
   waitUntil(settled("L01_" .. targetID), 5, targetID)
-end
-
--- The glade's collector board, closed if a part left it open.
-local function closeBoard()
-  local layout = layouts("L01_S01").collectors
-  local function ready() return idle() and not layout:isBusy() and layout.items:getMouseEnabled() end
-  waitUntil(ready, 5, "the parts to take clicks")
-  if layout:openedCollector() then
-    layout:closeOpened()
-    waitUntil(function() return ready() and not layout:openedCollector() end, 3, "the board to close")
-  end
-  return layout
 end
 
 -- A part of the glade's collector clicked in the scene, into its slot.
@@ -55,7 +42,7 @@ if lost then
 end
 KAMOTestAudio.sleep(2)
 collectGladePart(2)
-closeBoard()
+closeCollectorBoard(layouts("L01_S01").collectors)
 gotoScene("S03")
 gotoScene("S01")
 collectGladePart(3)
