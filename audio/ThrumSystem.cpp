@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -52,6 +55,36 @@ void reportNoOutput() {
 }
 
 void reportLostOutput() { std::fprintf(stderr, "sound output lost: the game goes on silent\n"); }
+
+void reportUnclosedOutput() {
+  std::fprintf(stderr, "sound output did not stop: the sound server does not answer; ending without it\n");
+  std::fflush(stderr);
+}
+
+// How long the game waits on the sound server, to open the output or to
+// close it: a server that is stopped, or whose sink is suspended, may never
+// answer, and the game neither starts nor ends while it waits.
+constexpr std::chrono::seconds kServerAnswerTime{2};
+
+// Runs work on a thread of its own and waits for it at most
+// kServerAnswerTime. False when it had not finished by then: it goes on
+// alone, and ends with the process if it never does.
+bool finishesInTime(std::function<void()> work) {
+  struct Finish {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+  };
+  auto finish = std::make_shared<Finish>();
+  std::thread([finish, work = std::move(work)] {
+    work();
+    std::lock_guard<std::mutex> lock(finish->lock);
+    finish->done = true;
+    finish->finished.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(finish->lock);
+  return finish->finished.wait_for(lock, kServerAnswerTime, [&finish] { return finish->done; });
+}
 
 // The first compiled API that lists a device, or null.
 std::unique_ptr<RtAudio> openFirstApiWithDevice() {
@@ -177,12 +210,36 @@ class RtAudioSystemData : public SystemData {
   std::atomic<bool> lost_{false};  // set on the stream's thread
 };
 
+// Output starts given up on that still wait for their server.
+std::atomic<int> gStartsWaiting{0};
+
+// The output opened and started, on a thread of its own: null when it could
+// not be, or when its server did not answer in time. A start given up on
+// goes on alone; its data (and a stream it still opens) is closed when it
+// ends.
+std::unique_ptr<RtAudioSystemData> openInTime(uint32_t sampleRate, uint32_t framesPerBuffer, uint32_t options) {
+  struct Start {
+    std::unique_ptr<RtAudioSystemData> data;
+    bool opened = false;
+  };
+  auto start = std::make_shared<Start>();
+  start->data = std::make_unique<RtAudioSystemData>(framesPerBuffer, options);
+  ++gStartsWaiting;
+  bool answered = finishesInTime([start, sampleRate] {
+    start->opened = start->data->open(sampleRate);
+    --gStartsWaiting;
+  });
+  if (!answered || !start->opened) return nullptr;
+  return std::move(start->data);
+}
+
 }  // namespace
 
 System* System::initialize(uint32_t sampleRate, uint32_t framesPerBuffer, uint32_t options) {
   if (System* existing = gSystem.load()) return existing;
-  auto data = std::make_unique<RtAudioSystemData>(framesPerBuffer, options);
-  if (!data->open(sampleRate)) {
+  // One still waiting for its server would open a second stream.
+  auto data = gStartsWaiting > 0 ? nullptr : openInTime(sampleRate, framesPerBuffer, options);
+  if (!data) {
     reportNoOutput();
     return nullptr;
   }
@@ -196,7 +253,13 @@ System* System::initialize(uint32_t sampleRate, uint32_t framesPerBuffer, uint32
 System* System::get() { return gSystem.load(); }
 
 void System::shutdown() {
-  if (System* system = gSystem.load()) system->data_->closeStream();
+  System* system = gSystem.load();
+  if (!system) return;
+  // A stream whose server does not answer cannot stop: its thread waits in a
+  // write the server never takes, holding the lock the stop needs. The
+  // system's data is never deleted, so the close may outlive this wait.
+  SystemData* data = system->data_.get();
+  if (!finishesInTime([data] { data->closeStream(); })) reportUnclosedOutput();
 }
 
 uint32_t System::getSampleRate() {

@@ -27,9 +27,14 @@ class System {
  public:
   // Makes the system on the first successful call and returns it; later
   // calls return it and ignore their arguments. Null when no output stream
-  // could be opened and started (a later call tries again).
+  // could be opened and started, also when the sound server did not answer
+  // within two seconds (a later call tries again, once that start has
+  // ended).
   static System* initialize(uint32_t sampleRate, uint32_t framesPerBuffer, uint32_t options);
   static System* get();
+  // Stops and closes the stream, waiting for that at most two seconds: past
+  // them (a server that does not answer) it says so and returns, the close
+  // left to go on alone.
   static void shutdown();
 
   // The stream's rate as the device reports it; 0 without a system.

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <SDL_opengl.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +68,7 @@ void setWindowIcon() {
 // The video subsystem, started on first use; false when it cannot start.
 bool startVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-  host_note_display_loss();
+  host_watch_x_errors();
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -109,13 +110,33 @@ void hearHangupAsQuit() {
   sigaction(SIGHUP, &hangup, nullptr);
 }
 
-// Says once that the display was lost, when it was.
+// Says once that the display was lost, when it was, and once which request
+// it refused, when it refused one.
 void tellDisplayLoss() {
-  static bool told = false;
-  if (told || !host_display_lost()) return;
-  told = true;
-  std::fprintf(stderr, "The display was lost (its connection broke): ending as when the window is closed\n");
+  static std::atomic<bool> toldBreak{false};
+  static std::atomic<bool> toldError{false};
+  if (host_display_broken() && !toldBreak.exchange(true)) {
+    std::fprintf(stderr, "The display was lost (its connection broke): ending as when the window is closed\n");
+  }
+  const char* error = host_display_error();
+  if (*error && !toldError.exchange(true)) {
+    std::fprintf(stderr, "The display refused a request (X error %s): ending as when the window is closed\n", error);
+  }
   std::fflush(stderr);
+}
+
+// Once the scripts have ended, a display lost inside one of the end's own
+// calls ends the process there: nothing is left to save, both locks go with
+// it, and the call would otherwise wait on the dead connection for ever.
+[[noreturn]] void endAtDisplayLoss() {
+  tellDisplayLoss();
+  std::fflush(nullptr);
+  std::_Exit(host_exit_status());
+}
+
+// Where a test may act at a named step of the end.
+void reachEndStep(const char* step) {
+  if (gTestHooks && gTestHooks->endStepReached) gTestHooks->endStepReached(step);
 }
 
 // Why the loop should end as on a window close, besides the window system's
@@ -347,12 +368,16 @@ void host_shutdown() {
   host_call_module_app_hooks();
   baso_app_finalize();
   if (baso_get_script_errors_at_shutdown() != errorsBefore) host_note_script_failure();
+  host_end_at_display_loss(endAtDisplayLoss);
   // Past a lost display SDL's video teardown would wait on the dead
   // connection for ever: the window and the connection go with the process.
   tellDisplayLoss();
   bool displayGone = host_display_lost();
+  if (!displayGone) reachEndStep("window teardown");
   if (gWindow && !displayGone) SDL_DestroyWindow(gWindow);
   gWindow = nullptr;
   IMG_Quit();
-  if (!displayGone) SDL_Quit();
+  if (displayGone) return;
+  reachEndStep("video end");
+  SDL_Quit();
 }

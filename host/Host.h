@@ -38,7 +38,8 @@ void host_shutdown();
 // An error no script caught: the process will not end with status 0.
 void host_note_script_failure();
 // The status to end with: the last one asked for (0 unless asked), made 1
-// when it is 0 and an uncaught script error was noted.
+// when it is 0 and an uncaught script error was noted or the display was
+// lost.
 int host_exit_status();
 // Runs work as a protected script call: an error no script catches is
 // reported with its traceback and noted as a failure; false then.
@@ -50,10 +51,14 @@ SDL_Window* host_window();
 // game's modules (and before the window check), afterGameScripts runs as a
 // protected call. With hooks installed the frame loop never waits: after each
 // frame's update it asks frameUpdated, which advances the clock and answers
-// whether to render and swap that frame.
+// whether to render and swap that frame. endStepReached, when set, is called
+// at named steps of the shutdown, after the scripts have ended: "window
+// teardown" (before the window is destroyed) and "video end" (before SDL
+// ends), each only while the display can still be used.
 struct HostTestHooks {
   void (*afterGameScripts)();
   bool (*frameUpdated)();
+  void (*endStepReached)(const char* step);
 };
 void host_set_test_hooks(const HostTestHooks* hooks);
 

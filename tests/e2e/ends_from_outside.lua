@@ -1,11 +1,14 @@
 -- The game ended from outside at a moment with progress not yet saved, as
 -- a player's desktop ends it: its display lost (the server ended, or it
--- closed the game's connection), a hangup (SIGHUP, or the terminal the game
--- was started from closed), or, for the reference, its window closed.
+-- closed the game's connection; at the moment, or while the game ends after
+-- its window closed), its window destroyed by another client, a hangup
+-- (SIGHUP, heard or ignored, or the terminal the game was started from
+-- closed), its sound server stopped or its sink suspended before the window
+-- closes, or, for the reference, its window closed.
 -- Run by tests/e2e/ends_from_outside.sh, which judges how each process ends:
 -- - KVF_TEST_STAGE "moment": brings the game to the moment of the case
---   KVF_TEST_CASE names, then ends it the way KVF_TEST_END names (window,
---   display, connection, hangup, terminal);
+--   KVF_TEST_CASE names, then ends it the way KVF_TEST_END names (a key of
+--   the ends table below);
 -- - KVF_TEST_STAGE "after": a new start over the save that left, which
 --   must equal, field by field, the save of the window closed at the same
 --   moment (KVF_TEST_REFERENCE_SAVE), and plays on from it.
@@ -99,31 +102,105 @@ local cases = {
 local case = cases[caseName] or fail("no case " .. tostring(caseName))
 
 -- The end from outside, from inside this frame: the game meets it in the
--- next one.
+-- next one, or at the step of its end a way names.
+local function closeWindow() KAMOTestSim.pushQuit() end
+local function envPid(name, what) return os.getenv(name) or fail(name .. " is not set: " .. what) end
+-- Shell commands: the display server ended, returning once it is gone; the
+-- server asked to close the game's connection.
 local function killDisplay()
-  local server = os.getenv("KVF_TEST_DISPLAY_PID") or fail("KVF_TEST_DISPLAY_PID is not set")
-  os.execute(string.format("kill %s; while kill -0 %s 2>/dev/null; do sleep 0.02; done", server, server))
+  local server = envPid("KVF_TEST_DISPLAY_PID", "the display server")
+  return string.format("kill %s; while kill -0 %s 2>/dev/null; do sleep 0.02; done", server, server)
+end
+local function windowTool(command)
+  local tool = os.getenv("KVF_TEST_WINDOW_TOOL") or fail("KVF_TEST_WINDOW_TOOL is not set")
+  return string.format("'%s' %s '%s'", tool, command, KVFEnvironment.gameTitle)
 end
 local function ownPid() return string.match(io.open("/proc/self/stat"):read("*l"), "^(%d+)") end
+local function soundServer() return envPid("KVF_TEST_PULSE_PID", "the test's own sound server") end
+local function playsSound()
+  check(KVFAudio.isInitialised and KAMOThrumSystem.getSampleRate() > 0, "the game plays into the test's own sound server")
+end
+-- The window closed, and the display server ended while the game ends.
+local function atEndStep(step, command)
+  return function()
+    KAMOTestHost.runAtEndStep(step, command())
+    closeWindow()
+  end
+end
+local function closedThenKilled(seconds)
+  return function()
+    closeWindow()
+    os.execute(string.format("(sleep %.3f; %s) >/dev/null 2>&1 &", seconds, killDisplay()))
+  end
+end
 local ends = {
-  window = function() KAMOTestSim.pushQuit() end,
-  display = killDisplay,
-  connection = function()
-    local tool = os.getenv("KVF_TEST_WINDOW_TOOL") or fail("KVF_TEST_WINDOW_TOOL is not set")
-    check(os.execute(string.format("'%s' kill '%s'", tool, KVFEnvironment.gameTitle)) == 0,
-      "the window tool closed the game's connection")
-  end,
+  window = closeWindow,
+  display = function() os.execute(killDisplay()) end,
+  connection = function() check(os.execute(windowTool("kill")) == 0, "the window tool closed the game's connection") end,
   hangup = function() os.execute("kill -HUP " .. ownPid()) end,
   terminal = function()
     local shell = os.getenv("PTY_SHELL_PID") or fail("the game does not run on pty_shell's terminal")
     os.execute("kill -USR1 " .. shell)
   end,
+  -- The display ended while the quit's save is under way.
+  display_in_save = function()
+    local saveGame = KVFAssets.saveGame
+    KVFAssets.saveGame = function(...)
+      KVFAssets.saveGame = saveGame
+      os.execute(killDisplay())
+      return saveGame(...)
+    end
+    closeWindow()
+  end,
+  display_at_teardown = atEndStep("window teardown", killDisplay),
+  display_at_video_end = atEndStep("video end", killDisplay),
+  connection_at_teardown = atEndStep("window teardown", function() return windowTool("kill") end),
+  display_0ms_after_close = closedThenKilled(0),
+  display_100ms_after_close = closedThenKilled(0.1),
+  display_300ms_after_close = closedThenKilled(0.3),
+  -- Another client destroys the game's window: its next requests fail.
+  window_destroyed = function() check(os.execute(windowTool("destroy")) == 0, "the window tool destroyed the window") end,
+  -- Started with SIGHUP ignored (nohup): the game plays on, then its window
+  -- closes.
+  hangup_ignored = function()
+    os.execute("kill -HUP " .. ownPid())
+    KAMOTestAudio.sleep(5)
+    wait(0.5)
+    screenshot("played_on")
+    print("e2e: the game plays on 5 s after the hangup")
+    closeWindow()
+  end,
+  -- The sound server stopped, or its sink suspended, then the window closed.
+  sound_stopped = function()
+    playsSound()
+    os.execute("kill -STOP " .. soundServer())
+    closeWindow()
+  end,
+  sink_suspended = function()
+    playsSound()
+    check(os.execute("pactl suspend-sink nullsink 1") == 0, "the test's own sink is suspended")
+    closeWindow()
+  end,
+  -- Started while its sound server is stopped (by the runner): silent.
+  sound_stopped_at_start = function()
+    check(not KVFAudio.isInitialised and KAMOThrumSystem.getSampleRate() == 0, "the game runs silent")
+    closeWindow()
+  end,
+}
+-- A reference for the sound ways has the sound the end takes away.
+local reference = {
+  sound_stopped = playsSound,
+  sink_suspended = playsSound,
+  sound_stopped_at_start = playsSound,
 }
 
 if stage == "moment" then
   local way = os.getenv("KVF_TEST_END")
   local endGame = ends[way] or fail("no way to end " .. tostring(way))
   case.moment()
+  if way == "window" and reference[os.getenv("KVF_TEST_REFERENCE_FOR")] then
+    reference[os.getenv("KVF_TEST_REFERENCE_FOR")]()
+  end
   screenshot("moment")
   -- What the runner times the end from.
   print("e2e: driver finished with status 0")

@@ -6,15 +6,26 @@
 # Three processes, each on a display server of its own (Xvfb, started and
 # ended here; nothing else on the machine is touched):
 # - the reference, in a fresh home: the moment, then the window closed;
-# - the end, in another fresh home: the same moment, then the display server
-#   killed (display), the server closing the game's connection (connection),
-#   SIGHUP (hangup), or the terminal it was started from closed (terminal:
-#   the game the child of a shell on a pseudo-terminal whose master side
-#   closes). It must end within 10 s of that: where the display went with
-#   status 1 and one line on standard error saying so, after a hangup with
-#   status 0, as the window close does;
-# - after, over the end's save: a new start (refused were a lock still held)
-#   whose save equals the reference's field by field, playing on from it.
+# - the end, in another fresh home: the same moment, then ended from outside:
+#   - its display: the server killed, or closing the game's connection, at
+#     the moment, inside the quit's save, at a step of the game's end after
+#     a window close (the window's teardown, the video's end), or 0 to 300 ms
+#     after a window close; or another client destroying the window;
+#   - SIGHUP, to a game that hears it, and to one started with it ignored
+#     (that plays on, then its window closes); the terminal it was started
+#     from closed (the game the child of a shell on a pseudo-terminal whose
+#     master side closes);
+#   - its sound server (one of this test's own) stopped, or its sink
+#     suspended, then the window closed; or the game started while that
+#     server is stopped: it reaches the moment silent, then its window
+#     closes.
+#   It must end within 10 s of that: where the display went with status 1
+#   and one line on standard error saying so (a display gone after the game
+#   ended leaves status 0 and no line), else with status 0, as the window
+#   close does; a sound server that did not answer is said once;
+# - after, over the end's save (the sound server running again): a new start
+#   (refused were a lock still held) whose save equals the reference's field
+#   by field, playing on from it.
 # Each process is judged as run.sh judges one, but for the end's status.
 set -uo pipefail
 exe=$(realpath "$1") driver=$(realpath "$2") out=$3 workdir=$4 tool=$(realpath "$5") ptyShell=$(realpath "$6")
@@ -36,6 +47,8 @@ killGame() {
 cleanup() {
   [ -n "$game" ] && killGame
   [ -n "$server" ] && kill "$server" 2>/dev/null
+  resumeSound
+  own_pulse_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -45,6 +58,24 @@ fail() {
   echo "ends-from-outside: output and screenshots in $out"
   exit 1
 }
+
+# The sound ways play into a sound server of this test's own.
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/own_pulse.sh"
+soundWay=""
+case $way in sound_* | sink_*) soundWay=yes ;; esac
+resumeSound() {
+  [ -n "${OWN_PULSE_PID:-}" ] || return 0
+  kill -CONT "$OWN_PULSE_PID" 2>/dev/null
+  pactl suspend-sink nullsink 0 >/dev/null 2>&1
+}
+if [ -n "$soundWay" ]; then
+  if ! command -v pulseaudio >/dev/null; then
+    echo "skipped: pulseaudio is not installed"
+    exit 77
+  fi
+  own_pulse_start "$work/pulse" || fail "the test's own sound server did not start"
+fi
 
 # A display server of this test's own: its name in $display, its pid in $server.
 startDisplay() {
@@ -77,7 +108,8 @@ startGame() {
     cd "$workdir" &&
       exec env HOME="$home" XDG_DATA_HOME="$home/data" APPDATA="$home/appdata" XDG_RUNTIME_DIR="$home/runtime" \
         DISPLAY="$display" KVF_TEST_DRIVER="$driver" KVF_TEST_OUT="$out/$name" KVF_TEST_STAGE="$stage" \
-        KVF_TEST_END="$end" KVF_TEST_REFERENCE_SAVE="$referenceSave" KVF_TEST_DISPLAY_PID="$server" KVF_TEST_WINDOW_TOOL="$tool" LIBGL_ALWAYS_SOFTWARE=1 KAMO_HEADLESS=1 \
+        KVF_TEST_END="$end" KVF_TEST_REFERENCE_SAVE="$referenceSave" KVF_TEST_DISPLAY_PID="$server" KVF_TEST_WINDOW_TOOL="$tool" \
+        KVF_TEST_REFERENCE_FOR="$way" KVF_TEST_PULSE_PID="${OWN_PULSE_PID:-}" LIBGL_ALWAYS_SOFTWARE=1 KAMO_HEADLESS=1 \
         "$@" "$exe"
   ) >"$out/$name/output.txt" 2>&1 &
   game=$!
@@ -115,25 +147,44 @@ runToEnd() {
 
 # The reference: the window closed at the moment.
 referenceSave=$work/reference/appdata/Mistvale/save.lua
+referenceFrom=$(date +%s)
 runToEnd reference "$work/reference" moment window
+referenceTook=$(($(date +%s) - referenceFrom))
 [ -f "$referenceSave" ] || fail "the window's close wrote no save"
 cp "$referenceSave" "$out/reference/save.lua"
 
 # The end: the same moment, ended from outside.
 # From a terminal the game is the shell's own child: a time limit between
 # them would keep the hangup from it; the waits below bound it instead.
-if [ "$way" = terminal ]; then
-  startGame end "$work/end" moment "$way" "$ptyShell" "$work/terminal-status"
-else
-  startGame end "$work/end" moment "$way" "${timeLimited[@]}"
-fi
+momentWithin=$limit
+case $way in
+  terminal)
+    startGame end "$work/end" moment "$way" "$ptyShell" "$work/terminal-status"
+    ;;
+  hangup_ignored)
+    startGame end "$work/end" moment "$way" "${timeLimited[@]}" bash -c 'trap "" HUP; exec "$@"' hangup-ignored
+    ;;
+  sound_stopped_at_start)
+    # Waiting on the stopped server would hold up the start: the moment must
+    # come about as soon as the reference's.
+    kill -STOP "$OWN_PULSE_PID"
+    momentWithin=$((referenceTook + 10))
+    startGame end "$work/end" moment "$way" "${timeLimited[@]}"
+    ;;
+  *)
+    startGame end "$work/end" moment "$way" "${timeLimited[@]}"
+    ;;
+esac
 log=$out/end/output.txt
-for _ in $(seq $((limit * 10))); do
+for _ in $(seq $((momentWithin * 10))); do
   grep -q '^e2e: the game is ended by' "$log" 2>/dev/null && break
   kill -0 "$game" 2>/dev/null || break
   sleep 0.1
 done
-grep -q '^e2e: the game is ended by' "$log" || { cat "$log"; fail "the game never reached the moment"; }
+if ! grep -q '^e2e: the game is ended by' "$log"; then
+  cat "$log"
+  fail "the game never reached the moment (within $momentWithin s)"
+fi
 endedFrom=$(date +%s%N)
 ended=""
 for _ in $(seq $((END_WITHIN * 10))); do
@@ -155,18 +206,50 @@ if [ "$way" = terminal ]; then
   [ -n "$status" ] || status="unknown (pty_shell saw no command end)"
 fi
 stopDisplay
+resumeSound
 judgeOutput end
-lostLines=$(grep -c 'The display was lost' "$log")
+# The lines that say how the display went, and how the sound server did not
+# answer: each said once at most.
+said() { grep -c "$1" "$log"; }
+lostLines=$(said '^The display was lost (its connection broke)')
+refusedLines=$(said '^The display refused a request (X error .* in request .*)')
+unclosedLines=$(said '^sound output did not stop')
+silentLines=$(said '^no sound output: the game runs silent')
+[ "$lostLines" -le 1 ] && [ "$refusedLines" -le 1 ] ||
+  fail "$lostLines lines say that the display was lost and $refusedLines that it refused a request: one at most each"
+displayLines=$((lostLines + refusedLines))
 case $way in
-  display | connection)
-    [ "$status" = 1 ] || fail "the game ended with status $status, not 1, when its display went"
-    [ "$lostLines" = 1 ] || fail "$lostLines lines say that the display was lost, not one"
+  display* | connection*)
+    # A display server that dies may refuse a request before the connection
+    # breaks; one gone after the game ended is not seen.
+    if [ "$way" != "${way%ms_after_close}" ] && [ "$status" = 0 ] && [ "$displayLines" = 0 ]; then
+      echo "ends-from-outside: the game had ended before its display went"
+    else
+      [ "$status" = 1 ] || fail "the game ended with status $status, not 1, when its display went"
+      [ "$displayLines" -ge 1 ] || fail "no line says that the display went"
+    fi
+    ;;
+  window_destroyed)
+    [ "$status" = 1 ] || fail "the game ended with status $status, not 1, when its window was destroyed"
+    [ "$refusedLines" = 1 ] || fail "no line names the request the display refused"
     ;;
   *)
     [ "$status" = 0 ] || fail "the game ended with status $status, not 0, on $way"
-    [ "$lostLines" = 0 ] || fail "a line says that the display was lost"
+    [ "$displayLines" = 0 ] || fail "a line says that the display went"
     ;;
 esac
+# Without a server of the test's own the game may run silent from its start.
+case $way in
+  sound_stopped | sink_suspended) expectUnclosed=1 expectSilent=0 ;;
+  sound_stopped_at_start) expectUnclosed=0 expectSilent=1 ;;
+  *) expectUnclosed=0 expectSilent=$silentLines ;;
+esac
+[ "$unclosedLines" = "$expectUnclosed" ] ||
+  fail "$unclosedLines lines say that the sound output did not stop, not $expectUnclosed"
+[ "$silentLines" = "$expectSilent" ] || fail "$silentLines lines say that the game runs silent, not $expectSilent"
+if [ "$way" = hangup_ignored ]; then
+  grep -q '^e2e: the game plays on 5 s after the hangup' "$log" || fail "the game did not play on after the hangup"
+fi
 [ -f "$work/end/appdata/Mistvale/save.lua" ] || fail "the end by $way wrote no save"
 cp "$work/end/appdata/Mistvale/save.lua" "$out/end/save.lua"
 

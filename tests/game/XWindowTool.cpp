@@ -5,6 +5,8 @@
 //   x_window_tool close TITLE          asks the window to close (WM_DELETE_WINDOW)
 //   x_window_tool kill TITLE           has the server close the connection of
 //                                      the window's client (XKillClient)
+//   x_window_tool destroy TITLE        destroys the window, as another client
+//                                      may (its owner's requests on it fail)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>
@@ -92,7 +94,7 @@ void askToClose(Display* display, Window window) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s wait|grab|close|kill TITLE [SECONDS|OUT.png]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s wait|grab|close|kill|destroy TITLE [SECONDS|OUT.png]\n", argv[0]);
     return 64;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -118,6 +120,9 @@ int main(int argc, char** argv) {
     askToClose(display, window);
   } else if (command == "kill") {
     XKillClient(display, window);
+    XSync(display, False);
+  } else if (command == "destroy") {
+    XDestroyWindow(display, window);
     XSync(display, False);
   }
   XCloseDisplay(display);

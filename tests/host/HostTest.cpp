@@ -215,7 +215,7 @@ TEST_F(HostWindowTest, TestHooksChooseTheRenderedFramesAndNeverWait) {
   gFake.simStep = 1.0;  // any pacing would show as seconds
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   gHookedFrames = 0;
-  const HostTestHooks hooks{nullptr, &renderEvenFramesQuitAtFour};
+  const HostTestHooks hooks{nullptr, &renderEvenFramesQuitAtFour, nullptr};
   host_set_test_hooks(&hooks);
   uint32_t start = SDL_GetTicks();
   host_main_loop();

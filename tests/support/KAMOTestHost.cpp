@@ -60,7 +60,18 @@ void startDriver() {
   });
 }
 
-const HostTestHooks kHooks{&startDriver, &frameUpdated};
+// The step of the shutdown a driver asked to act at, and its command.
+std::string gEndStep;
+std::string gEndStepCommand;
+
+void endStepReached(const char* step) {
+  if (gEndStepCommand.empty() || gEndStep != step) return;
+  std::fprintf(stderr, "e2e: at the shutdown's %s: %s\n", step, gEndStepCommand.c_str());
+  std::fflush(stderr);
+  if (std::system(gEndStepCommand.c_str()) != 0) std::fprintf(stderr, "e2e: the command at %s failed\n", step);
+}
+
+const HostTestHooks kHooks{&startDriver, &frameUpdated, &endStepReached};
 
 }  // namespace
 
@@ -96,13 +107,15 @@ int64_t KAMOTestHost::CountDifferingPixels(const char* pathA, const char* pathB,
   return differing;
 }
 
+void KAMOTestHost::RunAtEndStep(const char* step, const char* command) {
+  gEndStep = step;
+  gEndStepCommand = command;
+}
+
 void KAMOTestHost::RegisterClassTable(KAMOLuaState& state) {
   static const luaL_Reg functions[] = {
-      {"getFrames", &_getFrames},
-      {"getWallTime", &_getWallTime},
-      {"getRenderInterval", &_getRenderInterval},
-      {"compareImages", &_compareImages},
-      {nullptr, nullptr},
+      {"getFrames", &_getFrames},         {"getWallTime", &_getWallTime},   {"getRenderInterval", &_getRenderInterval},
+      {"compareImages", &_compareImages}, {"runAtEndStep", &_runAtEndStep}, {nullptr, nullptr},
   };
   luaL_register(state, nullptr, functions);
 }
@@ -137,4 +150,12 @@ int KAMOTestHost::_compareImages(lua_State* L) {
   if (differing < 0) return 0;
   state.PushDouble(static_cast<double>(differing));
   return 1;
+}
+
+// runAtEndStep(step, command): the shell runs command when the shutdown
+// reaches step ("window teardown", "video end"), after the scripts have ended
+int KAMOTestHost::_runAtEndStep(lua_State* L) {
+  KAMO_LUA_SETUP_CLASS("SS")
+  RunAtEndStep(state.GetCString(1, ""), state.GetCString(2, ""));
+  return 0;
 }
