@@ -373,8 +373,10 @@ void host_shutdown() {
   // connection for ever: the window and the connection go with the process.
   tellDisplayLoss();
   bool displayGone = host_display_lost();
-  if (!displayGone) reachEndStep("window teardown");
-  if (gWindow && !displayGone) SDL_DestroyWindow(gWindow);
+  if (!displayGone) {
+    reachEndStep("window teardown");
+    if (gWindow) SDL_DestroyWindow(gWindow);
+  }
   gWindow = nullptr;
   IMG_Quit();
   if (displayGone) return;

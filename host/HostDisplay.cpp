@@ -23,29 +23,19 @@ void endIfNothingLeftToSave() {
 // else by its codes. Extensions are looked up in the display's own list, as
 // Xlib's default handler does: a handler may send no request to ask.
 void nameRequest(Display* display, const XErrorEvent& error, char* name, int size) {
-  char codes[32];
-  std::snprintf(codes, sizeof codes, "%d.%d", error.request_code, error.minor_code);
-  char key[96];
+  char key[96] = "";
   if (error.request_code < 128) {
     std::snprintf(key, sizeof key, "%d", error.request_code);
   } else {
-    const char* extension = nullptr;
-    for (_XExtension* ext = display->ext_procs; ext && !extension; ext = ext->next) {
-      if (ext->codes.major_opcode == error.request_code) extension = ext->name;
+    for (_XExtension* ext = display->ext_procs; ext && !key[0]; ext = ext->next) {
+      if (ext->codes.major_opcode == error.request_code) {
+        std::snprintf(key, sizeof key, "%s.%d", ext->name, error.minor_code);
+      }
     }
-    if (!extension) {
-      std::snprintf(name, size, "%s", codes);
-      return;
-    }
-    std::snprintf(key, sizeof key, "%s.%d", extension, error.minor_code);
   }
-  char found[128];
-  XGetErrorDatabaseText(display, "XRequest", key, "", found, sizeof found);
-  if (found[0]) {
-    std::snprintf(name, size, "%s (%s)", found, codes);
-  } else {
-    std::snprintf(name, size, "%s", codes);
-  }
+  char found[128] = "";
+  if (key[0]) XGetErrorDatabaseText(display, "XRequest", key, "", found, sizeof found);
+  std::snprintf(name, size, found[0] ? "%s (%d.%d)" : "%s%d.%d", found, error.request_code, error.minor_code);
 }
 
 // Xlib calls this first, then the display's exit handler; neither runs

@@ -187,20 +187,14 @@ local ends = {
     closeWindow()
   end,
 }
--- A reference for the sound ways has the sound the end takes away.
-local reference = {
-  sound_stopped = playsSound,
-  sink_suspended = playsSound,
-  sound_stopped_at_start = playsSound,
-}
+-- The reference of these ways has the sound their end takes away.
+local soundWays = { sound_stopped = true, sink_suspended = true, sound_stopped_at_start = true }
 
 if stage == "moment" then
   local way = os.getenv("KVF_TEST_END")
   local endGame = ends[way] or fail("no way to end " .. tostring(way))
   case.moment()
-  if way == "window" and reference[os.getenv("KVF_TEST_REFERENCE_FOR")] then
-    reference[os.getenv("KVF_TEST_REFERENCE_FOR")]()
-  end
+  if way == "window" and soundWays[os.getenv("KVF_TEST_REFERENCE_FOR")] then playsSound() end
   screenshot("moment")
   -- What the runner times the end from.
   print("e2e: driver finished with status 0")
